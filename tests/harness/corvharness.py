@@ -1,0 +1,354 @@
+"""Test harness shared by every test group that runs Windows programs under Wine.
+
+Each test group gets its own Wine prefix, copied from one template made once per run, with drive Z:
+removed and test drives mapped to temporary folders. The run shares one Xvfb display. Every process the
+harness starts is recorded and ended by its PID, also when a test fails or times out.
+"""
+
+import atexit
+import contextlib
+import fcntl
+import os
+import shutil
+import signal
+import subprocess
+import time
+
+WINE = shutil.which("wine") or "wine"
+WINESERVER = shutil.which("wineserver") or "wineserver"
+
+
+def test_root():
+    """Folder of this run's prefixes, drives and scratch files."""
+    root = os.environ.get("CORVANA_TEST_ROOT") or "/tmp/corvana-test-%d" % os.getuid()
+    os.makedirs(root, exist_ok=True)
+    return root
+
+
+def bin_dir():
+    return os.environ.get("CORVANA_BIN") or os.path.join(_repo_root(), "build", "bin")
+
+
+def test_bin_dir():
+    return os.environ.get("CORVANA_TEST_BIN") or os.path.join(_repo_root(), "build", "tests")
+
+
+def _repo_root():
+    return os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+@contextlib.contextmanager
+def _locked(path):
+    with open(path, "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            yield
+        finally:
+            fcntl.flock(lock, fcntl.LOCK_UN)
+
+
+def base_env(prefix=None):
+    env = dict(os.environ)
+    env["WINEDEBUG"] = "-all"
+    env["WINEDLLOVERRIDES"] = "mscoree,mshtml,winemenubuilder.exe="
+    if prefix:
+        env["WINEPREFIX"] = prefix
+    return env
+
+
+def _wait_wineserver(prefix):
+    subprocess.run([WINESERVER, "-w"], env=base_env(prefix), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=120)
+
+
+def template_prefix():
+    """The run's template prefix: built once (about 6 s), copied for each group."""
+    root = test_root()
+    template = os.path.join(root, "template")
+    with _locked(os.path.join(root, "template.lock")):
+        if not os.path.exists(os.path.join(template, ".ready")):
+            shutil.rmtree(template, ignore_errors=True)
+            env = base_env(template)
+            subprocess.run([WINE, "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=300)
+            _wait_wineserver(template)
+            with contextlib.suppress(FileNotFoundError):
+                os.unlink(os.path.join(template, "dosdevices", "z:"))
+            open(os.path.join(template, ".ready"), "w").close()
+    return template
+
+
+class Prefix:
+    """A Wine prefix of one test group, with its own mapped drives."""
+
+    def __init__(self, group, fresh=False):
+        self.group = group
+        root = test_root()
+        self.path = os.path.join(root, "prefixes", group)
+        self.drive_root = os.path.join(root, "drives", group)
+        with _locked(os.path.join(root, "prefix-%s.lock" % group)):
+            if fresh and os.path.exists(self.path):
+                self.kill_server()
+                shutil.rmtree(self.path)
+            if not os.path.exists(self.path):
+                os.makedirs(os.path.dirname(self.path), exist_ok=True)
+                subprocess.run(["cp", "-a", template_prefix(), self.path], check=True)
+
+    @property
+    def env(self):
+        return base_env(self.path)
+
+    def map_drive(self, letter, folder=None):
+        """Maps drive LETTER: to FOLDER (default: a fresh folder of this group); returns the folder."""
+        letter = letter.lower()
+        if folder is None:
+            folder = os.path.join(self.drive_root, letter)
+            shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder, exist_ok=True)
+        link = os.path.join(self.path, "dosdevices", letter + ":")
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(link)
+        os.symlink(folder, link)
+        return folder
+
+    def unmap_drive(self, letter):
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(os.path.join(self.path, "dosdevices", letter.lower() + ":"))
+
+    def c_path(self, *parts):
+        """Linux path of a file below drive C: of this prefix."""
+        return os.path.join(self.path, "drive_c", *parts)
+
+    def appdata(self, *parts):
+        user = os.environ.get("USER") or "root"
+        if os.getuid() == 0:
+            user = "root"
+        return self.c_path("users", user, "AppData", "Roaming", *parts)
+
+    def kill_server(self):
+        subprocess.run([WINESERVER, "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
+
+
+class Display:
+    """An Xvfb display: the run's (from DISPLAY) or one started here and ended by its PID."""
+
+    def __init__(self):
+        self.proc = None
+        self.name = os.environ.get("DISPLAY")
+        if not self.name:
+            r, w = os.pipe()
+            self.proc = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True)
+            os.close(w)
+            number = b""
+            with os.fdopen(r, "rb") as pipe:
+                while not number.endswith(b"\n"):
+                    chunk = pipe.read(1)
+                    if not chunk:
+                        break
+                    number += chunk
+            self.name = ":" + number.decode().strip()
+            _started.append(self.proc)
+        os.environ["DISPLAY"] = self.name
+
+    def close(self):
+        if self.proc:
+            _end(self.proc)
+            self.proc = None
+
+
+_started = []
+
+
+def _end(proc, grace=3.0):
+    """Ends a process we started, and its process group, by PID."""
+    if proc.poll() is None:
+        with contextlib.suppress(ProcessLookupError, PermissionError):
+            os.killpg(proc.pid, signal.SIGTERM)
+        try:
+            proc.wait(grace)
+        except subprocess.TimeoutExpired:
+            with contextlib.suppress(ProcessLookupError, PermissionError):
+                os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait(5)
+    if proc in _started:
+        _started.remove(proc)
+
+
+def end_all():
+    for proc in list(_started):
+        _end(proc)
+
+
+atexit.register(end_all)
+
+
+class WineSession:
+    """Programs of one test running in a prefix; all are ended by PID when the session closes."""
+
+    def __init__(self, prefix):
+        self.prefix = prefix
+        self.procs = []
+
+    def start(self, exe, *args, env=None, cwd=None):
+        e = self.prefix.env
+        e.update(env or {})
+        proc = subprocess.Popen([WINE, exe, *args], env=e, cwd=cwd, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+        self.procs.append(proc)
+        _started.append(proc)
+        return proc
+
+    def run(self, exe, *args, env=None, timeout=60, check=False):
+        """Runs a program to its end; returns (exit code, stdout text)."""
+        proc = self.start(exe, *args, env=env)
+        try:
+            out, _ = proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            _end(proc)
+            raise
+        finally:
+            if proc in _started:
+                _started.remove(proc)
+        text = out.decode("latin-1")
+        if check and proc.returncode != 0:
+            raise RuntimeError("%s %s exited %d: %s" % (exe, args, proc.returncode, text))
+        return proc.returncode, text
+
+    def close(self):
+        for proc in self.procs:
+            _end(proc)
+        self.procs = []
+        self.prefix.kill_server()
+
+
+def wait_for(predicate, timeout=20.0, step=0.2, what="condition"):
+    """Polls PREDICATE until it returns a true value; returns it or raises AssertionError."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(step)
+
+
+# --- Acting on the display as a user would -------------------------------------------------------
+
+def xdotool(*args, check=True):
+    out = subprocess.run(["xdotool", *map(str, args)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         timeout=30)
+    if check and out.returncode != 0:
+        raise RuntimeError("xdotool %s failed" % (args,))
+    return out.stdout.decode().strip()
+
+
+def x_windows_named(name):
+    """X window ids whose name matches the regular expression NAME."""
+    out = subprocess.run(["xdotool", "search", "--name", name], stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, timeout=30)
+    return [int(w) for w in out.stdout.split()]
+
+
+def x_geometry(window):
+    """(x, y, width, height) of an X window on the screen."""
+    out = xdotool("getwindowgeometry", "--shell", window)
+    vals = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+    return int(vals["X"]), int(vals["Y"]), int(vals["WIDTH"]), int(vals["HEIGHT"])
+
+
+def click(x, y, button=1, repeat=1):
+    """A real X mouse click at screen position (x, y)."""
+    xdotool("mousemove", "--sync", x, y)
+    time.sleep(0.1)
+    if repeat > 1:
+        xdotool("click", "--repeat", repeat, "--delay", 80, button)
+    else:
+        xdotool("click", button)
+
+
+def key(*keys):
+    xdotool("key", *keys)
+
+
+def screenshot(path):
+    """Saves the whole virtual screen as PNG to PATH."""
+    xwd = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, timeout=30, check=True).stdout
+    subprocess.run(["convert", "xwd:-", path], input=xwd, timeout=60, check=True)
+    return path
+
+
+def pixel(path, x, y):
+    """(r, g, b) of one pixel of a PNG screenshot."""
+    out = subprocess.run(["convert", path, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
+                         stdout=subprocess.PIPE, timeout=30, check=True).stdout.decode()
+    # Line form: "0,0: (r,g,b)  #RRGGBB  srgb(...)"
+    hexpart = out.split("#")[1][:6]
+    return tuple(int(hexpart[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def region_mean(path, x, y, w, h):
+    """Mean (r, g, b) of a region of a PNG screenshot."""
+    out = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-resize", "1x1!",
+                          "-depth", "8", "txt:-"], stdout=subprocess.PIPE, timeout=30, check=True).stdout.decode()
+    hexpart = out.split("#")[1][:6]
+    return tuple(int(hexpart[i:i + 2], 16) for i in (0, 2, 4))
+
+
+class Winmsg:
+    """The winmsg helper program, run in a session's prefix."""
+
+    def __init__(self, session):
+        self.session = session
+        self.exe = os.path.join(test_bin_dir(), "winmsg.exe")
+
+    def __call__(self, *args, timeout=30):
+        return self.session.run(self.exe, *map(str, args), timeout=timeout)
+
+    def find(self, cls="-", caption=None):
+        """Top-level windows as dicts (hwnd, cls, caption, visible, rect, enabled)."""
+        args = ["find", cls] + ([caption] if caption is not None else [])
+        rc, out = self(*args)
+        rows = []
+        for line in out.splitlines():
+            f = line.rstrip("\r").split("\t")
+            if len(f) >= 6:
+                rows.append({"hwnd": int(f[0]), "cls": f[1], "caption": f[2], "visible": f[3] == "1",
+                             "rect": tuple(int(v) for v in f[4].split(",")), "enabled": f[5] == "1"})
+        return rows
+
+    def children(self, window):
+        rc, out = self("children", window)
+        rows = []
+        for line in out.splitlines():
+            f = line.rstrip("\r").split("\t")
+            if len(f) >= 7:
+                rows.append({"id": int(f[0]), "hwnd": int(f[1]), "cls": f[2], "text": f[3], "visible": f[4] == "1",
+                             "rect": tuple(int(v) for v in f[5].split(",")), "enabled": f[6] == "1"})
+        return rows
+
+    def post(self, window, msg, w=0, l=0):
+        return self("post", window, msg, w, l)[0] == 0
+
+    def send(self, window, msg, w=0, l=0):
+        rc, out = self("send", window, msg, w, l)
+        return int(out.strip()) if rc == 0 and out.strip() else None
+
+    def click_button(self, caption, button):
+        return self("click", caption, button)[0] == 0
+
+    def menu(self):
+        """Items of the open popup menu as (id, type flags, state flags, text), or None when none is open."""
+        rc, out = self("menu")
+        if rc != 0:
+            return None
+        items = []
+        for line in out.splitlines():
+            f = line.rstrip("\r").split("\t")
+            if len(f) >= 4:
+                items.append((int(f[0]), int(f[1], 16), int(f[2], 16), f[3]))
+        return items

@@ -1,0 +1,159 @@
+// Test helper run inside a Wine prefix: finds windows, sends or posts them messages, presses dialog
+// buttons, reads popup menus and holds files locked, so that tests can act on the real programs from
+// outside. Every command prints its findings on stdout and exits 0 on success, 1 when nothing matched.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Found {
+  std::vector<HWND> windows;
+  const char* cls;
+  const char* caption;
+};
+
+BOOL CALLBACK CollectTop(HWND hwnd, LPARAM lp) {
+  auto* f = reinterpret_cast<Found*>(lp);
+  char cls[256] = "", text[512] = "";
+  GetClassNameA(hwnd, cls, sizeof cls);
+  GetWindowTextA(hwnd, text, sizeof text);
+  if ((!f->cls || !*f->cls || strcmp(f->cls, "-") == 0 || lstrcmpiA(f->cls, cls) == 0) &&
+      (!f->caption || strcmp(text, f->caption) == 0))
+    f->windows.push_back(hwnd);
+  return TRUE;
+}
+
+std::vector<HWND> FindTop(const char* cls, const char* caption) {
+  Found f{{}, cls, caption};
+  EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&f));
+  return f.windows;
+}
+
+// A window argument is a handle in decimal or hex, or "class:NAME", or "caption:TEXT".
+HWND ParseWindow(const char* arg) {
+  if (strncmp(arg, "class:", 6) == 0) return FindWindowA(arg + 6, nullptr);
+  if (strncmp(arg, "caption:", 8) == 0) return FindWindowA(nullptr, arg + 8);
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(strtoull(arg, nullptr, 0)));
+}
+
+void PrintWindow(HWND hwnd) {
+  char cls[256] = "", text[512] = "";
+  GetClassNameA(hwnd, cls, sizeof cls);
+  GetWindowTextA(hwnd, text, sizeof text);
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  printf("%llu\t%s\t%s\t%d\t%ld,%ld,%ld,%ld\t%d\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(hwnd)),
+         cls, text, IsWindowVisible(hwnd) ? 1 : 0, r.left, r.top, r.right, r.bottom, IsWindowEnabled(hwnd) ? 1 : 0);
+}
+
+BOOL CALLBACK PrintChild(HWND hwnd, LPARAM) {
+  printf("%d\t", GetDlgCtrlID(hwnd));
+  PrintWindow(hwnd);
+  return TRUE;
+}
+
+int Usage() {
+  fputs(
+      "winmsg find CLASS|- [CAPTION]      list top-level windows: hwnd class caption visible rect enabled\n"
+      "winmsg children WINDOW             list child windows: id hwnd class text visible rect enabled\n"
+      "winmsg post WINDOW MSG [W [L]]     PostMessageA\n"
+      "winmsg send WINDOW MSG [W [L]]     SendMessageA, prints the result\n"
+      "winmsg click CAPTION BUTTON        presses a button (id or text) of the top-level window CAPTION\n"
+      "winmsg items WINDOW                list box items of WINDOW, one a line\n"
+      "winmsg menu                        items of the open popup menu: id flags text\n"
+      "winmsg lock PATH SECONDS           holds PATH open with share mode 0\n"
+      "winmsg attrib PATH                 prints the file attributes in hex\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::string cmd = argv[1];
+  if (cmd == "find" && argc >= 3) {
+    auto list = FindTop(argv[2], argc >= 4 ? argv[3] : nullptr);
+    for (HWND h : list) PrintWindow(h);
+    return list.empty() ? 1 : 0;
+  }
+  if (cmd == "children" && argc >= 3) {
+    HWND h = ParseWindow(argv[2]);
+    if (!h) return 1;
+    EnumChildWindows(h, PrintChild, 0);
+    return 0;
+  }
+  if ((cmd == "post" || cmd == "send") && argc >= 4) {
+    HWND h = ParseWindow(argv[2]);
+    if (!h) return 1;
+    UINT msg = static_cast<UINT>(strtoul(argv[3], nullptr, 0));
+    WPARAM w = argc >= 5 ? static_cast<WPARAM>(strtoull(argv[4], nullptr, 0)) : 0;
+    LPARAM l = argc >= 6 ? static_cast<LPARAM>(strtoll(argv[5], nullptr, 0)) : 0;
+    if (cmd == "post") return PostMessageA(h, msg, w, l) ? 0 : 1;
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(h, msg, w, l, SMTO_NORMAL, 10000, &result)) return 1;
+    printf("%lld\n", static_cast<long long>(result));
+    return 0;
+  }
+  if (cmd == "click" && argc >= 4) {
+    HWND top = FindWindowA(nullptr, argv[2]);
+    if (!top) return 1;
+    char* end = nullptr;
+    long id = strtol(argv[3], &end, 0);
+    HWND button = (*end == 0) ? GetDlgItem(top, static_cast<int>(id)) : FindWindowExA(top, nullptr, "Button", argv[3]);
+    if (!button) return 1;
+    PostMessageA(button, BM_CLICK, 0, 0);
+    return 0;
+  }
+  if (cmd == "items" && argc >= 3) {
+    HWND h = ParseWindow(argv[2]);
+    if (!h) return 1;
+    LRESULT n = SendMessageA(h, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+      LRESULT len = SendMessageA(h, LB_GETTEXTLEN, i, 0);
+      std::string text(static_cast<size_t>(len > 0 ? len : 0) + 1, '\0');
+      SendMessageA(h, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&text[0]));
+      printf("%s\n", text.c_str());
+    }
+    return 0;
+  }
+  if (cmd == "menu") {
+    HWND popup = FindWindowA("#32768", nullptr);
+    if (!popup) return 1;
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
+    if (!menu) return 1;
+    int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i) {
+      char text[256] = "";
+      MENUITEMINFOA mi{};
+      mi.cbSize = sizeof mi;
+      mi.fMask = MIIM_ID | MIIM_STATE | MIIM_FTYPE | MIIM_STRING;
+      mi.dwTypeData = text;
+      mi.cch = sizeof text;
+      GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &mi);
+      printf("%u\t0x%x\t0x%x\t%s\n", mi.wID, mi.fType, mi.fState, text);
+    }
+    return 0;
+  }
+  if (cmd == "lock" && argc >= 4) {
+    HANDLE f = CreateFileA(argv[2], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return 1;
+    printf("locked\n");
+    fflush(stdout);
+    Sleep(static_cast<DWORD>(atoi(argv[3])) * 1000);
+    CloseHandle(f);
+    return 0;
+  }
+  if (cmd == "attrib" && argc >= 3) {
+    DWORD a = GetFileAttributesA(argv[2]);
+    if (a == INVALID_FILE_ATTRIBUTES) return 1;
+    printf("0x%lx\n", a);
+    return 0;
+  }
+  return Usage();
+}
