@@ -284,19 +284,25 @@ def screenshot(path):
 
 def pixel(path, x, y):
     """(r, g, b) of one pixel of a PNG screenshot."""
-    out = subprocess.run(["convert", path, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
+    out = subprocess.run(["convert", path, "-crop", "1x1+%d+%d" % (x, y), "-type", "TrueColor", "-depth", "8", "txt:-"],
                          stdout=subprocess.PIPE, timeout=30, check=True).stdout.decode()
-    # Line form: "0,0: (r,g,b)  #RRGGBB  srgb(...)"
-    hexpart = out.split("#")[1][:6]
-    return tuple(int(hexpart[i:i + 2], 16) for i in (0, 2, 4))
+    return _txt_rgb(out)
+
+
+def _txt_rgb(out):
+    # ImageMagick's txt: format, after a comment line: "0,0: (r,g,b)  #RRGGBB  srgb(...)"
+    for line in out.splitlines():
+        if not line.startswith("#") and "#" in line:
+            hexpart = line.split("#")[1][:6]
+            return tuple(int(hexpart[i:i + 2], 16) for i in (0, 2, 4))
+    raise ValueError("no pixel in: " + out)
 
 
 def region_mean(path, x, y, w, h):
     """Mean (r, g, b) of a region of a PNG screenshot."""
-    out = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-resize", "1x1!",
+    out = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-resize", "1x1!", "-type", "TrueColor",
                           "-depth", "8", "txt:-"], stdout=subprocess.PIPE, timeout=30, check=True).stdout.decode()
-    hexpart = out.split("#")[1][:6]
-    return tuple(int(hexpart[i:i + 2], 16) for i in (0, 2, 4))
+    return _txt_rgb(out)
 
 
 class Winmsg:
