@@ -1,0 +1,125 @@
+// The shared state of the monitor: the lists, flags, values and events that the engine and the shell
+// use, and the engine-level sequences that the main window drives.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "filters.h"
+#include "string_list.h"
+
+constexpr int kPathBytes = 260;         // every path buffer, terminator included
+constexpr int kConfigValueBytes = 256;  // every configuration value, terminator included
+constexpr int kMaxWatchers = 26;        // one per drive letter A to Z
+
+// Posted (never sent) to MainWnd by the worker and the watchers when the pending list changed while a
+// file list dialog is open; both parameters 0. The shell handles it on the GUI thread by refreshing
+// FileListDlg if it is still open. Posting keeps the requester from ever waiting for the GUI thread.
+constexpr UINT kMsgRefreshFileList = WM_USER + 20;
+
+// The pending list: full paths (260-byte malloc buffers, in the case queued, not upper-cased) of files
+// waiting to be backed up; in record mode the record of changed files. An entry whose first character
+// is NUL is blank, a free slot; slots are never removed. Entries are blanked in place by the worker, by
+// the file list dialog's clearing and by a reload, each under the pending-list protocol.
+class cFiles : public cString {
+ public:
+  cFiles(int32_t initialCapacity, int32_t step) : cString(initialCapacity, step) {}
+
+  // Queues a path (the caller's 260-byte buffer, converted to its long form in place) unless it is
+  // queued already or fails IsQueueable; true when newly queued. Defined with the pending list.
+  bool AddFile(char* path);
+  // Lets a queued entry follow a rename; a rename of a file not queued queues nothing.
+  void RenameFile(const char* oldPath, char* newPath);
+  // One drain; called only by the worker.
+  void BackupAll();
+
+  // Writes the entries that exist and pass the filters to "files.log" beside the configuration file,
+  // or deletes it when none qualifies. Leaves ListBusy raised. GUI thread only.
+  void SaveList();
+  // Queues the paths of "files.log" through AddFile. GUI thread, once at start.
+  void LoadList();
+};
+
+// The six lists, alive for the whole process.
+extern cFolderFilter ExcludedFolders;
+extern cFolderFilter IncludedFolders;
+extern cTypFilter ExcludedTypes;
+extern cFilesFilter ExcludedFiles;
+extern cFilesFilter IncludedFiles;
+extern cFiles PendingFiles;
+
+enum : int32_t { kModeActive = 0, kModeStop = 1, kModeRecord = 2 };
+
+extern std::atomic<int32_t> Mode;        // kModeActive, kModeStop or kModeRecord; Active at every start
+extern int32_t SavedMode;                // GUI thread only
+extern std::atomic<int8_t> QuietCountdown;
+extern std::atomic<bool> ListBusy;
+extern std::atomic<uint16_t> LastDay;    // day of the month last seen by the dated folder or the compression
+
+// Set by LoadConfiguration on the GUI thread while the worker is idle and no watcher runs.
+// BackupRoot is upper case; it is an empty string while no usable backup folder is configured.
+extern char* BackupRoot;
+extern int32_t HistoryCount;
+extern int16_t DatedFolders;
+extern uint8_t CompressOld;
+extern char IniPath[kPathBytes];
+
+// Written by the worker and by a configuration load, read by the GUI thread: use the two helpers.
+extern char* CurrentBackupFolder;
+void SetCurrentBackupFolder(const char* folder);
+void GetCurrentBackupFolder(char* out, int outBytes);
+
+extern int32_t LanguageOffset;           // 0 German, 1000 English; set by the process entry
+extern HWND MainWnd;                     // set by StartEngine before any thread starts
+extern std::atomic<HWND> FileListDlg;    // the open file list dialog, or NULL; set by the shell
+
+extern HANDLE WatcherThreads[kMaxWatchers];
+extern int32_t WatcherCount;
+
+extern HANDLE WorkerIdle;  // manual reset: signalled while the worker waits for work
+extern HANDLE WorkerWake;  // auto reset: set by the quiet timer to make the worker drain
+
+// The pending-list protocol. A thread that changes PendingFiles (other than the worker):
+//   PendingListLock lock;   // one change at a time among the watchers and the GUI thread
+//   TakePendingList();      // raises ListBusy, waits until the worker is idle
+//   ... change ...
+//   ReleasePendingList();   // lowers ListBusy
+// The lock is always taken before the wait, never the other way round, and the worker never takes the
+// lock. The worker resets WorkerIdle and only then tests ListBusy before it touches anything, so a
+// thread that saw WorkerIdle signalled after raising ListBusy has the list to itself.
+// The GUI thread reads PendingFiles for the file list dialog under the lock alone.
+void LockPendingList();
+void UnlockPendingList();
+class PendingListLock {
+ public:
+  PendingListLock() { LockPendingList(); }
+  ~PendingListLock() { UnlockPendingList(); }
+  PendingListLock(const PendingListLock&) = delete;
+  PendingListLock& operator=(const PendingListLock&) = delete;
+};
+void TakePendingList();
+void ReleasePendingList();
+
+// Posts kMsgRefreshFileList to MainWnd when a file list dialog is open. Any thread; never waits.
+void RequestFileListRefresh();
+
+// Start, reload and end, driven by the main window on the GUI thread.
+void StartEngine(HWND window);
+void ReloadEngine();
+inline void SaveList() { PendingFiles.SaveList(); }
+inline void LoadList() { PendingFiles.LoadList(); }
+
+// Reads the configuration file, rebuilds the filters, keeps the pending entries that still pass
+// IsQueueable and restarts the watchers.
+void LoadConfiguration();
+
+// Reads one value of the configuration file into out (kConfigValueBytes) with environment variables
+// expanded. Returns 0 when the value is missing or empty (out unchanged); otherwise the length the
+// expansion reports. A value that is too long, raw or expanded, leaves out empty and returns a number
+// above kConfigValueBytes: callers skip it rather than use a cut path.
+int ReadConfigValue(const char* section, const char* key, char* out);
+
+// Converts a path in its 260-byte buffer to its long form; leaves it unchanged when that fails.
+void MakeLongName(char* path);

@@ -1,0 +1,123 @@
+#include "filters.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "engine.h"
+#include "wildcard.h"
+
+namespace {
+
+SRWLOCK filterLock = SRWLOCK_INIT;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The part of the path a file pattern is matched against: the whole path for a pattern with a drive
+// ("C:..."), otherwise the file name.
+const char* FilePatternSubject(const char* pattern, const char* path) {
+  if (pattern[0] != 0 && pattern[1] == ':') return path;
+  const char* slash = std::strrchr(path, '\\');
+  return slash ? slash + 1 : path;
+}
+
+}  // namespace
+
+void LockFiltersShared() { AcquireSRWLockShared(&filterLock); }
+void UnlockFiltersShared() { ReleaseSRWLockShared(&filterLock); }
+void LockFiltersExclusive() { AcquireSRWLockExclusive(&filterLock); }
+void UnlockFiltersExclusive() { ReleaseSRWLockExclusive(&filterLock); }
+
+// No folder boundary is looked for: the entry C:\TEMP also matches C:\TEMP2\A.TXT.
+bool cFolderFilter::Match(const char* path) const {
+  for (int32_t i = 0; i < count; ++i) {
+    const char* entry = items[i];
+    const char* subject = path;
+    if (entry[0] == '?') {
+      // "?:\X" stands for X on every drive: skip the drive part of both.
+      int skip = 0;
+      while (skip < 3 && entry[skip] != 0 && subject[skip] != 0) ++skip;
+      if (skip < 3) continue;
+      entry += 3;
+      subject += 3;
+    }
+    while (*entry != 0 && *entry == UpperChar(*subject)) {
+      ++entry;
+      ++subject;
+    }
+    if (*entry == 0) return true;
+  }
+  return false;
+}
+
+// The last "." of the whole path, so a file without extension in a dotted folder is tested with the
+// rest of the path after that dot.
+bool cTypFilter::Match(const char* path) const {
+  const char* dot = std::strrchr(path, '.');
+  if (!dot) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    if (WildMatch(items[i], dot + 1)) return true;
+  }
+  return false;
+}
+
+bool cFilesFilter::Match(const char* path) const {
+  for (int32_t i = 0; i < count; ++i) {
+    if (WildMatch(items[i], FilePatternSubject(items[i], path))) return true;
+  }
+  return false;
+}
+
+bool IsInBackupTree(const char* path) {
+  const char* root = BackupRoot;
+  if (!root || root[0] == 0) return true;
+  size_t n = 0;
+  while (root[n] != 0) {
+    if (root[n] != UpperChar(path[n])) return false;
+    ++n;
+  }
+  if (root[n - 1] == '\\') return true;
+  const char* rest = path + n;
+  if (rest[0] == 0 || rest[0] == '\\') return true;
+  // A dated folder: the backup folder's name followed directly by month and day.
+  for (int k = 0; k < 4; ++k) {
+    if (!IsDigit(rest[k])) return false;
+  }
+  return rest[4] == 0 || rest[4] == '\\';
+}
+
+bool IsExcluded(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  LockFiltersShared();
+  bool excluded;
+  if (IsInBackupTree(path)) {
+    excluded = true;  // the worker's own copies, whatever pattern or folder includes them
+  } else if (IncludedFiles.Match(path)) {
+    excluded = false;
+  } else if (ExcludedFiles.Match(path) || ExcludedTypes.Match(path)) {
+    excluded = true;
+  } else if (IncludedFolders.Match(path)) {
+    excluded = false;
+  } else {
+    excluded = ExcludedFolders.Match(path);
+  }
+  UnlockFiltersShared();
+  return excluded;
+}
+
+bool IsQueueable(const char* path) {
+  LockFiltersShared();
+  const bool queueable =
+      !IsInBackupTree(path) && (IncludedFolders.Match(path) || !ExcludedFolders.Match(path));
+  UnlockFiltersShared();
+  return queueable;
+}
+
+void AddExcludedFolder(const char* folder) {
+  char entry[kPathBytes];
+  lstrcpynA(entry, folder, sizeof entry);
+  LockFiltersExclusive();
+  ExcludedFolders.Add(entry);
+  UnlockFiltersExclusive();
+}

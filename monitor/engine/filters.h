@@ -1,0 +1,50 @@
+// The filter lists and the accept/reject decisions for a file path.
+#pragma once
+
+#include "string_list.h"
+
+// Entries are folder prefixes, matched without a folder boundary; an entry "?:\X" stands for X on
+// every drive.
+class cFolderFilter : public cString {
+ public:
+  cFolderFilter(int32_t initialCapacity, int32_t step) : cString(initialCapacity, step) {}
+  bool Match(const char* path) const;
+};
+
+// Entries are extension patterns, matched against the text after the last "." of the whole path.
+class cTypFilter : public cFolderFilter {
+ public:
+  using cFolderFilter::cFolderFilter;
+  bool Match(const char* path) const;
+};
+
+// Entries are file name patterns, or whole-path patterns when their second character is ":".
+class cFilesFilter : public cFolderFilter {
+ public:
+  using cFolderFilter::cFolderFilter;
+  bool Match(const char* path) const;
+};
+
+// True when the file must not be backed up: it is gone or a folder, lies in the backup tree, or the
+// filters say so (included files, excluded files, excluded types, included folders, excluded folders,
+// the first that applies decides). Takes the filter lock; safe on any thread.
+bool IsExcluded(const char* path);
+
+// The test of the pending list before a path is queued: the folders alone decide (an included folder
+// wins over an excluded one), and nothing in the backup tree is ever queued. Takes the filter lock.
+bool IsQueueable(const char* path);
+
+// True for the backup folder, every dated folder beside it (the backup folder's name followed by four
+// digits) and everything inside them; also true for every path while no usable backup folder is
+// configured. No included folder overrides it.
+bool IsInBackupTree(const char* path);
+
+// Appends a folder to ExcludedFolders under the filter lock (the worker's dated folder of a new day).
+void AddExcludedFolder(const char* folder);
+
+// The filter lock: shared for every test, exclusive while the lists are rebuilt or appended to.
+// Never held while waiting for anything else.
+void LockFiltersShared();
+void UnlockFiltersShared();
+void LockFiltersExclusive();
+void UnlockFiltersExclusive();

@@ -1,0 +1,87 @@
+// Definitions of the shared monitor state and the pending-list protocol.
+#include <cstdlib>
+#include <cstring>
+
+#include "engine.h"
+
+cFolderFilter ExcludedFolders(8, 2);
+cFolderFilter IncludedFolders(8, 2);
+cTypFilter ExcludedTypes(8, 2);
+cFilesFilter ExcludedFiles(8, 2);
+cFilesFilter IncludedFiles(8, 2);
+cFiles PendingFiles(16, 8);
+
+std::atomic<int32_t> Mode{kModeActive};
+int32_t SavedMode = 0;
+std::atomic<int8_t> QuietCountdown{0};
+std::atomic<bool> ListBusy{false};
+std::atomic<uint16_t> LastDay{0};
+
+char* BackupRoot = nullptr;
+int32_t HistoryCount = 0;
+int16_t DatedFolders = 0;
+uint8_t CompressOld = 0;
+char IniPath[kPathBytes] = "";
+
+char* CurrentBackupFolder = nullptr;
+
+int32_t LanguageOffset = 0;
+HWND MainWnd = nullptr;
+std::atomic<HWND> FileListDlg{nullptr};
+
+HANDLE WatcherThreads[kMaxWatchers] = {};
+int32_t WatcherCount = 0;
+
+HANDLE WorkerIdle = nullptr;
+HANDLE WorkerWake = nullptr;
+
+namespace {
+
+// Function-local statics: usable from any constructor, whatever the order of initialisation.
+CRITICAL_SECTION& PendingSection() {
+  struct Section {
+    CRITICAL_SECTION cs;
+    Section() { InitializeCriticalSection(&cs); }
+  };
+  static Section section;
+  return section.cs;
+}
+
+SRWLOCK backupFolderLock = SRWLOCK_INIT;
+
+}  // namespace
+
+void LockPendingList() { EnterCriticalSection(&PendingSection()); }
+void UnlockPendingList() { LeaveCriticalSection(&PendingSection()); }
+
+void TakePendingList() {
+  ListBusy = true;
+  // Before StartEngine has made the events there is no worker to wait for.
+  if (WorkerIdle) WaitForSingleObject(WorkerIdle, INFINITE);
+}
+
+void ReleasePendingList() { ListBusy = false; }
+
+void RequestFileListRefresh() {
+  if (FileListDlg.load() && MainWnd) PostMessageA(MainWnd, kMsgRefreshFileList, 0, 0);
+}
+
+void SetCurrentBackupFolder(const char* folder) {
+  const size_t length = std::strlen(folder);
+  char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (!copy) return;
+  std::memcpy(copy, folder, length + 1);
+  AcquireSRWLockExclusive(&backupFolderLock);
+  char* old = CurrentBackupFolder;
+  CurrentBackupFolder = copy;
+  ReleaseSRWLockExclusive(&backupFolderLock);
+  std::free(old);
+}
+
+void GetCurrentBackupFolder(char* out, int outBytes) {
+  if (outBytes <= 0) return;
+  AcquireSRWLockShared(&backupFolderLock);
+  const char* folder = CurrentBackupFolder ? CurrentBackupFolder : "";
+  lstrcpynA(out, folder, outBytes);
+  ReleaseSRWLockShared(&backupFolderLock);
+}
