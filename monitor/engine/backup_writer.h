@@ -1,0 +1,43 @@
+// Writing one backup copy: the folder of a drain, the place of a file in the backup tree, the folders
+// on the way to it, and the copy with its numbered older versions.
+#pragma once
+
+#include <windows.h>
+
+// The folder this drain writes into: BackupRoot, or with DatedFolders its dated folder of the day
+// (BackupRoot followed directly by month and day, "%s%02d%02d"). On a day not seen before it stores
+// the day in LastDay and adds the dated folder to ExcludedFolders. Updates CurrentBackupFolder.
+// Worker thread only; the result stays valid until the next call.
+const char* ChooseBackupFolder();
+
+// The backup copy of source below folder ("%s\%c\%s": folder, drive letter, path below the drive
+// root) into target (260 bytes). False, with target empty, when that path leaves no room in 260 bytes
+// for the names of its versions and of the temporary copy: such a file cannot be backed up.
+bool BackupPathOf(const char* folder, const char* source, char* target);
+
+// Creates the missing folders on the way to the file named by path, from the root outwards. The first
+// folder that this call creates is asked to compress (new folders and files inside inherit it). A
+// network path's share is never created. False at the first folder that could not be created.
+bool CreateBackupFolders(const char* path);
+
+// Copies source to target and keeps HistoryCount older versions (N 0: none; N 1: version 0; N 2 or
+// more: versions 1 to N - 1, version 1 the newest). The source is copied first to a temporary file
+// beside target; only when that copy succeeded are the versions shifted and the copy moved into place,
+// so a failed attempt leaves the backup tree as it was. The copy keeps the source's attributes and
+// times. Returns 0, or the platform's error code of the step that failed.
+DWORD BackupFile(const char* source, const char* target);
+
+// The file operations of the writer, replaceable by tests: Wine run as root lets a read-only file be
+// replaced or deleted where Windows refuses, and the date and the compression request cannot be
+// observed otherwise. Each returns like its platform function.
+struct WriterPlatform {
+  BOOL (*copyFile)(const char* from, const char* to);  // CopyFileA, replacing
+  BOOL (*moveFile)(const char* from, const char* to, bool replace);
+  BOOL (*deleteFile)(const char* path);
+  BOOL (*setAttributes)(const char* path, DWORD attributes);
+  void (*compressFolder)(const char* path);  // the request to compress a new folder
+  void (*localDate)(SYSTEMTIME* now);
+};
+// The operations in use; tests assign single members and restore DefaultWriterPlatform() after.
+WriterPlatform& CurrentWriterPlatform();
+WriterPlatform DefaultWriterPlatform();

@@ -1,0 +1,4 @@
+#include "engine.h"
+
+bool cFiles::AddFile(char*) { return false; }
+void cFiles::RenameFile(const char*, char*) {}

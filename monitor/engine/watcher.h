@@ -1,0 +1,32 @@
+// Change watching: one thread per watched drive turns the file system's change records into entries
+// of the pending list.
+#pragma once
+
+#include <windows.h>
+
+class cFiles;
+
+// Size of the buffer of one batch of change records.
+constexpr DWORD kChangeBufferBytes = 33664;
+
+// Thread body; the argument is the drive letter as an integer ('A' to 'Z'). Returns 0 at once when the
+// drive's root cannot be opened; otherwise runs until StopWatchers ends it.
+DWORD WINAPI WatchDrive(LPVOID letter);
+
+// Ends every thread in WatcherThreads, waits for each, closes the handles, clears the table and sets
+// WatcherCount to 0. A watcher blocked in its wait for changes is released by cancelling that wait;
+// one busy queueing a file finishes that file first. No watcher touches a list after this returns.
+// GUI thread; when the caller holds the pending list (ListBusy raised) it still holds it afterwards.
+void StopWatchers();
+
+// What a watcher keeps from one batch to the next.
+struct WatchState {
+  char path[260];     // the drive root "X:\" followed by the name of the current record
+  char oldName[260];  // the last renamed-from path: a rename split across two batches is still joined
+};
+void InitWatchState(WatchState& state, char letter);
+
+// Handles one batch of change records (bytes of buffer filled by the platform) for list: modified
+// files are queued (QuietCountdown 2 when newly queued), renames let queued entries follow. Drops the
+// whole batch when bytes is 0 (the platform lost changes) or Mode is Stop.
+void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes, cFiles& list);

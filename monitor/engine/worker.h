@@ -1,0 +1,15 @@
+// The worker thread that drains the pending list into the backup tree, and its error box.
+#pragma once
+
+#include <windows.h>
+
+// Thread body started by StartEngine at the lowest normal priority. Signals WorkerIdle while it waits
+// for WorkerWake; drains PendingFiles (BackupAll) when woken in Active mode. Never returns.
+DWORD WINAPI WorkerThread(LPVOID);
+
+// The one error box of the monitor: the system's text for code, caption "Corvana", shown on the
+// calling (worker) thread without an owner window, so it never waits for the GUI thread.
+void ShowBackupError(DWORD code);
+
+// Replaces the error box (tests count the boxes instead of pressing OK); nullptr restores it.
+void SetBackupErrorHandler(void (*handler)(DWORD code));
