@@ -1,0 +1,195 @@
+// Hash-chain match finding with one step of lazy evaluation, the only strategy in use (level 9).
+#include "deflate_match.h"
+
+#include <cstring>
+
+#include "deflate_blocks.h"
+#include "input_reader.h"
+
+MatchFinder match_finder;
+
+namespace {
+
+constexpr uint32_t kHashMask = kHashEntries - 1;
+constexpr uint32_t kHashShift = 5;
+constexpr uint32_t kLinkMask = kHalfWindowBytes - 1;
+
+inline uint16_t load16(const uint8_t *p) {
+  uint16_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline uint64_t load64(const uint8_t *p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline uint32_t hash_update(uint32_t h, uint8_t c) { return ((h << kHashShift) ^ c) & kHashMask; }
+
+// Slide a chain entry with the window: positions of the lower half fall out of the chains.
+inline uint16_t slid(uint16_t v) { return v >= kHalfWindowBytes ? static_cast<uint16_t>(v - kHalfWindowBytes) : 0; }
+
+uint64_t flush_block(bool last) {
+  MatchFinder &m = match_finder;
+  const uint8_t *bytes = m.block_origin >= 0 ? m.window_buf + m.block_origin : nullptr;
+  uint32_t length = static_cast<uint32_t>(static_cast<int64_t>(m.scan_pos) - m.block_origin);
+  return block_flush(bytes, length, last);
+}
+
+inline int64_t block_input_bytes() {
+  return static_cast<int64_t>(match_finder.scan_pos) - match_finder.block_origin;
+}
+
+}  // namespace
+
+void match_setup(int level, uint16_t *member_flags) {
+  MatchFinder &m = match_finder;
+  std::memset(m.hash_heads, 0, sizeof m.hash_heads);
+  m.chain_cut_len = 32;
+  m.lazy_limit = 258;
+  m.enough_len = 258;
+  m.chain_limit = 4096;
+  if (level == 9) *member_flags = static_cast<uint16_t>(*member_flags | 2);
+  m.scan_pos = 0;
+  m.block_origin = 0;
+  m.found_pos = 0;
+  m.found_len = 0;
+  m.last_len = 0;
+  m.literal_pending = false;
+
+  uint32_t got = read_input(m.window_buf, kWindowBytes);
+  // Bytes past the input are read by comparisons near its end; they must not depend on earlier members.
+  std::memset(m.window_buf + got, 0, kWindowBytes - got);
+  if (got == 0) {
+    m.input_ended = true;
+    m.ahead_bytes = 0;
+    return;
+  }
+  m.input_ended = false;
+  m.ahead_bytes = got;
+  while (m.ahead_bytes < kMinLookahead && !m.input_ended) window_refill();
+
+  m.run_hash = 0;
+  m.run_hash = hash_update(m.run_hash, m.window_buf[0]);
+  m.run_hash = hash_update(m.run_hash, m.window_buf[1]);
+}
+
+uint32_t hash_insert(uint32_t p) {
+  MatchFinder &m = match_finder;
+  m.run_hash = hash_update(m.run_hash, m.window_buf[p + 2]);
+  uint32_t head = m.hash_heads[m.run_hash];
+  m.hash_links[p & kLinkMask] = static_cast<uint16_t>(head);
+  m.hash_heads[m.run_hash] = static_cast<uint16_t>(p);
+  return head;
+}
+
+void window_refill() {
+  MatchFinder &m = match_finder;
+  uint32_t free_bytes = kWindowBytes - m.ahead_bytes - m.scan_pos;
+  if (m.scan_pos >= kSlidePoint) {
+    std::memcpy(m.window_buf, m.window_buf + kHalfWindowBytes, kHalfWindowBytes);
+    m.found_pos -= kHalfWindowBytes;
+    m.scan_pos -= kHalfWindowBytes;
+    m.block_origin -= static_cast<int32_t>(kHalfWindowBytes);
+    for (uint32_t i = 0; i < kHashEntries; i++) m.hash_heads[i] = slid(m.hash_heads[i]);
+    for (uint32_t i = 0; i < kHalfWindowBytes; i++) m.hash_links[i] = slid(m.hash_links[i]);
+    free_bytes += kHalfWindowBytes;
+  }
+  if (m.input_ended) return;
+  uint32_t got = read_input(m.window_buf + m.scan_pos + m.ahead_bytes, free_bytes);
+  if (got == 0) {
+    m.input_ended = true;
+  } else {
+    m.ahead_bytes += got;
+  }
+}
+
+uint32_t match_search(uint32_t candidate) {
+  MatchFinder &m = match_finder;
+  uint32_t chain = m.chain_limit;
+  if (m.last_len >= m.chain_cut_len) chain >>= 2;
+  uint32_t best = m.last_len;
+  const uint32_t limit = m.scan_pos > kMaxDistance ? m.scan_pos - kMaxDistance : 0;
+  const uint8_t *window = m.window_buf;
+  const uint8_t *scan = window + m.scan_pos;
+  const uint16_t scan_start = load16(scan);
+  uint16_t scan_end = load16(scan + best - 1);
+  const uint16_t *links = m.hash_links;
+  const uint32_t enough = m.enough_len;
+
+  do {
+    const uint8_t *match = window + candidate;
+    // Most candidates fail on the two bytes at the end of the best match so far.
+    if (load16(match + best - 1) != scan_end || load16(match) != scan_start) continue;
+
+    // The third byte is equal too: same hash and same first two bytes. Compare from offset 3 on,
+    // eight bytes at a time, up to offset 258.
+    uint32_t len = kMinMatch;
+    for (;;) {
+      uint64_t diff = load64(scan + len) ^ load64(match + len);
+      if (diff != 0) {
+        len += static_cast<uint32_t>(__builtin_ctzll(diff)) >> 3;
+        break;
+      }
+      len += 8;
+      if (len > kMaxMatch) break;
+    }
+    if (len > kMaxMatch) len = kMaxMatch;
+
+    if (len > best) {
+      m.found_pos = candidate;
+      best = len;
+      if (len >= enough) break;
+      scan_end = load16(scan + best - 1);
+    }
+  } while ((candidate = links[candidate & kLinkMask]) > limit && --chain != 0);
+  return best;
+}
+
+uint64_t deflate_member() {
+  MatchFinder &m = match_finder;
+  m.found_len = kMinMatch - 1;
+  m.literal_pending = false;
+  while (m.ahead_bytes != 0) {
+    uint32_t head = hash_insert(m.scan_pos);
+    m.last_len = m.found_len;
+    uint32_t prev_match = m.found_pos;
+    m.found_len = kMinMatch - 1;
+
+    if (head != 0 && m.last_len < m.lazy_limit && m.scan_pos - head <= kMaxDistance) {
+      m.found_len = match_search(head);
+      if (m.found_len > m.ahead_bytes) m.found_len = m.ahead_bytes;
+      if (m.found_len == kMinMatch && m.scan_pos - m.found_pos > kTooFar) m.found_len = kMinMatch - 1;
+    }
+
+    if (m.last_len >= kMinMatch && m.found_len <= m.last_len) {
+      // The match that starts at the previous position wins.
+      bool flush = symbol_tally(m.scan_pos - 1 - prev_match, m.last_len - kMinMatch, block_input_bytes());
+      m.ahead_bytes -= m.last_len - 1;
+      for (uint32_t n = m.last_len - 2; n != 0; n--) hash_insert(++m.scan_pos);
+      m.scan_pos++;
+      m.literal_pending = false;
+      m.found_len = kMinMatch - 1;
+      if (flush) {
+        flush_block(false);
+        m.block_origin = static_cast<int32_t>(m.scan_pos);
+      }
+    } else if (m.literal_pending) {
+      if (symbol_tally(0, m.window_buf[m.scan_pos - 1], block_input_bytes())) {
+        flush_block(false);
+        m.block_origin = static_cast<int32_t>(m.scan_pos);
+      }
+      m.scan_pos++;
+      m.ahead_bytes--;
+    } else {
+      m.literal_pending = true;
+      m.scan_pos++;
+      m.ahead_bytes--;
+    }
+    while (m.ahead_bytes < kMinLookahead && !m.input_ended) window_refill();
+  }
+  if (m.literal_pending) symbol_tally(0, m.window_buf[m.scan_pos - 1], block_input_bytes());
+  return flush_block(true);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The Deflate match finder: a sliding window over the member's input, hash chains of the three-byte
+// prefixes seen so far, and lazy evaluation to choose between a literal and a match.
+
+#include "deflate.h"
+
+#include <cstdint>
+
+constexpr uint32_t kWindowBytes = 65536;
+constexpr uint32_t kHalfWindowBytes = 32768;
+constexpr uint32_t kMinMatch = 3;
+constexpr uint32_t kMaxMatch = 258;
+constexpr uint32_t kMinLookahead = kMaxMatch + kMinMatch + 1;    // 262
+constexpr uint32_t kMaxDistance = kHalfWindowBytes - kMinLookahead;  // 32506
+constexpr uint32_t kSlidePoint = kHalfWindowBytes + kMaxDistance;    // 65274
+constexpr uint32_t kTooFar = 4096;  // a match of 3 bytes farther back than this is not used
+constexpr uint32_t kHashEntries = 32768;
+// A match comparison reads up to 258 bytes past the scan position, also past the window's end.
+constexpr uint32_t kWindowSlackBytes = kMaxMatch + 8;
+
+struct MatchFinder {
+  // Window positions fit in 16 bits; 0 marks an empty chain, so position 0 never serves as a source.
+  uint16_t hash_heads[kHashEntries];
+  uint16_t hash_links[kHalfWindowBytes];
+  uint32_t run_hash;
+  uint32_t scan_pos;
+  uint32_t ahead_bytes;
+  uint32_t found_pos;
+  uint32_t found_len;
+  uint32_t last_len;
+  bool literal_pending;
+  bool input_ended;
+  int32_t block_origin;  // negative once the window slid past the block's start
+  uint32_t chain_cut_len;
+  uint32_t lazy_limit;
+  uint32_t enough_len;
+  uint32_t chain_limit;
+  alignas(8) uint8_t window_buf[kWindowBytes + kWindowSlackBytes];
+};
+
+extern MatchFinder match_finder;
+
+// Inserts the three bytes at position p into their hash chain; result the previous chain head.
+uint32_t hash_insert(uint32_t p);
+
+// Slides the window down by half once scan_pos has reached the slide point, then reads more input.
+void window_refill();
+
+// Longest match for scan_pos along the chain starting at candidate, at least last_len + 1 long to
+// count; sets found_pos. Result the best length (last_len when nothing longer was found); it may
+// exceed ahead_bytes.
+uint32_t match_search(uint32_t candidate);

@@ -1,0 +1,278 @@
+// Code tables, the fixed code and the building of length-limited Huffman codes for a block.
+#include "deflate_trees.h"
+
+#include "bit_writer.h"
+
+const uint8_t kExtraLengthBits[kLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+const uint8_t kExtraDistBits[kDistSymbols] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                              6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+const uint8_t kExtraLenCodeBits[kLenSymbols] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
+const uint8_t kLenCodeOrder[kLenSymbols] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+uint8_t length_to_code[256];
+int32_t length_base[kLengthCodes];
+uint8_t dist_to_code[512];
+int32_t dist_base[kDistSymbols];
+TreeNode fixed_lit_tree[kFixedLitSymbols + 2];
+TreeNode fixed_dist_tree[kDistSymbols];
+
+namespace {
+
+constexpr int kRepeatPrev = 16;   // copy the previous length 3..6 times (2 extra bits)
+constexpr int kRepeatZero = 17;   // 3..10 zero lengths (3 extra bits)
+constexpr int kRepeatZeroLong = 18;  // 11..138 zero lengths (7 extra bits)
+
+int tree_heap[kHeapSize];
+int heap_len;
+int heap_max;
+uint8_t node_depth[kHeapSize];
+uint16_t len_counts[kMaxCodeBits + 1];
+
+// The node order: lower frequency, or equal frequency and a depth that is not greater.
+inline bool smaller(const TreeNode *tree, int n, int m) {
+  return tree[n].fc < tree[m].fc || (tree[n].fc == tree[m].fc && node_depth[n] <= node_depth[m]);
+}
+
+void sift_down(const TreeNode *tree, int k) {
+  int v = tree_heap[k];
+  int j = k << 1;
+  while (j <= heap_len) {
+    if (j < heap_len && smaller(tree, tree_heap[j + 1], tree_heap[j])) j++;
+    if (smaller(tree, v, tree_heap[j])) break;
+    tree_heap[k] = tree_heap[j];
+    k = j;
+    j <<= 1;
+  }
+  tree_heap[k] = v;
+}
+
+// Code lengths from the finished tree, limited to max_length, with the overflow moved back into
+// the tree; sums the block sizes.
+void assign_lengths(TreeDesc &desc, BlockBits &bits) {
+  TreeNode *tree = desc.tree;
+  for (int b = 0; b <= kMaxCodeBits; b++) len_counts[b] = 0;
+
+  tree[tree_heap[heap_max]].dl = 0;  // the root
+  int overflow = 0;
+  int h;
+  for (h = heap_max + 1; h < kHeapSize; h++) {
+    int n = tree_heap[h];
+    int length = tree[tree[n].dl].dl + 1;
+    if (length > desc.max_length) {
+      length = desc.max_length;
+      overflow++;
+    }
+    tree[n].dl = static_cast<uint16_t>(length);
+    if (n > desc.max_code) continue;  // an inner node
+
+    len_counts[length]++;
+    int extra = n >= desc.extra_base ? desc.extra_bits[n - desc.extra_base] : 0;
+    int64_t f = tree[n].fc;
+    bits.dyn_bits += f * (length + extra);
+    if (desc.fixed) bits.fixed_bits += f * (desc.fixed[n].dl + extra);
+  }
+  if (overflow == 0) return;
+
+  do {
+    int b = desc.max_length - 1;
+    while (len_counts[b] == 0) b--;
+    len_counts[b]--;
+    len_counts[b + 1] += 2;
+    len_counts[desc.max_length]--;
+    overflow -= 2;
+  } while (overflow > 0);
+
+  // Hand the lengths out again, longest to the least frequent symbols.
+  h = kHeapSize;
+  for (int length = desc.max_length; length != 0; length--) {
+    int count = len_counts[length];
+    while (count != 0) {
+      int m = tree_heap[--h];
+      if (m > desc.max_code) continue;
+      if (tree[m].dl != length) {
+        bits.dyn_bits += (static_cast<int64_t>(length) - tree[m].dl) * tree[m].fc;
+        tree[m].dl = static_cast<uint16_t>(length);
+      }
+      count--;
+    }
+  }
+}
+
+}  // namespace
+
+bool trees_ready() { return fixed_dist_tree[0].dl != 0; }
+
+void trees_init() {
+  int length = 0;
+  int code;
+  for (code = 0; code < kLengthCodes - 1; code++) {
+    length_base[code] = length;
+    for (int n = 0; n < (1 << kExtraLengthBits[code]); n++) length_to_code[length++] = static_cast<uint8_t>(code);
+  }
+  // Length 258 (value 255) has a code of its own, though 227 + 31 could also express it.
+  length_to_code[length - 1] = static_cast<uint8_t>(code);
+
+  int dist = 0;
+  for (code = 0; code < 16; code++) {
+    dist_base[code] = dist;
+    for (int n = 0; n < (1 << kExtraDistBits[code]); n++) dist_to_code[dist++] = static_cast<uint8_t>(code);
+  }
+  dist >>= 7;
+  for (; code < kDistSymbols; code++) {
+    dist_base[code] = dist << 7;
+    for (int n = 0; n < (1 << (kExtraDistBits[code] - 7)); n++) dist_to_code[256 + dist++] = static_cast<uint8_t>(code);
+  }
+
+  int n = 0;
+  while (n <= 143) fixed_lit_tree[n++].dl = 8;
+  while (n <= 255) fixed_lit_tree[n++].dl = 9;
+  while (n <= 279) fixed_lit_tree[n++].dl = 7;
+  while (n <= 287) fixed_lit_tree[n++].dl = 8;
+  tree_assign_codes(fixed_lit_tree, kFixedLitSymbols - 1);
+  for (n = 0; n < kDistSymbols; n++) {
+    fixed_dist_tree[n].dl = 5;
+    fixed_dist_tree[n].fc = static_cast<uint16_t>(bits_reverse(static_cast<uint32_t>(n), 5));
+  }
+}
+
+void tree_assign_codes(TreeNode *tree, int max_code) {
+  uint16_t counts[kMaxCodeBits + 1] = {};
+  for (int n = 0; n <= max_code; n++) counts[tree[n].dl]++;
+  uint16_t next_code[kMaxCodeBits + 1];
+  uint32_t code = 0;
+  for (int b = 1; b <= kMaxCodeBits; b++) {
+    code = (code + (b == 1 ? 0 : counts[b - 1])) << 1;
+    next_code[b] = static_cast<uint16_t>(code);
+  }
+  for (int n = 0; n <= max_code; n++) {
+    int length = tree[n].dl;
+    if (length == 0) continue;
+    tree[n].fc = static_cast<uint16_t>(bits_reverse(next_code[length]++, static_cast<uint32_t>(length)));
+  }
+}
+
+void tree_build(TreeDesc &desc, BlockBits &bits) {
+  TreeNode *tree = desc.tree;
+  int max_code = -1;
+  heap_len = 0;
+  heap_max = kHeapSize;
+  for (int n = 0; n < desc.elems; n++) {
+    if (tree[n].fc != 0) {
+      tree_heap[++heap_len] = max_code = n;
+      node_depth[n] = 0;
+    } else {
+      tree[n].dl = 0;
+    }
+  }
+
+  // Deflate wants at least two codes per tree; force symbols in with frequency 1, not counted as sent.
+  while (heap_len < 2) {
+    int node = tree_heap[++heap_len] = max_code < 2 ? ++max_code : 0;
+    tree[node].fc = 1;
+    node_depth[node] = 0;
+    bits.dyn_bits--;
+    if (desc.fixed) bits.fixed_bits -= desc.fixed[node].dl;
+  }
+  desc.max_code = max_code;
+
+  for (int n = heap_len / 2; n >= 1; n--) sift_down(tree, n);
+
+  int node = desc.elems;  // inner nodes are numbered from the symbols upward
+  do {
+    int n = tree_heap[1];
+    tree_heap[1] = tree_heap[heap_len--];
+    sift_down(tree, 1);
+    int m = tree_heap[1];
+    tree_heap[--heap_max] = n;
+    tree_heap[--heap_max] = m;
+    tree[node].fc = static_cast<uint16_t>(tree[n].fc + tree[m].fc);
+    node_depth[node] = static_cast<uint8_t>((node_depth[n] >= node_depth[m] ? node_depth[n] : node_depth[m]) + 1);
+    tree[n].dl = tree[m].dl = static_cast<uint16_t>(node);
+    tree_heap[1] = node++;
+    sift_down(tree, 1);
+  } while (heap_len >= 2);
+  tree_heap[--heap_max] = tree_heap[1];
+
+  assign_lengths(desc, bits);
+  tree_assign_codes(tree, max_code);
+}
+
+namespace {
+
+// Walks the runs of tree's code lengths and hands each piece to emit as (symbol, count, kind): kind 0
+// sends the symbol count times, 1 is symbol 16 for count repeats, 2 symbol 17, 3 symbol 18.
+template <typename Emit>
+void walk_runs(TreeNode *tree, int max_code, Emit emit) {
+  int prev_len = -1;
+  int next_len = tree[0].dl;
+  int count = 0;
+  int max_count = 7;
+  int min_count = 4;
+  if (next_len == 0) {
+    max_count = 138;
+    min_count = 3;
+  }
+  tree[max_code + 1].dl = 0xFFFF;  // guard
+  for (int n = 0; n <= max_code; n++) {
+    int cur_len = next_len;
+    next_len = tree[n + 1].dl;
+    if (++count < max_count && cur_len == next_len) continue;
+    if (count < min_count) {
+      emit(cur_len, count, 0);
+    } else if (cur_len != 0) {
+      if (cur_len != prev_len) {
+        emit(cur_len, 1, 0);
+        count--;
+      }
+      emit(kRepeatPrev, count, 1);
+    } else if (count <= 10) {
+      emit(kRepeatZero, count, 2);
+    } else {
+      emit(kRepeatZeroLong, count, 3);
+    }
+    count = 0;
+    prev_len = cur_len;
+    if (next_len == 0) {
+      max_count = 138;
+      min_count = 3;
+    } else if (cur_len == next_len) {
+      max_count = 6;
+      min_count = 3;
+    } else {
+      max_count = 7;
+      min_count = 4;
+    }
+  }
+}
+
+}  // namespace
+
+void tree_count_runs(TreeNode *tree, int max_code, TreeNode *len_tree) {
+  walk_runs(tree, max_code, [len_tree](int symbol, int count, int kind) {
+    len_tree[symbol].fc = static_cast<uint16_t>(len_tree[symbol].fc + (kind == 0 ? count : 1));
+  });
+}
+
+void tree_send_runs(TreeNode *tree, int max_code, const TreeNode *len_tree) {
+  walk_runs(tree, max_code, [len_tree](int symbol, int count, int kind) {
+    const TreeNode &c = len_tree[symbol];
+    switch (kind) {
+      case 0:
+        for (int i = 0; i < count; i++) bits_put(c.fc, c.dl);
+        break;
+      case 1:
+        bits_put(c.fc, c.dl);
+        bits_put(static_cast<uint32_t>(count - 3), 2);
+        break;
+      case 2:
+        bits_put(c.fc, c.dl);
+        bits_put(static_cast<uint32_t>(count - 3), 3);
+        break;
+      default:
+        bits_put(c.fc, c.dl);
+        bits_put(static_cast<uint32_t>(count - 11), 7);
+        break;
+    }
+  });
+}
