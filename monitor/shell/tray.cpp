@@ -1,0 +1,124 @@
+#include "tray.h"
+
+#include "engine.h"
+#include "quiet_timer.h"
+#include "resource_ids.h"
+
+namespace {
+
+constexpr int kTipChars = 64;  // the tip field of the 88-byte record, terminator included
+
+// The icon of a mode at the size the notification area shows.
+HICON ModeIcon(int mode) {
+  HINSTANCE module = AppInstance ? AppInstance : GetModuleHandleA(nullptr);
+  return static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(IDI_MODE_ACTIVE + mode), IMAGE_ICON,
+                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                       LR_SHARED));
+}
+
+}  // namespace
+
+TnaWnd::TnaWnd() : notifyData{} {}
+
+DWORD TnaWnd::Style() { return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN; }
+
+const char* TnaWnd::ClassName() { return "_CORVMON_WND"; }
+
+void TnaWnd::OnCreate() {
+  StartEngine(hwnd);
+
+  notifyData.cbSize = kNotifyDataV1Bytes;
+  notifyData.hWnd = hwnd;
+  notifyData.uID = TrayIconId;
+  notifyData.uCallbackMessage = TrayCallbackMessage;
+  notifyData.hIcon = ModeIcon(kModeActive);
+  LoadText(IDS_PRODUCT, notifyData.szTip, kTipChars);
+  AddIcon();
+
+  HINSTANCE module = AppInstance ? AppInstance : GetModuleHandleA(nullptr);
+  popupMenu = LoadMenuA(module, MAKEINTRESOURCEA(IDM_TRAY + LanguageOffset));
+
+  SetTimer(MainWnd, QuietTimer, kQuietTickMs, nullptr);
+  // Sent to every top-level window when the shell (re)starts: its notification area is then empty.
+  taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+}
+
+void TnaWnd::AddIcon() {
+  notifyData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  notifyData.hIcon = ModeIcon(Mode);
+  iconShown = Shell_NotifyIconA(NIM_ADD, &notifyData) != FALSE;
+}
+
+void TnaWnd::RemoveIcon() {
+  Shell_NotifyIconA(NIM_DELETE, &notifyData);
+  iconShown = false;
+}
+
+void TnaWnd::EndSequence() {
+  RemoveIcon();
+  SaveList();
+}
+
+void TnaWnd::SetMode(int mode) {
+  if (mode != Mode) {
+    Mode = mode;
+    notifyData.hIcon = ModeIcon(mode);
+    notifyData.uFlags = NIF_ICON;
+    Shell_NotifyIconA(NIM_MODIFY, &notifyData);
+  }
+  RefillFileList();
+}
+
+void TnaWnd::ShowPopupMenu() {
+  SetForegroundWindow(hwnd);
+  POINT at{};
+  GetCursorPos(&at);
+  HMENU tray = GetSubMenu(popupMenu, 0);
+  CheckMenuRadioItem(tray, CMD_ACTIVE, CMD_RECORD, CMD_ACTIVE + Mode, MF_BYCOMMAND);
+  // The chosen item comes back as a posted WM_COMMAND.
+  TrackPopupMenuEx(tray, TPM_NONOTIFY, at.x, at.y, hwnd, nullptr);
+  // Lets the menu close properly when the user clicks elsewhere.
+  PostMessageA(hwnd, WM_MOUSEMOVE, 0, 0);
+}
+
+void TnaWnd::OnTrayMouse(UINT mouseMessage) {
+  switch (mouseMessage) {
+    case WM_LBUTTONDOWN:
+      SetMode((Mode + 1) % 3);
+      break;
+    case WM_RBUTTONDOWN:
+      ShowPopupMenu();
+      break;
+    default:
+      break;  // button-up, double clicks and moves do nothing
+  }
+}
+
+LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      QuietTick();
+      break;
+    case WM_DESTROY:
+    case WM_QUERYENDSESSION:
+      EndSequence();
+      break;
+    case WM_ENDSESSION:
+      // The session end was cancelled: the monitor runs on, and the user needs the icon to control it.
+      if (!wParam && !iconShown) AddIcon();
+      break;
+    case TrayCallbackMessage:
+      OnTrayMouse(LOWORD(lParam));
+      break;
+    case ReloadMessage:
+      OnReload();
+      break;
+    case kMsgRefreshFileList:
+      RefillFileList();
+      break;
+    default:
+      if (taskbarCreated && message == taskbarCreated) AddIcon();
+      break;
+  }
+  return MainWindow::WndProc(message, wParam, lParam);
+}

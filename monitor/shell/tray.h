@@ -1,0 +1,49 @@
+// The monitor's hidden main window: owns the notification-area icon, shows and switches the mode,
+// opens the popup menu, runs the quiet timer, receives the menu commands and the reload message.
+#pragma once
+
+#include "window.h"
+
+#include <shellapi.h>
+
+constexpr UINT TrayIconId = 4749;
+constexpr UINT TrayCallbackMessage = WM_USER + 10;  // 1034: mouse messages of the icon
+constexpr UINT ReloadMessage = WM_USER + 11;        // 1035: posted by the configuration program
+constexpr UINT_PTR QuietTimer = 1;
+constexpr UINT kQuietTickMs = 16000;
+// NOTIFYICONDATAA in its first form: size 88, a 64-character tip.
+constexpr DWORD kNotifyDataV1Bytes = 88;
+
+class TnaWnd : public MainWindow {
+ public:
+  TnaWnd();
+
+  DWORD Style() override;  // never visible
+  const char* ClassName() override;
+  void OnCreate() override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The menu commands and the commands 995 and 996 of other programs (tray_commands.cpp).
+  void OnCommand(int id) override;
+
+  // Switches Mode and the icon; refreshes an open file list dialog in any case.
+  void SetMode(int mode);
+
+  HMENU popupMenu = nullptr;
+  NOTIFYICONDATAA notifyData;
+
+ private:
+  // The reload message of the configuration program (tray_commands.cpp).
+  void OnReload();
+  // Rebuilds the list of an open file list dialog, if one is open (tray_commands.cpp).
+  void RefillFileList();
+
+  void OnTrayMouse(UINT mouseMessage);
+  void ShowPopupMenu();
+  void AddIcon();
+  void RemoveIcon();
+  // Removes the icon and saves the pending list: the window is going, or the session may end.
+  void EndSequence();
+
+  UINT taskbarCreated = 0;  // registered message of a restarted shell
+  bool iconShown = false;
+};
