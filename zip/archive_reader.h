@@ -1,0 +1,14 @@
+#pragma once
+// Reads and strictly checks the directory of an existing archive before it is rebuilt.
+
+#include <windows.h>
+
+#include "zip_records.h"
+#include "zip_status.h"
+
+// Fills dir from the archive behind handle (open for reading). Result kZipOk when the archive has exactly
+// the layout this library writes: local headers from offset 0 without gaps, the central directory right
+// after the last member and agreeing with the local headers, then the end record. A file of 32 bytes or
+// less counts as an archive without members. Otherwise a status value. Either way the caller owns dir
+// and frees it with free_directory.
+int read_archive(HFILE handle, archive_directory &dir);

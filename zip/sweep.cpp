@@ -1,0 +1,131 @@
+#include "sweep.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+sweep_state g_sweep;
+
+namespace {
+
+constexpr int32_t kOldFilesCapacity = 1024;
+constexpr int32_t kOldFilesGrowStep = 128;
+constexpr int32_t kFoldersCapacity = 64;
+constexpr int32_t kFoldersGrowStep = 32;
+
+// Formats "%s\%s" into out; false when it would not fit a path buffer.
+bool join_path(char *out, const char *folder, const char *name) {
+  int n = std::snprintf(out, kPathBytes, "%s\\%s", folder, name);
+  return n > 0 && n < kPathBytes;
+}
+
+// A drive-relative "X:" or nothing but separators: no folder of the tree, and "X:" would name the
+// current folder of that drive.
+bool is_above_tree(const char *path) {
+  size_t n = std::strlen(path);
+  if (n > 0 && path[n - 1] == ':') return true;
+  for (size_t i = 0; i < n; ++i)
+    if (path[i] != '\\') return false;
+  return true;
+}
+
+}  // namespace
+
+bool sweep_attach() {
+  g_sweep.member_cursor = 0;
+  g_sweep.member_name_buffer[0] = '\0';
+  if (!string_list_create(g_sweep.old_files, kOldFilesCapacity, kOldFilesGrowStep)) return false;
+  if (!string_list_create(g_sweep.seen_folders, kFoldersCapacity, kFoldersGrowStep)) {
+    string_list_destroy(g_sweep.old_files);
+    return false;
+  }
+  return true;
+}
+
+void sweep_detach() {
+  string_list_destroy(g_sweep.old_files);
+  string_list_destroy(g_sweep.seen_folders);
+  g_sweep.member_cursor = 0;
+}
+
+void sweep_set_cutoff() {
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  now.wHour = 0;
+  now.wMinute = 0;
+  now.wSecond = 0;
+  now.wMilliseconds = 0;
+  SystemTimeToFileTime(&now, &g_sweep.cutoff);
+}
+
+int sweep_tree(const char *folder, int depth) {
+  char pattern[kPathBytes];
+  if (!join_path(pattern, folder, "*")) return -1;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return -1;
+  do {
+    char path[kPathBytes];
+    // Entries too long for a path buffer are left where they are.
+    if (!join_path(path, folder, found.cFileName)) continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (found.cFileName[0] == '.') continue;
+      // A folder that cannot be listed for lack of memory is only not removed later.
+      string_list_add(g_sweep.seen_folders, path);
+      sweep_tree(path, depth + 1);
+    } else if (depth > 0 && CompareFileTime(&found.ftLastWriteTime, &g_sweep.cutoff) < 0) {
+      // Without memory for the entry the copy just stays in the tree.
+      string_list_add(g_sweep.old_files, path);
+    }
+  } while (FindNextFileA(search, &found));
+  return FindClose(search);
+}
+
+bool next_member(const char **full_path_out, const char **member_name_out) {
+  string_list &files = g_sweep.old_files;
+  while (g_sweep.member_cursor < static_cast<uint32_t>(files.count)) {
+    const char *path = files.items[g_sweep.member_cursor++];
+    if (!path) continue;
+    CharToOemA(path, g_sweep.member_name_buffer);
+    char *name = g_sweep.member_name_buffer;
+    if (std::strlen(name) > 3) {
+      char *slash = std::strchr(name + 3, '\\');
+      if (slash) name = slash + 1;
+    }
+    *full_path_out = path;
+    *member_name_out = name;
+    return true;
+  }
+  return false;
+}
+
+void sweep_keep(const char *full_path) {
+  string_list &files = g_sweep.old_files;
+  for (int32_t i = 0; i < files.count; ++i) {
+    if (files.items[i] && std::strcmp(files.items[i], full_path) == 0) {
+      std::free(files.items[i]);
+      files.items[i] = nullptr;
+      return;
+    }
+  }
+}
+
+void sweep_remove_archived() {
+  string_list &files = g_sweep.old_files;
+  for (int32_t i = 0; i < files.count; ++i)
+    if (files.items[i]) DeleteFileA(files.items[i]);
+
+  string_list &folders = g_sweep.seen_folders;
+  for (int32_t i = 0; i < folders.count; ++i) {
+    char path[kPathBytes];
+    std::snprintf(path, sizeof path, "%s", folders.items[i]);
+    // Try the folder and then each parent: a parent empties once its last subfolder is gone.
+    for (;;) {
+      RemoveDirectoryA(path);
+      char *cut = std::strrchr(path, '\\');
+      if (!cut) break;
+      *cut = '\0';
+      if (is_above_tree(path)) break;
+    }
+  }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The sweep over the backup tree: which copies go into the day's archive, the member names they get,
+// and the clean-up once the archive is in place. State is static in the library; one call per load.
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "string_list.h"
+
+constexpr int kPathBytes = 260;
+
+struct sweep_state {
+  string_list old_files;     // copies selected for archiving, in the order the sweep met them
+  string_list seen_folders;  // every folder met below the backup root, parents before children
+  FILETIME cutoff;           // start of the current UTC day
+  uint32_t member_cursor;    // next entry of old_files to hand out
+  char member_name_buffer[kPathBytes];
+};
+
+extern sweep_state g_sweep;
+
+// Creates the two lists empty. False when memory runs out.
+bool sweep_attach();
+void sweep_detach();
+
+// Sets the cut-off to the start of the current day in UTC.
+void sweep_set_cutoff();
+
+// Lists folder and everything below it that is not in a folder whose name begins with a point. Files
+// below depth 0 that were last written before the cut-off go to old_files; folders to seen_folders.
+// Result: -1 when folder cannot be listed, else the nonzero result of ending the search.
+int sweep_tree(const char *folder, int depth);
+
+// The member source of the archive writer: hands out the next selected copy's path and its member
+// name (the OEM form of the path after the first backslash at or after its fourth character).
+// False when none is left. The name stays valid until the next call.
+bool next_member(const char **full_path_out, const char **member_name_out);
+
+// Marks a handed-out copy as left out of the archive, so that it is kept.
+void sweep_keep(const char *full_path);
+
+// After the archive is in place: deletes the archived copies and removes the folders that are empty.
+void sweep_remove_archived();
