@@ -1,6 +1,89 @@
-// The pending list kept across restarts in "files.log" beside the configuration file.
+#include "file_list_log.h"
+
+#include <windows.h>
+
+#include <cstring>
+
 #include "engine.h"
 
-void cFiles::SaveList() {}
+namespace {
 
-void cFiles::LoadList() {}
+const char kLogName[] = "\\files.log";
+constexpr DWORD kReadChunkBytes = 4096;
+
+bool WriteAll(HANDLE file, const char* data, DWORD length) {
+  DWORD written = 0;
+  return WriteFile(file, data, length, &written, nullptr) && written == length;
+}
+
+bool ExistsAsFile(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+bool FileListLogPath(char* out) {
+  const char* slash = std::strrchr(IniPath, '\\');
+  if (!slash) return false;
+  const size_t folderLength = static_cast<size_t>(slash - IniPath);
+  if (folderLength + sizeof kLogName > static_cast<size_t>(kPathBytes)) return false;
+  std::memcpy(out, IniPath, folderLength);
+  std::memcpy(out + folderLength, kLogName, sizeof kLogName);
+  return true;
+}
+
+void cFiles::SaveList() {
+  PendingListLock lock;
+  // ListBusy stays raised: the worker starts no further copy until a queued file lowers it.
+  TakePendingList();
+  char name[kPathBytes];
+  if (!FileListLogPath(name)) return;
+  HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  int lines = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const char* entry = items[i];
+    if (!entry || entry[0] == 0 || !ExistsAsFile(entry) || IsExcluded(entry)) continue;
+    if (!WriteAll(file, entry, static_cast<DWORD>(std::strlen(entry))) || !WriteAll(file, "\r\n", 2)) break;
+    ++lines;
+  }
+  CloseHandle(file);
+  if (lines == 0) DeleteFileA(name);
+}
+
+// Lines of more than 259 characters, empty lines and text after the last LF are skipped; a line
+// ended by LF alone is taken whole.
+void cFiles::LoadList() {
+  char name[kPathBytes];
+  if (!FileListLogPath(name)) return;
+  HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  char chunk[kReadChunkBytes];
+  char line[kPathBytes];
+  int length = 0;
+  bool overlong = false;
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+    for (DWORD k = 0; k < got; ++k) {
+      const char c = chunk[k];
+      if (c != '\n') {
+        if (length < kPathBytes) {
+          line[length++] = c;
+        } else {
+          overlong = true;
+        }
+        continue;
+      }
+      if (length > 0 && line[length - 1] == '\r') --length;
+      if (!overlong && length > 0 && length < kPathBytes) {
+        line[length] = 0;
+        AddFile(line);
+      }
+      length = 0;
+      overlong = false;
+    }
+  }
+  CloseHandle(file);
+}

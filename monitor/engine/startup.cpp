@@ -1,5 +1,7 @@
-// Start and reload of the engine, driven by the main window.
+// Start and reload of the engine, driven by the main window on the GUI thread.
 #include "engine.h"
+#include "watcher.h"
+#include "worker.h"
 
 void StartEngine(HWND window) {
   MainWnd = window;
@@ -7,9 +9,18 @@ void StartEngine(HWND window) {
   LoadList();
   WorkerIdle = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   WorkerWake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  HANDLE worker = CreateThread(nullptr, 0, WorkerThread, nullptr, 0, nullptr);
+  if (worker) {
+    SetThreadPriority(worker, THREAD_PRIORITY_LOWEST);
+    CloseHandle(worker);  // it runs for the life of the process
+  }
 }
 
 void ReloadEngine() {
+  TakePendingList();
+  StopWatchers();
+  // A watcher that queued a file while the reload waited has lowered ListBusy again: take the list
+  // once more now that no watcher is left to do so.
   TakePendingList();
   LoadConfiguration();
   ReleasePendingList();

@@ -1,0 +1,26 @@
+// Applying the configuration: filters, the pending entries that still qualify, the watchers.
+#include "config_reader.h"
+#include "engine.h"
+#include "watched_drives.h"
+#include "watcher.h"
+
+namespace {
+
+// Entries queued before a reload stay pending when the new filters would still queue them.
+void DropUnqueueableEntries() {
+  PendingListLock lock;
+  for (int32_t i = 0; i < PendingFiles.count; ++i) {
+    char* entry = PendingFiles.items[i];
+    if (entry && entry[0] != 0 && !IsQueueable(entry)) entry[0] = 0;
+  }
+}
+
+}  // namespace
+
+void LoadConfiguration() {
+  StopWatchers();  // at a reload the watchers have already been ended
+  char disks[kConfigValueBytes];
+  ReadConfiguration(disks);
+  DropUnqueueableEntries();
+  StartWatchers(disks);
+}

@@ -1,0 +1,17 @@
+// Reading the configuration file into the settings and the five filter lists.
+#pragma once
+
+// The folder used when BACKUP/PATH is missing or empty: the one the configuration program shows then.
+constexpr char kDefaultBackupFolder[] = "c:\\backup";
+
+// Sets IniPath to the user's application-data folder followed by "\corvan\corvand.ini" (empty when
+// that folder is unknown or the path does not fit; every value then reads as missing).
+void FindConfigFile();
+
+// Reads the settings and rebuilds the five filter lists from the file at IniPath, under the filter
+// lock. The letters of the drives that are not watched (BACKUP/DISKS) go to disks (kConfigValueBytes).
+// Needs: no watcher runs and the worker is idle.
+void ReadConfiguration(char* disks);
+
+// A backup folder the writer can use: "X:\..." or "\\server\share...".
+bool IsUsableBackupFolder(const char* folder);

@@ -1,0 +1,6 @@
+// The pending list kept across restarts in "files.log" beside the configuration file.
+#pragma once
+
+// The full name of "files.log" (in the folder of IniPath) into out (260 bytes); false when IniPath is
+// empty or the name does not fit.
+bool FileListLogPath(char* out);
