@@ -1,19 +1,105 @@
-// The menu commands of the tray window and the reload message of the configuration program.
+// The menu commands of the tray window, the commands 995 and 996 of other programs, and the reload
+// message of the configuration program.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "about_dialog.h"
 #include "engine.h"
+#include "help_file.h"
+#include "list_dialog.h"
 #include "resource_ids.h"
 #include "tray.h"
 
+// Raised while a command runs on the GUI thread; a command that arrives through a nested message loop
+// (the about box) is dropped meanwhile.
+uint8_t CommandBusy = 0;
+
+namespace {
+
+constexpr unsigned kHelpContextMonitor = 309;
+constexpr int kHomepageChars = 128;
+
+// Starts `program` (a full path) with `commandLine`, which begins with the program's name in quotes.
+// Naming the program apart keeps the system from ever searching for it or splitting its path.
+void StartProgram(const char* program, char* commandLine) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessA(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+}
+
+void StartConfiguration() {
+  char program[MAX_PATH];
+  if (!ProgramFolderFile("corvset.exe", program, sizeof program)) return;
+  char commandLine[MAX_PATH + 3];
+  snprintf(commandLine, sizeof commandLine, "\"%s\"", program);
+  StartProgram(program, commandLine);
+}
+
+// A new Explorer window on the backup folder with the folder tree. The folder goes in quotes as one
+// argument, so that spaces and commas in it cannot add options.
+void ShowBackupFolder() {
+  char folder[kPathBytes];
+  GetCurrentBackupFolder(folder, sizeof folder);
+  if (strchr(folder, '"')) return;  // no folder name holds a quote; such a value cannot be passed whole
+  char explorer[MAX_PATH];
+  UINT n = GetWindowsDirectoryA(explorer, MAX_PATH);
+  const char kName[] = "\\explorer.exe";
+  if (n == 0 || n + sizeof kName > MAX_PATH) return;
+  memcpy(explorer + n, kName, sizeof kName);
+  char commandLine[2 * MAX_PATH + 32];
+  if (folder[0])
+    snprintf(commandLine, sizeof commandLine, "\"%s\" /n,/e,\"%s\"", explorer, folder);
+  else
+    snprintf(commandLine, sizeof commandLine, "\"%s\" /n,/e,", explorer);
+  StartProgram(explorer, commandLine);
+}
+
+void ShowHomepage(HWND owner) {
+  char address[kHomepageChars + 1];
+  if (LoadText(IDS_HOMEPAGE + LanguageOffset, address, sizeof address) <= 0) return;
+  ShellExecuteA(owner, nullptr, address, nullptr, nullptr, SW_SHOW);
+}
+
+}  // namespace
+
 void TnaWnd::OnCommand(int id) {
-  // Exit first, so that it works even while another command runs.
+  // Exit first: it must work even while another command runs.
   if (id == CMD_CLOSE) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  if (CommandBusy != 0) return;
+  ++CommandBusy;
   switch (id) {
     case CMD_ACTIVE: SetMode(kModeActive); break;
     case CMD_STOP: SetMode(kModeStop); break;
     case CMD_RECORD: SetMode(kModeRecord); break;
+    case CMD_INFO: ShowAboutBox(hwnd); break;
+    case CMD_CONFIGURE: StartConfiguration(); break;
+    case CMD_HELP: ShowHelpContext(kHelpContextMonitor); break;
+    case CMD_HOMEPAGE: ShowHomepage(hwnd); break;
+    case CMD_FILE_LIST: ShowFileListDialog(hwnd); break;
+    case CMD_BACKUP_FOLDER: ShowBackupFolder(); break;
+    case CMD_SUSPEND:
+      SavedMode = Mode;
+      SetMode(kModeStop);
+      break;
+    case CMD_RESUME: SetMode(SavedMode); break;
     default: break;
   }
+  --CommandBusy;
 }
 
-void TnaWnd::OnReload() { ReloadEngine(); }
+void TnaWnd::OnReload() {
+  // Mode, the icon, the menu and an open file list stay as they are; the list shows the emptied
+  // pending list at its next refresh.
+  ReloadEngine();
+}
 
-void TnaWnd::RefillFileList() {}
+void TnaWnd::RefillFileList() { RefillFileListDialog(); }
