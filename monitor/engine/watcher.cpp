@@ -1,26 +1,131 @@
+// One watcher thread per drive: waits for batches of change records of the whole drive and queues the
+// changed files.
 #include "watcher.h"
+
+#include <cstdio>
+#include <cstring>
 
 #include "engine.h"
 
-DWORD WINAPI WatchDrive(LPVOID) { return 0; }
+namespace {
 
-void StopWatchers() {
-  for (int32_t i = 0; i < WatcherCount; ++i) {
-    if (WatcherThreads[i]) {
-      WaitForSingleObject(WatcherThreads[i], INFINITE);
-      CloseHandle(WatcherThreads[i]);
-      WatcherThreads[i] = nullptr;
-    }
-  }
-  WatcherCount = 0;
+constexpr DWORD kReopenPauseMs = 5000;  // after a failed wait (medium removed), before opening again
+constexpr DWORD kCancelRetryMs = 20;
+constexpr DWORD kRecordHeaderBytes = offsetof(FILE_NOTIFY_INFORMATION, FileName);
+constexpr int kNameBytes = 256;  // converted name, after the three characters of the root
+
+// Set while StopWatchers ends the watchers; every pause and every new wait looks at it first.
+HANDLE StopEvent() {
+  static HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  return event;
 }
 
+bool Stopping() { return WaitForSingleObject(StopEvent(), 0) == WAIT_OBJECT_0; }
+
+HANDLE OpenRoot(const char* root) {
+  return CreateFileA(root, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
 void InitWatchState(WatchState& state, char letter) {
-  state.path[0] = letter;
-  state.path[1] = ':';
-  state.path[2] = '\\';
-  state.path[3] = '\0';
+  std::snprintf(state.root, sizeof state.root, "%c:\\", letter);
+  lstrcpyA(state.path, state.root);
   state.oldName[0] = '\0';
 }
 
-void HandleChangeBatch(WatchState&, const BYTE*, DWORD, cFiles&) {}
+void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes, cFiles& list) {
+  if (bytes == 0) return;  // the platform lost changes: nothing of this batch is usable
+  if (Mode == kModeStop) return;
+  DWORD offset = 0;
+  for (;;) {
+    if (bytes < kRecordHeaderBytes || offset > bytes - kRecordHeaderBytes) break;
+    const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer + offset);
+    const DWORD nameBytes = record->FileNameLength;
+    if (nameBytes > bytes - kRecordHeaderBytes - offset) break;
+    // AddFile rewrites the path in place (long form): rebuild it from the root for every record.
+    std::memcpy(state.path, state.root, 3);
+    int n = 0;
+    if (nameBytes >= sizeof(WCHAR)) {
+      n = WideCharToMultiByte(CP_ACP, 0, record->FileName, static_cast<int>(nameBytes / sizeof(WCHAR)), state.path + 3,
+                              kNameBytes, nullptr, nullptr);
+    }
+    // A name that does not fit leaves the drive root itself, which is never queued.
+    if (n < 0 || n > kNameBytes) n = 0;
+    state.path[3 + n] = '\0';
+    switch (record->Action) {
+      case FILE_ACTION_MODIFIED:
+        if (list.AddFile(state.path)) QuietCountdown = 2;
+        break;
+      case FILE_ACTION_RENAMED_OLD_NAME:
+        lstrcpynA(state.oldName, state.path, sizeof state.oldName);
+        break;
+      case FILE_ACTION_RENAMED_NEW_NAME:
+        list.RenameFile(state.oldName, state.path);
+        break;
+      default:  // added, removed: a new file is queued through the first write it gets
+        break;
+    }
+    if (record->NextEntryOffset == 0) break;
+    offset += record->NextEntryOffset;
+  }
+}
+
+DWORD WINAPI WatchDrive(LPVOID letterArgument) {
+  const char letter = static_cast<char>(reinterpret_cast<INT_PTR>(letterArgument));
+  WatchState* state = new WatchState;
+  InitWatchState(*state, letter);
+  HANDLE root = OpenRoot(state->root);
+  if (root == INVALID_HANDLE_VALUE) {
+    delete state;
+    return 0;
+  }
+  // DWORD elements: the records must be aligned.
+  DWORD* buffer = new DWORD[kChangeBufferBytes / sizeof(DWORD)];
+  while (!Stopping()) {
+    DWORD bytes = 0;
+    if (ReadDirectoryChangesW(root, buffer, kChangeBufferBytes, TRUE,
+                              FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE, &bytes, nullptr, nullptr)) {
+      if (Stopping()) break;
+      HandleChangeBatch(*state, reinterpret_cast<const BYTE*>(buffer), bytes, PendingFiles);
+      continue;
+    }
+    if (Stopping()) break;
+    // The wait failed (medium removed, volume dismounted): give the drive back, and open it again
+    // after a pause, for as long as it takes. The last batch is not handled again.
+    CloseHandle(root);
+    root = INVALID_HANDLE_VALUE;
+    while (root == INVALID_HANDLE_VALUE) {
+      if (WaitForSingleObject(StopEvent(), kReopenPauseMs) == WAIT_OBJECT_0) break;
+      root = OpenRoot(state->root);
+    }
+  }
+  if (root != INVALID_HANDLE_VALUE) CloseHandle(root);
+  delete[] buffer;
+  delete state;
+  return 1;
+}
+
+void StopWatchers() {
+  const bool heldList = ListBusy;
+  SetEvent(StopEvent());
+  for (int32_t i = 0; i < WatcherCount && i < kMaxWatchers; ++i) {
+    HANDLE thread = WatcherThreads[i];
+    if (!thread) continue;
+    // A watcher blocked in its wait is released by cancelling that wait. One that is between two waits
+    // sees the stop event before its next wait; one that had not reached the wait yet when the cancel came
+    // gets the next one.
+    while (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) {
+      CancelSynchronousIo(thread);
+      if (WaitForSingleObject(thread, kCancelRetryMs) == WAIT_OBJECT_0) break;
+    }
+    CloseHandle(thread);
+    WatcherThreads[i] = nullptr;
+  }
+  WatcherCount = 0;
+  ResetEvent(StopEvent());
+  // A watcher that queued a file meanwhile lowered ListBusy on its way out; the caller still holds
+  // the list, so raise it again and let a drain that started meanwhile give way.
+  if (heldList) TakePendingList();
+}

@@ -17,10 +17,13 @@ DWORD WINAPI WatchDrive(LPVOID letter);
 // WatcherCount to 0. A watcher blocked in its wait for changes is released by cancelling that wait;
 // one busy queueing a file finishes that file first. No watcher touches a list after this returns.
 // GUI thread; when the caller holds the pending list (ListBusy raised) it still holds it afterwards.
+// Requires: the caller holds neither the pending-list lock nor the filter lock (a watcher may need them
+// to finish the file it is queueing).
 void StopWatchers();
 
 // What a watcher keeps from one batch to the next.
 struct WatchState {
+  char root[4];       // "X:\"
   char path[260];     // the drive root "X:\" followed by the name of the current record
   char oldName[260];  // the last renamed-from path: a rename split across two batches is still joined
 };

@@ -1,15 +1,93 @@
+// The worker: drains the pending list into the backup tree when the quiet timer wakes it.
 #include "worker.h"
 
-#include "engine.h"
+#include <atomic>
 
-void cFiles::BackupAll() {}
+#include "backup_writer.h"
+#include "engine.h"
+#include "pending_list.h"
+
+namespace {
+
+constexpr UINT kProductNameString = 1;  // "Corvana", loaded without LanguageOffset
+constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  // 0x10030
+
+std::atomic<void (*)(DWORD)> errorHandler{nullptr};
+
+// Failures that pass by themselves: the entry stays for the next drain, without a word.
+bool IsPassingFailure(DWORD code) {
+  return code == ERROR_PATH_NOT_FOUND || code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
+}
+
+}  // namespace
+
+void ShowBackupError(DWORD code) {
+  if (void (*handler)(DWORD) = errorHandler.load()) {
+    handler(code);
+    return;
+  }
+  char text[kPathBytes] = "";
+  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
+                      nullptr)) {
+    wsprintfA(text, "%lu", code);
+  }
+  char caption[64];
+  if (!LoadStringA(GetModuleHandleA(nullptr), kProductNameString, caption, sizeof caption)) {
+    lstrcpyA(caption, "Corvana");
+  }
+  // No owner window: the box runs its own loop on this thread and never waits for the GUI thread.
+  MessageBoxA(nullptr, text, caption, kErrorBoxStyle);
+}
+
+void SetBackupErrorHandler(void (*handler)(DWORD code)) { errorHandler = handler; }
+
+void cFiles::BackupAll() {
+  // WorkerIdle is already reset: a thread that raised ListBusy before this test has the list.
+  if (ListBusy) return;
+  if (!BackupRoot || BackupRoot[0] == '\0') return;  // nowhere to write: everything stays pending
+  const char* folder = ChooseBackupFolder();
+  bool boxShown = false;  // one box per drain, whatever fails after it
+  auto report = [&boxShown](DWORD code) {
+    if (boxShown) return;
+    boxShown = true;
+    ShowBackupError(code);
+  };
+
+  for (int32_t i = 0; i < count && !ListBusy; ++i) {
+    char* entry = items[i];
+    if (!entry || entry[0] == '\0') {
+      NoteBlankEntry(*this, i);
+      continue;
+    }
+    // Never copy the backup tree into itself, whatever the filters say.
+    if (IsExcluded(entry) || IsInBackupTree(entry)) {
+      BlankEntry(*this, i);
+      continue;
+    }
+    char target[kPathBytes];
+    if (!BackupPathOf(folder, entry, target)) {
+      // Too long for a backup path: it can never be copied. Say so once and let it go.
+      report(ERROR_FILENAME_EXCED_RANGE);
+      BlankEntry(*this, i);
+      continue;
+    }
+    if (!CreateBackupFolders(target)) continue;
+    const DWORD result = BackupFile(entry, target);
+    if (result == 0 || result == ERROR_FILE_NOT_FOUND) {
+      BlankEntry(*this, i);
+    } else if (!IsPassingFailure(result)) {
+      report(result);  // the entry stays pending; the drain goes on with the others
+    }
+  }
+  RequestFileListRefresh();
+}
 
 DWORD WINAPI WorkerThread(LPVOID) {
   for (;;) {
     SetEvent(WorkerIdle);
     WaitForSingleObject(WorkerWake, INFINITE);
+    if (Mode != kModeActive) continue;  // Stop and Record: a wake-up does nothing
+    ResetEvent(WorkerIdle);
+    PendingFiles.BackupAll();
   }
 }
-
-void ShowBackupError(DWORD) {}
-void SetBackupErrorHandler(void (*)(DWORD)) {}
