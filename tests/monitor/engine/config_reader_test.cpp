@@ -1,0 +1,233 @@
+#include "config_reader.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "engine.h"
+
+namespace {
+
+std::string AppDataFolder() {
+  char folder[MAX_PATH];
+  EXPECT_TRUE(SHGetSpecialFolderPathA(nullptr, folder, CSIDL_APPDATA, FALSE));
+  return folder;
+}
+
+std::string IniFile() { return AppDataFolder() + "\\corvan\\corvand.ini"; }
+
+// Writes the configuration file with CR LF line ends; lines are given without them.
+void WriteIni(const std::vector<std::string>& lines) {
+  CreateDirectoryA((AppDataFolder() + "\\corvan").c_str(), nullptr);
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, IniFile().c_str());  // drop any cached copy
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  HANDLE h = CreateFileA(IniFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  DWORD written = 0;
+  WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+std::vector<std::string> Entries(const cString& list) {
+  return std::vector<std::string>(list.items, list.items + list.count);
+}
+
+std::string Upper(std::string text) {
+  CharUpperA(&text[0]);
+  return text;
+}
+
+std::string WindowsFolder() {
+  char folder[MAX_PATH];
+  GetWindowsDirectoryA(folder, sizeof folder);
+  return Upper(folder);
+}
+
+class ConfigReader : public ::testing::Test {
+ protected:
+  void SetUp() override { DeleteFileA(IniFile().c_str()); }
+  void Read() { ReadConfiguration(disks); }
+  char disks[kConfigValueBytes] = "unset";
+};
+
+TEST_F(ConfigReader, FindsTheFileInTheApplicationDataFolder) {
+  Read();
+  EXPECT_EQ(IniFile(), IniPath);
+}
+
+TEST_F(ConfigReader, MissingFileGivesTheDefaults) {
+  HistoryCount = 5;
+  DatedFolders = 1;
+  CompressOld = 1;
+  Read();
+  EXPECT_EQ(0, HistoryCount);
+  EXPECT_EQ(0, DatedFolders);
+  EXPECT_EQ(0, CompressOld);
+  EXPECT_STREQ("C:\\BACKUP", BackupRoot);
+  char current[kPathBytes];
+  GetCurrentBackupFolder(current, sizeof current);
+  EXPECT_STREQ("c:\\backup", current);
+  EXPECT_EQ(std::vector<std::string>{"C:\\BACKUP"}, Entries(ExcludedFolders));
+  EXPECT_EQ(0, IncludedFolders.count);
+  EXPECT_EQ(0, ExcludedTypes.count);
+  EXPECT_EQ(0, ExcludedFiles.count);
+  EXPECT_EQ(0, IncludedFiles.count);
+  EXPECT_STREQ("", disks);
+}
+
+TEST_F(ConfigReader, BackupSectionInAnyLetterCase) {
+  WriteIni({"[backup]", "Path=t:\\Safe", "HIS=3", "date=0", "Compress=N", "disks=AcD"});
+  Read();
+  EXPECT_STREQ("T:\\SAFE", BackupRoot);
+  char current[kPathBytes];
+  GetCurrentBackupFolder(current, sizeof current);
+  EXPECT_STREQ("t:\\Safe", current);  // the case in which it was read
+  EXPECT_EQ(3, HistoryCount);
+  EXPECT_EQ(1, DatedFolders);  // any text switches it on, "0" too
+  EXPECT_EQ(1, CompressOld);
+  EXPECT_STREQ("AcD", disks);
+}
+
+TEST_F(ConfigReader, EmptyFlagsAreOffAndNegativeHistoryIsZero) {
+  WriteIni({"[BACKUP]", "path=T:\\B", "his=-2", "DATE=", "COMPRESS="});
+  Read();
+  EXPECT_EQ(0, HistoryCount);
+  EXPECT_EQ(0, DatedFolders);
+  EXPECT_EQ(0, CompressOld);
+}
+
+TEST_F(ConfigReader, BackupPathForms) {
+  SetEnvironmentVariableA("CORV_TEST_LONG", std::string(300, 'x').c_str());
+  const struct {
+    const char* value;  // nullptr: no PATH key
+    const char* root;
+  } cases[] = {
+      {nullptr, "C:\\BACKUP"},
+      {"", "C:\\BACKUP"},
+      {"%SYSTEMDRIVE%\\Bak", "C:\\BAK"},
+      {"\\\\server\\share\\backup", "\\\\SERVER\\SHARE\\BACKUP"},
+      {"BACKUP", ""},  // not a full path: nothing is backed up
+      {"T:", ""},
+      {"\\\\server", ""},
+      {"T:\\%CORV_TEST_LONG%", ""},  // the expansion does not fit
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = {"[BACKUP]"};
+    if (c.value) lines.push_back(std::string("PATH=") + c.value);
+    WriteIni(lines);
+    Read();
+    EXPECT_STREQ(c.root, BackupRoot) << (c.value ? c.value : "(missing)");
+    if (c.root[0] != 0) {
+      EXPECT_EQ(std::vector<std::string>{c.root}, Entries(ExcludedFolders));
+    } else {
+      EXPECT_EQ(0, ExcludedFolders.count) << "an empty entry would match every path";
+    }
+  }
+}
+
+TEST_F(ConfigReader, OverlongRawPathIsNotCut) {
+  WriteIni({"[BACKUP]", "PATH=T:\\" + std::string(300, 'a')});
+  Read();
+  EXPECT_STREQ("", BackupRoot);
+}
+
+TEST_F(ConfigReader, ListsStopAtAGapOrAnEmptyValue) {
+  WriteIni({"[FOLDERS]", "F0=T:\\A", "f1=T:\\B", "F3=T:\\D", "[TYPES]", "F0=TMP", "F1=", "F2=BAK",
+            "[FILES]", "F1=*.OLD"});
+  Read();
+  EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", "T:\\A", "T:\\B"}), Entries(ExcludedFolders));
+  EXPECT_EQ(std::vector<std::string>{"TMP"}, Entries(ExcludedTypes));
+  EXPECT_EQ(0, ExcludedFiles.count);  // no F0: nothing is seen
+}
+
+TEST_F(ConfigReader, FolderForms) {
+  SetEnvironmentVariableA("CORV_TEST_DIR", "T:\\Expanded");
+  WriteIni({"[FOLDERS]", "F0=+t:\\docs", "F1=t:\\temp", "F2=#64", "F3=#65", "F4=%CORV_TEST_DIR%", "F5=+",
+            "F6=#99", "F7=#abc", "F8=#", "F9=#12", "F10=T:\\LAST"});
+  Read();
+  EXPECT_EQ(std::vector<std::string>{"T:\\DOCS"}, Entries(IncludedFolders));
+  EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", "T:\\TEMP", "?:\\RECYCLED", "?:\\RECYCLER", WindowsFolder(),
+                                      "T:\\EXPANDED", "T:\\LAST"}),
+            Entries(ExcludedFolders));
+}
+
+TEST_F(ConfigReader, SpecialFoldersResolve) {
+  char system[MAX_PATH];
+  GetSystemDirectoryA(system, sizeof system);
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  MakeLongName(temp);
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER,
+                                         "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                                         KEY_QUERY_VALUE, &key));
+  char desktop[MAX_PATH];
+  DWORD bytes = sizeof desktop;
+  ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "Desktop", nullptr, nullptr, reinterpret_cast<BYTE*>(desktop), &bytes));
+  RegCloseKey(key);
+
+  WriteIni({"[FOLDERS]", "F0=#66", "F1=#67", "F2=#0"});
+  Read();
+  EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", Upper(system), Upper(temp), Upper(desktop)}),
+            Entries(ExcludedFolders));
+  EXPECT_EQ('\\', temp[lstrlenA(temp) - 1]);  // the temporary folder keeps its trailing "\"
+}
+
+TEST_F(ConfigReader, TypesAreNotExpanded) {
+  WriteIni({"[TYPES]", "F0=%TEMP%", "F1=tmp"});
+  Read();
+  EXPECT_EQ((std::vector<std::string>{"%TEMP%", "TMP"}), Entries(ExcludedTypes));
+}
+
+TEST_F(ConfigReader, FileForms) {
+  char profile[MAX_PATH];
+  ExpandEnvironmentStringsA("%USERPROFILE%\\ntuser*", profile, sizeof profile);
+  WriteIni({"[FILES]", "F0=#0", "F1=#1", "F2=#7", "F3=+*.keep", "F4=*.bak", "F5=+", "F6=#x"});
+  Read();
+  EXPECT_EQ((std::vector<std::string>{Upper(profile), "*.BAK"}), Entries(ExcludedFiles));
+  EXPECT_EQ(std::vector<std::string>{"*.KEEP"}, Entries(IncludedFiles));
+  EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", WindowsFolder() + "\\SYSTEM32\\CONFIG",
+                                      "?:\\SYSTEM VOLUME INFORMATION"}),
+            Entries(ExcludedFolders));
+}
+
+TEST_F(ConfigReader, OverlongValuesAreSkippedAndTheListGoesOn) {
+  SetEnvironmentVariableA("CORV_TEST_LONG", std::string(300, 'x').c_str());
+  WriteIni({"[FOLDERS]", "F0=T:\\" + std::string(300, 'a'), "F1=T:\\%CORV_TEST_LONG%", "F2=T:\\OK", "[TYPES]",
+            "F0=" + std::string(256, 'T'), "F1=" + std::string(255, 'U'), "[FILES]", "F0=" + std::string(400, 'f'),
+            "F1=*.BAK"});
+  Read();
+  EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", "T:\\OK"}), Entries(ExcludedFolders));
+  EXPECT_EQ(std::vector<std::string>{std::string(255, 'U')}, Entries(ExcludedTypes));
+  EXPECT_EQ(std::vector<std::string>{"*.BAK"}, Entries(ExcludedFiles));
+}
+
+TEST_F(ConfigReader, ReadingAgainReplacesEveryList) {
+  WriteIni({"[FOLDERS]", "F0=T:\\A", "F1=+T:\\B", "[TYPES]", "F0=TMP", "[FILES]", "F0=+*.K", "F1=*.X"});
+  Read();
+  WriteIni({"[BACKUP]", "PATH=U:\\B2"});
+  Read();
+  EXPECT_EQ(std::vector<std::string>{"U:\\B2"}, Entries(ExcludedFolders));
+  EXPECT_EQ(0, IncludedFolders.count);
+  EXPECT_EQ(0, ExcludedTypes.count);
+  EXPECT_EQ(0, ExcludedFiles.count);
+  EXPECT_EQ(0, IncludedFiles.count);
+}
+
+TEST(ReadConfigValue, ReturnsZeroForMissingOrEmptyAndLeavesOut) {
+  WriteIni({"[FILES]", "F0=", "F1=%SYSTEMDRIVE%\\x"});
+  FindConfigFile();
+  char out[kConfigValueBytes] = "kept";
+  EXPECT_EQ(0, ReadConfigValue("FILES", "F0", out));
+  EXPECT_EQ(0, ReadConfigValue("FILES", "F9", out));
+  EXPECT_EQ(0, ReadConfigValue("NOSECTION", "F0", out));
+  EXPECT_STREQ("kept", out);
+  EXPECT_NE(0, ReadConfigValue("files", "f1", out));
+  EXPECT_STREQ("C:\\x", out);
+}
+
+}  // namespace

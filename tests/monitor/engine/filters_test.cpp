@@ -1,0 +1,204 @@
+#include "filters.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "engine.h"
+
+namespace {
+
+void Fill(cString& list, std::initializer_list<const char*> entries) {
+  list.Clear();
+  for (const char* e : entries) {
+    char buffer[kPathBytes];
+    lstrcpynA(buffer, e, sizeof buffer);
+    list.Add(buffer);
+  }
+}
+
+void SetBackupRoot(const char* root) {
+  std::free(BackupRoot);
+  BackupRoot = _strdup(root);
+  CharUpperA(BackupRoot);
+}
+
+class Filters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (cString* list : {static_cast<cString*>(&ExcludedFolders), static_cast<cString*>(&IncludedFolders),
+                          static_cast<cString*>(&ExcludedTypes), static_cast<cString*>(&ExcludedFiles),
+                          static_cast<cString*>(&IncludedFiles)}) {
+      list->Clear();
+    }
+    SetBackupRoot("U:\\BACKUP");
+    Fill(ExcludedFolders, {"U:\\BACKUP"});
+  }
+
+  // A real file on the test drive T:, with its folders.
+  static std::string MakeFile(const char* path) {
+    std::string p = path;
+    for (size_t i = 3; i < p.size(); ++i) {
+      if (p[i] == '\\') CreateDirectoryA(p.substr(0, i).c_str(), nullptr);
+    }
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, h) << path;
+    CloseHandle(h);
+    return p;
+  }
+};
+
+struct MatchCase {
+  const char* path;
+  bool matches;
+};
+
+TEST_F(Filters, FolderPrefixesWithoutBoundaryAndOnAnyDrive) {
+  Fill(ExcludedFolders, {"C:\\TEMP", "?:\\Recycled"});
+  const MatchCase cases[] = {
+      {"C:\\TEMP\\A.TXT", true},
+      {"c:\\temp\\a.txt", true},
+      {"C:\\TEMP2\\A.TXT", true},  // no folder boundary
+      {"C:\\TEMPLATES\\A.DOC", true},
+      {"C:\\TEM", false},
+      {"D:\\TEMP\\A.TXT", false},
+      {"D:\\RECYCLED\\X.TXT", true},
+      {"E:\\Recycled\\y", true},
+      {"E:\\RECYCLE\\y", false},
+      {"E:", false},  // shorter than the drive part: no match, no read past the end
+      {"", false},
+  };
+  for (const MatchCase& c : cases) EXPECT_EQ(c.matches, ExcludedFolders.Match(c.path)) << c.path;
+}
+
+TEST_F(Filters, TypeIsTheTextAfterTheLastDotOfTheWholePath) {
+  Fill(ExcludedTypes, {"TMP"});
+  const MatchCase tmp[] = {
+      {"C:\\A\\B.TMP", true},
+      {"C:\\A\\B.tmp", true},
+      {"C:\\A\\B.TMP1", false},
+      {"C:\\A\\B", false},
+      {"C:\\X.TMP\\README", false},  // tested with "TMP\README"
+  };
+  for (const MatchCase& c : tmp) EXPECT_EQ(c.matches, ExcludedTypes.Match(c.path)) << c.path;
+
+  Fill(ExcludedTypes, {"T*"});
+  const MatchCase tstar[] = {{"C:\\B.TMP", true}, {"C:\\B.T", false}, {"C:\\B.", false}};
+  for (const MatchCase& c : tstar) EXPECT_EQ(c.matches, ExcludedTypes.Match(c.path)) << c.path;
+
+  Fill(ExcludedTypes, {"*"});
+  const MatchCase star[] = {{"C:\\B.X", true}, {"C:\\B.", false}, {"C:\\B", false},
+                            {"C:\\MY.DIR\\README", true}};
+  for (const MatchCase& c : star) EXPECT_EQ(c.matches, ExcludedTypes.Match(c.path)) << c.path;
+}
+
+TEST_F(Filters, FilePatternsMatchTheNameOrWithADriveTheWholePath) {
+  Fill(ExcludedFiles, {"*.BAK", "C:\\DATA\\*.TMP", "NTUSER*"});
+  const MatchCase cases[] = {
+      {"C:\\X\\Y.BAK", true},
+      {"C:\\X.BAK\\Y", false},  // the name only
+      {"C:\\DATA\\SUB\\Z.TMP", true},
+      {"D:\\DATA\\SUB\\Z.TMP", false},
+      {"C:\\OTHER\\Z.TMP", false},
+      {"C:\\U\\ntuser.dat", true},
+      {"C:\\U\\ntuser", false},
+      {"NAME.BAK", true},  // no "\" at all: the whole path is the name
+  };
+  for (const MatchCase& c : cases) EXPECT_EQ(c.matches, ExcludedFiles.Match(c.path)) << c.path;
+}
+
+TEST_F(Filters, IsExcludedPrecedence) {
+  Fill(ExcludedFolders, {"U:\\BACKUP", "T:\\"});
+  Fill(IncludedFolders, {"T:\\DOCS"});
+  Fill(ExcludedTypes, {"TMP"});
+  Fill(ExcludedFiles, {"SECRET*"});
+  Fill(IncludedFiles, {"*.KEEP"});
+  const struct {
+    const char* path;
+    bool excluded;
+  } cases[] = {
+      {"T:\\DOCS\\A.TXT", false},       // included folder beats the excluded T:\ .
+      {"T:\\DOCS\\A.TMP", true},        // an excluded type beats an included folder
+      {"T:\\DOCS\\SECRET.TXT", true},   // so does an excluded file pattern
+      {"T:\\OTHER\\B.TXT", true},       // excluded folder
+      {"T:\\OTHER\\B.KEEP", false},     // an included file pattern beats every exclusion
+      {"T:\\DOCS\\SECRET.KEEP", false},
+  };
+  for (const auto& c : cases) {
+    MakeFile(c.path);
+    EXPECT_EQ(c.excluded, IsExcluded(c.path)) << c.path;
+  }
+}
+
+TEST_F(Filters, FoldersAndVanishedFilesAreExcluded) {
+  MakeFile("T:\\GONE\\A.TXT");
+  EXPECT_FALSE(IsExcluded("T:\\GONE\\A.TXT"));
+  DeleteFileA("T:\\GONE\\A.TXT");
+  EXPECT_TRUE(IsExcluded("T:\\GONE\\A.TXT"));
+  EXPECT_TRUE(IsExcluded("T:\\GONE"));
+  EXPECT_TRUE(IsExcluded("T:\\"));
+}
+
+TEST_F(Filters, QueueingLooksAtFoldersAlone) {
+  Fill(ExcludedFolders, {"U:\\BACKUP", "C:\\"});
+  Fill(IncludedFolders, {"C:\\DOCS"});
+  Fill(ExcludedTypes, {"TMP"});
+  Fill(IncludedFiles, {"*.KEEP"});
+  EXPECT_TRUE(IsQueueable("C:\\DOCS\\A.TMP"));   // types are not looked at
+  EXPECT_FALSE(IsQueueable("C:\\X\\A.KEEP"));    // nor are included files
+  EXPECT_TRUE(IsQueueable("D:\\X\\A.TXT"));      // the paths need not exist
+}
+
+// The backup tree is never eligible, whatever includes it: the worker's own copies are never copied.
+TEST_F(Filters, BackupTreeIsNeverEligible) {
+  SetBackupRoot("T:\\BACKUP");
+  Fill(ExcludedFolders, {"T:\\BACKUP"});
+  Fill(IncludedFolders, {"T:\\"});
+  Fill(IncludedFiles, {"*.DOC"});
+  const struct {
+    const char* path;
+    bool inTree;
+  } cases[] = {
+      {"T:\\BACKUP\\T\\DATA\\REPORT.DOC", true},
+      {"t:\\backup\\T\\data\\report01.doc", true},
+      {"T:\\BACKUP0609\\T\\DATA\\REPORT.DOC", true},  // a dated folder
+      {"T:\\BACKUP.zip", false},
+      {"T:\\BACKUPS\\REPORT.DOC", false},
+      {"T:\\BACKUP06\\REPORT.DOC", false},
+      {"T:\\BACKUP06091\\REPORT.DOC", false},
+      {"T:\\DATA\\REPORT.DOC", false},
+  };
+  for (const auto& c : cases) {
+    MakeFile(c.path);
+    EXPECT_EQ(c.inTree, IsInBackupTree(c.path)) << c.path;
+    EXPECT_EQ(c.inTree, IsExcluded(c.path)) << c.path;
+    EXPECT_EQ(!c.inTree, IsQueueable(c.path)) << c.path;
+  }
+}
+
+TEST_F(Filters, BackupFolderAtADriveRootHoldsTheWholeDrive) {
+  SetBackupRoot("U:\\");
+  EXPECT_TRUE(IsInBackupTree("U:\\T\\A.TXT"));
+  EXPECT_TRUE(IsInBackupTree("U:\\0609\\T\\A.TXT"));
+  EXPECT_FALSE(IsInBackupTree("T:\\A.TXT"));
+}
+
+TEST_F(Filters, NothingIsEligibleWithoutAUsableBackupFolder) {
+  SetBackupRoot("");
+  MakeFile("T:\\PLAIN\\A.TXT");
+  EXPECT_TRUE(IsExcluded("T:\\PLAIN\\A.TXT"));
+  EXPECT_FALSE(IsQueueable("T:\\PLAIN\\A.TXT"));
+}
+
+TEST_F(Filters, AddExcludedFolderUpperCasesACopy) {
+  const char dated[] = "u:\\backup0301";
+  AddExcludedFolder(dated);
+  EXPECT_STREQ("u:\\backup0301", dated);
+  EXPECT_STREQ("U:\\BACKUP0301", ExcludedFolders.items[ExcludedFolders.count - 1]);
+}
+
+}  // namespace
