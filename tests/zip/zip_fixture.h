@@ -1,0 +1,185 @@
+#pragma once
+// Test fixture for archives built byte by byte from record fields, and small helpers that damage
+// them, for the reader's and writer's tests. Files live on the test drive T:.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+using bytes = std::vector<uint8_t>;
+
+inline uint32_t crc32_of(const bytes &data) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (uint8_t b : data) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+inline void put16(bytes &out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void put32(bytes &out, uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+inline void set16(bytes &b, size_t at, uint32_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+inline void set32(bytes &b, size_t at, uint32_t v) {
+  set16(b, at, v & 0xFFFF);
+  set16(b, at + 2, v >> 16);
+}
+inline uint16_t get16(const bytes &b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+inline uint32_t get32(const bytes &b, size_t at) {
+  return get16(b, at) | (static_cast<uint32_t>(get16(b, at + 2)) << 16);
+}
+inline void append(bytes &out, const std::string &s) { out.insert(out.end(), s.begin(), s.end()); }
+inline void append(bytes &out, const bytes &s) { out.insert(out.end(), s.begin(), s.end()); }
+inline bytes text(const std::string &s) { return bytes(s.begin(), s.end()); }
+
+// One member as stored (the data is taken as already coded; method is only recorded).
+struct member {
+  std::string name;  // as written, with slashes
+  bytes data;
+  uint16_t method = 0;
+  uint16_t flags = 0;
+  bool descriptor = false;        // a data descriptor follows the data
+  bool sizes_in_local = true;     // with a descriptor: the local header also carries CRC and sizes
+  bytes local_extra, central_extra;
+  std::string comment;
+  uint32_t time_date = 0x5B96A000;  // 2025-12-22 20:00
+  uint16_t version_needed = 10;
+  uint16_t made_by = 0x0B14;
+  uint32_t external_attributes = 0;
+};
+
+// Where build() put each record.
+struct layout {
+  std::vector<size_t> local_at;    // local header of each member
+  std::vector<size_t> member_end;  // first byte after data (and descriptor)
+  std::vector<size_t> central_at;  // central header of each member
+  size_t directory_at = 0;
+  size_t end_at = 0;
+};
+
+inline bytes build(const std::vector<member> &members, const std::string &comment = "", layout *where = nullptr) {
+  layout l;
+  bytes out;
+  for (const member &m : members) {
+    l.local_at.push_back(out.size());
+    uint32_t crc = crc32_of(m.data);
+    bool zero = m.descriptor && !m.sizes_in_local;
+    uint16_t flags = static_cast<uint16_t>(m.flags | (m.descriptor ? 8 : 0));
+    put32(out, 0x04034B50);
+    put16(out, m.version_needed);
+    put16(out, flags);
+    put16(out, m.method);
+    put32(out, m.time_date);
+    put32(out, zero ? 0 : crc);
+    put32(out, zero ? 0 : static_cast<uint32_t>(m.data.size()));
+    put32(out, zero ? 0 : static_cast<uint32_t>(m.data.size()));
+    put16(out, static_cast<uint32_t>(m.name.size()));
+    put16(out, static_cast<uint32_t>(m.local_extra.size()));
+    append(out, m.name);
+    append(out, m.local_extra);
+    append(out, m.data);
+    if (m.descriptor) {
+      put32(out, 0x08074B50);
+      put32(out, crc);
+      put32(out, static_cast<uint32_t>(m.data.size()));
+      put32(out, static_cast<uint32_t>(m.data.size()));
+    }
+    l.member_end.push_back(out.size());
+  }
+  l.directory_at = out.size();
+  for (size_t i = 0; i < members.size(); ++i) {
+    const member &m = members[i];
+    l.central_at.push_back(out.size());
+    put32(out, 0x02014B50);
+    put16(out, m.made_by);
+    put16(out, m.version_needed);
+    put16(out, static_cast<uint16_t>(m.flags | (m.descriptor ? 8 : 0)));
+    put16(out, m.method);
+    put32(out, m.time_date);
+    put32(out, crc32_of(m.data));
+    put32(out, static_cast<uint32_t>(m.data.size()));
+    put32(out, static_cast<uint32_t>(m.data.size()));
+    put16(out, static_cast<uint32_t>(m.name.size()));
+    put16(out, static_cast<uint32_t>(m.central_extra.size()));
+    put16(out, static_cast<uint32_t>(m.comment.size()));
+    put16(out, 0);
+    put16(out, 0);
+    put32(out, m.external_attributes);
+    put32(out, static_cast<uint32_t>(l.local_at[i]));
+    append(out, m.name);
+    append(out, m.central_extra);
+    append(out, m.comment);
+  }
+  l.end_at = out.size();
+  put32(out, 0x06054B50);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, static_cast<uint32_t>(members.size()));
+  put16(out, static_cast<uint32_t>(members.size()));
+  put32(out, static_cast<uint32_t>(l.end_at - l.directory_at));
+  put32(out, static_cast<uint32_t>(l.directory_at));
+  put16(out, static_cast<uint32_t>(comment.size()));
+  append(out, comment);
+  if (where) *where = l;
+  return out;
+}
+
+inline std::string drive_path(const std::string &name) { return "T:\\" + name; }
+
+inline bool write_file(const std::string &path, const bytes &data) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD done = 0;
+  BOOL ok = data.empty() || WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &done, nullptr);
+  CloseHandle(f);
+  return ok && done == data.size();
+}
+
+inline bytes read_file(const std::string &path) {
+  bytes out;
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return out;
+  uint8_t buf[65536];
+  DWORD got = 0;
+  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) out.insert(out.end(), buf, buf + got);
+  CloseHandle(f);
+  return out;
+}
+
+inline bool exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Sets a file's last-write time.
+inline bool set_write_time(const std::string &path, const FILETIME &t) {
+  HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  BOOL ok = SetFileTime(f, nullptr, nullptr, &t);
+  CloseHandle(f);
+  return ok != 0;
+}
+
+inline FILETIME filetime_of(uint64_t ticks) {
+  FILETIME t;
+  t.dwLowDateTime = static_cast<DWORD>(ticks);
+  t.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return t;
+}
+inline uint64_t ticks_of(const FILETIME &t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
+constexpr uint64_t kTicksPerDay = 864000000000ull;
+
+}  // namespace fixture

@@ -1,0 +1,94 @@
+// Test helper run under Wine by the library's end-to-end tests.
+//   ziptool update ARCHIVE [--limit BYTES] [SOURCE NAME]...   archive update with these new members
+//   ziptool read ARCHIVE                                       the directory as the reader sees it
+//   ziptool compress DLL ROOT...                               loads DLL by its path and calls export 2
+//                                                              once per root, with a fresh load each
+// Prints its findings on stdout, tab-separated.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "archive_reader.h"
+#include "archive_writer.h"
+#include "compress.h"
+
+namespace {
+
+char **g_pairs;
+int g_pair_count;
+int g_next_pair;
+
+bool next_pair(const char **path, const char **name) {
+  if (g_next_pair >= g_pair_count) return false;
+  *path = g_pairs[2 * g_next_pair];
+  *name = g_pairs[2 * g_next_pair + 1];
+  g_next_pair++;
+  return true;
+}
+
+void kept(const char *path) { std::printf("kept\t%s\n", path); }
+
+int update(int argc, char **argv) {
+  if (!library_attach()) return 2;
+  int first = 3;
+  if (argc > 4 && std::strcmp(argv[3], "--limit") == 0) {
+    g_writer.size_limit = std::strtoull(argv[4], nullptr, 0);
+    first = 5;
+  }
+  g_pairs = argv + first;
+  g_pair_count = (argc - first) / 2;
+  std::snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", argv[2]);
+  HFILE archive = _lopen(argv[2], OF_READWRITE);
+  if (archive == HFILE_ERROR) archive = _lcreat(argv[2], 0);
+  if (archive == HFILE_ERROR) return 3;
+  const member_source source = {next_pair, kept};
+  int status = archive_update(g_writer, archive, source);
+  if (archive != HFILE_ERROR) _lclose(archive);
+  std::printf("status\t%d\n", status);
+  library_detach();
+  return 0;
+}
+
+int read(const char *path) {
+  HFILE archive = _lopen(path, OF_READ);
+  if (archive == HFILE_ERROR) return 3;
+  archive_directory dir{};
+  int status = read_archive(archive, dir);
+  _lclose(archive);
+  std::printf("status\t%d\n", status);
+  for (zip_entry *e = dir.members; e; e = e->next)
+    std::printf("member\t%s\t%u\t%u\t%u\t%u\t0x%08x\t0x%04x\t0x%04x\t%u\n", e->name, e->local_header_offset,
+                e->method, e->compressed_size, e->uncompressed_size, e->crc32, e->flags, e->local_flags,
+                e->version_needed);
+  std::printf("comment\t%u\n", dir.comment_length);
+  free_directory(dir);
+  return 0;
+}
+
+int call_export(int argc, char **argv) {
+  typedef int32_t(WINAPI * compress_fn)(const char *);
+  for (int i = 3; i < argc; ++i) {
+    HMODULE lib = LoadLibraryA(argv[2]);
+    if (!lib) return 4;
+    compress_fn fn = reinterpret_cast<compress_fn>(reinterpret_cast<void *>(GetProcAddress(lib, MAKEINTRESOURCEA(2))));
+    if (!fn) return 5;
+    int32_t result = fn(argv[i]);
+    FreeLibrary(lib);
+    std::printf("result\t%ld\n", static_cast<long>(result));
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "update") == 0) return update(argc, argv);
+  if (argc >= 3 && std::strcmp(argv[1], "read") == 0) return read(argv[2]);
+  if (argc >= 4 && std::strcmp(argv[1], "compress") == 0) return call_export(argc, argv);
+  std::fprintf(stderr, "usage: ziptool update|read|compress ...\n");
+  return 1;
+}
