@@ -15,6 +15,8 @@ constexpr int kMaxVersions = 99;
 // The longest version suffix ("0" and two digits) or the temporary file's name beside a copy, which
 // replaces the file name with "cv~XXXX.tmp".
 constexpr int kNameReserve = 14;
+constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE;
 
 BOOL PlatformCopy(const char* from, const char* to) { return CopyFileA(from, to, FALSE); }
 
@@ -168,6 +170,10 @@ DWORD BackupFile(const char* source, const char* target) {
     DeleteOwnFile(temp);
     return code;
   }
+  // The copy went into a file that already existed (the unique name), which need not take over the
+  // source's attributes: set them here.
+  const DWORD attributes = GetFileAttributesA(source);
+  if (attributes != INVALID_FILE_ATTRIBUTES) ops.setAttributes(temp, attributes & kCopiedAttributes);
 
   Step steps[kMaxVersions + 1];
   int done = 0;

@@ -1,0 +1,111 @@
+// Small file helpers for the engine's tests under Wine: files and trees on the mapped test drives
+// T: and U:, and the shared state the writer and the worker read.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "engine.h"
+
+namespace fixture {
+
+inline bool WriteText(const std::string& path, const std::string& text) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == text.size();
+}
+
+inline std::string ReadText(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string text;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got) text.append(chunk, got);
+  CloseHandle(file);
+  return text;
+}
+
+inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+inline DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+// Creates path and every folder on the way to it.
+inline void MakeFolders(const std::string& path) {
+  for (size_t i = 3; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '\\') CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+  }
+}
+
+// Everything below root: relative path -> content, folders as "<folder>". Read-only files are marked
+// with a trailing " [r]" on their content.
+inline void Walk(const std::string& root, const std::string& relative, std::map<std::string, std::string>& out) {
+  WIN32_FIND_DATAA found;
+  const std::string folder = relative.empty() ? root : root + "\\" + relative;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    const std::string rel = relative.empty() ? name : relative + "\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      out[rel] = "<folder>";
+      Walk(root, rel, out);
+    } else {
+      std::string content = ReadText(root + "\\" + rel);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) content += " [r]";
+      out[rel] = content;
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+inline std::map<std::string, std::string> Tree(const std::string& root) {
+  std::map<std::string, std::string> out;
+  Walk(root, "", out);
+  return out;
+}
+
+inline std::string Describe(const std::map<std::string, std::string>& tree) {
+  std::string text;
+  for (const auto& item : tree) text += item.first + " = " + item.second + "\n";
+  return text;
+}
+
+inline void RemoveTree(const std::string& root) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((root + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = root + "\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(root.c_str());
+}
+
+// BackupRoot as a configuration load leaves it: a heap string in upper case.
+inline void SetBackupRoot(const char* folder) {
+  std::free(BackupRoot);
+  BackupRoot = static_cast<char*>(std::malloc(std::strlen(folder) + 1));
+  std::strcpy(BackupRoot, folder);
+  CharUpperA(BackupRoot);
+}
+
+}  // namespace fixture
