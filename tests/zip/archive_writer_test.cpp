@@ -1,0 +1,322 @@
+// The archive update: old members kept byte for byte, replacement by name, new members in reverse order,
+// the end record, the limits of the format, and failures that leave the archive as it was.
+#include "archive_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "archive_reader.h"
+#include "zip_fixture.h"
+
+using namespace fixture;
+
+namespace {
+
+std::vector<std::pair<std::string, std::string>> g_sources;  // (path, member name)
+size_t g_next;
+std::vector<std::string> g_kept;
+
+bool next_source(const char **path, const char **name) {
+  if (g_next >= g_sources.size()) return false;
+  *path = g_sources[g_next].first.c_str();
+  *name = g_sources[g_next].second.c_str();
+  g_next++;
+  return true;
+}
+void keep_source(const char *path) { g_kept.push_back(path); }
+
+struct limits {
+  uint64_t size = kLargestArchiveBytes;
+  uint32_t members = kMostMembers;
+};
+
+int update(const std::string &archive, std::vector<std::pair<std::string, std::string>> sources,
+           limits lim = limits()) {
+  g_sources = std::move(sources);
+  g_next = 0;
+  g_kept.clear();
+  writer_reset(g_writer);
+  g_writer.size_limit = lim.size;
+  g_writer.member_limit = lim.members;
+  snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", archive.c_str());
+  HFILE f = _lopen(archive.c_str(), OF_READWRITE);
+  if (f == HFILE_ERROR) f = _lcreat(archive.c_str(), 0);
+  EXPECT_NE(f, HFILE_ERROR);
+  const member_source src = {next_source, keep_source};
+  int status = archive_update(g_writer, f, src);
+  if (f != HFILE_ERROR) {
+    EXPECT_EQ(_lclose(f), 0);
+  }
+  return status;
+}
+
+struct read_back {
+  int status = -1;
+  archive_directory dir{};
+  std::vector<zip_entry *> members;
+  ~read_back() { free_directory(dir); }
+};
+
+void read_into(const std::string &archive, read_back &r) {
+  HFILE f = _lopen(archive.c_str(), OF_READ);
+  ASSERT_NE(f, HFILE_ERROR);
+  r.status = read_archive(f, r.dir);
+  _lclose(f);
+  for (zip_entry *e = r.dir.members; e; e = e->next) r.members.push_back(e);
+}
+
+std::string source(const std::string &name, const bytes &content) {
+  CreateDirectoryA("T:\\src", nullptr);
+  std::string path = "T:\\src\\" + name;
+  EXPECT_TRUE(write_file(path, content));
+  return path;
+}
+
+bytes sample_text(size_t n) {
+  bytes b;
+  const std::string line = "The quick brown fox jumps over the lazy dog. 0123456789\r\n";
+  while (b.size() < n) append(b, line);
+  b.resize(n);
+  return b;
+}
+
+bytes noise(size_t n, uint32_t seed) {
+  bytes b(n);
+  for (auto &x : b) {
+    seed = seed * 1103515245u + 12345u;
+    x = static_cast<uint8_t>(seed >> 23);
+  }
+  return b;
+}
+
+std::vector<member> old_members() {
+  member a;
+  a.name = "C/old1.txt";
+  a.data = text("old stored member");
+  a.local_extra = text("LX12");
+  a.central_extra = text("CX");
+  a.comment = "c1";
+  a.external_attributes = 0x20;
+  member b;
+  b.name = "C/Data/Report.doc";
+  b.data = text("the old report, to be replaced");
+  member c;
+  c.name = "C/desc.bin";
+  c.data = text("data with a P and a PK in it");
+  c.descriptor = true;
+  c.sizes_in_local = false;
+  return {a, b, c};
+}
+
+bytes slice(const bytes &b, size_t from, size_t to) { return bytes(b.begin() + from, b.begin() + to); }
+
+TEST(ArchiveWriter, KeepsOldMembersReplacesByNameAndAddsNewOnesInReverse) {
+  const std::string archive = drive_path("day.zip");
+  layout old_layout;
+  const bytes old = build(old_members(), "day archive", &old_layout);
+  ASSERT_TRUE(write_file(archive, old));
+  const bytes report = sample_text(20000);
+  const bytes second = text("second new file");
+  std::string report_path = source("report.doc", report);
+  std::string second_path = source("new2.txt", second);
+
+  ASSERT_EQ(update(archive, {{report_path, "C\\DATA\\report.doc"}, {second_path, "C\\new2.txt"}}), 0);
+  EXPECT_TRUE(g_kept.empty());
+  EXPECT_FALSE(exists(drive_path("day.zi$")));
+
+  read_back r;
+  read_into(archive, r);
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.members.size(), 4u);
+  EXPECT_STREQ(r.members[0]->name, "C\\old1.txt");
+  EXPECT_STREQ(r.members[1]->name, "C\\desc.bin");
+  EXPECT_STREQ(r.members[2]->name, "C\\new2.txt");
+  EXPECT_STREQ(r.members[3]->name, "C\\DATA\\report.doc");
+  EXPECT_EQ(r.dir.comment_length, 11u);
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(r.dir.comment), 11), "day archive");
+
+  const bytes now = read_file(archive);
+  // Kept members: local header, data and descriptor as they were; only their offsets moved.
+  const size_t kept[] = {0, 2};
+  for (size_t k = 0; k < 2; ++k) {
+    size_t i = kept[k];
+    bytes was = slice(old, old_layout.local_at[i], old_layout.member_end[i]);
+    size_t at = r.members[k]->local_header_offset;
+    ASSERT_LE(at + was.size(), now.size());
+    EXPECT_EQ(slice(now, at, at + was.size()), was) << "member " << i;
+  }
+  EXPECT_EQ(r.members[0]->external_attributes, 0x20u);
+  EXPECT_EQ(r.members[0]->comment_length, 2u);
+  EXPECT_EQ(r.members[0]->central_extra_length, 2u);
+  EXPECT_EQ(r.members[1]->local_flags, 8);
+
+  const zip_entry &rep = *r.members[3];
+  EXPECT_EQ(rep.crc32, crc32_of(report));
+  EXPECT_EQ(rep.uncompressed_size, report.size());
+  EXPECT_EQ(rep.method, 8);
+  EXPECT_EQ(rep.version_needed, 20);
+  EXPECT_EQ(rep.flags, 2);
+  EXPECT_EQ(rep.version_made_by, 0x0B14);
+  EXPECT_LT(rep.compressed_size, report.size() / 4);
+  // The new member's local header carries the final values, without a descriptor.
+  size_t at = rep.local_header_offset;
+  EXPECT_EQ(get16(now, at + 6), 2);
+  EXPECT_EQ(get32(now, at + 14), rep.crc32);
+  EXPECT_EQ(get32(now, at + 18), rep.compressed_size);
+  EXPECT_EQ(std::string(now.begin() + at + 30, now.begin() + at + 30 + 17), "C/DATA/report.doc");
+}
+
+TEST(ArchiveWriter, EmptyAndIncompressibleFilesAreStored) {
+  const std::string archive = drive_path("stored.zip");
+  ASSERT_TRUE(write_file(archive, bytes()));
+  const bytes random = noise(5000, 7);
+  ASSERT_EQ(update(archive, {{source("empty.txt", bytes()), "C\\empty.txt"}, {source("noise.bin", random), "C\\noise.bin"}}), 0);
+  read_back r;
+  read_into(archive, r);
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.members.size(), 2u);
+  EXPECT_EQ(r.dir.comment_length, 0u);
+  const bytes now = read_file(archive);
+  for (zip_entry *e : r.members) {
+    EXPECT_EQ(e->method, 0) << e->name;
+    EXPECT_EQ(e->version_needed, 10) << e->name;
+    EXPECT_EQ(e->flags, 2) << e->name;
+    EXPECT_EQ(e->local_flags, 2) << e->name;
+  }
+  const zip_entry &noise_member = *r.members[0];
+  EXPECT_EQ(noise_member.compressed_size, random.size());
+  size_t data_at = noise_member.local_header_offset + 30 + noise_member.name_length;
+  EXPECT_EQ(slice(now, data_at, data_at + random.size()), random);
+  const zip_entry &empty = *r.members[1];
+  EXPECT_EQ(empty.compressed_size, 0u);
+  EXPECT_EQ(empty.uncompressed_size, 0u);
+  EXPECT_EQ(empty.crc32, 0u);
+  EXPECT_EQ(get16(now, empty.local_header_offset + 4), 10);
+}
+
+TEST(ArchiveWriter, FailuresLeaveTheArchiveAsItWas) {
+  struct failure {
+    const char *what;
+    bool corrupt_archive;
+    bool missing_source;
+    bool locked_source;
+    bool temp_blocked;
+  };
+  const failure cases[] = {
+      {"corrupt existing archive", true, false, false, false},
+      {"source vanished after the sweep", false, true, false, false},
+      {"source held open without read sharing", false, false, true, false},
+      {"temporary file cannot be created", false, false, false, true},
+  };
+  for (const failure &c : cases) {
+    const std::string archive = drive_path("fail.zip");
+    bytes old = build(old_members(), "keep me");
+    if (c.corrupt_archive) old[old.size() - 30] ^= 0x55;
+    ASSERT_TRUE(write_file(archive, old));
+    std::string good = source("good.txt", sample_text(3000));
+    std::string bad = c.missing_source ? "T:\\src\\nowhere.txt" : source("bad.txt", sample_text(100));
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    if (c.locked_source)
+      lock = CreateFileA(bad.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (c.temp_blocked) CreateDirectoryA(drive_path("fail.zi$").c_str(), nullptr);
+
+    int status = update(archive, {{good, "C\\good.txt"}, {bad, "C\\bad.txt"}});
+    EXPECT_NE(status, 0) << c.what;
+    EXPECT_EQ(read_file(archive), old) << c.what;
+    if (c.temp_blocked) {
+      RemoveDirectoryA(drive_path("fail.zi$").c_str());
+    } else {
+      EXPECT_FALSE(exists(drive_path("fail.zi$"))) << c.what;
+    }
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+  }
+}
+
+TEST(ArchiveWriter, LeavesOutWhatWouldPassTheArchiveLimits) {
+  const std::string archive = drive_path("limit.zip");
+  const bytes old = build(old_members());
+  std::string a = source("a.bin", noise(4000, 1));
+  std::string b = source("b.bin", noise(4000, 2));
+  std::vector<std::pair<std::string, std::string>> both = {{a, "C\\a.bin"}, {b, "C\\b.bin"}};
+
+  ASSERT_TRUE(write_file(archive, old));
+  ASSERT_EQ(update(archive, both), 0);
+  const uint64_t full_size = read_file(archive).size();
+
+  // Exactly at the limit everything fits; one byte less and the member added last waits.
+  ASSERT_TRUE(write_file(archive, old));
+  ASSERT_EQ(update(archive, both, {full_size, kMostMembers}), 0);
+  EXPECT_TRUE(g_kept.empty());
+  EXPECT_EQ(read_file(archive).size(), full_size);
+
+  ASSERT_TRUE(write_file(archive, old));
+  ASSERT_EQ(update(archive, both, {full_size - 1, kMostMembers}), 0);
+  ASSERT_EQ(g_kept.size(), 1u);
+  EXPECT_EQ(g_kept[0], a);
+  {
+    read_back r;
+    read_into(archive, r);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.members.size(), 4u);
+    EXPECT_STREQ(r.members[3]->name, "C\\b.bin");
+    EXPECT_LE(read_file(archive).size(), full_size - 1);
+  }
+
+  // The member count: three old members and room for one more.
+  ASSERT_TRUE(write_file(archive, old));
+  ASSERT_EQ(update(archive, both, {kLargestArchiveBytes, 4}), 0);
+  ASSERT_EQ(g_kept.size(), 1u);
+  EXPECT_EQ(g_kept[0], a);
+}
+
+TEST(ArchiveWriter, LeavesOutFilesOfFourGibibytesOrMore) {
+  const std::string big = "T:\\src\\big.bin";
+  CreateDirectoryA("T:\\src", nullptr);
+  HANDLE f = CreateFileA(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size;
+  size.QuadPart = 0x100000000LL + 10;
+  ASSERT_TRUE(SetFilePointerEx(f, size, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(f));  // sparse on the Linux side
+  CloseHandle(f);
+
+  const std::string archive = drive_path("big.zip");
+  ASSERT_TRUE(write_file(archive, bytes()));
+  std::string small = source("small.txt", sample_text(500));
+  ASSERT_EQ(update(archive, {{big, "C\\big.bin"}, {small, "C\\small.txt"}}), 0);
+  ASSERT_EQ(g_kept.size(), 1u);
+  EXPECT_EQ(g_kept[0], big);
+  read_back r;
+  read_into(archive, r);
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.members.size(), 1u);
+  EXPECT_STREQ(r.members[0]->name, "C\\small.txt");
+  DeleteFileA(big.c_str());
+}
+
+TEST(ArchiveWriter, ClampsDatesToWhatDosDatesHold) {
+  SYSTEMTIME early = {1970, 1, 5, 2, 12, 0, 0, 0};
+  SYSTEMTIME late = {2150, 6, 1, 1, 12, 0, 0, 0};
+  FILETIME early_ft, late_ft;
+  ASSERT_TRUE(SystemTimeToFileTime(&early, &early_ft));
+  ASSERT_TRUE(SystemTimeToFileTime(&late, &late_ft));
+  std::string e = source("early.txt", text("early"));
+  std::string l = source("late.txt", text("late"));
+  ASSERT_TRUE(set_write_time(e, early_ft));
+  ASSERT_TRUE(set_write_time(l, late_ft));
+  const std::string archive = drive_path("dates.zip");
+  ASSERT_TRUE(write_file(archive, bytes()));
+  ASSERT_EQ(update(archive, {{e, "C\\early.txt"}, {l, "C\\late.txt"}}), 0);
+  read_back r;
+  read_into(archive, r);
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.members.size(), 2u);
+  // 2107-12-31 23:59:58 and 1980-01-01 00:00:00: date in the high half, time in the low half.
+  EXPECT_EQ(r.members[0]->dos_time_date, (0xFF9Fu << 16) | 0xBF7D);
+  EXPECT_EQ(r.members[1]->dos_time_date, 0x0021u << 16);
+}
+
+}  // namespace
