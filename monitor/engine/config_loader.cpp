@@ -1,17 +1,19 @@
 // Applying the configuration: filters, the pending entries that still qualify, the watchers.
 #include "config_reader.h"
 #include "engine.h"
+#include "pending_list.h"
 #include "watched_drives.h"
 #include "watcher.h"
 
 namespace {
 
 // Entries queued before a reload stay pending when the new filters would still queue them.
+// Requires: the list is held (at start there is no worker yet).
 void DropUnqueueableEntries() {
   PendingListLock lock;
   for (int32_t i = 0; i < PendingFiles.count; ++i) {
-    char* entry = PendingFiles.items[i];
-    if (entry && entry[0] != 0 && !IsQueueable(entry)) entry[0] = 0;
+    const char* entry = PendingFiles.items[i];
+    if (entry && entry[0] != 0 && !IsQueueable(entry)) BlankEntry(PendingFiles, i);
   }
 }
 

@@ -18,10 +18,7 @@ void StartEngine(HWND window) {
 
 void ReloadEngine() {
   TakePendingList();
-  StopWatchers();
-  // A watcher that queued a file while the reload waited has lowered ListBusy again: take the list
-  // once more now that no watcher is left to do so.
-  TakePendingList();
+  StopWatchers();  // no watcher is inside a list operation afterwards, and the list is still held
   LoadConfiguration();
   ReleasePendingList();
 }
