@@ -358,3 +358,21 @@ class Winmsg:
             if len(f) >= 4:
                 items.append((int(f[0]), int(f[1], 16), int(f[2], 16), f[3]))
         return items
+
+
+def find_ci(root, relative):
+    """Linux path of ROOT/RELATIVE matched without regard to case (as Windows names match), or None.
+    RELATIVE uses "/" or "\\" as separators."""
+    path = root
+    for part in relative.replace("\\", "/").split("/"):
+        if not part:
+            continue
+        try:
+            names = os.listdir(path)
+        except (FileNotFoundError, NotADirectoryError):
+            return None
+        match = next((n for n in names if n.lower() == part.lower()), None)
+        if match is None:
+            return None
+        path = os.path.join(path, match)
+    return path
