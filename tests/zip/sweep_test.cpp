@@ -1,0 +1,146 @@
+// The sweep: which copies are selected, the member names they get, and the clean-up afterwards.
+#include "sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "zip_fixture.h"
+
+using namespace fixture;
+
+namespace {
+
+class Sweep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sweep_attach());
+    sweep_set_cutoff();
+    cutoff_ = ticks_of(g_sweep.cutoff);
+  }
+  void TearDown() override { sweep_detach(); }
+
+  void file(const std::string &path, uint64_t ticks, DWORD attributes = 0) {
+    for (size_t i = 3; i < path.size(); ++i)
+      if (path[i] == '\\') CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+    ASSERT_TRUE(write_file(path, text("copy of " + path))) << path;
+    ASSERT_TRUE(set_write_time(path, filetime_of(ticks))) << path;
+    if (attributes) SetFileAttributesA(path.c_str(), attributes);
+  }
+  static std::vector<std::string> items(const string_list &l) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < l.count; ++i)
+      if (l.items[i]) out.push_back(l.items[i]);
+    return out;
+  }
+  static std::vector<std::string> sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  // The tree most tests sweep, below T:\BK.
+  void make_tree() {
+    const uint64_t old = cutoff_ - 3 * kTicksPerDay;
+    file("T:\\BK\\old_in_root.txt", old);
+    file("T:\\BK\\C\\old.txt", old);
+    file("T:\\BK\\C\\at_cutoff.txt", cutoff_);
+    file("T:\\BK\\C\\tick_before.txt", cutoff_ - 1);
+    file("T:\\BK\\C\\.dotfile", old);
+    file("T:\\BK\\C\\.dotdir\\inside.txt", old);
+    file("T:\\BK\\C\\Sub\\Deep\\deep.txt", old);
+    file("T:\\BK\\C\\attrs.txt", old, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    CreateDirectoryA("T:\\BK\\D", nullptr);
+  }
+  uint64_t cutoff_ = 0;
+};
+
+TEST_F(Sweep, CutoffIsTheStartOfTheCurrentUtcDay) {
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  FILETIME now_ft;
+  SystemTimeToFileTime(&now, &now_ft);
+  uint64_t t = ticks_of(now_ft);
+  EXPECT_EQ(cutoff_ % kTicksPerDay, 0u);
+  EXPECT_LE(cutoff_, t);
+  EXPECT_GT(cutoff_ + kTicksPerDay, t);
+}
+
+TEST_F(Sweep, SelectsCopiesBelowTheRootWrittenBeforeTheCutoff) {
+  make_tree();
+  EXPECT_GT(sweep_tree("T:\\BK", 0), 0);
+  EXPECT_EQ(sorted(items(g_sweep.old_files)),
+            sorted({"T:\\BK\\C\\old.txt", "T:\\BK\\C\\tick_before.txt", "T:\\BK\\C\\.dotfile",
+                    "T:\\BK\\C\\Sub\\Deep\\deep.txt", "T:\\BK\\C\\attrs.txt"}));
+  std::vector<std::string> seen = items(g_sweep.seen_folders);
+  EXPECT_EQ(sorted(seen), sorted({"T:\\BK\\C", "T:\\BK\\C\\Sub", "T:\\BK\\C\\Sub\\Deep", "T:\\BK\\D"}));
+  auto index = [&](const char *p) { return std::find(seen.begin(), seen.end(), p) - seen.begin(); };
+  EXPECT_LT(index("T:\\BK\\C"), index("T:\\BK\\C\\Sub"));
+  EXPECT_LT(index("T:\\BK\\C\\Sub"), index("T:\\BK\\C\\Sub\\Deep"));
+}
+
+TEST_F(Sweep, AnUnlistableRootGivesMinusOne) {
+  EXPECT_EQ(sweep_tree("T:\\no such folder", 0), -1);
+  EXPECT_EQ(g_sweep.old_files.count, 0);
+}
+
+TEST_F(Sweep, MemberNamesDropEverythingUpToTheFirstBackslashFromTheFourthCharacter) {
+  const struct {
+    const char *path;
+    const char *name;
+  } cases[] = {
+      {"D:\\BACKUP\\C\\Data\\report01.doc", "C\\Data\\report01.doc"},
+      {"E:\\COPIES\\OLD\\C\\a.txt", "OLD\\C\\a.txt"},
+      {"D:\\BK\\C\\\xE4rger.txt", "C\\\x84rger.txt"},  // OEM code page form of the name
+  };
+  for (const auto &c : cases) ASSERT_TRUE(string_list_add(g_sweep.old_files, c.path));
+  for (const auto &c : cases) {
+    const char *path = nullptr;
+    const char *name = nullptr;
+    ASSERT_TRUE(next_member(&path, &name));
+    EXPECT_STREQ(path, c.path);
+    EXPECT_STREQ(name, c.name);
+  }
+  const char *path = nullptr;
+  const char *name = nullptr;
+  EXPECT_FALSE(next_member(&path, &name));
+}
+
+TEST_F(Sweep, CleanUpDeletesArchivedCopiesAndRemovesEmptiedFolders) {
+  make_tree();
+  file("T:\\BK\\C\\young.txt", cutoff_ + 10);
+  file("T:\\BK\\E\\kept.txt", cutoff_ - kTicksPerDay);
+  file("T:\\BK\\F\\readonly.txt", cutoff_ - kTicksPerDay, FILE_ATTRIBUTE_READONLY);
+  // The walk up the parents stops above the tree: "T:" alone would name T:'s current folder (kept in
+  // "=T:" for a process started from a command prompt), and an empty one would go.
+  CreateDirectoryA("T:\\elsewhere", nullptr);
+  ASSERT_TRUE(SetEnvironmentVariableA("=T:", "T:\\elsewhere"));
+
+  ASSERT_GT(sweep_tree("T:\\BK", 0), 0);
+  const char *path = nullptr;
+  const char *name = nullptr;
+  while (next_member(&path, &name)) {
+    if (std::string(path) == "T:\\BK\\E\\kept.txt") sweep_keep(path);
+  }
+  sweep_remove_archived();
+
+  EXPECT_FALSE(exists("T:\\BK\\C\\old.txt"));
+  EXPECT_FALSE(exists("T:\\BK\\C\\attrs.txt"));
+  EXPECT_FALSE(exists("T:\\BK\\C\\Sub"));
+  EXPECT_FALSE(exists("T:\\BK\\D")) << "a folder that was empty already is removed too";
+  EXPECT_TRUE(exists("T:\\BK\\C\\young.txt"));
+  EXPECT_TRUE(exists("T:\\BK\\C\\at_cutoff.txt"));
+  EXPECT_TRUE(exists("T:\\BK\\C\\.dotdir\\inside.txt"));
+  EXPECT_TRUE(exists("T:\\BK\\E\\kept.txt")) << "a copy left out of the archive stays";
+  EXPECT_TRUE(exists("T:\\BK\\old_in_root.txt"));
+  EXPECT_TRUE(exists("T:\\BK"));
+  EXPECT_TRUE(exists("T:\\elsewhere"));
+  DWORD ro = GetFileAttributesA("T:\\BK\\F\\readonly.txt");
+  EXPECT_NE(ro, INVALID_FILE_ATTRIBUTES) << "a read-only copy cannot be deleted and stays";
+  if (ro != INVALID_FILE_ATTRIBUTES) {
+    EXPECT_TRUE(ro & FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(exists("T:\\BK\\F"));
+  }
+}
+
+}  // namespace
