@@ -1,0 +1,190 @@
+#include "pending_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backup_fixture.h"
+#include "engine.h"
+
+namespace {
+
+// The entries of a list, blank ones as "".
+std::vector<std::string> Entries(const cFiles& list) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < list.count; ++i) out.push_back(list.items[i]);
+  return out;
+}
+
+bool Add(cFiles& list, const char* path) {
+  char buffer[kPathBytes];
+  lstrcpynA(buffer, path, sizeof buffer);
+  return list.AddFile(buffer);
+}
+
+void Rename(cFiles& list, const char* from, const char* to) {
+  char buffer[kPathBytes];
+  lstrcpynA(buffer, to, sizeof buffer);
+  list.RenameFile(from, buffer);
+}
+
+class PendingList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture::SetBackupRoot("T:\\BACKUP");
+    ExcludedFolders.Clear();
+    IncludedFolders.Clear();
+    char root[] = "T:\\BACKUP";
+    ExcludedFolders.Add(root);
+    ListBusy = false;
+  }
+  void TearDown() override {
+    ExcludedFolders.Clear();
+    IncludedFolders.Clear();
+  }
+};
+
+TEST_F(PendingList, QueuesAPathOnceWhateverItsCase) {
+  cFiles list(16, 8);
+  EXPECT_TRUE(Add(list, "U:\\Data\\report.doc"));
+  EXPECT_FALSE(Add(list, "u:\\DATA\\Report.DOC"));
+  EXPECT_FALSE(Add(list, "U:\\Data\\report.doc"));
+  EXPECT_TRUE(Add(list, "U:\\Data\\report.docx"));
+  EXPECT_EQ((std::vector<std::string>{"U:\\Data\\report.doc", "U:\\Data\\report.docx"}), Entries(list));
+  EXPECT_FALSE(Add(list, "")) << "an empty path is never queued";
+}
+
+TEST_F(PendingList, FoldersDecideWhatIsQueued) {
+  char excluded[] = "U:\\TEMP", included[] = "U:\\TEMP\\KEEP";
+  ExcludedFolders.Add(excluded);
+  IncludedFolders.Add(included);
+  cFiles list(16, 8);
+  EXPECT_FALSE(Add(list, "U:\\Temp\\x.txt"));
+  EXPECT_FALSE(Add(list, "U:\\Temp2\\x.txt")) << "a folder prefix has no boundary";
+  EXPECT_TRUE(Add(list, "U:\\Temp\\Keep\\x.txt"));
+  EXPECT_FALSE(Add(list, "T:\\BACKUP\\U\\x.txt")) << "the backup tree is never queued";
+  EXPECT_FALSE(Add(list, "T:\\BACKUP0301\\U\\x.txt")) << "nor a dated folder";
+  EXPECT_TRUE(Add(list, "T:\\Other\\x.txt"));
+  EXPECT_EQ(2, list.count);
+}
+
+TEST_F(PendingList, BlankSlotsAreReusedLowestFirst) {
+  cFiles list(2, 1);
+  for (const char* path : {"U:\\a", "U:\\b", "U:\\c", "U:\\d"}) ASSERT_TRUE(Add(list, path));
+  BlankEntry(list, 2);
+  BlankEntry(list, 1);
+  EXPECT_TRUE(Add(list, "U:\\e"));
+  EXPECT_TRUE(Add(list, "U:\\f"));
+  EXPECT_TRUE(Add(list, "U:\\g"));
+  EXPECT_EQ((std::vector<std::string>{"U:\\a", "U:\\e", "U:\\f", "U:\\d", "U:\\g"}), Entries(list));
+  EXPECT_TRUE(Add(list, "U:\\b")) << "a blanked path can be queued again";
+}
+
+TEST_F(PendingList, RenameLetsTheEntryFollow) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> queued;
+    int blankBefore;  // slot blanked before the rename, -1 none
+    const char* from;
+    const char* to;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"the new name takes the old slot", {"U:\\p0", "U:\\~tmp1.doc", "U:\\p2"}, -1, "U:\\~tmp1.doc",
+       "U:\\report.doc", {"U:\\p0", "U:\\report.doc", "U:\\p2"}},
+      {"an earlier free slot comes first", {"U:\\p0", "U:\\A", "U:\\p2"}, 0, "u:\\a", "U:\\B",
+       {"U:\\B", "", "U:\\p2"}},
+      {"a file not queued queues nothing", {"U:\\p0"}, -1, "U:\\other", "U:\\B", {"U:\\p0"}},
+      {"a new name in an excluded folder is dropped", {"U:\\p0", "U:\\A"}, -1, "U:\\A", "U:\\TEMP\\A",
+       {"U:\\p0", ""}},
+      {"a new name already queued stays once", {"U:\\A", "U:\\B"}, -1, "U:\\A", "U:\\B", {"", "U:\\B"}},
+  };
+  char excluded[] = "U:\\TEMP";
+  ExcludedFolders.Add(excluded);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cFiles list(16, 8);
+    for (const char* path : c.queued) ASSERT_TRUE(Add(list, path));
+    if (c.blankBefore >= 0) BlankEntry(list, c.blankBefore);
+    Rename(list, c.from, c.to);
+    EXPECT_EQ(c.expected, Entries(list));
+  }
+}
+
+TEST_F(PendingList, EntriesBlankedOrClearedElsewhereAreSeen) {
+  cFiles list(16, 8);
+  ASSERT_TRUE(Add(list, "U:\\a"));
+  ASSERT_TRUE(Add(list, "U:\\b"));
+  list.items[0][0] = '\0';  // blanked in place, as the file list dialog does
+  EXPECT_TRUE(Add(list, "U:\\a"));
+  EXPECT_FALSE(Add(list, "U:\\B"));
+  list.Clear();  // emptied, as a configuration load may
+  EXPECT_TRUE(Add(list, "U:\\b"));
+  EXPECT_EQ((std::vector<std::string>{"U:\\b"}), Entries(list));
+}
+
+struct AddOnThread {
+  cFiles* list;
+  char path[kPathBytes];
+  bool result = false;
+};
+
+DWORD WINAPI AddThread(LPVOID argument) {
+  auto* job = static_cast<AddOnThread*>(argument);
+  job->result = job->list->AddFile(job->path);
+  return 0;
+}
+
+// A queueing thread waits while the worker drains, with ListBusy raised, and lowers it afterwards; a
+// file already queued does not wait at all.
+TEST_F(PendingList, WaitsForTheWorkerAndRaisesListBusy) {
+  cFiles list(16, 8);
+  ASSERT_TRUE(Add(list, "U:\\queued.txt"));
+  WorkerIdle = CreateEventA(nullptr, TRUE, FALSE, nullptr);  // the worker is draining
+
+  AddOnThread duplicate{&list, "U:\\QUEUED.TXT"};
+  HANDLE thread = CreateThread(nullptr, 0, AddThread, &duplicate, 0, nullptr);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000)) << "a duplicate waits for nothing";
+  CloseHandle(thread);
+  EXPECT_FALSE(duplicate.result);
+  EXPECT_FALSE(ListBusy);
+
+  AddOnThread job{&list, "U:\\new.txt"};
+  thread = CreateThread(nullptr, 0, AddThread, &job, 0, nullptr);
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(thread, 300));
+  EXPECT_TRUE(ListBusy) << "the worker must see that someone waits";
+  EXPECT_EQ(1, list.count);
+
+  SetEvent(WorkerIdle);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000));
+  CloseHandle(thread);
+  EXPECT_TRUE(job.result);
+  EXPECT_FALSE(ListBusy);
+  EXPECT_EQ((std::vector<std::string>{"U:\\queued.txt", "U:\\new.txt"}), Entries(list));
+  CloseHandle(WorkerIdle);
+  WorkerIdle = nullptr;
+}
+
+// A newly queued file asks an open file list dialog for a refresh, by a message posted to MainWnd.
+TEST_F(PendingList, NewEntryPostsARefreshWhileTheDialogIsOpen) {
+  MainWnd = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, MainWnd);
+  cFiles list(16, 8);
+  MSG msg;
+  FileListDlg = nullptr;
+  ASSERT_TRUE(Add(list, "U:\\one.txt"));
+  EXPECT_FALSE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE));
+
+  FileListDlg = MainWnd;  // any window stands for the open dialog here
+  ASSERT_TRUE(Add(list, "U:\\two.txt"));
+  EXPECT_TRUE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE));
+  EXPECT_FALSE(Add(list, "U:\\two.txt"));
+  EXPECT_FALSE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE))
+      << "nothing changed, nothing to refresh";
+  FileListDlg = nullptr;
+  DestroyWindow(MainWnd);
+  MainWnd = nullptr;
+}
+
+}  // namespace

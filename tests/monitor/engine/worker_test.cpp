@@ -1,0 +1,244 @@
+#include "worker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backup_fixture.h"
+#include "backup_writer.h"
+#include "engine.h"
+#include "pending_list.h"
+
+namespace {
+
+using fixture::Exists;
+using fixture::ReadText;
+using fixture::WriteText;
+
+std::vector<DWORD> boxes;  // the codes of the error boxes shown
+void CountBox(DWORD code) { boxes.push_back(code); }
+
+// A drain of the pending list from files on U: into a backup folder on T:.
+class Drain : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    source = "U:\\" + name;
+    backup = "T:\\" + name;
+    fixture::RemoveTree(source);
+    fixture::RemoveTree(backup);
+    fixture::MakeFolders(source);
+    fixture::SetBackupRoot(backup.c_str());
+    ExcludedFolders.Clear();
+    char root[kPathBytes];
+    lstrcpynA(root, BackupRoot, sizeof root);
+    ExcludedFolders.Add(root);
+    HistoryCount = 0;
+    DatedFolders = 0;
+    ListBusy = false;
+    PendingFiles.Clear();
+    boxes.clear();
+    SetBackupErrorHandler(CountBox);
+    CurrentWriterPlatform() = DefaultWriterPlatform();
+  }
+  void TearDown() override {
+    SetBackupErrorHandler(nullptr);
+    CurrentWriterPlatform() = DefaultWriterPlatform();
+    PendingFiles.Clear();
+    ExcludedFolders.Clear();
+  }
+
+  std::string Queue(const std::string& name, const std::string& text) {
+    const std::string path = source + "\\" + name;
+    EXPECT_TRUE(WriteText(path, text));
+    char buffer[kPathBytes];
+    lstrcpynA(buffer, path.c_str(), sizeof buffer);
+    EXPECT_TRUE(PendingFiles.AddFile(buffer)) << path;
+    return path;
+  }
+  std::string CopyOf(const std::string& name) const { return backup + "\\U\\" + source.substr(3) + "\\" + name; }
+  std::vector<std::string> Pending() const {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < PendingFiles.count; ++i) {
+      if (PendingFiles.items[i][0]) out.push_back(PendingFiles.items[i]);
+    }
+    return out;
+  }
+
+  std::string source;
+  std::string backup;
+};
+
+TEST_F(Drain, CopiesEveryFileAndBlanksItsEntry) {
+  Queue("a.txt", "alpha");
+  Queue("b.txt", "beta");
+  const std::string gone = Queue("gone.txt", "vanishes");
+  DeleteFileA(gone.c_str());
+  PendingFiles.BackupAll();
+  EXPECT_EQ("alpha", ReadText(CopyOf("a.txt")));
+  EXPECT_EQ("beta", ReadText(CopyOf("b.txt")));
+  EXPECT_FALSE(Exists(CopyOf("gone.txt")));
+  EXPECT_TRUE(Pending().empty());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(3, PendingFiles.count) << "slots stay for reuse";
+}
+
+TEST_F(Drain, LockedFileIsRetriedAtEveryDrainWithoutABox) {
+  const std::string locked = Queue("open.doc", "open");
+  Queue("free.doc", "free");
+  HANDLE lock = CreateFileA(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+  for (int drain = 0; drain < 2; ++drain) {
+    PendingFiles.BackupAll();
+    EXPECT_EQ((std::vector<std::string>{locked}), Pending());
+  }
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ("free", ReadText(CopyOf("free.doc")));
+  CloseHandle(lock);
+  PendingFiles.BackupAll();
+  EXPECT_TRUE(Pending().empty());
+  EXPECT_EQ("open", ReadText(CopyOf("open.doc")));
+}
+
+// One file's lasting failure shows one box and does not keep the files after it from their backup.
+TEST_F(Drain, AFailingFileShowsOneBoxAndTheDrainGoesOn) {
+  CurrentWriterPlatform().copyFile = [](const char* from, const char* to) -> BOOL {
+    if (std::strstr(from, "bad")) {
+      SetLastError(ERROR_INVALID_DATA);
+      return FALSE;
+    }
+    return CopyFileA(from, to, FALSE);
+  };
+  const std::string bad1 = Queue("bad1.txt", "x");
+  const std::string bad2 = Queue("bad2.txt", "x");
+  Queue("good.txt", "good");
+  PendingFiles.BackupAll();
+  EXPECT_EQ((std::vector<DWORD>{ERROR_INVALID_DATA}), boxes);
+  EXPECT_EQ("good", ReadText(CopyOf("good.txt")));
+  EXPECT_EQ((std::vector<std::string>{bad1, bad2}), Pending());
+  PendingFiles.BackupAll();
+  EXPECT_EQ(2u, boxes.size()) << "the next drain shows the box again";
+}
+
+// A full backup drive: one box per drain, every entry stays pending, nothing stored is lost.
+TEST_F(Drain, FullBackupDriveShowsOneBoxPerDrainAndLosesNothing) {
+  HistoryCount = 2;
+  const std::string kept = Queue("kept.txt", "stored");
+  PendingFiles.BackupAll();
+  ASSERT_EQ("stored", ReadText(CopyOf("kept.txt")));
+  WriteText(kept, "changed");
+  char buffer[kPathBytes];
+  lstrcpynA(buffer, kept.c_str(), sizeof buffer);
+  ASSERT_TRUE(PendingFiles.AddFile(buffer));
+  Queue("new.txt", "new");
+  CurrentWriterPlatform().copyFile = [](const char*, const char*) -> BOOL {
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  };
+  for (int drain = 1; drain <= 2; ++drain) {
+    PendingFiles.BackupAll();
+    EXPECT_EQ(static_cast<size_t>(drain), boxes.size());
+    EXPECT_EQ(2u, Pending().size());
+    EXPECT_EQ("stored", ReadText(CopyOf("kept.txt")));
+  }
+  EXPECT_EQ(ERROR_DISK_FULL, boxes[0]);
+}
+
+TEST_F(Drain, PathTooLongForTheBackupTreeIsReportedOnceAndDropped) {
+  Queue("one.txt", "1");
+  Queue("two.txt", "2");
+  fixture::SetBackupRoot(("T:\\" + std::string(240, 'L')).c_str());
+  PendingFiles.BackupAll();
+  EXPECT_EQ((std::vector<DWORD>{ERROR_FILENAME_EXCED_RANGE}), boxes);
+  EXPECT_TRUE(Pending().empty());
+}
+
+TEST_F(Drain, NeverCopiesFromTheBackupTree) {
+  fixture::MakeFolders(backup + "\\U");
+  const std::string own = backup + "\\U\\copy.txt";
+  const std::string dated = backup + "0301\\copy.txt";
+  fixture::MakeFolders(backup + "0301");
+  ASSERT_TRUE(WriteText(own, "own"));
+  ASSERT_TRUE(WriteText(dated, "dated"));
+  char include[] = "T:\\";
+  IncludedFolders.Add(include);  // encloses the backup folder
+  // Entries that reached the list by another way than the queueing test.
+  for (const std::string& path : {own, dated}) {
+    char* entry = static_cast<char*>(std::malloc(kPathBytes));
+    lstrcpynA(entry, path.c_str(), kPathBytes);
+    PendingFiles.Slot(PendingFiles.count) = entry;
+    ++PendingFiles.count;
+  }
+  PendingFiles.BackupAll();
+  IncludedFolders.Clear();
+  EXPECT_TRUE(Pending().empty());
+  EXPECT_FALSE(Exists(backup + "\\T"));
+  fixture::RemoveTree(backup + "0301");
+}
+
+// The drain gives way between two files once someone raised ListBusy.
+TEST_F(Drain, StopsBeforeTheNextEntryWhenListBusyIsRaised) {
+  static std::string first;
+  first = Queue("1.txt", "1");
+  Queue("2.txt", "2");
+  CurrentWriterPlatform().copyFile = [](const char* from, const char* to) -> BOOL {
+    ListBusy = true;  // raised while the first file is copied
+    return CopyFileA(from, to, FALSE);
+  };
+  PendingFiles.BackupAll();
+  EXPECT_TRUE(Exists(CopyOf("1.txt"))) << "the file being copied is finished";
+  EXPECT_FALSE(Exists(CopyOf("2.txt")));
+  EXPECT_EQ(1u, Pending().size());
+  ListBusy = false;
+}
+
+TEST_F(Drain, WritesIntoTheDatedFolderOfTheDay) {
+  CurrentWriterPlatform().localDate = [](SYSTEMTIME* now) { *now = SYSTEMTIME{2026, 6, 0, 9, 8, 0, 0, 0}; };
+  DatedFolders = 1;
+  LastDay = 0;
+  Queue("day.txt", "of the day");
+  PendingFiles.BackupAll();
+  EXPECT_EQ("of the day", ReadText(backup + "0609\\U\\" + source.substr(3) + "\\day.txt"));
+  EXPECT_FALSE(Exists(backup)) << "the configured folder itself stays unused";
+  fixture::RemoveTree(backup + "0609");
+}
+
+TEST_F(Drain, NoBackupFolderKeepsEverythingPending) {
+  Queue("wait.txt", "w");
+  fixture::SetBackupRoot("");
+  PendingFiles.BackupAll();
+  EXPECT_EQ(1u, Pending().size());
+}
+
+// The thread: idle signalled while it waits; a wake in Stop or Record mode does nothing.
+TEST_F(Drain, WorkerDrainsOnlyWhenWokenInActiveMode) {
+  WorkerIdle = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  WorkerWake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  HANDLE worker = CreateThread(nullptr, 0, WorkerThread, nullptr, 0, nullptr);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(WorkerIdle, 5000));
+  Queue("woken.txt", "w");
+
+  for (int mode : {kModeStop, kModeRecord}) {
+    Mode = mode;
+    ResetEvent(WorkerIdle);
+    SetEvent(WorkerWake);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(WorkerIdle, 5000));
+    Sleep(100);
+    EXPECT_FALSE(Exists(CopyOf("woken.txt"))) << "mode " << mode;
+  }
+  Mode = kModeActive;
+  EXPECT_FALSE(Exists(CopyOf("woken.txt"))) << "a change of mode does not wake the worker";
+  SetEvent(WorkerWake);
+  ASSERT_TRUE(fixture::Exists(source));
+  for (int i = 0; i < 50 && !Pending().empty(); ++i) Sleep(100);
+  // Taking the list waits for the end of the drain.
+  TakePendingList();
+  EXPECT_EQ("w", ReadText(CopyOf("woken.txt")));
+  EXPECT_TRUE(Pending().empty());
+  ReleasePendingList();
+  // The thread never returns; it ends with the process.
+  CloseHandle(worker);
+}
+
+}  // namespace
