@@ -1,0 +1,193 @@
+// compress end to end inside one process: each call with freshly set-up state, as after a load.
+#include "compress.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "archive_reader.h"
+#include "sweep.h"
+#include "zip_fixture.h"
+
+using namespace fixture;
+
+namespace {
+
+void remove_tree(const std::string &folder) {
+  WIN32_FIND_DATAA f;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &f);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = f.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = folder + "\\" + name;
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        remove_tree(path);
+      else
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(h, &f));
+    FindClose(h);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+class Compress : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    remove_tree(kRoot);
+    CreateDirectoryA(kRoot, nullptr);
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    now.wHour = now.wMinute = now.wSecond = now.wMilliseconds = 0;
+    FILETIME cut;
+    SystemTimeToFileTime(&now, &cut);
+    old_ = ticks_of(cut) - 2 * kTicksPerDay;
+    SYSTEMTIME local;
+    GetLocalTime(&local);
+    char date[64];
+    ASSERT_GT(GetDateFormatA(LOCALE_USER_DEFAULT, 0, &local, nullptr, date, sizeof date), 0);
+    char path[260];
+    ASSERT_TRUE(archive_path_for(kRoot, date, path, sizeof path));
+    archive_ = path;
+    temp_ = archive_.substr(0, archive_.size() - 1) + "$";
+  }
+
+  // One call with fresh state, as the monitor makes it: load, compress, unload.
+  int32_t call(const char *root = kRoot) {
+    EXPECT_TRUE(library_attach());
+    int32_t result = compress_backup(root);
+    library_detach();
+    return result;
+  }
+
+  void copy(const std::string &path, const std::string &content, uint64_t ticks = 0) {
+    for (size_t i = 3; i < path.size(); ++i)
+      if (path[i] == '\\') CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+    ASSERT_TRUE(write_file(path, text(content)));
+    ASSERT_TRUE(set_write_time(path, filetime_of(ticks ? ticks : old_)));
+  }
+
+  void read_members(std::vector<std::string> &names, int &status) {
+    HFILE f = _lopen(archive_.c_str(), OF_READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    archive_directory dir{};
+    status = read_archive(f, dir);
+    _lclose(f);
+    for (zip_entry *e = dir.members; e; e = e->next) names.push_back(e->name);
+    free_directory(dir);
+  }
+
+  static constexpr const char *kRoot = "T:\\BACKUP";
+  uint64_t old_ = 0;
+  std::string archive_, temp_;
+};
+
+TEST(ArchiveName, CharactersAFileNameCannotHoldBecomeDashes) {
+  const struct {
+    const char *date;
+    const char *path;
+  } cases[] = {
+      {"21.12.2026", "D:\\BK\\21.12.2026.zip"},
+      {"12/21/2026", "D:\\BK\\12-21-2026.zip"},
+      {"2026-12-21", "D:\\BK\\2026-12-21.zip"},
+      {"21\\12:2026", "D:\\BK\\21-12-2026.zip"},
+      {"a*b?c\"d<e>f|g", "D:\\BK\\a-b-c-d-e-f-g.zip"},
+      {"21 Dez 2026", "D:\\BK\\21 Dez 2026.zip"},
+  };
+  for (const auto &c : cases) {
+    char out[260];
+    ASSERT_TRUE(archive_path_for("D:\\BK", c.date, out, sizeof out)) << c.date;
+    EXPECT_STREQ(out, c.path);
+  }
+  char small[12];
+  EXPECT_FALSE(archive_path_for("D:\\BK", "21.12.2026", small, sizeof small));
+}
+
+TEST_F(Compress, NothingOldLeavesTheTreeAloneAndMakesNoArchive) {
+  copy("T:\\BACKUP\\old_in_root.txt", "root file");
+  copy("T:\\BACKUP\\C\\young.txt", "young", old_ + 3 * kTicksPerDay);
+  int32_t result = call();
+  EXPECT_NE(result, 0);
+  EXPECT_NE(result, -1);
+  EXPECT_FALSE(exists(archive_));
+  EXPECT_TRUE(exists("T:\\BACKUP\\C\\young.txt"));
+  EXPECT_EQ(call("T:\\missing"), -1);
+}
+
+TEST_F(Compress, ArchivesOldCopiesThenDeletesThemAndAddsOnALaterCall) {
+  copy("T:\\BACKUP\\C\\Data\\report.doc", "report, first state");
+  copy("T:\\BACKUP\\C\\Data\\report01.doc", "report, older state");
+  copy("T:\\BACKUP\\D\\x.txt", "x");
+  EXPECT_EQ(call(), 3);  // folders met: C, C\Data, D
+  EXPECT_FALSE(exists("T:\\BACKUP\\C"));
+  EXPECT_FALSE(exists("T:\\BACKUP\\D"));
+  EXPECT_TRUE(exists("T:\\BACKUP"));
+  EXPECT_FALSE(exists(temp_));
+  {
+    std::vector<std::string> names;
+    int status = -1;
+    read_members(names, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(names.size(), 3u);
+  }
+  // The same copy made again, in another letter case, replaces the archived one.
+  copy("T:\\BACKUP\\C\\DATA\\REPORT.DOC", "report, second state");
+  EXPECT_EQ(call(), 2);
+  std::vector<std::string> names;
+  int status = -1;
+  read_members(names, status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names.back(), "C\\DATA\\REPORT.DOC");
+  EXPECT_FALSE(exists("T:\\BACKUP\\C"));
+}
+
+TEST_F(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
+  copy("T:\\BACKUP\\C\\a.txt", "a");
+  copy("T:\\BACKUP\\C\\locked.txt", "held open by another program");
+  // No archive before: none after.
+  HANDLE lock = CreateFileA("T:\\BACKUP\\C\\locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(call(), 0);
+  EXPECT_FALSE(exists(archive_));
+  EXPECT_FALSE(exists(temp_));
+  EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
+  CloseHandle(lock);
+
+  // An existing archive stays byte for byte as it was.
+  member m;
+  m.name = "C/earlier.txt";
+  m.data = text("earlier");
+  const bytes earlier = build({m}, "comment");
+  ASSERT_TRUE(write_file(archive_, earlier));
+  lock = CreateFileA("T:\\BACKUP\\C\\locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                     nullptr);
+  EXPECT_EQ(call(), 0);
+  CloseHandle(lock);
+  EXPECT_EQ(read_file(archive_), earlier);
+  EXPECT_FALSE(exists(temp_));
+  EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
+  EXPECT_TRUE(exists("T:\\BACKUP\\C\\locked.txt"));
+
+  // So does one the reader rejects.
+  bytes corrupt = earlier;
+  corrupt[0] = 'Z';
+  ASSERT_TRUE(write_file(archive_, corrupt));
+  EXPECT_EQ(call(), 0);
+  EXPECT_EQ(read_file(archive_), corrupt);
+  EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
+  EXPECT_TRUE(exists("T:\\BACKUP\\C\\locked.txt"));
+
+  // An archive held open by another program is neither opened nor made anew.
+  ASSERT_TRUE(write_file(archive_, earlier));
+  lock = CreateFileA(archive_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(call(), 0);
+  CloseHandle(lock);
+  EXPECT_EQ(read_file(archive_), earlier);
+  EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
+}
+
+}  // namespace
