@@ -1,0 +1,174 @@
+#include "watcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backup_fixture.h"
+#include "engine.h"
+
+namespace {
+
+// A batch of change records as the platform writes it.
+class Batch {
+ public:
+  Batch& Record(DWORD action, const std::wstring& name) {
+    const size_t at = words.size();
+    const size_t nameBytes = name.size() * sizeof(WCHAR);
+    const size_t recordBytes = (offsetof(FILE_NOTIFY_INFORMATION, FileName) + nameBytes + 3) & ~size_t{3};
+    words.resize(at + recordBytes / sizeof(DWORD), 0);
+    if (last != SIZE_MAX) Info(last)->NextEntryOffset = static_cast<DWORD>((at - last) * sizeof(DWORD));
+    FILE_NOTIFY_INFORMATION* info = Info(at);
+    info->Action = action;
+    info->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(info->FileName, name.data(), nameBytes);
+    last = at;
+    return *this;
+  }
+  const BYTE* Data() const { return reinterpret_cast<const BYTE*>(words.data()); }
+  DWORD Bytes() const { return static_cast<DWORD>(words.size() * sizeof(DWORD)); }
+
+ private:
+  FILE_NOTIFY_INFORMATION* Info(size_t word) { return reinterpret_cast<FILE_NOTIFY_INFORMATION*>(&words[word]); }
+  std::vector<DWORD> words;
+  size_t last = SIZE_MAX;
+};
+
+std::vector<std::string> Entries(const cFiles& list) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < list.count; ++i) {
+    if (list.items[i][0]) out.push_back(list.items[i]);
+  }
+  return out;
+}
+
+class Watcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture::SetBackupRoot("T:\\BACKUP");
+    ExcludedFolders.Clear();
+    char root[] = "T:\\BACKUP";
+    ExcludedFolders.Add(root);
+    Mode = kModeActive;
+    QuietCountdown = 0;
+    InitWatchState(state, 'U');
+  }
+  void TearDown() override {
+    Mode = kModeActive;
+    ExcludedFolders.Clear();
+  }
+  void Handle(const Batch& batch, DWORD bytes) { HandleChangeBatch(state, batch.Data(), bytes, list); }
+  void Handle(const Batch& batch) { Handle(batch, batch.Bytes()); }
+
+  WatchState state;
+  cFiles list{16, 8};
+};
+
+TEST_F(Watcher, ModifiedFilesAreQueuedAndStartTheQuietPeriod) {
+  Handle(Batch()
+             .Record(FILE_ACTION_ADDED, L"Data\\new.doc")
+             .Record(FILE_ACTION_REMOVED, L"Data\\old.doc")
+             .Record(FILE_ACTION_MODIFIED, L"Data\\new.doc"));
+  EXPECT_EQ((std::vector<std::string>{"U:\\Data\\new.doc"}), Entries(list));
+  EXPECT_EQ(2, QuietCountdown.load());
+
+  // A file written again while it is queued does not restart the quiet period.
+  QuietCountdown = 1;
+  Handle(Batch().Record(FILE_ACTION_MODIFIED, L"Data\\new.doc").Record(FILE_ACTION_MODIFIED, L"DATA\\NEW.DOC"));
+  EXPECT_EQ(1, QuietCountdown.load());
+  EXPECT_EQ(1u, Entries(list).size());
+}
+
+TEST_F(Watcher, RenamesArePairedEvenAcrossBatches) {
+  // A document saved through a temporary file that is renamed to the document's name.
+  Handle(Batch()
+             .Record(FILE_ACTION_MODIFIED, L"Docs\\~wrl0001.tmp")
+             .Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\~wrl0001.tmp")
+             .Record(FILE_ACTION_RENAMED_NEW_NAME, L"Docs\\report.doc"));
+  EXPECT_EQ((std::vector<std::string>{"U:\\Docs\\report.doc"}), Entries(list));
+
+  Handle(Batch().Record(FILE_ACTION_MODIFIED, L"Docs\\a.txt").Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\a.txt"));
+  QuietCountdown = 0;
+  Handle(Batch().Record(FILE_ACTION_RENAMED_NEW_NAME, L"Docs\\b.txt"));
+  EXPECT_EQ((std::vector<std::string>{"U:\\Docs\\report.doc", "U:\\Docs\\b.txt"}), Entries(list));
+  EXPECT_EQ(0, QuietCountdown.load()) << "a rename does not start the quiet period";
+
+  // A file that is not queued is renamed: nothing is queued.
+  Handle(Batch()
+             .Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\never.txt")
+             .Record(FILE_ACTION_RENAMED_NEW_NAME, L"Docs\\still-never.txt"));
+  EXPECT_EQ(2u, Entries(list).size());
+}
+
+TEST_F(Watcher, LostAndStopModeBatchesAreDropped) {
+  const Batch batch = Batch().Record(FILE_ACTION_MODIFIED, L"x.txt");
+  Handle(batch, 0);  // the platform lost changes
+  EXPECT_TRUE(Entries(list).empty());
+  Mode = kModeStop;
+  Handle(batch);
+  EXPECT_TRUE(Entries(list).empty());
+  Mode = kModeActive;
+  EXPECT_TRUE(Entries(list).empty()) << "back in Active mode the change does not come back";
+  Mode = kModeRecord;
+  Handle(batch);
+  EXPECT_EQ((std::vector<std::string>{"U:\\x.txt"}), Entries(list));
+}
+
+TEST_F(Watcher, NamesAreConvertedToTheAnsiCodePage) {
+  ASSERT_EQ(1252u, GetACP()) << "the expected bytes below are those of code page 1252";
+  Handle(Batch()
+             .Record(FILE_ACTION_MODIFIED, L"B\u00fcro\\Stra\u00dfe.doc")
+             .Record(FILE_ACTION_MODIFIED, L"\u4e2d.txt")
+             .Record(FILE_ACTION_MODIFIED, std::wstring(300, L'n')));
+  EXPECT_EQ((std::vector<std::string>{"U:\\B\xfcro\\Stra\xdf" "e.doc", "U:\\?.txt", "U:\\"}), Entries(list))
+      << "a character without equivalent becomes the default character; a name too long leaves the root";
+}
+
+TEST_F(Watcher, ABrokenBatchEndsAtTheLastWholeRecord) {
+  Batch batch;
+  batch.Record(FILE_ACTION_MODIFIED, L"whole.txt").Record(FILE_ACTION_MODIFIED, L"cut-off-name.txt");
+  Handle(batch, batch.Bytes() - 8);
+  EXPECT_EQ((std::vector<std::string>{"U:\\whole.txt"}), Entries(list));
+}
+
+// The real thread on the mapped drive U: (Wine reports changes only in folders made after the watch
+// began, so the folder is made afterwards).
+TEST_F(Watcher, WatchesTheDriveUntilStopped) {
+  PendingFiles.Clear();
+  const std::string folder = "U:\\watched" + std::to_string(GetTickCount());
+  WatcherThreads[0] = CreateThread(nullptr, 0, WatchDrive, reinterpret_cast<LPVOID>(static_cast<INT_PTR>('U')), 0, nullptr);
+  WatcherThreads[1] = CreateThread(nullptr, 0, WatchDrive, reinterpret_cast<LPVOID>(static_cast<INT_PTR>('Q')), 0, nullptr);
+  WatcherCount = 2;
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(WatcherThreads[1], 5000)) << "a drive that cannot be opened ends at once";
+  DWORD code = 1;
+  GetExitCodeThread(WatcherThreads[1], &code);
+  EXPECT_EQ(0u, code);
+  Sleep(500);
+
+  fixture::MakeFolders(folder);
+  Sleep(300);
+  const std::string file = folder + "\\letter.txt";
+  ASSERT_TRUE(fixture::WriteText(file, "dear"));
+  std::vector<std::string> queued;
+  for (int i = 0; i < 100 && queued.empty(); ++i) {
+    Sleep(100);
+    PendingListLock lock;
+    queued = Entries(PendingFiles);
+  }
+  EXPECT_EQ((std::vector<std::string>{file}), queued);
+
+  const DWORD started = GetTickCount();
+  StopWatchers();
+  EXPECT_LT(GetTickCount() - started, 3000u) << "a watcher blocked in its wait is released";
+  EXPECT_EQ(0, WatcherCount);
+  EXPECT_EQ(nullptr, WatcherThreads[0]);
+
+  // Changes after the stop reach nobody.
+  ASSERT_TRUE(fixture::WriteText(folder + "\\after.txt", "late"));
+  Sleep(500);
+  EXPECT_EQ(1u, Entries(PendingFiles).size());
+  PendingFiles.Clear();
+}
+
+}  // namespace
