@@ -57,6 +57,66 @@ BOOL CALLBACK PrintChild(HWND hwnd, LPARAM) {
   return TRUE;
 }
 
+// Reads the open popup menu of another process by loading menuprobe.dll (beside this program) into it;
+// prints what the probe wrote. The probe unloads itself when done.
+int MenuFromInside(HWND popup) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(popup, &pid);
+  char dll[MAX_PATH] = "";
+  DWORD len = GetModuleFileNameA(nullptr, dll, sizeof dll);
+  char* slash = strrchr(dll, '\\');
+  if (!len || !slash) return 1;
+  strcpy(slash + 1, "menuprobe.dll");
+  char temp[MAX_PATH] = "", out[MAX_PATH] = "", copy[MAX_PATH] = "";
+  GetTempPathA(sizeof temp, temp);
+  snprintf(out, sizeof out, "%scorvana-menuprobe-%lu.txt", temp, pid);
+  DeleteFileA(out);
+  // The other program may not reach this folder by its name (Wine's unix paths): load a copy on C:.
+  snprintf(copy, sizeof copy, "%scorvana-menuprobe-%lu.dll", temp, GetCurrentProcessId());
+  char source[MAX_PATH + 4] = "";
+  // Wine names a program started by its Linux path "unix\..." here, without the "\\?\" it needs.
+  snprintf(source, sizeof source, "%s%s", strncmp(dll, "unix\\", 5) == 0 ? "\\\\?\\" : "", dll);
+  if (!CopyFileA(source, copy, FALSE)) return 1;
+  strcpy(dll, copy);
+
+  HANDLE proc = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION |
+                                PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, pid);
+  if (!proc) return 1;
+  SIZE_T bytes = strlen(dll) + 1;
+  void* remote = VirtualAllocEx(proc, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  bool started = false;
+  if (remote && WriteProcessMemory(proc, remote, dll, bytes, nullptr)) {
+    // kernel32 lies at the same address in every process of a session.
+    auto load = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA")));
+    HANDLE t = CreateRemoteThread(proc, nullptr, 0, load, remote, 0, nullptr);
+    if (t) {
+      WaitForSingleObject(t, 10000);
+      CloseHandle(t);
+      started = true;
+    }
+  }
+  FILE* f = nullptr;
+  for (int i = 0; started && i < 100 && !f; ++i) {
+    f = fopen(out, "rb");
+    if (!f) Sleep(50);
+  }
+  if (remote) VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
+  CloseHandle(proc);
+  DeleteFileA(copy);  // fails while the probe is still loaded; the temporary folder keeps it then
+  if (!f) return 1;
+  char line[512];
+  bool any = false;
+  while (fgets(line, sizeof line, f)) {
+    if (strcmp(line, "-\n") == 0) break;
+    fputs(line, stdout);
+    any = true;
+  }
+  fclose(f);
+  DeleteFileA(out);
+  return any ? 0 : 1;
+}
+
 int Usage() {
   fputs(
       "winmsg find CLASS|- [CAPTION]      list top-level windows: hwnd class caption visible rect enabled\n"
@@ -128,6 +188,7 @@ int main(int argc, char** argv) {
     HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
     if (!menu) return 1;
     int n = GetMenuItemCount(menu);
+    if (n < 0) return MenuFromInside(popup);  // Wine: the menu of another process is not readable here
     for (int i = 0; i < n; ++i) {
       char text[256] = "";
       MENUITEMINFOA mi{};
