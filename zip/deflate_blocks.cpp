@@ -134,6 +134,8 @@ uint64_t block_flush(const uint8_t *block_bytes, uint32_t block_length, bool las
 
   uint64_t dyn_bytes = static_cast<uint64_t>(c.bits.dyn_bits + 3 + 7) >> 3;
   uint64_t fixed_bytes = static_cast<uint64_t>(c.bits.fixed_bits + 3 + 7) >> 3;
+  c.last_dyn_bytes = dyn_bytes;
+  c.last_fixed_bytes = fixed_bytes;
   if (fixed_bytes <= dyn_bytes) dyn_bytes = fixed_bytes;
   uint32_t last_bit = last ? 1 : 0;
 

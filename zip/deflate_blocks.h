@@ -27,6 +27,10 @@ struct BlockCoder {
   BlockBits bits;
   uint64_t member_bits;  // bits written for the member so far, block headers included
   uint16_t *member_method;
+  // Sizes in bytes the last flushed block had with its own trees and with the fixed code, kept for
+  // the tests and the benchmark.
+  uint64_t last_dyn_bytes;
+  uint64_t last_fixed_bytes;
 };
 
 extern BlockCoder block_coder;

@@ -1,0 +1,370 @@
+// The match finder and the whole member: round trips, block structure, match rules, the slide.
+#include "deflate_match.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "deflate_blocks.h"
+#include "deflate_inspect.h"
+#include "deflate_test_util.h"
+
+namespace {
+
+using testutil::Encoded;
+
+uint32_t reference_crc(const std::vector<uint8_t> &bytes) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (uint8_t b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+// Encodes input and checks what every member must satisfy; returns the decoded structure (empty
+// for a member stored whole).
+inspect::Stream encode_and_check(const std::vector<uint8_t> &input, Encoded *out = nullptr) {
+  Encoded e = testutil::encode(input);
+  EXPECT_FALSE(e.write_failed);
+  EXPECT_FALSE(e.read_failed);
+  EXPECT_EQ(e.flags, 2) << "level 9 sets flag bit 1";
+  EXPECT_EQ(e.reported, e.data.size()) << "the result is the member data length";
+  EXPECT_EQ(e.bytes_read, input.size());
+  EXPECT_EQ(e.crc, reference_crc(input));
+  inspect::Stream s;
+  if (e.method == 0) {
+    EXPECT_EQ(e.data, input) << "a member stored whole is the file itself";
+    s.ok = true;
+  } else {
+    EXPECT_EQ(e.method, 8);
+    s = inspect::inflate(e.data);
+    EXPECT_TRUE(s.ok) << s.error;
+    EXPECT_EQ(s.data, input);
+    EXPECT_EQ((s.end_bit + 7) / 8, e.data.size()) << "nothing follows the last block";
+    for (const inspect::Block &b : s.blocks) {
+      for (const inspect::Symbol &sym : b.symbols) {
+        if (sym.length != 0) {
+          EXPECT_LE(sym.value, 32506u) << "distance beyond the window's reach";
+          if (sym.length == 3) {
+            EXPECT_LE(sym.value, 4096u) << "far match of 3";
+          }
+        }
+      }
+      for (uint8_t l : b.len_code_lengths) EXPECT_LE(l, 7);
+    }
+  }
+  if (out) *out = e;
+  return s;
+}
+
+std::vector<uint8_t> concat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const auto &p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+std::vector<uint8_t> bytes_of(const char *s) { return std::vector<uint8_t>(s, s + std::strlen(s)); }
+
+// Bytes with few distinct values and matches of all lengths, like a program's tables.
+std::vector<uint8_t> binary_like(size_t n, uint32_t seed) {
+  std::vector<uint8_t> random = testutil::random_bytes(n, seed);
+  std::vector<uint8_t> out;
+  size_t i = 0;
+  while (out.size() < n) {
+    uint8_t r = random[i++ % n];
+    if (r < 40 && out.size() > 300) {
+      size_t back = 1 + (random[i++ % n] * 7u) % 300, len = 3 + random[i++ % n] % 40;
+      for (size_t k = 0; k < len && out.size() < n; k++) out.push_back(out[out.size() - back]);
+    } else {
+      out.push_back(r < 128 ? 0 : static_cast<uint8_t>(r & 0x1F));
+    }
+  }
+  return out;
+}
+
+TEST(DeflateMember, RoundTripsAndReportsLengthCrcAndFlags) {
+  struct Case {
+    const char *name;
+    std::vector<uint8_t> input;
+  };
+  std::vector<Case> cases = {
+      {"empty", {}},
+      {"one byte", {'a'}},
+      {"two bytes", {0, 0xFF}},
+      {"run of one value", std::vector<uint8_t>(300000, 'z')},
+      {"random", testutil::random_bytes(100000, 1)},
+      {"text", testutil::text_bytes(300000, 2)},
+      {"binary", binary_like(200000, 3)},
+      {"below the slide point", testutil::text_bytes(65273, 4)},
+      {"at the slide point", testutil::text_bytes(65274, 5)},
+      {"above the slide point", testutil::text_bytes(65275, 6)},
+      {"one window", binary_like(65536, 7)},
+      {"one window and one byte", binary_like(65537, 8)},
+      {"past the first refill", testutil::text_bytes(65536 + 32768 + 1, 9)},
+      {"text then random", concat({testutil::text_bytes(100000, 10), testutil::random_bytes(100000, 11)})},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    encode_and_check(c.input);
+  }
+}
+
+TEST(DeflateMember, EmptyAndIncompressibleInputsAreStoredWhole) {
+  Encoded e;
+  encode_and_check({}, &e);
+  EXPECT_EQ(e.method, 0);
+  EXPECT_TRUE(e.data.empty());
+  encode_and_check(testutil::random_bytes(5000, 21), &e);
+  EXPECT_EQ(e.method, 0);
+  encode_and_check({'a'}, &e);
+  EXPECT_EQ(e.method, 0) << "one byte: 3 bytes coded, 1 stored";
+}
+
+TEST(DeflateMember, LongRunIsTwoLiteralsThenMatchesAtDistanceOne) {
+  std::vector<uint8_t> input(10000, 'z');
+  inspect::Stream s = encode_and_check(input);
+  ASSERT_EQ(s.blocks.size(), 1u);
+  const auto &sym = s.blocks[0].symbols;
+  ASSERT_GE(sym.size(), 3u);
+  EXPECT_EQ(sym[0].length, 0u);
+  EXPECT_EQ(sym[1].length, 0u);
+  for (size_t i = 2; i < sym.size(); i++) {
+    EXPECT_EQ(sym[i].value, 1u) << "symbol " << i;
+    if (i + 1 < sym.size()) {
+      EXPECT_EQ(sym[i].length, 258u) << "symbol " << i;
+    }
+  }
+  EXPECT_EQ(s.blocks[0].type, 2);
+}
+
+TEST(DeflateMember, InputShorterThanThreeBytesIsLiterals) {
+  // Two bytes after a compressible start would be matched; alone they are literals (here stored).
+  Encoded e;
+  encode_and_check({'a', 'a'}, &e);
+  EXPECT_EQ(e.method, 0);
+}
+
+// The symbols coded for the last part of input, where a test puts what it looks at.
+std::vector<inspect::Symbol> tail_symbols(const inspect::Stream &s, size_t n) {
+  std::vector<inspect::Symbol> all;
+  for (const auto &b : s.blocks) all.insert(all.end(), b.symbols.begin(), b.symbols.end());
+  if (all.size() < n) return all;
+  return std::vector<inspect::Symbol>(all.end() - static_cast<long>(n), all.end());
+}
+
+TEST(DeflateMember, MatchOfThreeFartherThan4096IsNotUsed) {
+  // Filler from 16 values of 0x80..0x8F; the probe bytes are below 0x80, so only the probe can match.
+  std::vector<uint8_t> filler = testutil::random_bytes(5000, 31);
+  for (uint8_t &b : filler) b = static_cast<uint8_t>(0x80 | (b & 0x0F));
+  for (int length : {3, 4}) {
+    SCOPED_TRACE("match of " + std::to_string(length));
+    std::vector<uint8_t> probe = bytes_of("\x01\x02\x03\x04");
+    probe.resize(static_cast<size_t>(length));
+    // The first copy starts at 1: position 0 never serves as a match source.
+    std::vector<uint8_t> input = concat({bytes_of("\x7E"), probe, bytes_of("\x7F"), filler, probe, bytes_of("\x05\x06")});
+    inspect::Stream s = encode_and_check(input);
+    std::vector<inspect::Symbol> tail = tail_symbols(s, length == 3 ? 5 : 3);
+    if (length == 3) {
+      for (size_t i = 0; i < tail.size(); i++) EXPECT_EQ(tail[i].length, 0u) << "symbol " << i;
+    } else {
+      EXPECT_EQ(tail[0].length, 4u);
+      EXPECT_EQ(tail[0].value, 5005u);
+    }
+  }
+}
+
+TEST(DeflateMember, LazyEvaluationTakesTheLongerMatchAtTheNextPosition) {
+  std::vector<uint8_t> tail(2000, '.');  // makes the member worth coding
+  // At 'a' "abc" matches (3); at 'b' "bcdefg" matches (6): 'a' goes out as a literal.
+  std::vector<uint8_t> longer = concat({bytes_of("XabcY1234bcdefgZ5678abcdefgW"), tail});
+  inspect::Stream s = encode_and_check(longer);
+  ASSERT_EQ(s.blocks.size(), 1u);
+  const auto &sym = s.blocks[0].symbols;
+  ASSERT_GT(sym.size(), 22u);
+  EXPECT_EQ(sym[20].length, 0u);
+  EXPECT_EQ(sym[20].value, static_cast<uint32_t>('a'));
+  EXPECT_EQ(sym[21].length, 6u);
+  EXPECT_EQ(sym[21].value, 12u);
+
+  // At 'a' "abcd" matches (4); at 'b' "bcde" matches (4) too: the earlier match wins.
+  std::vector<uint8_t> equal = concat({bytes_of("XabcdY123bcdeZ5678abcdeW"), tail});
+  s = encode_and_check(equal);
+  const auto &sym2 = s.blocks[0].symbols;
+  // Before it: 9 literals, "bcd" matched 7 back (3), then e Z 5 6 7 8.
+  ASSERT_GT(sym2.size(), 18u);
+  EXPECT_EQ(sym2[9].length, 3u);
+  EXPECT_EQ(sym2[16].length, 4u);
+  EXPECT_EQ(sym2[16].value, 17u);
+  EXPECT_EQ(sym2[17].length, 0u);
+  EXPECT_EQ(sym2[17].value, static_cast<uint32_t>('e'));
+}
+
+TEST(DeflateMember, SameInputGivesTheSameBytesAfterOtherMembers) {
+  std::vector<uint8_t> a = concat({testutil::text_bytes(1000, 41), bytes_of("the end")});
+  Encoded first, again;
+  encode_and_check(a, &first);
+  encode_and_check(binary_like(150000, 42));  // leaves its bytes in the window and chains
+  encode_and_check(testutil::text_bytes(70000, 43));
+  encode_and_check(a, &again);
+  EXPECT_EQ(first.data, again.data);
+}
+
+TEST(DeflateMember, BlockEndsAt32767SymbolsAndEarlyAtMultiplesOf4096) {
+  // Random bytes of 64 values: nearly all literals, coded smaller than stored but not 2:1.
+  std::vector<uint8_t> literals = testutil::random_bytes(50000, 51);
+  for (uint8_t &b : literals) b &= 0x3F;
+  inspect::Stream s = encode_and_check(literals);
+  ASSERT_GE(s.blocks.size(), 2u);
+  EXPECT_EQ(s.blocks[0].symbols.size(), 32767u);
+  EXPECT_FALSE(s.blocks[0].last);
+
+  // Three literals then a run of 258: much better than 2:1 with few matches.
+  std::vector<uint8_t> runs;
+  std::vector<uint8_t> r = testutil::random_bytes(4000, 52);
+  for (size_t i = 0; runs.size() < 500000; i += 3) {
+    runs.push_back(r[i % r.size()]);
+    runs.push_back(r[(i + 1) % r.size()]);
+    runs.push_back(r[(i + 2) % r.size()]);
+    runs.insert(runs.end(), 258, r[(i + 2) % r.size()]);
+  }
+  s = encode_and_check(runs);
+  ASSERT_GE(s.blocks.size(), 2u);
+  EXPECT_EQ(s.blocks[0].symbols.size() % 4096, 0u) << s.blocks[0].symbols.size();
+}
+
+TEST(DeflateMember, StoredBlockInsideAMultiBlockMember) {
+  std::vector<uint8_t> input = concat({testutil::text_bytes(60000, 61), testutil::random_bytes(40000, 62)});
+  Encoded e;
+  inspect::Stream s = encode_and_check(input, &e);
+  EXPECT_EQ(e.method, 8);
+  bool stored = false;
+  for (const auto &b : s.blocks) stored = stored || (b.type == 0);
+  EXPECT_TRUE(stored);
+  EXPECT_NE(s.blocks[0].type, 0);
+}
+
+TEST(DeflateMember, SkewedFrequenciesKeepCodesWithinTheLimits) {
+  // Literal counts like Fibonacci numbers, spread so that few matches form.
+  std::vector<uint8_t> input;
+  uint32_t a = 1, b = 1;
+  std::vector<uint8_t> pool;
+  for (int sym = 0; sym < 21; sym++) {
+    pool.insert(pool.end(), a, static_cast<uint8_t>(sym * 11 + 1));
+    uint32_t next = a + b;
+    a = b;
+    b = next;
+  }
+  std::vector<uint8_t> order = testutil::random_bytes(pool.size() * 4, 71);
+  for (size_t i = pool.size() - 1; i > 0; i--) {
+    uint32_t r = (static_cast<uint32_t>(order[4 * i]) << 24 | static_cast<uint32_t>(order[4 * i + 1]) << 16 |
+                  static_cast<uint32_t>(order[4 * i + 2]) << 8 | order[4 * i + 3]);
+    std::swap(pool[i], pool[r % (i + 1)]);
+  }
+  inspect::Stream s = encode_and_check(pool);
+  ASSERT_FALSE(s.blocks.empty());
+  for (const auto &blk : s.blocks) {
+    for (uint8_t l : blk.lit_lengths) EXPECT_LE(l, 15);
+    for (uint8_t l : blk.dist_lengths) EXPECT_LE(l, 15);
+  }
+}
+
+// Direct use of match_search over a window laid out by the test.
+class MatchSearchTest : public ::testing::Test {
+ protected:
+  // Puts bytes into the window and inserts positions 0..scan-1 into the chains, as the encoder
+  // would have; then looks for a match at scan.
+  uint32_t search_at(const std::vector<uint8_t> &bytes, uint32_t scan, uint32_t last_len) {
+    MatchFinder &m = match_finder;
+    std::memset(m.hash_heads, 0, sizeof m.hash_heads);
+    std::memset(m.window_buf, 0, sizeof m.window_buf);
+    std::memcpy(m.window_buf, bytes.data(), bytes.size());
+    m.chain_cut_len = 32;
+    m.lazy_limit = 258;
+    m.enough_len = 258;
+    m.chain_limit = 4096;
+    m.run_hash = 0;
+    m.run_hash = ((m.run_hash << 5) ^ bytes[0]) & 0x7FFF;
+    m.run_hash = ((m.run_hash << 5) ^ bytes[1]) & 0x7FFF;
+    for (uint32_t p = 0; p < scan; p++) hash_insert(p);
+    uint32_t head = hash_insert(scan);
+    m.scan_pos = scan;
+    m.last_len = last_len;
+    m.found_pos = 0;
+    return head == 0 ? 0 : match_search(head);
+  }
+};
+
+TEST_F(MatchSearchTest, ChainBudgetIs4096Or1024AfterAMatchOf32) {
+  // Far back: "abc" and 40 distinct bytes. Then n copies of "abc" and a junk byte, then the probe.
+  std::vector<uint8_t> target = bytes_of("abc");
+  for (int i = 0; i < 40; i++) target.push_back(static_cast<uint8_t>(0x80 + i));
+  struct Case {
+    int junk_copies;
+    uint32_t last_len;
+    bool finds_target;
+  };
+  const Case cases[] = {{4094, 2, true}, {4095, 2, true}, {4096, 2, false},
+                        {1023, 31, true}, {1023, 32, true}, {1024, 32, false}, {1024, 31, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE("copies " + std::to_string(c.junk_copies) + ", last_len " + std::to_string(c.last_len));
+    std::vector<uint8_t> bytes = concat({bytes_of("#"), target, bytes_of("$%")});
+    for (int i = 0; i < c.junk_copies; i++) {
+      bytes.insert(bytes.end(), {'a', 'b', 'c', static_cast<uint8_t>(i & 0x3F)});
+    }
+    bytes.push_back('&');
+    uint32_t scan = static_cast<uint32_t>(bytes.size());
+    bytes.insert(bytes.end(), target.begin(), target.end());
+    bytes.push_back('!');
+    uint32_t len = search_at(bytes, scan, c.last_len);
+    if (c.finds_target) {
+      EXPECT_EQ(len, 43u);
+      EXPECT_EQ(match_finder.found_pos, 1u);
+    } else {
+      EXPECT_EQ(len, c.last_len > 3 ? c.last_len : 3u);
+    }
+  }
+}
+
+TEST_F(MatchSearchTest, NearestWinsOnEqualLengthAndLengthStopsAt258) {
+  std::vector<uint8_t> bytes = concat({bytes_of("#abcdX"), bytes_of("abcdY"), bytes_of("abcdZ")});
+  uint32_t len = search_at(bytes, 11, 2);
+  EXPECT_EQ(len, 4u);
+  EXPECT_EQ(match_finder.found_pos, 6u) << "the nearer of two matches of 4";
+
+  std::vector<uint8_t> run(1000, 'q');
+  len = search_at(run, 500, 2);
+  EXPECT_EQ(len, 258u);
+  EXPECT_EQ(match_finder.found_pos, 499u);
+}
+
+TEST_F(MatchSearchTest, OnlyMatchesLongerThanTheLastLengthCount) {
+  std::vector<uint8_t> bytes = concat({bytes_of("#abcdefX"), bytes_of("abcdefgY")});
+  // A match of 6 exists; with last_len 6 nothing longer is found and the result stays 6.
+  EXPECT_EQ(search_at(bytes, 8, 6), 6u);
+  EXPECT_EQ(match_finder.found_pos, 0u) << "found_pos untouched";
+  EXPECT_EQ(search_at(bytes, 8, 5), 6u);
+  EXPECT_EQ(match_finder.found_pos, 1u);
+}
+
+TEST_F(MatchSearchTest, CandidatesAtOrBelowTheLowerLimitAreNotExamined) {
+  // "klmnA" far back, "klmX" 100 back, "klmnB" at the scan position: the far one gives 4 when in reach.
+  struct Case {
+    uint32_t far_distance;
+    uint32_t len;
+  };
+  const Case cases[] = {{32507, 3}, {32506, 3}, {32505, 4}};
+  const uint32_t scan = 33000;
+  for (const Case &c : cases) {
+    SCOPED_TRACE("distance " + std::to_string(c.far_distance));
+    std::vector<uint8_t> bytes = testutil::random_bytes(40000, 81);
+    for (uint8_t &b : bytes) b = static_cast<uint8_t>(0x80 | b);
+    std::memcpy(&bytes[scan - c.far_distance], "klmnA", 5);
+    std::memcpy(&bytes[scan - 100], "klmX", 4);
+    std::memcpy(&bytes[scan], "klmnB", 5);
+    EXPECT_EQ(search_at(bytes, scan, 2), c.len);
+    EXPECT_EQ(match_finder.found_pos, c.len == 4 ? scan - c.far_distance : scan - 100);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#pragma once
+// Helpers for the encoder's tests: files on the test drive T:, and one member encoded the way the
+// archive writer drives the encoder.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "deflate.h"
+#include "input_reader.h"
+
+namespace testutil {
+
+inline std::string t_path(const std::string &name) { return "T:\\" + name; }
+
+inline bool write_file(const std::string &path, const std::vector<uint8_t> &data) {
+  FILE *f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  size_t n = data.empty() ? 0 : std::fwrite(data.data(), 1, data.size(), f);
+  std::fclose(f);
+  return n == data.size();
+}
+
+inline std::vector<uint8_t> read_file(const std::string &path) {
+  std::vector<uint8_t> out;
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return out;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+  std::fclose(f);
+  return out;
+}
+
+struct Encoded {
+  std::vector<uint8_t> data;  // the member data, without the placeholder in front
+  uint16_t method = 8;
+  uint16_t flags = 0;
+  uint64_t reported = 0;  // what deflate_member returned
+  uint32_t crc = 0;
+  uint64_t bytes_read = 0;
+  bool write_failed = false;
+  bool read_failed = false;
+};
+
+// Bytes put in front of the member data, as the local header is in an archive: the whole-member
+// store needs an output that can be positioned one byte back.
+constexpr size_t kPlaceholderBytes = 30;
+
+inline Encoded encode(const std::vector<uint8_t> &input, const std::string &name = "member") {
+  Encoded e;
+  std::string in_path = t_path(name + ".in"), out_path = t_path(name + ".out");
+  if (!write_file(in_path, input)) return e;
+  HFILE src = _lopen(in_path.c_str(), OF_READ);
+  HFILE out = _lcreat(out_path.c_str(), 0);
+  char placeholder[kPlaceholderBytes] = {};
+  _lwrite(out, placeholder, kPlaceholderBytes);
+  input_begin(src);
+  bits_start(out);
+  coder_setup(&e.method);
+  match_setup(9, &e.flags);
+  e.reported = deflate_member();
+  e.write_failed = deflate_write_failed();
+  e.read_failed = input_read_failed();
+  e.crc = input_crc32();
+  e.bytes_read = input_byte_count();
+  _lclose(src);
+  _lclose(out);
+  std::vector<uint8_t> all = read_file(out_path);
+  if (all.size() >= kPlaceholderBytes) e.data.assign(all.begin() + kPlaceholderBytes, all.end());
+  DeleteFileA(in_path.c_str());
+  DeleteFileA(out_path.c_str());
+  return e;
+}
+
+// Deterministic pseudo-random bytes (xorshift), so that failures repeat.
+inline std::vector<uint8_t> random_bytes(size_t n, uint32_t seed) {
+  std::vector<uint8_t> out(n);
+  uint32_t x = seed ? seed : 1;
+  for (size_t i = 0; i < n; i++) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    out[i] = static_cast<uint8_t>(x >> 24);
+  }
+  return out;
+}
+
+// English-like text made of a small vocabulary, deterministic.
+inline std::vector<uint8_t> text_bytes(size_t n, uint32_t seed) {
+  static const char *words[] = {"the", "backup", "of", "a", "file", "is", "kept", "in", "older", "versions",
+                                "and", "copied", "when", "quiet", "folder", "drive", "monitor", "archive",
+                                "daily", "compression", "configuration", "to", "with", "for", "every"};
+  std::vector<uint8_t> out;
+  uint32_t x = seed ? seed : 7;
+  while (out.size() < n) {
+    x = x * 1103515245u + 12345u;
+    const char *w = words[(x >> 16) % (sizeof words / sizeof words[0])];
+    for (const char *p = w; *p && out.size() < n; p++) out.push_back(static_cast<uint8_t>(*p));
+    if (out.size() < n) out.push_back((x >> 8) % 11 == 0 ? '\n' : ' ');
+  }
+  return out;
+}
+
+}  // namespace testutil

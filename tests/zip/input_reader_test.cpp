@@ -1,0 +1,95 @@
+// The member's input: counts, the Zip CRC-32, and failed reads.
+#include "input_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "deflate_test_util.h"
+
+namespace {
+
+class InputReaderTest : public ::testing::Test {
+ protected:
+  HFILE open_with(const std::vector<uint8_t> &bytes) {
+    path_ = testutil::t_path("input.bin");
+    EXPECT_TRUE(testutil::write_file(path_, bytes));
+    handle_ = _lopen(path_.c_str(), OF_READ);
+    EXPECT_NE(handle_, HFILE_ERROR);
+    return handle_;
+  }
+  void TearDown() override {
+    if (handle_ != HFILE_ERROR) _lclose(handle_);
+    DeleteFileA(path_.c_str());
+  }
+  std::string path_;
+  HFILE handle_ = HFILE_ERROR;
+};
+
+// Bitwise CRC-32 (reflected, polynomial 0xEDB88320), independent of the table in the library.
+uint32_t reference_crc(const std::vector<uint8_t> &bytes) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (uint8_t b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+TEST_F(InputReaderTest, CrcAndCountOfKnownInputs) {
+  struct Case {
+    const char *name;
+    std::vector<uint8_t> bytes;
+    uint32_t crc;
+  };
+  const std::string check = "123456789";
+  const Case cases[] = {
+      {"empty", {}, 0x00000000u},
+      {"check string", std::vector<uint8_t>(check.begin(), check.end()), 0xCBF43926u},
+      {"one zero byte", {0}, 0xD202EF8Du},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    input_begin(open_with(c.bytes));
+    uint8_t buf[64];
+    uint32_t total = 0, got;
+    while ((got = read_input(buf, sizeof buf)) != 0) total += got;
+    EXPECT_EQ(total, c.bytes.size());
+    EXPECT_EQ(input_byte_count(), c.bytes.size());
+    EXPECT_EQ(input_crc32(), c.crc);
+    EXPECT_FALSE(input_read_failed());
+    _lclose(handle_);
+    handle_ = HFILE_ERROR;
+  }
+}
+
+TEST_F(InputReaderTest, PiecesAddUpAndEachMemberStartsAfresh) {
+  std::vector<uint8_t> bytes = testutil::random_bytes(200000, 11);
+  input_begin(open_with(bytes));
+  std::vector<uint8_t> seen;
+  uint8_t buf[7777];
+  uint32_t got;
+  while ((got = read_input(buf, sizeof buf)) != 0) seen.insert(seen.end(), buf, buf + got);
+  EXPECT_EQ(seen, bytes);
+  EXPECT_EQ(input_crc32(), reference_crc(bytes));
+  EXPECT_EQ(input_byte_count(), 200000u);
+  _lclose(handle_);
+
+  input_begin(open_with({'a', 'b', 'c'}));
+  EXPECT_EQ(input_byte_count(), 0u);
+  EXPECT_EQ(read_input(buf, sizeof buf), 3u);
+  EXPECT_EQ(input_crc32(), reference_crc({'a', 'b', 'c'}));
+}
+
+TEST_F(InputReaderTest, FailedReadIsNeitherCountedNorTakenForTheEnd) {
+  open_with({1, 2, 3, 4});
+  _lclose(handle_);
+  handle_ = _lopen(path_.c_str(), OF_WRITE);  // open for writing only: reads fail
+  ASSERT_NE(handle_, HFILE_ERROR);
+  input_begin(handle_);
+  uint8_t buf[16];
+  EXPECT_EQ(read_input(buf, sizeof buf), 0u);
+  EXPECT_TRUE(input_read_failed());
+  EXPECT_EQ(input_byte_count(), 0u);
+  EXPECT_EQ(input_crc32(), 0u) << "nothing was added";
+}
+
+}  // namespace
