@@ -1,0 +1,22 @@
+// State shared by the window and the page models for the whole run.
+#pragma once
+
+#include <windows.h>
+
+class cBasis;
+
+extern char IniPath[MAX_PATH];   // the configuration file, set when the window is first shown
+extern bool IsNT;                // NT family (else 9x family)
+extern bool Modified;            // the user changed something since the last load or save
+extern char HelpFile[MAX_PATH];  // corvhelp.chm beside the program
+extern cBasis* const Pages[4];   // Configuration, Drives, Folder, Files: the order of every load and save
+extern int PageLeft;             // left edge of the page area
+extern int ToolHeight;           // height of the tool strip at the top
+
+constexpr UINT ReloadMessage = WM_USER + 11;  // tells a running monitor to read the file again
+constexpr char kMonitorWindowClass[] = "_CORVMON_WND";
+
+// True on the NT family, by the version rule the file name depends on.
+bool RunningOnNT();
+// Fills IniPath (and creates nothing): the application data folder, "\corvan" and the file name.
+void MakeIniPath(bool is_nt);

@@ -1,0 +1,37 @@
+#include "autostart.h"
+
+#include <windows.h>
+
+const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kAutostartValue[] = "Corvana";
+
+bool ReadAutostart() {
+  HKEY key;
+  if (RegOpenKeyA(HKEY_CURRENT_USER, kRunKey, &key) != ERROR_SUCCESS) return false;
+  char value[256] = "";
+  DWORD size = sizeof value;
+  LONG r = RegQueryValueExA(key, kAutostartValue, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  return r == ERROR_SUCCESS && value[0] != '\0';
+}
+
+std::string AutostartCommand(const std::string& module_path, bool is_nt) {
+  size_t slash = module_path.find_last_of('\\');
+  std::string folder = slash == std::string::npos ? std::string() : module_path.substr(0, slash);
+  return "\"" + folder + (is_nt ? "\\corvand.exe" : "\\corvan.exe") + "\"";
+}
+
+void WriteAutostart(bool on, bool is_nt) {
+  HKEY key;
+  if (RegOpenKeyA(HKEY_CURRENT_USER, kRunKey, &key) != ERROR_SUCCESS) return;
+  if (on) {
+    char module[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, module, sizeof module);
+    std::string command = AutostartCommand(module, is_nt);
+    RegSetValueExA(key, kAutostartValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                   static_cast<DWORD>(command.size() + 1));
+  } else {
+    RegDeleteValueA(key, kAutostartValue);
+  }
+  RegCloseKey(key);
+}

@@ -1,0 +1,220 @@
+#include "cfgform.h"
+
+#include <cstring>
+
+#include "appstate.h"
+#include "info.h"
+#include "inifile.h"
+#include "pages.h"
+#include "resource.h"
+#include "shellutil.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+int TagOf(TObject* sender) {
+  auto* c = dynamic_cast<TControl*>(sender);
+  return c ? c->Tag : 0;
+}
+
+std::string LoadText(int id) {
+  char text[256] = "";
+  LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(id), text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+TMainForm::TMainForm() : TForm(nullptr, bsSizeable, biSystemMenu | biMinimize) {
+  MainForm = this;
+  SetCaption("Corvana Configuration");
+  SetColor(clAppWorkSpace);  // the workspace of a frame window that never opens a child
+  KeyPreview = true;
+  ShowHint = true;
+  if (HICON icon = LoadIconA(GetModuleHandleA(nullptr), "MAINICON")) {
+    SendMessageA(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  }
+  BuildMenu();
+  SetBounds(121, 107, 0, 0);
+  SetClientSize(1087, 815);  // the designed placement, kept when the file has no pos
+  BuildTools();
+  BuildConfigPage();
+  BuildDrivePage();
+  BuildFolderPage();
+  BuildFilesPage();
+  BindEvents();
+}
+
+TMainForm::~TMainForm() {
+  while (!owned_.empty()) owned_.pop_back();  // children before their parents
+  if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::BindEvents() {
+  using namespace std::placeholders;
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnResize = [this](TObject* s) { FormResize(s); };
+  OnCloseQuery = [this](TObject* s, bool& can) { FormCloseQuery(s, can); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OnShortCut = [this](WORD key, bool& handled) { FormShortCut(key, handled); };
+  auto bind = [this](void (TMainForm::*handler)(TObject*)) {
+    return [this, handler](TObject* s) { (this->*handler)(s); };
+  };
+  for (TSpeedButton* b : {SpeedButton1, SpeedButton2, SpeedButton7, SpeedButton10})
+    b->OnClick = bind(&TMainForm::SpeedButton1Click);
+  SpeedButton3->OnClick = bind(&TMainForm::SpeedButton3Click);
+  SpeedButton4->OnClick = bind(&TMainForm::SpeedButton4Click);
+  Schlieen1->OnClick = bind(&TMainForm::SpeedButton4Click);
+  HelpButton->OnClick = bind(&TMainForm::HelpButtonClick);
+  BSearchPath->OnClick = bind(&TMainForm::BSearchPathClick);
+  auto change = bind(&TMainForm::EditBackupPathChange);
+  for (TEdit* e : {EditBackupPath, EHis, ESelf, static_cast<TEdit*>(FileInkList), static_cast<TEdit*>(FileExList)})
+    e->OnChange = change;
+  for (TCheckBox* c : {CDate, CCompress, CAutostart, CRegbank, CRestore}) c->OnClick = change;
+  TypChecklist->OnClick = change;
+  spec_list->OnClick = change;
+  CheckList->OnClickCheck = change;
+  SpeedButton8->OnClick = bind(&TMainForm::SpeedButton8Click);
+  SpeedButton9->OnClick = bind(&TMainForm::SpeedButton8Click);
+  BFolderExAdd->OnClick = bind(&TMainForm::BFolderExAddClick);
+  Button1->OnClick = bind(&TMainForm::BFolderExAddClick);
+  FolderExList->OnClick = bind(&TMainForm::FolderExListClick);
+  FolderIncList->OnClick = bind(&TMainForm::FolderExListClick);
+  BFolderExDel->OnClick = bind(&TMainForm::BFolderExDelClick);
+  bFolderInklDel->OnClick = bind(&TMainForm::BFolderExDelClick);
+  for (TSpeedButton* b : {SpeedButton11, SpeedButton12, SpeedButton13}) b->OnClick = bind(&TMainForm::SpeedButton11Click);
+  BFindFiles->OnClick = bind(&TMainForm::BFindFileExClick);
+  BFindFileEx->OnClick = bind(&TMainForm::BFindFileExClick);
+  Vorgabewerte1->OnClick = bind(&TMainForm::Vorgabewerte1Click);
+  Inhalt1->OnClick = bind(&TMainForm::Inhalt1Click);
+  Info1->OnClick = bind(&TMainForm::Info1Click);
+}
+
+void TMainForm::FormShow(TObject*) {
+  Application.Title = Caption();
+  IsNT = RunningOnNT();
+  MakeIniPath(IsNT);
+  CreateFolders(IniPath);
+  Modified = false;
+  if (GetFileAttributesA(IniPath) == INVALID_FILE_ATTRIBUTES) Vorgabewerte1Click(nullptr);
+  char module[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, module, sizeof module);
+  if (char* slash = strrchr(module, '\\')) *slash = '\0';
+  if (strlen(module) + strlen("\\corvhelp.chm") < sizeof HelpFile) {
+    strcpy(HelpFile, module);
+    strcat(HelpFile, "\\corvhelp.chm");
+  }
+  std::string pos = ReadValue("BACKUP", "pos", "", 128);
+  int place[4];
+  if (!pos.empty() && ParsePos(pos, place)) SetBounds(place[0], place[1], place[2], place[3]);
+  ToolHeight = Toolpanel->Height();
+  PageLeft = 100;
+  for (cBasis* page : Pages) page->Load();
+  ShowPage(0);
+  Modified = false;
+}
+
+void TMainForm::FormResize(TObject*) {
+  if (ActivePage) ActivePage->Place();
+  Toolbar->SetBounds(2, ToolHeight + 2, PageLeft - 2, ClientHeight() - ToolHeight - 3);
+}
+
+void TMainForm::FormCloseQuery(TObject*, bool& can_close) {
+  can_close = true;
+  if (!Modified) return;
+  switch (Ask(IDS_ASK_SAVE)) {
+    case IDYES:
+      SaveAll();
+      break;
+    case IDNO:
+      break;
+    default:
+      can_close = false;
+      break;
+  }
+}
+
+void TMainForm::FormClose(TObject*, TCloseAction&) {
+  RECT r{};
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  // A minimized or maximized window comes back at its normal place, not at the icon's.
+  if ((IsIconic(handle_) || IsZoomed(handle_)) && GetWindowPlacement(handle_, &wp))
+    r = wp.rcNormalPosition;
+  else
+    GetWindowRect(handle_, &r);
+  WriteValue("BACKUP", "pos", FormatPos(r.left, r.top, r.right - r.left, r.bottom - r.top));
+}
+
+void TMainForm::FormShortCut(WORD key, bool& handled) {
+  if (key != VK_F1) return;
+  if (ActivePage) ActivePage->Help();
+  handled = true;
+}
+
+void TMainForm::SpeedButton1Click(TObject* sender) { ShowPage(TagOf(sender)); }
+
+void TMainForm::SpeedButton3Click(TObject*) {
+  SaveAll();
+  Close();
+}
+
+void TMainForm::SpeedButton4Click(TObject*) { Close(); }
+
+void TMainForm::HelpButtonClick(TObject*) {
+  if (ActivePage) ActivePage->Help();
+}
+
+void TMainForm::BSearchPathClick(TObject*) { ConfigPage.BrowseBackupFolder(); }
+
+void TMainForm::EditBackupPathChange(TObject* sender) {
+  if (sender == CDate || sender == CCompress) {
+    if (CDate->Checked()) CCompress->SetChecked(false);
+    if (CCompress->Checked()) CDate->SetChecked(false);
+  }
+  Modified = true;
+}
+
+void TMainForm::SpeedButton8Click(TObject* sender) { FolderPage.ShowSubPage(TagOf(sender)); }
+void TMainForm::BFolderExAddClick(TObject* sender) { FolderPage.AddFolder(TagOf(sender)); }
+void TMainForm::FolderExListClick(TObject* sender) { FolderPage.ListClicked(sender); }
+void TMainForm::BFolderExDelClick(TObject* sender) { FolderPage.RemoveSelected(TagOf(sender)); }
+void TMainForm::SpeedButton11Click(TObject* sender) { FilesPage.ShowSubPage(TagOf(sender)); }
+void TMainForm::BFindFileExClick(TObject*) { FilesPage.SearchFile(); }
+
+void TMainForm::Vorgabewerte1Click(TObject* sender) {
+  if (sender && Ask(IDS_ASK_DEFAULTS) != IDYES) return;
+  if (!WriteTemplate(IniPath, IsNT)) return;
+  for (cBasis* page : Pages) page->Load();
+  Modified = false;
+}
+
+void TMainForm::Inhalt1Click(TObject*) { CallHelp(0); }
+
+void TMainForm::Info1Click(TObject*) {
+  TInfoForm info(this);
+  info.ShowModal();
+}
+
+void TMainForm::ShowPage(int index) {
+  if (index < 0 || index > 3) return;
+  cBasis* page = Pages[index];
+  if (page == ActivePage) return;
+  page->Show();
+  if (ActivePage) ActivePage->Hide();
+  ActivePage = page;
+}
+
+void TMainForm::SaveAll() {
+  if (Modified) {
+    for (cBasis* page : Pages) page->Save();
+    if (HWND monitor = FindWindowA(kMonitorWindowClass, nullptr)) PostMessageA(monitor, ReloadMessage, 0, 0);
+  }
+  Modified = false;
+}
+
+int TMainForm::Ask(int id) {
+  return MessageBoxA(handle_, LoadText(id).c_str(), LoadText(id + 1).c_str(), MB_ICONQUESTION | MB_YESNOCANCEL);
+}

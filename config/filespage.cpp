@@ -1,0 +1,105 @@
+#include "filespage.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <cstdlib>
+
+#include "appstate.h"
+#include "cfgform.h"
+#include "filetypes.h"
+#include "inifile.h"
+#include "resource.h"
+#include "shellutil.h"
+
+void cFiles::Load() {
+  TMainForm* f = MainForm;
+  Panel = f->FilesPanel;
+  f->PanelTypEx->SetAlign(alClient);
+  f->PanelFileInc->SetAlign(alClient);
+  f->PanelFileEx->SetAlign(alClient);
+  TypeList = f->TypChecklist;
+  IncMemo = f->FileInkList;
+  ExMemo = f->FileExList;
+  IncMemo->Clear();
+  ExMemo->Clear();
+  PendingTypes.Clear();
+  ReadList("TYPES", 512, [&](const std::string& v) { PendingTypes.Append(v.c_str()); });
+  ShowSubPage(0);
+  TypeList->Clear();
+  for (const RegisteredType& t : RegisteredTypes()) {
+    int row = TypeList->AddItem(t.description + " (*" + t.extension + ")", t.extension);
+    int i = PendingTypes.IndexOf(t.extension.c_str() + 1);
+    if (i >= 0 && row >= 0) {
+      PendingTypes.RemoveAt(i);
+      TypeList->SetChecked(row, true);
+    }
+  }
+  // The whole list is shown, however long; a save splits all of it again.
+  std::string self;
+  for (int i = 0; i < PendingTypes.Count; ++i) {
+    if (i) self += ", ";
+    self += PendingTypes.Items[i];
+  }
+  f->ESelf->SetText(self);
+  f->CRegbank->SetChecked(false);
+  f->CRestore->SetChecked(false);
+  ReadList("FILES", 512, [&](const std::string& v) {
+    if (v[0] == '#') {
+      long code = atol(v.c_str() + 1);
+      if (code == 0) f->CRegbank->SetChecked(true);
+      if (code == 1) f->CRestore->SetChecked(true);
+    } else if (v[0] == '+') {
+      IncMemo->AddLine(v.substr(1));
+    } else {
+      ExMemo->AddLine(v);
+    }
+  });
+}
+
+void cFiles::Save() {
+  TMainForm* f = MainForm;
+  DeleteSection("TYPES");
+  DeleteSection("FILES");
+  int n = 0;
+  for (int r = 0; r < TypeList->Count(); ++r)
+    if (TypeList->Checked(r)) WriteValue("TYPES", ListKey(n++).c_str(), TypeList->Object(r).substr(1));
+  SplitTypes(UpperCase(f->ESelf->Text()),
+             [&](const std::string& piece) { WriteValue("TYPES", ListKey(n++).c_str(), piece); });
+  n = 0;
+  auto put = [&](const std::string& value) { WriteValue("FILES", ListKey(n++).c_str(), value); };
+  if (f->CRegbank->Checked()) put("#0");
+  if (f->CRestore->Checked()) put("#1");
+  for (const std::string& line : IncMemo->Lines())
+    if (!line.empty()) put("+" + UpperCase(line));
+  for (const std::string& line : ExMemo->Lines())
+    if (!line.empty()) put(UpperCase(line));
+}
+
+void cFiles::Help() { CallHelp(40); }
+
+void cFiles::ShowSubPage(int tag) {
+  TMainForm* f = MainForm;
+  if (tag < 0 || tag > 2) return;
+  f->PanelTypEx->SetVisible(tag == 0);
+  f->PanelFileEx->SetVisible(tag == 1);
+  f->PanelFileInc->SetVisible(tag == 2);
+  TSpeedButton* buttons[3] = {f->SpeedButton11, f->SpeedButton13, f->SpeedButton12};
+  buttons[tag]->SetDown(true);
+}
+
+void cFiles::SearchFile() {
+  char file[MAX_PATH] = "";
+  char title[64] = "";
+  LoadStringA(GetModuleHandleA(nullptr), IDS_SEARCH_FILES, title, sizeof title);
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = MainForm->Handle();
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrTitle = title;
+  ofn.Flags = OFN_NONETWORKBUTTON | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetOpenFileNameA(&ofn)) return;
+  (MainForm->PanelFileInc->Visible() ? IncMemo : ExMemo)->AddLine(file);
+}

@@ -1,0 +1,108 @@
+#include "folderpage.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "appstate.h"
+#include "cfgform.h"
+#include "inifile.h"
+#include "shellutil.h"
+
+const char* const kSpecialLabels[kSpecialRows] = {
+    "Windows folder", "Windows system folder", "Folder for temporary files", "Recycle bin", "Desktop",
+    "Documents", "Startmenu", "My pictures", "Send to", "Internet Cache (Internet Explorer)",
+    "Cookies (Internet Explorer)", "History (Internet Explorer)", "Favorites (Internet Explorer)",
+    "Templates for new files", "Recent files", "Fonts", "My vidios"};
+
+namespace {
+const int kFirstRowCodes[4] = {65, 66, 67, 64};
+}
+
+int SpecialRowOfCode(long code) {
+  for (int r = 0; r < 4; ++r)
+    if (code == kFirstRowCodes[r]) return r;
+  if (code >= 0 && code <= kSpecialRows - 5) return static_cast<int>(code) + 4;
+  return -1;  // no such special folder: the entry is skipped
+}
+
+int SpecialCodeOfRow(int row) { return row < 4 ? kFirstRowCodes[row] : row - 4; }
+
+void cFolder::Load() {
+  TMainForm* f = MainForm;
+  Panel = f->FolderPanel;
+  ExList = f->FolderExList;
+  IncList = f->FolderIncList;
+  SpecialList = f->spec_list;
+  ExList->Clear();
+  IncList->Clear();
+  for (int r = 0; r < SpecialList->Count(); ++r) SpecialList->SetChecked(r, false);
+  f->FolderEx->SetAlign(alClient);
+  f->FolderInkl->SetAlign(alClient);
+  ShowSubPage(0);
+  ReadList("FOLDERS", 256, [&](const std::string& v) {
+    if (v[0] == '#') {
+      int row = SpecialRowOfCode(atol(v.c_str() + 1));
+      if (row >= 0) SpecialList->SetChecked(row, true);
+    } else if (v[0] == '+') {
+      IncList->Add(v.substr(1));
+    } else {
+      ExList->Add(v);
+    }
+  });
+}
+
+void cFolder::Save() {
+  int n = 0;
+  auto put = [&](const std::string& value) { WriteValue("FOLDERS", ListKey(n++).c_str(), value); };
+  DeleteSection("FOLDERS");
+  for (int r = 0; r < SpecialList->Count(); ++r)
+    if (SpecialList->Checked(r)) {
+      char code[16];
+      snprintf(code, sizeof code, "#%d", SpecialCodeOfRow(r));
+      put(code);
+    }
+  for (int i = 0; i < ExList->Count(); ++i) put(UpperCase(ExList->Item(i)));
+  for (int i = 0; i < IncList->Count(); ++i) put("+" + UpperCase(IncList->Item(i)));
+}
+
+void cFolder::Help() { CallHelp(30); }
+
+void cFolder::ShowSubPage(int tag) {
+  TMainForm* f = MainForm;
+  bool ex = tag == 0;
+  f->FolderEx->SetVisible(ex);
+  f->FolderEx->SetEnabled(ex);
+  f->FolderInkl->SetVisible(!ex);
+  f->FolderInkl->SetEnabled(!ex);
+  // The strip's buttons show the sub-page also when it was chosen by a load.
+  (ex ? f->SpeedButton8 : f->SpeedButton9)->SetDown(true);
+}
+
+void cFolder::AddFolder(int tag) {
+  char path[MAX_PATH];
+  if (!BrowseForFolder(path)) return;
+  (tag == 0 ? ExList : IncList)->Add(path);
+  Modified = true;
+}
+
+void cFolder::RemoveSelected(int tag) {
+  TListBox* list = tag == 0 ? ExList : IncList;
+  TControl* button = tag == 0 ? static_cast<TControl*>(MainForm->BFolderExDel) : MainForm->bFolderInklDel;
+  bool deleted = false;
+  for (int i = list->Count() - 1; i >= 0; --i)
+    if (list->Selected(i)) {
+      list->Delete(i);
+      deleted = true;
+    }
+  if (deleted) Modified = true;
+  bool any = false;
+  for (int i = 0; i < list->Count() && !any; ++i) any = list->Selected(i);
+  button->SetEnabled(any);
+}
+
+void cFolder::ListClicked(TObject* list) {
+  if (list == ExList)
+    MainForm->BFolderExDel->SetEnabled(true);
+  else
+    MainForm->bFolderInklDel->SetEnabled(true);
+}

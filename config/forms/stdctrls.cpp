@@ -1,0 +1,192 @@
+// Labels, static texts, the bevel, images, edits, memos, check boxes and push buttons.
+#include "forms.h"
+
+// --- TLabel, TStaticText, TBevel -------------------------------------------------------------------
+
+TLabel::TLabel(TWinControl* parent, const std::string& caption) : TControl(parent) {
+  CreateHandle("STATIC", SS_LEFT | SS_NOPREFIX, 0, caption.c_str());
+  Fit();
+}
+
+void TLabel::SetText(const std::string& text) {
+  TControl::SetText(text);
+  Fit();
+}
+
+void TLabel::Fit() {
+  if (!AutoSize) return;
+  std::string text = Text();
+  HDC dc = GetDC(handle_);
+  HGDIOBJ old = SelectObject(dc, font_.Handle());
+  SIZE sz{};
+  GetTextExtentPoint32A(dc, text.empty() ? " " : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()),
+                        &sz);
+  SelectObject(dc, old);
+  ReleaseDC(handle_, dc);
+  SetWindowPos(handle_, nullptr, 0, 0, sz.cx + 1, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HBRUSH TLabel::CtlColor(HDC dc) {
+  SetTextColor(dc, ColorToRGB(font_.Color));
+  TColor back = (Transparent && parent_) ? parent_->Color() : color_;
+  SetBkColor(dc, ColorToRGB(back));
+  return ColorBrush(back);
+}
+
+TStaticText::TStaticText(TWinControl* parent, const std::string& caption) : TLabel(parent, caption) {}
+
+TBevel::TBevel(TWinControl* parent) : TControl(parent) { CreateHandle("STATIC", SS_ETCHEDHORZ, 0); }
+
+// --- TImage ----------------------------------------------------------------------------------------
+
+TImage::TImage(TWinControl* parent) : TWinControl(parent) { CreateContainer(0, 0, parent->Handle(), ""); }
+
+TImage::~TImage() {
+  if (canvas_) {
+    SelectObject(canvas_, old_bitmap_);
+    DeleteObject(bitmap_);
+    DeleteDC(canvas_);
+  }
+}
+
+HDC TImage::Canvas() {
+  int w = Width(), h = Height();
+  if (canvas_ && (w != canvas_w_ || h != canvas_h_)) {
+    SelectObject(canvas_, old_bitmap_);
+    DeleteObject(bitmap_);
+    DeleteDC(canvas_);
+    canvas_ = nullptr;
+  }
+  if (!canvas_) {
+    HDC screen = GetDC(nullptr);
+    canvas_ = CreateCompatibleDC(screen);
+    bitmap_ = CreateCompatibleBitmap(screen, w > 0 ? w : 1, h > 0 ? h : 1);
+    ReleaseDC(nullptr, screen);
+    old_bitmap_ = SelectObject(canvas_, bitmap_);
+    canvas_w_ = w;
+    canvas_h_ = h;
+    RECT r{0, 0, w, h};
+    FillRect(canvas_, &r, ColorBrush(Transparent && parent_ ? parent_->Color() : clWhite));
+  }
+  return canvas_;
+}
+
+void TImage::Changed() { InvalidateRect(handle_, nullptr, FALSE); }
+
+LRESULT TImage::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_ERASEBKGND) return 1;
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(handle_, &ps);
+    RECT r{};
+    GetClientRect(handle_, &r);
+    if (canvas_)
+      BitBlt(dc, 0, 0, r.right, r.bottom, canvas_, 0, 0, SRCCOPY);
+    else
+      FillRect(dc, &r, ColorBrush(parent_ ? parent_->Color() : clBtnFace));
+    EndPaint(handle_, &ps);
+    return 0;
+  }
+  return TWinControl::WndProc(msg, wp, lp);
+}
+
+// --- TEdit, TMemo ----------------------------------------------------------------------------------
+
+TEdit::TEdit(TWinControl* parent) : TEdit(parent, ES_AUTOHSCROLL) {}
+
+TEdit::TEdit(TWinControl* parent, DWORD style) : TControl(parent) {
+  color_ = clWindow;
+  CreateHandle("EDIT", WS_TABSTOP | style, WS_EX_CLIENTEDGE);
+}
+
+void TEdit::SetText(const std::string& text) {
+  if (Text() == text) return;
+  ++quiet_;
+  TControl::SetText(text);
+  if (updown_) updown_->SyncFromBuddy();
+  --quiet_;
+  if (OnChange) OnChange(this);
+}
+
+void TEdit::SetReadOnly(bool read_only) {
+  read_only_ = read_only;
+  SendMessageA(handle_, EM_SETREADONLY, read_only, 0);
+}
+
+void TEdit::Command(WORD code) {
+  if (code == EN_CHANGE && quiet_ == 0 && OnChange) OnChange(this);
+}
+
+HBRUSH TEdit::CtlColor(HDC dc) {
+  SetTextColor(dc, ColorToRGB(font_.Color));
+  SetBkColor(dc, ColorToRGB(color_));
+  return ColorBrush(color_);
+}
+
+TMemo::TMemo(TWinControl* parent)
+    : TEdit(parent, ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL) {}
+
+std::vector<std::string> TMemo::Lines() const {
+  std::vector<std::string> lines;
+  std::string text = Text();
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    size_t end = nl == std::string::npos ? text.size() : nl;
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+void TMemo::AddLine(const std::string& line) {
+  std::string text = Text();
+  if (!text.empty() && text.back() != '\n') text += "\r\n";
+  SetText(text + line + "\r\n");
+}
+
+// --- TCheckBox, TButton ----------------------------------------------------------------------------
+
+TCheckBox::TCheckBox(TWinControl* parent, const std::string& caption) : TControl(parent) {
+  CreateHandle("BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0, caption.c_str());
+}
+
+bool TCheckBox::Checked() const { return SendMessageA(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void TCheckBox::SetChecked(bool checked) {
+  if (checked == Checked()) return;
+  SendMessageA(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (OnClick) OnClick(this);
+}
+
+void TCheckBox::Command(WORD code) {
+  if (code == BN_CLICKED && OnClick) OnClick(this);
+}
+
+HBRUSH TCheckBox::CtlColor(HDC dc) {
+  SetTextColor(dc, ColorToRGB(font_.Color));
+  SetBkColor(dc, ColorToRGB(color_));
+  return ColorBrush(color_);
+}
+
+TButton::TButton(TWinControl* parent, const std::string& caption) : TControl(parent) {
+  CreateHandle("BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, caption.c_str());
+}
+
+void TButton::SetDefault(bool is_default) {
+  default_ = is_default;
+  SendMessageA(handle_, BM_SETSTYLE, is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
+void TButton::Click() {
+  if (ModalResult != mrNone)
+    if (TForm* form = ParentForm()) form->ModalResult = ModalResult;
+  if (OnClick) OnClick(this);
+}
+
+void TButton::Command(WORD code) {
+  if (code == BN_CLICKED) Click();
+}

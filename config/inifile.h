@@ -1,0 +1,37 @@
+// The writing side of the configuration file: templates, sections rewritten whole, list keys,
+// upper-casing and the window placement value. All access goes through the profile functions.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Writes the default file of the family (110 on NT, 100 on 9x) byte for byte over PATH, after the
+// system's cached copy of profile files is flushed. False when the template is missing.
+bool WriteTemplate(const char* path, bool is_nt, HMODULE module = nullptr);
+// The template's bytes as carried in the program's resources; empty when missing.
+std::string TemplateBytes(bool is_nt, HMODULE module = nullptr);
+
+std::string ReadValue(const char* section, const char* key, const char* def, DWORD size);
+void WriteValue(const char* section, const char* key, const std::string& value);
+void DeleteSection(const char* section);
+
+// "F%d": the key of list entry n.
+std::string ListKey(int n);
+// A section's list F0, F1, ... up to the first missing or empty value.
+template <typename Fn>
+void ReadList(const char* section, DWORD size, Fn each) {
+  for (int n = 0;; ++n) {
+    std::string v = ReadValue(section, ListKey(n).c_str(), "", size);
+    if (v.empty()) return;
+    each(v);
+  }
+}
+
+// The platform's upper-casing in the system code page.
+std::string UpperCase(std::string s);
+
+// Window placement as the file holds it: four numbers, signed values written as unsigned 32-bit.
+std::string FormatPos(int left, int top, int width, int height);
+// False (and nothing set) unless the text has four numbers.
+bool ParsePos(const std::string& text, int out[4]);
