@@ -121,7 +121,7 @@ int Usage() {
   fputs(
       "winmsg find CLASS|- [CAPTION]      list top-level windows: hwnd class caption visible rect enabled\n"
       "winmsg children WINDOW             list child windows: id hwnd class text visible rect enabled\n"
-      "winmsg post WINDOW MSG [W [L]]     PostMessageA\n"
+      "winmsg post WINDOW MSG [W [L]]     PostMessageA (MSG: a number or register:NAME)\n"
       "winmsg send WINDOW MSG [W [L]]     SendMessageA, prints the result\n"
       "winmsg click CAPTION BUTTON        presses a button (id or text) of the top-level window CAPTION\n"
       "winmsg items WINDOW                list box items of WINDOW, one a line\n"
@@ -151,7 +151,9 @@ int main(int argc, char** argv) {
   if ((cmd == "post" || cmd == "send") && argc >= 4) {
     HWND h = ParseWindow(argv[2]);
     if (!h) return 1;
-    UINT msg = static_cast<UINT>(strtoul(argv[3], nullptr, 0));
+    // A message is a number, or "register:NAME" for a registered message such as TaskbarCreated.
+    UINT msg = strncmp(argv[3], "register:", 9) == 0 ? RegisterWindowMessageA(argv[3] + 9)
+                                                     : static_cast<UINT>(strtoul(argv[3], nullptr, 0));
     WPARAM w = argc >= 5 ? static_cast<WPARAM>(strtoull(argv[4], nullptr, 0)) : 0;
     LPARAM l = argc >= 6 ? static_cast<LPARAM>(strtoll(argv[5], nullptr, 0)) : 0;
     if (cmd == "post") return PostMessageA(h, msg, w, l) ? 0 : 1;
