@@ -1,0 +1,296 @@
+"""The compress export of the real zip.dll, loaded by its path and called by ordinal 2 under Wine, on
+generated backup trees with old file times. Every archive it makes is checked with zipfile and 7z."""
+
+import calendar
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import unittest
+import zipfile
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import corvharness as h  # noqa: E402
+import zipbytes  # noqa: E402
+
+ZIPTOOL = os.path.join(h.test_bin_dir(), "ziptool.exe")
+GERMAN = "de_DE.UTF-8"
+ENGLISH = "en_US.UTF-8"
+
+
+def day_start_utc():
+    now = time.gmtime()
+    return calendar.timegm((now.tm_year, now.tm_mon, now.tm_mday, 0, 0, 0))
+
+
+def archive_name(locale):
+    t = time.localtime()
+    if locale == ENGLISH:  # M/d/yyyy, with the slashes turned into dashes
+        return "%d-%d-%d.zip" % (t.tm_mon, t.tm_mday, t.tm_year)
+    return "%02d.%02d.%d.zip" % (t.tm_mday, t.tm_mon, t.tm_year)
+
+
+def contents(kind, rng, n):
+    if kind == "text":
+        words = [b"backup", b"report", b"Corvana", b"quarter", b"figures", b"the", b"and", b"of"]
+        return b" ".join(rng.choice(words) for _ in range(n // 6))[:n]
+    if kind == "noise":
+        return bytes(rng.getrandbits(8) for _ in range(n))
+    if kind == "zeros":
+        return bytes(n)
+    if kind == "mixed":
+        return b"".join(bytes(rng.getrandbits(8) for _ in range(64)) + b"header " * 20 for _ in range(n // 204))
+    return b""
+
+
+class CompressE2E(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = h.Prefix(os.environ.get("CORVANA_TEST_GROUP", "zip_compress_e2e"))
+        dll_dir = cls.prefix.c_path("corvana")
+        os.makedirs(dll_dir, exist_ok=True)
+        shutil.copy(os.path.join(h.bin_dir(), "zip.dll"), os.path.join(dll_dir, "zip.dll"))
+        cls.session = h.WineSession(cls.prefix)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def setUp(self):
+        self.drive = self.prefix.map_drive("b")
+        self.old = day_start_utc() - 2 * 86400
+
+    def compress(self, *roots, locale=GERMAN, timeout=300):
+        rc, out = self.session.run(ZIPTOOL, "compress", "C:\\corvana\\zip.dll", *roots,
+                                   env={"LC_ALL": locale}, timeout=timeout)
+        self.assertEqual(rc, 0, out)
+        results = [int(line.split("\t")[1]) for line in out.splitlines() if line.startswith("result\t")]
+        self.assertEqual(len(results), len(roots), out)
+        return results
+
+    def put(self, rel, data, mtime):
+        path = os.path.join(self.drive, *rel.split("/"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        os.utime(path, (mtime, mtime))
+        return path
+
+    def make_tree(self, root, rng, count, mtime):
+        """Old copies below root (a folder of the drive); returns {member name: (bytes, mtime)}."""
+        kinds = ["text", "noise", "zeros", "mixed", "empty"]
+        members = {}
+        for i in range(count):
+            kind = kinds[i % len(kinds)]
+            size = rng.choice([1, 100, 3000, 70000, 200000]) if kind != "empty" else 0
+            rel = "C/%s/sub%d/file%03d.%s" % (["Docs", "Data", "Projects"][i % 3], i % 4, i, kind)
+            data = contents(kind, rng, size)
+            t = mtime + 2 * i
+            self.put(root + "/" + rel, data, t)
+            members[rel] = (data, t)
+        return members
+
+    def check_archive(self, path, expected, order_tail=None):
+        with zipfile.ZipFile(path) as z:
+            self.assertIsNone(z.testzip())
+            infos = {i.filename: i for i in z.infolist()}
+            self.assertEqual(sorted(infos), sorted(expected))
+            for name, (data, mtime) in expected.items():
+                info = infos[name]
+                self.assertEqual(info.file_size, len(data), name)
+                self.assertEqual(info.CRC, zlib.crc32(data), name)
+                self.assertEqual(z.read(name), data, name)
+                if mtime is not None:
+                    self.assertEqual(info.date_time, time.localtime(mtime)[:6], name)
+            if order_tail:
+                names = [i.filename for i in z.infolist()]
+                self.assertEqual(names[-len(order_tail):], order_tail)
+            comment = z.comment
+        seven = subprocess.run(["7z", "t", path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        self.assertEqual(seven.returncode, 0, seven.stdout.decode(errors="replace"))
+        self.assertIn(b"Everything is Ok", seven.stdout)
+        return comment
+
+    def test_archives_old_copies_then_prunes_and_adds_on_a_later_call(self):
+        rng = random.Random(1)
+        members = self.make_tree("BK", rng, 25, self.old)
+        young = self.put("BK/C/Docs/young.txt", b"written today", day_start_utc() + 60)
+        at_cutoff = self.put("BK/C/Docs/at_cutoff.txt", b"exactly at the cut-off", day_start_utc())
+        in_root = self.put("BK/old_in_root.txt", b"never archived", self.old)
+        dotted = self.put("BK/C/.hidden/inside.txt", b"in a dot folder", self.old)
+        dotfile_data = b"a dot file is archived"
+        self.put("BK/C/Docs/.dotfile", dotfile_data, self.old + 100)
+        members["C/Docs/.dotfile"] = (dotfile_data, self.old + 100)
+        readonly_data = b"read-only copy"
+        readonly = self.put("BK/C/Ro/readonly.txt", readonly_data, self.old + 200)
+        os.chmod(readonly, 0o444)
+        members["C/Ro/readonly.txt"] = (readonly_data, self.old + 200)
+        folders = {os.path.dirname(r) for r in members} | {"C", "C/.hidden"}
+        for r in list(folders):
+            parts = r.split("/")
+            folders |= {"/".join(parts[:k]) for k in range(1, len(parts))}
+        folders.discard("C/.hidden")
+
+        [result] = self.compress("B:\\BK")
+        self.assertEqual(result, len(folders))
+        archive = os.path.join(self.drive, "BK", archive_name(GERMAN))
+        self.assertEqual(self.check_archive(archive, members), b"")
+        self.assertEqual(sorted(os.listdir(os.path.join(self.drive, "BK"))), sorted([archive_name(GERMAN), "C", "old_in_root.txt"]))
+        for rel in members:
+            if rel != "C/Ro/readonly.txt":
+                self.assertFalse(os.path.exists(os.path.join(self.drive, "BK", *rel.split("/"))), rel)
+        for path in (young, at_cutoff, in_root, dotted):
+            self.assertTrue(os.path.exists(path), path)
+        self.assertTrue(os.path.exists(readonly), "a read-only copy is archived but stays")
+        self.assertFalse(os.path.exists(os.path.join(self.drive, "BK", "C", "Data")))
+        self.assertFalse(os.path.exists(archive[:-1] + "$"))
+
+        # A later call the same day adds to the archive; a copy named like a member in another letter case
+        # replaces it and stands after the kept members.
+        replaced = "C/Docs/sub0/file000.text"
+        new_data = b"the newer copy of file000"
+        self.put("BK/C/DOCS/SUB0/FILE000.TEXT", new_data, self.old + 500)
+        del members[replaced]
+        members["C/DOCS/SUB0/FILE000.TEXT"] = (new_data, self.old + 500)
+        [result] = self.compress("B:\\BK")
+        self.assertGreater(result, 0)
+        self.check_archive(archive, members, order_tail=["C/DOCS/SUB0/FILE000.TEXT"])
+
+    def test_a_short_date_with_slashes_names_the_archive_with_dashes(self):
+        data = b"copy " * 300
+        self.put("BK/C/a.txt", data, self.old)
+        [result] = self.compress("B:\\BK", locale=ENGLISH)
+        self.assertEqual(result, 1)
+        self.check_archive(os.path.join(self.drive, "BK", archive_name(ENGLISH)), {"C/a.txt": (data, self.old)})
+
+    def test_an_archive_from_elsewhere_keeps_its_members_and_comment(self):
+        old_members = [
+            zipbytes.Member("C/stored.txt", b"stored with extra fields", local_extra=b"\x99\x99\x02\x00LX",
+                            central_extra=b"\x99\x99\x02\x00LX", comment=b"member note"),
+            zipbytes.Member("C/desc.bin", b"a member with a Pattern of PK bytes", descriptor=True, sizes_in_local=False),
+            zipbytes.Member("C/desc2.bin", b"descriptor after sizes", descriptor=True),
+        ]
+        data, _ = zipbytes.build(old_members, comment=b"archive comment")
+        archive = self.put("BK/" + archive_name(GERMAN), data, time.time())
+        new = b"new copy " * 100
+        self.put("BK/C/new.txt", new, self.old)
+        [result] = self.compress("B:\\BK")
+        self.assertEqual(result, 1)
+        expected = {m.name: (m.data, None) for m in old_members}
+        expected["C/new.txt"] = (new, self.old)
+        self.assertEqual(self.check_archive(archive, expected), b"archive comment")
+        with open(archive, "rb") as f:
+            self.assertIn(data[:data.index(b"PK\x01\x02")], f.read())
+
+    def test_a_full_disk_leaves_the_archive_and_every_copy(self):
+        mount_dir = os.path.join(h.test_root(), "small-disk-%s" % self.prefix.group)
+        os.makedirs(mount_dir, exist_ok=True)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", mount_dir],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        if not mounted:
+            self.skipTest("cannot mount a small tmpfs here (needs root)")
+        try:
+            self.prefix.map_drive("m", mount_dir)
+            rng = random.Random(3)
+            earlier, _ = zipbytes.build([zipbytes.Member("C/earlier.txt", b"kept")])
+            archive = os.path.join(mount_dir, "BK", archive_name(GERMAN))
+            copies = []
+            for i in range(3):
+                path = os.path.join(mount_dir, "BK", "C", "f%d.bin" % i)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "wb") as f:
+                    f.write(bytes(rng.getrandbits(8) for _ in range(200000)))
+                os.utime(path, (self.old, self.old))
+                copies.append(path)
+            with open(archive, "wb") as f:
+                f.write(earlier)
+            [result] = self.compress("M:\\BK")
+            self.assertEqual(result, 0)
+            with open(archive, "rb") as f:
+                self.assertEqual(f.read(), earlier)
+            for path in copies:
+                self.assertTrue(os.path.exists(path), path)
+            self.assertFalse(os.path.exists(archive[:-1] + "$"))
+        finally:
+            self.prefix.unmap_drive("m")
+            self.prefix.kill_server()
+            subprocess.run(["umount", mount_dir], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def test_mutated_archives_never_lose_a_copy(self):
+        rng = random.Random(6)
+        # Base archives: one of our own, one built from fields with descriptors and a comment.
+        self.make_tree("base", rng, 6, self.old)
+        [result] = self.compress("B:\\base")
+        self.assertGreater(result, 0)
+        with open(os.path.join(self.drive, "base", archive_name(GERMAN)), "rb") as f:
+            ours = f.read()
+        theirs, _ = zipbytes.build([
+            zipbytes.Member("C/a.txt", b"alpha " * 20, descriptor=True, sizes_in_local=False),
+            zipbytes.Member("C/b.txt", b"beta", local_extra=b"EX\x00\x00"),
+        ], comment=b"note")
+        bases = [ours, theirs]
+
+        cases = []
+        for i in range(60):
+            data = bytearray(rng.choice(bases))
+            how = i % 3
+            if how == 0:
+                for _ in range(rng.randint(1, 4)):
+                    data[rng.randrange(len(data))] ^= 1 << rng.randrange(8)
+            elif how == 1:
+                del data[rng.randrange(len(data)):]
+            else:
+                fields = field_offsets(bytes(data))
+                at, width = rng.choice(fields)
+                value = int.from_bytes(data[at:at + width], "little")
+                value = rng.choice([value + 1, value - 1, (1 << (8 * width)) - 1, rng.getrandbits(8 * width)])
+                data[at:at + width] = (value % (1 << (8 * width))).to_bytes(width, "little")
+            root = "F%02d" % i
+            archive = self.put(root + "/" + archive_name(GERMAN), bytes(data), time.time())
+            copies = {}
+            for k in range(2):
+                rel = "C/dir%d/copy%d.txt" % (k, k)
+                content = (b"copy %d of case %d " % (k, i)) * 50
+                copies[rel] = (self.put(root + "/" + rel, content, self.old), content)
+            cases.append((root, archive, bytes(data), copies))
+
+        results = self.compress(*["B:\\" + c[0] for c in cases])
+        rejected = 0
+        for (root, archive, data, copies), result in zip(cases, results):
+            if result == 0:
+                rejected += 1
+                with open(archive, "rb") as f:
+                    self.assertEqual(f.read(), data, root)
+                for rel, (path, _) in copies.items():
+                    self.assertTrue(os.path.exists(path), "%s %s" % (root, rel))
+                self.assertFalse(os.path.exists(archive[:-1] + "$"), root)
+            else:
+                with zipfile.ZipFile(archive) as z:
+                    for rel, (path, content) in copies.items():
+                        self.assertEqual(z.read(rel), content, "%s %s" % (root, rel))
+                        self.assertFalse(os.path.exists(path), "%s %s" % (root, rel))
+        self.assertGreater(rejected, 20)
+
+
+def field_offsets(data):
+    """(offset, width) of the count, size, length and offset fields of an archive's records."""
+    out = []
+    end = data.rindex(b"PK\x05\x06")
+    out += [(end + 8, 2), (end + 10, 2), (end + 12, 4), (end + 16, 4), (end + 20, 2)]
+    directory = struct.unpack_from("<I", data, end + 16)[0]
+    pos = directory
+    while data[pos:pos + 4] == b"PK\x01\x02":
+        out += [(pos + 20, 4), (pos + 24, 4), (pos + 28, 2), (pos + 30, 2), (pos + 32, 2), (pos + 42, 4)]
+        local = struct.unpack_from("<I", data, pos + 42)[0]
+        out += [(local + 18, 4), (local + 22, 4), (local + 26, 2), (local + 28, 2)]
+        n, m, k = struct.unpack_from("<HHH", data, pos + 28)
+        pos += 46 + n + m + k
+    return out
+
+
+if __name__ == "__main__":
+    unittest.main()
