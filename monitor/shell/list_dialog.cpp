@@ -8,6 +8,7 @@
 #include "engine.h"
 #include "file_dialog.h"
 #include "help_file.h"
+#include "pending_list.h"
 
 namespace {
 
@@ -121,8 +122,8 @@ void ListDlg::DeleteList() {
   {
     PendingListLock lock;
     TakePendingList();
-    for (int32_t i = 0; i < PendingFiles.count; ++i)
-      if (char* entry = PendingFiles.items[i]) entry[0] = '\0';
+    // Blanked, not removed: the slots are reused by the next files queued.
+    for (int32_t i = 0; i < PendingFiles.count; ++i) BlankEntry(PendingFiles, i);
     ReleasePendingList();
   }
   Refill();

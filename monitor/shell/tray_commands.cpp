@@ -73,7 +73,12 @@ void ShowHomepage(HWND owner) {
 
 void TnaWnd::OnCommand(int id) {
   // Exit first: it must work even while another command runs.
-  if (id == CMD_CLOSE) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  if (id == CMD_CLOSE) {
+    // A modal box of ours has disabled the window, and a disabled window ignores the close request.
+    // The box goes with its owner.
+    if (!IsWindowEnabled(hwnd)) EnableWindow(hwnd, TRUE);
+    PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
   if (CommandBusy != 0) return;
   ++CommandBusy;
   switch (id) {

@@ -57,6 +57,25 @@ BOOL CALLBACK PrintChild(HWND hwnd, LPARAM) {
   return TRUE;
 }
 
+// Under any other name than its own the helper stands in for a program that a test wants to see started:
+// it appends its command line to NAME.calls beside itself and ends.
+bool RecordCallAsStandIn() {
+  char module[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH - 8) return false;
+  const char* base = strrchr(module, '\\');
+  base = base ? base + 1 : module;
+  if (lstrcmpiA(base, "winmsg.exe") == 0) return false;
+  lstrcatA(module, ".calls");
+  HANDLE f = CreateFileA(module, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return true;
+  std::string line = std::string(GetCommandLineA()) + "\r\n";
+  DWORD written = 0;
+  WriteFile(f, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  CloseHandle(f);
+  return true;
+}
+
 // Reads the open popup menu of another process by loading menuprobe.dll (beside this program) into it;
 // prints what the probe wrote. The probe unloads itself when done.
 int MenuFromInside(HWND popup) {
@@ -127,7 +146,8 @@ int Usage() {
       "winmsg items WINDOW                list box items of WINDOW, one a line\n"
       "winmsg menu                        items of the open popup menu: id flags text\n"
       "winmsg lock PATH SECONDS           holds PATH open with share mode 0\n"
-      "winmsg attrib PATH                 prints the file attributes in hex\n",
+      "winmsg attrib PATH                 prints the file attributes in hex\n"
+      "Copied under another name, it appends its command line to NAME.calls beside itself.\n",
       stderr);
   return 2;
 }
@@ -135,6 +155,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (RecordCallAsStandIn()) return 0;
   if (argc < 2) return Usage();
   std::string cmd = argv[1];
   if (cmd == "find" && argc >= 3) {

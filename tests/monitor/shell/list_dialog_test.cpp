@@ -1,0 +1,280 @@
+// The file list dialog on the real templates: what it shows, when "Save..", what "Delete list" and the
+// saving do, the horizontal extent, and that only one is ever open.
+#include "list_dialog.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dialog_ids.h"
+#include "engine.h"
+#include "monitor_resources.h"
+#include "pending_list.h"
+
+namespace {
+
+class ListDialogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseUnmanagedWindows();
+    // No worker runs here: the list is always free.
+    if (!WorkerIdle) WorkerIdle = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    if (!BackupRoot) BackupRoot = _strdup("U:\\BACKUP");
+    LanguageOffset = 1000;
+  }
+
+  // A hidden owner, as the monitor's main window is.
+  static HWND Owner() {
+    static HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                        nullptr, nullptr);
+    return owner;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(UseMonitorResources());
+    ClearPending();
+    Mode = kModeActive;
+    folder_ = "T:\\" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    CreateDirectoryA(folder_.c_str(), nullptr);
+  }
+
+  void TearDown() override {
+    if (HWND open = FileListDlg) DestroyWindow(open);
+    PumpMessages(20);
+    ClearPending();
+  }
+
+  static void ClearPending() {
+    PendingListLock lock;
+    TakePendingList();
+    for (int32_t i = 0; i < PendingFiles.count; ++i) BlankEntry(PendingFiles, i);
+    ReleasePendingList();
+  }
+
+  // Makes a file in this test's folder and queues it; returns its path.
+  std::string QueueNewFile(const std::string& name) {
+    std::string path = folder_ + "\\" + name;
+    EXPECT_TRUE(WriteTestFile(path, "data")) << path;
+    Queue(path);
+    return path;
+  }
+
+  static void Queue(const std::string& path) {
+    char buffer[kPathBytes];
+    lstrcpynA(buffer, path.c_str(), sizeof buffer);
+    EXPECT_TRUE(PendingFiles.AddFile(buffer)) << path;
+  }
+
+  ListDlg* Open() {
+    EXPECT_TRUE(ShowFileListDialog(Owner()));
+    PumpMessages();
+    return OpenFileListDialog();
+  }
+
+  static std::vector<std::string> Shown(ListDlg* dialog) {
+    std::vector<std::string> lines;
+    LRESULT n = dialog->SendItem(IDC_FILE_LIST_BOX, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+      char text[kPathBytes * 2] = "";
+      dialog->SendItem(IDC_FILE_LIST_BOX, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      lines.emplace_back(text);
+    }
+    return lines;
+  }
+
+  static bool SaveEnabled(ListDlg* dialog) { return IsWindowEnabled(dialog->Item(IDC_FILE_LIST_SAVE)) != FALSE; }
+
+  static void Press(ListDlg* dialog, int id) {
+    SendMessageA(dialog->hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(dialog->Item(id)));
+    PumpMessages(20);
+  }
+
+  std::string folder_;
+};
+
+TEST_F(ListDialogTest, ShowsThePendingFilesInListOrder) {
+  std::string a = QueueNewFile("b-second-name.txt");
+  std::string b = QueueNewFile("a-first-name.txt");
+  ListDlg* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(FileListDlg.load(), dialog->hwnd);
+  EXPECT_EQ(Shown(dialog), (std::vector<std::string>{a, b}));  // list order, not sorted
+}
+
+TEST_F(ListDialogTest, SaveIsEnabledOnlyInRecordModeWithEntries) {
+  struct Case {
+    int32_t mode;
+    bool withEntries;
+    bool saveEnabled;
+  };
+  const Case cases[] = {
+      {kModeActive, false, false}, {kModeStop, false, false}, {kModeRecord, false, false},
+      {kModeActive, true, false},  {kModeStop, true, false},  {kModeRecord, true, true},
+  };
+  ListDlg* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  for (const Case& c : cases) {
+    ClearPending();
+    if (c.withEntries) QueueNewFile("entry.txt");
+    Mode = c.mode;
+    dialog->Refill();
+    EXPECT_EQ(SaveEnabled(dialog), c.saveEnabled) << "mode " << c.mode << ", entries " << c.withEntries;
+  }
+}
+
+TEST_F(ListDialogTest, SwitchingToRecordWhileOpenEnablesSaveAtTheNextRefill) {
+  QueueNewFile("entry.txt");
+  ListDlg* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(SaveEnabled(dialog));
+  Mode = kModeRecord;
+  RefillFileListDialog();  // what a mode switch does
+  EXPECT_TRUE(SaveEnabled(dialog));
+}
+
+TEST_F(ListDialogTest, FoldersAndVanishedFilesAreNotShownButCountForSave) {
+  std::string sub = folder_ + "\\SUBFOLDER";
+  ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
+  Queue(sub);
+  std::string gone = QueueNewFile("vanished.txt");
+  ASSERT_TRUE(DeleteFileA(gone.c_str()));
+  Mode = kModeRecord;
+  ListDlg* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(Shown(dialog).empty());
+  EXPECT_TRUE(SaveEnabled(dialog));
+
+  std::string kept = QueueNewFile("kept.txt");
+  dialog->Refill();
+  EXPECT_EQ(Shown(dialog), std::vector<std::string>{kept});
+}
+
+TEST_F(ListDialogTest, DeleteListBlanksEveryEntryAndDisablesSave) {
+  QueueNewFile("one.txt");
+  QueueNewFile("two.txt");
+  Mode = kModeRecord;
+  ListDlg* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(Shown(dialog).size(), 2u);
+  Press(dialog, IDC_FILE_LIST_DELETE);
+  EXPECT_TRUE(Shown(dialog).empty());
+  EXPECT_FALSE(SaveEnabled(dialog));
+  for (int32_t i = 0; i < PendingFiles.count; ++i) EXPECT_EQ(PendingFiles.items[i][0], '\0') << "entry " << i;
+  EXPECT_FALSE(ListBusy.load());
+
+  // The blanked slots serve the next files; a file deleted from the list can be queued again.
+  int32_t slots = PendingFiles.count;
+  QueueNewFile("one.txt");
+  EXPECT_EQ(PendingFiles.count, slots);
+  dialog->Refill();
+  EXPECT_EQ(Shown(dialog).size(), 1u);
+}
+
+TEST_F(ListDialogTest, HorizontalExtentReachesTheEndOfTheWidestLinePlusAScrollBar) {
+  ListDlg* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  HWND box = dialog->Item(IDC_FILE_LIST_BOX);
+  EXPECT_EQ(SendMessageA(box, LB_GETHORIZONTALEXTENT, 0, 0), 0) << "no line was wider than the box";
+
+  std::string deep = folder_;
+  for (int i = 0; deep.size() < 180; ++i) {
+    deep += "\\a-rather-long-folder-name-" + std::to_string(i);
+    ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr)) << deep;
+  }
+  std::string wide = deep + "\\file.txt";
+  ASSERT_TRUE(WriteTestFile(wide, "x"));
+  Queue(wide);
+  QueueNewFile("short.txt");
+  dialog->Refill();
+
+  // Measured in the font the list box draws with.
+  HDC dc = GetDC(box);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32A(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(box, dc);
+  RECT client{};
+  GetClientRect(box, &client);
+  ASSERT_GT(size.cx, client.right) << "the line must be wider than the list box";
+  EXPECT_EQ(SendMessageA(box, LB_GETHORIZONTALEXTENT, 0, 0), size.cx + GetSystemMetrics(SM_CXVSCROLL));
+
+  // It never shrinks while the dialog is open.
+  ClearPending();
+  QueueNewFile("short.txt");
+  dialog->Refill();
+  EXPECT_EQ(SendMessageA(box, LB_GETHORIZONTALEXTENT, 0, 0), size.cx + GetSystemMetrics(SM_CXVSCROLL));
+}
+
+TEST_F(ListDialogTest, SavedFileHoldsTheShownLinesInOrderEachEndedByCrLf) {
+  std::string first = QueueNewFile("first.txt");
+  std::string gone = QueueNewFile("gone.txt");
+  std::string last = QueueNewFile("last.txt");
+  ASSERT_TRUE(DeleteFileA(gone.c_str()));
+  Mode = kModeRecord;
+  ListDlg* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  std::string target = folder_ + "\\saved.log";
+  ASSERT_TRUE(WriteTestFile(target, std::string(2000, 'z')));  // an older, longer file is replaced
+  ASSERT_TRUE(dialog->SaveLines(target.c_str()));
+  EXPECT_EQ(ReadTestFile(target), first + "\r\n" + last + "\r\n");
+
+  EXPECT_FALSE(dialog->SaveLines((folder_ + "\\no-such-folder\\saved.log").c_str()));
+}
+
+TEST_F(ListDialogTest, FileListOpensOnceAndCloseEndsIt) {
+  ListDlg* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  HWND first = dialog->hwnd;
+  ShowWindow(first, SW_HIDE);
+  EXPECT_TRUE(ShowFileListDialog(Owner()));  // shows the open one again
+  EXPECT_EQ(OpenFileListDialog(), dialog);
+  EXPECT_EQ(FileListDlg.load(), first);
+  EXPECT_TRUE(IsWindowVisible(first));
+  EXPECT_EQ(FindWindowExA(nullptr, first, "#32770", "File list"), nullptr) << "a second dialog";
+
+  Press(dialog, IDCANCEL);  // Close
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_EQ(FileListDlg.load(), nullptr);
+  EXPECT_EQ(OpenFileListDialog(), nullptr);
+  RefillFileListDialog();  // a late refresh request finds nothing to do
+
+  ListDlg* again = Open();
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(IsWindow(again->hwnd));
+}
+
+TEST_F(ListDialogTest, TemplatesFollowTheLanguage) {
+  struct Case {
+    int32_t offset;
+    const char* caption;
+    const char* save;
+    const char* del;
+    const char* close;
+  };
+  const Case cases[] = {{0, "Dateiliste", "Speichern..", "Liste l\xf6schen", "Schlie\xdf" "en"},
+                        {1000, "File list", "Save..", "Delete list", "Close"}};
+  for (const Case& c : cases) {
+    LanguageOffset = c.offset;
+    ListDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    char text[64];
+    GetWindowTextA(dialog->hwnd, text, sizeof text);
+    EXPECT_STREQ(text, c.caption);
+    GetDlgItemTextA(dialog->hwnd, IDC_FILE_LIST_SAVE, text, sizeof text);
+    EXPECT_STREQ(text, c.save);
+    GetDlgItemTextA(dialog->hwnd, IDC_FILE_LIST_DELETE, text, sizeof text);
+    EXPECT_STREQ(text, c.del);
+    GetDlgItemTextA(dialog->hwnd, IDCANCEL, text, sizeof text);
+    EXPECT_STREQ(text, c.close);
+    DestroyWindow(dialog->hwnd);
+    PumpMessages(20);
+  }
+  LanguageOffset = 1000;
+}
+
+}  // namespace
