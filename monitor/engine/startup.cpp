@@ -21,4 +21,5 @@ void ReloadEngine() {
   StopWatchers();  // no watcher is inside a list operation afterwards, and the list is still held
   LoadConfiguration();
   ReleasePendingList();
+  RequestFileListRefresh();  // entries that no longer qualify are gone from the list
 }
