@@ -67,8 +67,10 @@ void ReadBackupSettings(char* path) {
   } else if (length > kConfigValueBytes || !IsUsableBackupFolder(path)) {
     path[0] = 0;  // no usable folder: nothing is watched or backed up
   }
-  const int history = static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "HIS", 0, IniPath));
-  HistoryCount = IniPath[0] != 0 && history > 0 ? history : 0;
+  // A name without a folder would make the profile functions look in the Windows directory.
+  const int history =
+      IniPath[0] != 0 ? static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "HIS", 0, IniPath)) : 0;
+  HistoryCount = history > 0 ? history : 0;
   DatedFolders = HasValue("DATE") ? 1 : 0;
   CompressOld = HasValue("COMPRESS") ? 1 : 0;
 }

@@ -21,8 +21,8 @@ constexpr UINT kMsgRefreshFileList = WM_USER + 20;
 
 // The pending list: full paths (260-byte malloc buffers, in the case queued, not upper-cased) of files
 // waiting to be backed up; in record mode the record of changed files. An entry whose first character
-// is NUL is blank, a free slot; slots are never removed. Entries are blanked in place by the worker, by
-// the file list dialog's clearing and by a reload, each under the pending-list protocol.
+// is NUL is blank, a free slot; slots are never removed. Entries are blanked with BlankEntry
+// (pending_list.h) by the worker, the file list dialog's clearing and a reload, with the list held.
 class cFiles : public cString {
  public:
   cFiles(int32_t initialCapacity, int32_t step) : cString(initialCapacity, step) {}

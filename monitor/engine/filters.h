@@ -36,7 +36,8 @@ bool IsQueueable(const char* path);
 
 // True for the backup folder, every dated folder beside it (the backup folder's name followed by four
 // digits) and everything inside them; also true for every path while no usable backup folder is
-// configured. No included folder overrides it.
+// configured. No included folder overrides it. Reads BackupRoot alone, which changes only while the
+// worker is idle and no watcher runs, so it needs no lock.
 bool IsInBackupTree(const char* path);
 
 // Appends a folder to ExcludedFolders under the filter lock (the worker's dated folder of a new day).
