@@ -1,0 +1,57 @@
+"""The real monitor in a test prefix of its own, for the end-to-end tests of backups: drive S: is
+watched, drive T: holds the backup folder, the configuration file lies under %APPDATA%\\corvan.
+
+Wine reports changes only in folders made after the watch began: tests make the folders they write
+into after the monitor has started.
+"""
+import os
+import time
+
+import corvharness as h
+
+# The quiet timer ticks every 16 s; the worker starts at the second tick after the last new file.
+BACKUP_WAIT = 75
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+class BackupMonitor:
+    """corvand.exe in a prefix of its own, with a watched drive S: and a backup drive T:."""
+
+    def __init__(self, group, ini):
+        self.display = h.Display()
+        self.prefix = h.Prefix(group, fresh=True)
+        self.source = self.prefix.map_drive("s")
+        self.backup_drive = self.prefix.map_drive("t")
+        appdata = self.prefix.appdata("corvan")
+        os.makedirs(appdata, exist_ok=True)
+        with open(os.path.join(appdata, "corvand.ini"), "w", newline="\r\n") as f:
+            f.write(ini)
+        self.session = h.WineSession(self.prefix)
+        self.winmsg = h.Winmsg(self.session)
+        self.proc = self.session.start(os.path.join(h.bin_dir(), "corvand.exe"))
+        h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), timeout=60, what="the monitor's window")
+        # The watchers open their drives right after the window exists.
+        time.sleep(2)
+
+    def backup(self, *parts):
+        return os.path.join(self.backup_drive, "BACKUP", "S", *parts)
+
+    def close(self):
+        self.session.close()
+        self.display.close()
+
+
+def make_folder(path):
+    """Makes a folder on a watched drive and gives Wine the moment it needs to watch inside it (it starts
+    watching a new folder only when told of its creation; a file written sooner goes unseen)."""
+    os.makedirs(path)
+    time.sleep(2)
