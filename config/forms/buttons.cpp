@@ -126,7 +126,6 @@ void TUpDown::SyncFromBuddy() {
   int min = 0, max = 0;
   SendMessageA(handle_, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&min), reinterpret_cast<LPARAM>(&max));
   int value = atoi(buddy_->Text().c_str());
-  if (value < min) value = min;
-  if (value > max) value = max;
-  if (value != Position()) SetPosition(value);
+  // A value outside the range stays as it is, shown and saved unchanged.
+  if (value >= min && value <= max && value != Position()) SetPosition(value);
 }

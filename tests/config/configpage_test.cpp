@@ -1,0 +1,133 @@
+// The Configuration page: its values, the rule between dated folders and compression, autostart.
+#include "autostart.h"
+#include "form_fixture.h"
+
+namespace {
+
+// The Run key of the test prefix, made when missing; tests remove the value themselves.
+void MakeRunKey() {
+  HKEY key;
+  if (RegCreateKeyA(HKEY_CURRENT_USER, kRunKey, &key) == ERROR_SUCCESS) RegCloseKey(key);
+}
+
+std::string RunValue(bool* present) {
+  HKEY key;
+  *present = false;
+  if (RegOpenKeyA(HKEY_CURRENT_USER, kRunKey, &key) != ERROR_SUCCESS) return "";
+  char value[512] = "";
+  DWORD size = sizeof value, type = 0;
+  LONG r = RegQueryValueExA(key, kAutostartValue, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  *present = r == ERROR_SUCCESS;
+  EXPECT_TRUE(r != ERROR_SUCCESS || type == REG_SZ);
+  EXPECT_TRUE(r != ERROR_SUCCESS || size == strlen(value) + 1) << "the length counts the terminating NUL";
+  return value;
+}
+
+}  // namespace
+
+TEST_F(FormTest, ConfigLoadsDefaultsForMissingKeys) {
+  Open("[BACKUP]\n");
+  EXPECT_EQ(form->EditBackupPath->Text(), "c:\\backup");
+  EXPECT_EQ(form->EHis->Text(), "0");
+  EXPECT_FALSE(form->CDate->Checked());
+  EXPECT_FALSE(form->CCompress->Checked());
+  EXPECT_FALSE(Modified);
+}
+
+TEST_F(FormTest, AnyNonEmptyFlagCountsAndDateWinsOverCompress) {
+  Open("[BACKUP]\nDATE=N\nCOMPRESS=0\n");
+  EXPECT_TRUE(form->CDate->Checked());
+  EXPECT_FALSE(form->CCompress->Checked());
+  SaveChanged();
+  EXPECT_EQ(Value("BACKUP", "DATE"), "Y");
+  EXPECT_EQ(Value("BACKUP", "COMPRESS"), "");
+
+  Open("[BACKUP]\nCOMPRESS=x\n");
+  EXPECT_FALSE(form->CDate->Checked());
+  EXPECT_TRUE(form->CCompress->Checked());
+}
+
+TEST_F(FormTest, ClickingOneOfDateAndCompressClearsTheOther) {
+  Open("[BACKUP]\nCOMPRESS=Y\n");
+  // A real click on CDate while CCompress is checked clears CCompress.
+  SendMessageA(form->CDate->Handle(), BM_CLICK, 0, 0);
+  EXPECT_TRUE(form->CDate->Checked());
+  EXPECT_FALSE(form->CCompress->Checked());
+  EXPECT_TRUE(Modified);
+  // Clicking CCompress while CDate is checked leaves it unchecked, and still marks a change.
+  Modified = false;
+  SendMessageA(form->CCompress->Handle(), BM_CLICK, 0, 0);
+  EXPECT_FALSE(form->CCompress->Checked());
+  EXPECT_TRUE(form->CDate->Checked());
+  EXPECT_TRUE(Modified);
+}
+
+TEST_F(FormTest, ConfigSaveUpperCasesThePathAndKeepsOddValues) {
+  Open("[BACKUP]\npath=d:\\Sicherung \xe4nderung\nhis=15\n");
+  EXPECT_EQ(form->EHis->Text(), "15");
+  SaveChanged();
+  EXPECT_EQ(Value("BACKUP", "path"), "D:\\SICHERUNG \xc4NDERUNG");
+  EXPECT_EQ(Value("BACKUP", "his"), "15");
+
+  form->EditBackupPath->SetText("");
+  SaveChanged();
+  EXPECT_NE(File().find("path=\r\n"), std::string::npos) << "an empty field writes an empty value";
+}
+
+TEST_F(FormTest, UpDownStepsTheVersionsFromTheLoadedValueWithinZeroToNine) {
+  Open("[BACKUP]\nhis=8\n");
+  EXPECT_EQ(form->UpDown1->Position(), 8);
+  RECT r{};
+  GetClientRect(form->UpDown1->Handle(), &r);
+  for (int i = 0; i < 3; ++i) {  // the upper half steps up
+    SendMessageA(form->UpDown1->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, 2));
+    SendMessageA(form->UpDown1->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, 2));
+  }
+  EXPECT_EQ(form->EHis->Text(), "9");
+  EXPECT_TRUE(Modified);
+}
+
+TEST_F(FormTest, AutostartIsWrittenRemovedAndWrittenAgain) {
+  MakeRunKey();
+  Open("[BACKUP]\n");
+  bool present = false;
+  RunValue(&present);
+  EXPECT_FALSE(present);
+  EXPECT_FALSE(form->CAutostart->Checked());
+
+  char module[MAX_PATH];
+  GetModuleFileNameA(nullptr, module, sizeof module);
+  std::string expected = AutostartCommand(module, true);
+  for (bool on : {true, false, true}) {
+    SCOPED_TRACE(on);
+    form->CAutostart->SetChecked(on);
+    EXPECT_TRUE(Modified);
+    form->SaveAll();
+    std::string value = RunValue(&present);
+    EXPECT_EQ(present, on);
+    if (on) {
+      EXPECT_EQ(value, expected);
+    }
+    Open();
+    EXPECT_EQ(form->CAutostart->Checked(), on);
+  }
+  EXPECT_EQ(File().find("Corvana"), std::string::npos) << "autostart lives in the registry only";
+}
+
+TEST(Autostart, CommandNamesTheMonitorBesideTheProgramInQuotes) {
+  EXPECT_EQ(AutostartCommand("C:\\Program Files\\Corvana\\corvset.exe", true),
+            "\"C:\\Program Files\\Corvana\\corvand.exe\"");
+  EXPECT_EQ(AutostartCommand("D:\\x\\corvset.exe", false), "\"D:\\x\\corvan.exe\"");
+}
+
+TEST_F(FormTest, AMissingRunKeyReadsOffAndIsLeftAlone) {
+  RegDeleteKeyA(HKEY_CURRENT_USER, kRunKey);
+  Open("[BACKUP]\n");
+  EXPECT_FALSE(form->CAutostart->Checked());
+  form->CAutostart->SetChecked(true);
+  form->SaveAll();
+  HKEY key;
+  EXPECT_NE(RegOpenKeyA(HKEY_CURRENT_USER, kRunKey, &key), ERROR_SUCCESS);
+  MakeRunKey();
+}
