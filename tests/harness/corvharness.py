@@ -125,17 +125,42 @@ class Prefix:
             user = "root"
         return self.c_path("users", user, "AppData", "Roaming", *parts)
 
+    def install(self, folder, *names):
+        """Copies deliverables (default: corvand.exe) from the build into C:\\FOLDER, as a user would
+        install them; returns the Windows path of the program folder."""
+        target = self.c_path(folder)
+        os.makedirs(target, exist_ok=True)
+        for name in names or ("corvand.exe",):
+            shutil.copy2(os.path.join(bin_dir(), name), os.path.join(target, name))
+        return "C:\\" + folder.replace("/", "\\")
+
+    def write_monitor_config(self, backup="T:\\BACKUP", disks="ABCDEFGHIJKLMNOPQRSTUVWXYZ", extra=""):
+        """Writes %APPDATA%\\corvan\\corvand.ini: the backup folder, the drives NOT watched (by default
+        every drive, so that the monitor watches nothing real), and EXTRA lines of the BACKUP section
+        or further sections (CR LF added)."""
+        folder = self.appdata("corvan")
+        os.makedirs(folder, exist_ok=True)
+        lines = ["[BACKUP]", "PATH=" + backup, "DISKS=" + disks] + [l for l in extra.splitlines() if l]
+        path = os.path.join(folder, "corvand.ini")
+        with open(path, "wb") as f:
+            f.write(("\r\n".join(lines) + "\r\n").encode("latin-1"))
+        return path
+
     def kill_server(self):
         subprocess.run([WINESERVER, "-k"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=60)
 
 
 class Display:
-    """An Xvfb display: the run's (from DISPLAY) or one started here and ended by its PID."""
+    """An Xvfb display: the run's (from DISPLAY) or one started here and ended by its PID.
 
-    def __init__(self):
+    PRIVATE starts one of its own even when the run has one: for tests that click the tray or compare
+    screenshots, which must not meet the windows of groups running beside them (every prefix has its
+    own "Wine System Tray" window, all at the same place)."""
+
+    def __init__(self, private=False):
         self.proc = None
-        self.name = os.environ.get("DISPLAY")
+        self.name = None if private else os.environ.get("DISPLAY")
         if not self.name:
             r, w = os.pipe()
             self.proc = subprocess.Popen(
@@ -174,6 +199,10 @@ def _end(proc, grace=3.0):
             with contextlib.suppress(ProcessLookupError, PermissionError):
                 os.killpg(proc.pid, signal.SIGKILL)
             proc.wait(5)
+    for pipe in (proc.stdin, proc.stdout, proc.stderr):
+        if pipe:
+            with contextlib.suppress(OSError):
+                pipe.close()
     if proc in _started:
         _started.remove(proc)
 
@@ -303,6 +332,31 @@ def region_mean(path, x, y, w, h):
     out = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-resize", "1x1!", "-type", "TrueColor",
                           "-depth", "8", "txt:-"], stdout=subprocess.PIPE, timeout=30, check=True).stdout.decode()
     return _txt_rgb(out)
+
+
+# --- Wine's system tray ----------------------------------------------------------------------------
+
+TRAY_CELL = 20  # each icon's square in the tray window: a 16-pixel icon with a 2-pixel border
+
+
+def tray_window(timeout=20.0):
+    """(x, y, width, height) of the "Wine System Tray" window of this display."""
+    windows = wait_for(lambda: x_windows_named("^Wine System Tray$"), timeout, what="Wine's system tray window")
+    return x_geometry(windows[0])
+
+
+def tray_icon_center(index=0):
+    """Screen position of the middle of the INDEXth icon (0 = the first added) in the tray."""
+    x, y, _, _ = tray_window()
+    return x + TRAY_CELL * index + TRAY_CELL // 2, y + TRAY_CELL // 2
+
+
+def tray_icon_colour(path=None, index=0):
+    """Mean (r, g, b) of the inner 12x12 pixels of a tray icon, from a new screenshot (or PATH)."""
+    cx, cy = tray_icon_center(index)
+    if path is None:
+        path = screenshot(os.path.join(test_root(), "tray-%d.png" % os.getpid()))
+    return region_mean(path, cx - 6, cy - 6, 12, 12)
 
 
 class Winmsg:

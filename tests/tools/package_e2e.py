@@ -2,6 +2,7 @@
 unpacked into a fresh prefix, where corvset.exe writes its template and corvand.exe backs up a file."""
 import os
 import subprocess
+import time
 import unittest
 import zipfile
 
@@ -13,9 +14,10 @@ EXPECTED = ["corvand.exe", "corvset.exe", "zip.dll", "USER-GUIDE.txt", "LICENSE.
 
 def version():
     header = os.path.join(REPO, "build", "generated", "corvana_version.h")
-    for line in open(header):
-        if line.startswith("#define CORVANA_VERSION_STR"):
-            return line.split('"')[1]
+    with open(header) as f:
+        for line in f:
+            if line.startswith("#define CORVANA_VERSION_STR"):
+                return line.split('"')[1]
     raise AssertionError("no version in " + header)
 
 
@@ -72,8 +74,11 @@ class PackageTest(unittest.TestCase):
         self.session.start("C:\\Corvana\\corvand.exe")
         winmsg = h.Winmsg(self.session)
         h.wait_for(lambda: winmsg.find("_CORVMON_WND"), 30, what="the monitor's window")
-        # Wine reports changes only in folders made after the watch began.
+        time.sleep(2)  # the watchers open their drives right after the window exists
+        # Wine reports changes only in folders made after the watch began, and only once it has
+        # seen the folder's creation.
         os.makedirs(os.path.join(watched, "Letters"))
+        time.sleep(2)
         with open(os.path.join(watched, "Letters", "hello.txt"), "w") as f:
             f.write("hello from the bundle\n")
         copy = h.wait_for(lambda: h.find_ci(backup, "BACKUP/T/Letters/hello.txt"), 75, step=1,
