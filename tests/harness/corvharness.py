@@ -292,7 +292,10 @@ def x_geometry(window):
 
 def click(x, y, button=1, repeat=1):
     """A real X mouse click at screen position (x, y)."""
-    xdotool("mousemove", "--sync", x, y)
+    # "mousemove --sync" waits for the pointer to move, which takes it 15 s when it is there already.
+    here = dict(line.split("=", 1) for line in xdotool("getmouselocation", "--shell").splitlines() if "=" in line)
+    if (int(here.get("X", -1)), int(here.get("Y", -1))) != (x, y):
+        xdotool("mousemove", "--sync", x, y)
     time.sleep(0.1)
     if repeat > 1:
         xdotool("click", "--repeat", repeat, "--delay", 80, button)
