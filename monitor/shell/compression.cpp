@@ -15,6 +15,10 @@ bool CompressionLibraryPath(char* out, int outBytes) {
   char module[kPathBytes];
   DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
   if (length == 0 || length >= sizeof module) return false;
+  // Only an absolute folder keeps the search order out; a relative name would resolve against the
+  // current folder (Wine names a program started by its Linux path "unix\...").
+  bool absolute = (module[1] == ':' && module[2] == '\\') || (module[0] == '\\' && module[1] == '\\');
+  if (!absolute) return false;
   char* slash = std::strrchr(module, '\\');
   if (!slash) return false;
   slash[1] = '\0';
