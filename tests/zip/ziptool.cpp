@@ -2,7 +2,8 @@
 //   ziptool update ARCHIVE [--limit BYTES] [SOURCE NAME]...   archive update with these new members
 //   ziptool read ARCHIVE                                       the directory as the reader sees it
 //   ziptool compress DLL ROOT...                               loads DLL by its path and calls export 2
-//                                                              once per root, with a fresh load each
+//                                                              once per root, with a fresh load each,
+//                                                              and prints the result and the call's time
 // Prints its findings on stdout, tab-separated.
 #include <windows.h>
 
@@ -75,9 +76,14 @@ int call_export(int argc, char **argv) {
     if (!lib) return 4;
     compress_fn fn = reinterpret_cast<compress_fn>(reinterpret_cast<void *>(GetProcAddress(lib, MAKEINTRESOURCEA(2))));
     if (!fn) return 5;
+    LARGE_INTEGER freq, start, end;
+    QueryPerformanceFrequency(&freq);
+    QueryPerformanceCounter(&start);
     int32_t result = fn(argv[i]);
+    QueryPerformanceCounter(&end);
     FreeLibrary(lib);
     std::printf("result\t%ld\n", static_cast<long>(result));
+    std::printf("seconds\t%.3f\n", static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart));
     std::fflush(stdout);
   }
   return 0;
