@@ -190,4 +190,45 @@ TEST_F(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
   EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
 }
 
+TEST_F(Compress, AnArchiveThatCannotBeReplacedFailsTheCall) {
+  copy("T:\\BACKUP\\C\\a.txt", "a");
+  member m;
+  m.name = "C/earlier.txt";
+  m.data = text("earlier");
+  const bytes earlier = build({m});
+  ASSERT_TRUE(write_file(archive_, earlier));
+  // Another program reads the archive and lets others read and write it, but not replace it.
+  HANDLE reader = CreateFileA(archive_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(call(), 0);
+  CloseHandle(reader);
+  EXPECT_EQ(read_file(archive_), earlier);
+  EXPECT_FALSE(exists(temp_));
+  EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
+}
+
+TEST_F(Compress, CopiesTooLargeToDescribeAreKept) {
+  copy("T:\\BACKUP\\C\\small.txt", "small");
+  const char *big = "T:\\BACKUP\\C\\big.bin";
+  HANDLE f = CreateFileA(big, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size;
+  size.QuadPart = 0x100000000LL;  // exactly 4 GiB, sparse on the Linux side
+  ASSERT_TRUE(SetFilePointerEx(f, size, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(f));
+  CloseHandle(f);
+  ASSERT_TRUE(set_write_time(big, filetime_of(old_)));
+
+  EXPECT_EQ(call(), 1);
+  EXPECT_FALSE(exists("T:\\BACKUP\\C\\small.txt"));
+  EXPECT_TRUE(exists(big));
+  std::vector<std::string> names;
+  int status = -1;
+  read_members(names, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(names, std::vector<std::string>{"C\\small.txt"});
+  DeleteFileA(big);
+}
+
 }  // namespace
