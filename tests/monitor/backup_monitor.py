@@ -26,11 +26,11 @@ def write(path, data):
 class BackupMonitor:
     """corvand.exe in a prefix of its own, with a watched drive S: and a backup drive T:."""
 
-    def __init__(self, group, ini):
+    def __init__(self, group, ini, backup_folder=None):
         self.display = h.Display()
         self.prefix = h.Prefix(group, fresh=True)
         self.source = self.prefix.map_drive("s")
-        self.backup_drive = self.prefix.map_drive("t")
+        self.backup_drive = self.prefix.map_drive("t", backup_folder)
         appdata = self.prefix.appdata("corvan")
         os.makedirs(appdata, exist_ok=True)
         with open(os.path.join(appdata, "corvand.ini"), "w", newline="\r\n") as f:

@@ -1,0 +1,94 @@
+"""A full backup drive: the worker shows one error box per drain, keeps every file pending and loses none
+of the copies already stored; once there is room again everything is backed up.
+
+The backup drive T: is a 1 MiB tmpfs (mounting needs root; the test is skipped where that is refused).
+"""
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+import corvharness as h
+from backup_monitor import BACKUP_WAIT, BackupMonitor, make_folder, read, write
+
+
+def fill(folder):
+    """Writes a file into folder until the file system is full; returns its path."""
+    path = os.path.join(folder, "filler")
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT)
+    try:
+        while True:
+            os.write(fd, b"\0" * 4096)
+    except OSError:
+        pass
+    os.close(fd)
+    return path
+
+
+class FullDiskTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.mount = tempfile.mkdtemp(prefix="corvana-full-", dir=h.test_root())
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", cls.mount],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if result.returncode != 0:
+            os.rmdir(cls.mount)
+            raise unittest.SkipTest("cannot mount a small file system here")
+        try:
+            cls.monitor = BackupMonitor("monitor_backup_full_disk_e2e",
+                                        "[BACKUP]\nPATH=T:\\BACKUP\nHIS=2\nDISKS=C\n", backup_folder=cls.mount)
+        except BaseException:
+            subprocess.run(["umount", cls.mount])
+            os.rmdir(cls.mount)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.monitor.close()
+        subprocess.run(["umount", cls.mount])
+        os.rmdir(cls.mount)
+
+    def boxes(self):
+        return self.monitor.winmsg.find("#32770", "Corvana")
+
+    def close_box(self):
+        self.assertTrue(self.monitor.winmsg.click_button("Corvana", "1"))
+        h.wait_for(lambda: not self.boxes(), timeout=20, what="the box to close")
+
+    def test_full_drive_shows_one_box_per_drain_and_loses_nothing(self):
+        m = self.monitor
+        data = os.path.join(m.source, "data")
+        make_folder(data)
+        stored = os.path.join(data, "stored.txt")
+        write(stored, b"stored before the drive filled up")
+        h.wait_for(lambda: os.path.exists(m.backup("data", "stored.txt")), timeout=BACKUP_WAIT, step=1,
+                   what="the first backup")
+        filler = fill(m.backup_drive)
+
+        write(stored, b"changed while the drive is full")
+        write(os.path.join(data, "new.txt"), b"new while the drive is full")
+        for drain in (1, 2):
+            h.wait_for(self.boxes, timeout=BACKUP_WAIT, step=1, what="the error box of drain %d" % drain)
+            self.assertEqual(len(self.boxes()), 1)
+            # Wine paints the message text itself (no child control to read); the box has its one button.
+            buttons = [c["text"] for c in m.winmsg.children(self.boxes()[0]["hwnd"]) if c["cls"] == "Button"]
+            self.assertEqual(buttons, ["OK"])
+            self.close_box()
+            time.sleep(3)
+            self.assertEqual(self.boxes(), [], "the rest of the drain shows no second box")
+            self.assertEqual(read(m.backup("data", "stored.txt")), b"stored before the drive filled up")
+            self.assertFalse(os.path.exists(m.backup("data", "new.txt")))
+            if drain == 2:
+                os.unlink(filler)
+            # The next drain comes after the next newly queued file.
+            write(os.path.join(data, "wake%d.txt" % drain), b"w")
+        h.wait_for(lambda: os.path.exists(m.backup("data", "new.txt")), timeout=BACKUP_WAIT, step=1,
+                   what="the backups once there is room")
+        self.assertEqual(read(m.backup("data", "stored.txt")), b"changed while the drive is full")
+        self.assertEqual(read(m.backup("data", "stored01.txt")), b"stored before the drive filled up")
+        self.assertEqual(read(m.backup("data", "new.txt")), b"new while the drive is full")
+
+
+if __name__ == "__main__":
+    unittest.main()
