@@ -7,50 +7,53 @@
 namespace {
 
 constexpr WORD kCompressOrdinal = 2;
-using CompressFn = int(WINAPI*)(const char* backupRoot);
 
 }  // namespace
 
-bool CompressionLibraryPath(char* out, int outBytes) {
-  char module[kPathBytes];
-  DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
-  if (length == 0 || length >= sizeof module) return false;
-  // Only an absolute folder keeps the search order out; a relative name would resolve against the
-  // current folder (Wine names a program started by its Linux path "unix\...").
-  bool absolute = (module[1] == ':' && module[2] == '\\') || (module[0] == '\\' && module[1] == '\\');
+bool CompressionLibraryPath(const char* modulePath, char* out, int outBytes) {
+  // Wine names a program started by its Linux path "unix\...": relative, so it is refused too.
+  bool absolute = (modulePath[0] && modulePath[1] == ':' && modulePath[2] == '\\') ||
+                  (modulePath[0] == '\\' && modulePath[1] == '\\');
   if (!absolute) return false;
-  char* slash = std::strrchr(module, '\\');
-  if (!slash) return false;
-  slash[1] = '\0';
+  const char* slash = std::strrchr(modulePath, '\\');
   static const char kName[] = "zip.dll";
-  if (std::strlen(module) + sizeof kName > static_cast<size_t>(outBytes)) return false;
-  std::strcpy(out, module);
-  std::strcat(out, kName);
+  size_t folder = static_cast<size_t>(slash - modulePath) + 1;
+  if (outBytes <= 0 || folder + sizeof kName > static_cast<size_t>(outBytes)) return false;
+  std::memcpy(out, modulePath, folder);
+  std::memcpy(out + folder, kName, sizeof kName);
   return true;
 }
 
-void DailyCompressionCheck() {
-  if (!CompressOld) return;
+bool CompressionDue() {
+  if (!CompressOld) return false;
   SYSTEMTIME now;
   GetLocalTime(&now);
-  if (now.wDay == LastDay) return;
-  LastDay = now.wDay;  // the day is done from here on, whatever follows
+  if (now.wDay == LastDay) return false;
+  LastDay = now.wDay;
+  return true;
+}
 
+void CompressBackupTree(CompressFn compress) {
+  if (!BackupRoot || !*BackupRoot) return;  // compress of "" would sweep the current folder
+  PendingListLock lock;
+  TakePendingList();
+  compress(BackupRoot);
+  ReleasePendingList();
+}
+
+void DailyCompressionCheck() {
+  if (!CompressionDue()) return;
   // Only the library beside the program: one of the same name in the current folder or on the PATH
   // must never be loaded.
+  char module[kPathBytes];
+  DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
+  if (length == 0 || length >= sizeof module) return;
   char path[kPathBytes];
-  if (!CompressionLibraryPath(path, sizeof path)) return;
+  if (!CompressionLibraryPath(module, path, sizeof path)) return;
   HMODULE library = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!library) return;
   auto compress = reinterpret_cast<CompressFn>(
       reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(kCompressOrdinal))));
-  if (compress && BackupRoot && *BackupRoot) {
-    // A drain renames older versions while compress deletes what it archived: take the list as a
-    // reload does, so that a running drain stops before its next file and none starts meanwhile.
-    PendingListLock lock;
-    TakePendingList();
-    compress(BackupRoot);
-    ReleasePendingList();
-  }
+  if (compress) CompressBackupTree(compress);
   FreeLibrary(library);
 }

@@ -2,11 +2,24 @@
 // the older backup copies into the day's archive.
 #pragma once
 
-// Called by the quiet timer right before it wakes the worker (GUI thread). Runs "compress" of zip.dll
-// on BackupRoot when CompressOld is set and the day of the month differs from LastDay; the day counts
-// as done from then on, whatever the library does. Never runs alongside a drain: the pending list is
-// taken as a reload takes it. A missing library or export is silent.
+#include <windows.h>
+
+// "compress" of zip.dll (export ordinal 2): the backup root in, a result that nobody reads.
+using CompressFn = int(WINAPI*)(const char* backupRoot);
+
+// Called by the quiet timer right before it wakes the worker (GUI thread). Runs "compress" of the
+// zip.dll beside the program on BackupRoot when CompressionDue(). A missing library or export is silent.
 void DailyCompressionCheck();
 
-// Full path of "zip.dll" in the folder of the running program; false when the path does not fit.
-bool CompressionLibraryPath(char* out, int outBytes);
+// True once a day while CompressOld is set: when the day of the month differs from LastDay, which then
+// becomes today. The day counts as done from then on, whatever the library does.
+bool CompressionDue();
+
+// Calls compress on BackupRoot with the pending list taken as a reload takes it, so that a running drain
+// stops before its next file and none starts meanwhile: a drain renames older versions while compress
+// deletes what it archived. Nothing is called while no backup folder is configured.
+void CompressBackupTree(CompressFn compress);
+
+// "zip.dll" in the folder of the program MODULEPATH names. False unless that is an absolute path (a
+// relative one would resolve against the current folder) or when the result does not fit.
+bool CompressionLibraryPath(const char* modulePath, char* out, int outBytes);
