@@ -198,10 +198,13 @@ int main(int argc, char** argv) {
     if (!h) return 1;
     LRESULT n = SendMessageA(h, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i) {
-      LRESULT len = SendMessageA(h, LB_GETTEXTLEN, i, 0);
-      std::string text(static_cast<size_t>(len > 0 ? len : 0) + 1, '\0');
-      SendMessageA(h, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&text[0]));
-      printf("%s\n", text.c_str());
+      // Wide, then converted here: Wine hands an ANSI LB_GETTEXT from another process the wide text.
+      LRESULT len = SendMessageW(h, LB_GETTEXTLEN, i, 0);
+      std::wstring wide(static_cast<size_t>(len > 0 ? len : 0) + 1, L'\0');
+      SendMessageW(h, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&wide[0]));
+      char text[1024] = "";
+      WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, text, sizeof text, nullptr, nullptr);
+      printf("%s\n", text);
     }
     return 0;
   }
