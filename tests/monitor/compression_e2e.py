@@ -1,0 +1,132 @@
+"""The daily compression by the real monitor installed with zip.dll in a folder of its own: the first wake
+of the worker on a day has the library pack the aged backup copies, a second wake that day does not; and
+without the library beside it the monitor backs up as usual, never loading a zip.dll from its current
+folder or its PATH."""
+import os
+import shutil
+import time
+import unittest
+import zipfile
+
+import corvharness as h
+
+WAKE_WAIT = 80  # the worker wakes at the second 16 s tick after the last new file
+OLD = time.time() - 3 * 86400
+
+
+def write(path, data, mtime=None):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+    if mtime:
+        os.utime(path, (mtime, mtime))
+
+
+def find(root, relative):
+    """Linux path of ROOT/RELATIVE compared without regard to case (Wine keeps the case it was given)."""
+    want = relative.lower().replace("\\", "/")
+    for folder, _, files in os.walk(root):
+        for name in files:
+            path = os.path.join(folder, name)
+            if os.path.relpath(path, root).lower() == want:
+                return path
+    return None
+
+
+class CompressionTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = h.Display(private=True)
+        cls.prefix = h.Prefix("monitor_compression_e2e", fresh=True)
+        cls.planted_log = cls.prefix.c_path("planted-zip.log")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+
+    def start(self, with_library, cwd=None, env=None):
+        self.source = self.prefix.map_drive("u")
+        self.backup = os.path.join(self.prefix.map_drive("t"), "BACKUP")
+        os.makedirs(self.backup)
+        self.prefix.write_monitor_config(disks="ABCDEFGHIJKLMNOPQRSTVWXYZ", extra="HIS=0\nCOMPRESS=Y")
+        shutil.rmtree(self.prefix.c_path("Corvana"), ignore_errors=True)
+        folder = self.prefix.install("Corvana", *(["corvand.exe", "zip.dll"] if with_library else ["corvand.exe"]))
+        self.session = h.WineSession(self.prefix)
+        self.addCleanup(self.session.close)
+        self.winmsg = h.Winmsg(self.session)
+        env = dict(env or {}, LC_ALL="de_DE.UTF-8")
+        self.monitor = self.session.start(folder + "\\corvand.exe", env=env, cwd=cwd)
+        h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), 30, what="the monitor's window")
+        time.sleep(2)  # the watchers open their drives right after the window exists
+
+    def change_file(self, name, data):
+        """Writes U:\\work\\NAME (the folder made after the watch began, as Wine needs) and waits until the
+        worker has backed it up; returns the backup copy's Linux path."""
+        folder = os.path.join(self.source, "work")
+        if not os.path.isdir(folder):
+            os.makedirs(folder)
+            time.sleep(2)
+        write(os.path.join(folder, name), data)
+        return h.wait_for(lambda: find(self.backup, "U/work/" + name), WAKE_WAIT, step=1,
+                          what="the backup of %s" % name)
+
+    def archives(self):
+        return sorted(n for n in os.listdir(self.backup) if n.lower().endswith(".zip"))
+
+    def members(self, archive):
+        with zipfile.ZipFile(os.path.join(self.backup, archive)) as z:
+            self.assertIsNone(z.testzip())
+            return sorted(i.filename.replace("\\", "/").lower() for i in z.infolist())
+
+    def assert_no_error_box(self):
+        boxes = [w for w in self.winmsg.find("#32770") if w["visible"]]
+        self.assertEqual(boxes, [], "the monitor showed a message")
+
+    def test_first_wake_of_the_day_compresses_and_a_second_does_not(self):
+        self.start(with_library=True)
+        aged = os.path.join(self.backup, "U", "old", "a.txt")
+        write(aged, b"aged copy a", OLD)
+
+        self.change_file("first.txt", b"1")
+        h.wait_for(self.archives, 20, what="the day's archive")
+        archive = self.archives()
+        self.assertEqual(len(archive), 1, archive)
+        self.assertIn("u/old/a.txt", self.members(archive[0]))
+        self.assertFalse(os.path.exists(aged), "the archived copy was kept")
+
+        # An aged copy that appears later the same day waits for tomorrow.
+        later = os.path.join(self.backup, "U", "old", "b.txt")
+        write(later, b"aged copy b", OLD)
+        self.change_file("second.txt", b"2")
+        time.sleep(2)
+        self.assertTrue(os.path.exists(later), "compress ran twice on one day")
+        self.assertEqual(self.members(archive[0]), ["u/old/a.txt"])
+        self.assert_no_error_box()
+        self.assertIsNone(self.monitor.poll())
+
+    def test_without_the_library_beside_it_backs_up_and_never_loads_a_planted_one(self):
+        planted = os.path.join(h.test_bin_dir(), "planted", "zip.dll")
+        cwd = self.prefix.c_path("work")
+        on_path = self.prefix.c_path("tools")
+        for folder in (cwd, on_path):
+            os.makedirs(folder, exist_ok=True)
+            shutil.copy2(planted, os.path.join(folder, "zip.dll"))
+        if os.path.exists(self.planted_log):
+            os.unlink(self.planted_log)
+        self.start(with_library=False, cwd=cwd, env={"WINEPATH": "C:\\tools"})
+        aged = os.path.join(self.backup, "U", "old", "a.txt")
+        write(aged, b"aged copy a", OLD)
+
+        copy = self.change_file("plain.txt", b"backed up without compression")
+        with open(copy, "rb") as f:
+            self.assertEqual(f.read(), b"backed up without compression")
+        time.sleep(2)
+        self.assertFalse(os.path.exists(self.planted_log), "a planted zip.dll was loaded")
+        self.assertTrue(os.path.exists(aged))
+        self.assertEqual(self.archives(), [])
+        self.assert_no_error_box()
+        self.assertIsNone(self.monitor.poll())
+
+
+if __name__ == "__main__":
+    unittest.main()
