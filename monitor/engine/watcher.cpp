@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine.h"
 
@@ -74,15 +75,19 @@ void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes, cFile
 
 DWORD WINAPI WatchDrive(LPVOID letterArgument) {
   const char letter = static_cast<char>(reinterpret_cast<INT_PTR>(letterArgument));
-  WatchState* state = new WatchState;
-  InitWatchState(*state, letter);
-  HANDLE root = OpenRoot(state->root);
+  WatchState* state = new (std::nothrow) WatchState;
+  // DWORD elements: the records must be aligned.
+  DWORD* buffer = new (std::nothrow) DWORD[kChangeBufferBytes / sizeof(DWORD)];
+  HANDLE root = INVALID_HANDLE_VALUE;
+  if (state && buffer) {
+    InitWatchState(*state, letter);
+    root = OpenRoot(state->root);
+  }
   if (root == INVALID_HANDLE_VALUE) {
+    delete[] buffer;
     delete state;
     return 0;
   }
-  // DWORD elements: the records must be aligned.
-  DWORD* buffer = new DWORD[kChangeBufferBytes / sizeof(DWORD)];
   while (!Stopping()) {
     DWORD bytes = 0;
     if (ReadDirectoryChangesW(root, buffer, kChangeBufferBytes, TRUE,
