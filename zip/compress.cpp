@@ -35,6 +35,8 @@ bool archive_path_for(const char *backup_root, const char *date_text, char *out,
 }
 
 int32_t compress_backup(const char *backup_root) {
+  // No root is no tree: an empty one would sweep the root of the current drive.
+  if (!backup_root || !*backup_root) return -1;
   sweep_set_cutoff();
   int swept = sweep_tree(backup_root, 0);
   if (g_sweep.old_files.count == 0) return swept;

@@ -17,5 +17,5 @@ bool archive_path_for(const char *backup_root, const char *date_text, char *out,
 // the current UTC day to the day's archive and, once that is in place, deletes the archived copies and
 // removes emptied folders. Result: the number of folders met when files were archived; 0 when the
 // archive could not be opened or updated (nothing is deleted then); -1 when backup_root cannot be
-// listed; another nonzero value when there was nothing to archive. One call per load.
+// listed (or is empty); another nonzero value when there was nothing to archive. One call per load.
 int32_t compress_backup(const char *backup_root);

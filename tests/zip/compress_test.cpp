@@ -113,6 +113,10 @@ TEST_F(Compress, NothingOldLeavesTheTreeAloneAndMakesNoArchive) {
   EXPECT_FALSE(exists(archive_));
   EXPECT_TRUE(exists("T:\\BACKUP\\C\\young.txt"));
   EXPECT_EQ(call("T:\\missing"), -1);
+  // An empty root would be the root of the current drive.
+  ASSERT_TRUE(SetCurrentDirectoryA("T:\\"));
+  EXPECT_EQ(call(""), -1);
+  EXPECT_TRUE(exists("T:\\BACKUP\\C\\young.txt"));
 }
 
 TEST_F(Compress, ArchivesOldCopiesThenDeletesThemAndAddsOnALaterCall) {
