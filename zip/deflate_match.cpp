@@ -28,6 +28,35 @@ inline uint64_t load64(const uint8_t *p) {
 
 inline uint32_t hash_update(uint32_t h, uint8_t c) { return ((h << kHashShift) ^ c) & kHashMask; }
 
+inline uint32_t load32(const uint8_t *p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+constexpr uint64_t kMix1 = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t kMix2 = 0xC2B2AE3D27D4EB4Full;
+
+// kPrefixHashBits-bit hash of the first kPrefixLevelBytes[level] bytes at p.
+inline uint32_t prefix_hash(int level, const uint8_t *p) {
+  const uint32_t bytes = kPrefixLevelBytes[level];
+  uint64_t h;
+  if (bytes <= 8) {
+    h = (load64(p) << (64 - 8 * bytes)) * kMix1;
+  } else {
+    h = load64(p) * kMix1 ^ (load64(p + 8) << (128 - 8 * bytes)) * kMix2;
+  }
+  return static_cast<uint32_t>(h >> (64 - kPrefixHashBits));
+}
+
+// The prefix level whose chain holds every candidate longer than best: the longest prefix of at
+// most best + 1 bytes; -1 for the three-byte chain itself.
+inline int level_for(uint32_t best) {
+  int level = -1;
+  while (level + 1 < kPrefixLevels && kPrefixLevelBytes[level + 1] <= best + 1) level++;
+  return level;
+}
+
 // Slide a chain entry with the window: positions of the lower half fall out of the chains.
 inline uint16_t slid(uint16_t v) { return v >= kHalfWindowBytes ? static_cast<uint16_t>(v - kHalfWindowBytes) : 0; }
 
@@ -47,6 +76,7 @@ inline int64_t block_input_bytes() {
 void match_setup(int level, uint16_t *member_flags) {
   MatchFinder &m = match_finder;
   std::memset(m.hash_heads, 0, sizeof m.hash_heads);
+  std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
   m.chain_cut_len = 32;
   m.lazy_limit = 258;
   m.enough_len = 258;
@@ -79,9 +109,19 @@ void match_setup(int level, uint16_t *member_flags) {
 uint32_t hash_insert(uint32_t p) {
   MatchFinder &m = match_finder;
   m.run_hash = hash_update(m.run_hash, m.window_buf[p + 2]);
-  uint32_t head = m.hash_heads[m.run_hash];
-  m.hash_links[p & kLinkMask] = static_cast<uint16_t>(head);
-  m.hash_heads[m.run_hash] = static_cast<uint16_t>(p);
+  HashHead &slot = m.hash_heads[m.run_hash];
+  uint32_t head = slot.pos;
+  m.hash_links[p & kLinkMask] = slot.pos;
+  slot.pos = static_cast<uint16_t>(p);
+  m.chain_rank[p & kLinkMask] = ++slot.count;
+  const uint8_t *bytes = m.window_buf + p;
+  for (int level = 0; level < kPrefixLevels; level++) {
+    uint32_t h = prefix_hash(level, bytes);
+    uint16_t prev = m.prefix_heads[level][h];
+    m.inserted_heads[level] = prev;
+    m.prefix_links[level][p & kLinkMask] = prev;
+    m.prefix_heads[level][h] = static_cast<uint16_t>(p);
+  }
   return head;
 }
 
@@ -93,8 +133,12 @@ void window_refill() {
     m.found_pos -= kHalfWindowBytes;
     m.scan_pos -= kHalfWindowBytes;
     m.block_origin -= static_cast<int32_t>(kHalfWindowBytes);
-    for (uint32_t i = 0; i < kHashEntries; i++) m.hash_heads[i] = slid(m.hash_heads[i]);
+    for (uint32_t i = 0; i < kHashEntries; i++) m.hash_heads[i].pos = slid(m.hash_heads[i].pos);
     for (uint32_t i = 0; i < kHalfWindowBytes; i++) m.hash_links[i] = slid(m.hash_links[i]);
+    for (int level = 0; level < kPrefixLevels; level++) {
+      for (uint32_t i = 0; i < kPrefixHashEntries; i++) m.prefix_heads[level][i] = slid(m.prefix_heads[level][i]);
+      for (uint32_t i = 0; i < kHalfWindowBytes; i++) m.prefix_links[level][i] = slid(m.prefix_links[level][i]);
+    }
     free_bytes += kHalfWindowBytes;
   }
   if (m.input_ended) return;
@@ -106,45 +150,100 @@ void window_refill() {
   }
 }
 
+namespace {
+
+// Bytes equal from offset 3 on (offsets 0 to 2 are known to be equal), at most up to kMaxMatch.
+inline uint32_t match_length(const uint8_t *scan, const uint8_t *match) {
+  uint32_t len = kMinMatch;
+  for (;;) {
+    uint64_t diff = load64(scan + len) ^ load64(match + len);
+    if (diff != 0) {
+      len += static_cast<uint32_t>(__builtin_ctzll(diff)) >> 3;
+      break;
+    }
+    len += 8;
+    if (len > kMaxMatch) break;
+  }
+  return len > kMaxMatch ? kMaxMatch : len;
+}
+
+// The first entry below candidate on the scan position's chain of the given prefix level.
+inline uint32_t prefix_next(int level, uint32_t candidate, uint32_t limit) {
+  const MatchFinder &m = match_finder;
+  const uint16_t *links = m.prefix_links[level];
+  if (prefix_hash(level, m.window_buf + candidate) == prefix_hash(level, m.window_buf + m.scan_pos)) {
+    return links[candidate & kLinkMask];
+  }
+  // The candidate is not on that chain: walk it from the scan position's head down past the candidate.
+  uint32_t e = m.inserted_heads[level];
+  while (e >= candidate && e > limit) e = links[e & kLinkMask];
+  return e;
+}
+
+}  // namespace
+
 uint32_t match_search(uint32_t candidate) {
   MatchFinder &m = match_finder;
   uint32_t chain = m.chain_limit;
   if (m.last_len >= m.chain_cut_len) chain >>= 2;
+  const uint32_t budget = chain;
   uint32_t best = m.last_len;
   const uint32_t limit = m.scan_pos > kMaxDistance ? m.scan_pos - kMaxDistance : 0;
   const uint8_t *window = m.window_buf;
   const uint8_t *scan = window + m.scan_pos;
   const uint16_t scan_start = load16(scan);
   uint16_t scan_end = load16(scan + best - 1);
-  const uint16_t *links = m.hash_links;
   const uint32_t enough = m.enough_len;
+  const uint16_t head_rank = m.chain_rank[candidate & kLinkMask];
+  int level = -1;
 
-  do {
+  // The three-byte chain, as the plain walk goes, until a prefix chain can take over.
+  for (;;) {
     const uint8_t *match = window + candidate;
     // Most candidates fail on the two bytes at the end of the best match so far.
-    if (load16(match + best - 1) != scan_end || load16(match) != scan_start) continue;
-
-    // The third byte is equal too: same hash and same first two bytes. Compare from offset 3 on,
-    // eight bytes at a time, up to offset 258.
-    uint32_t len = kMinMatch;
-    for (;;) {
-      uint64_t diff = load64(scan + len) ^ load64(match + len);
-      if (diff != 0) {
-        len += static_cast<uint32_t>(__builtin_ctzll(diff)) >> 3;
-        break;
+    if (load16(match + best - 1) == scan_end && load16(match) == scan_start) {
+      // The third byte is equal too: same hash and same first two bytes.
+      uint32_t len = match_length(scan, match);
+      if (len > best) {
+        m.found_pos = candidate;
+        best = len;
+        if (len >= enough) return best;
+        scan_end = load16(scan + best - 1);
       }
-      len += 8;
-      if (len > kMaxMatch) break;
     }
-    if (len > kMaxMatch) len = kMaxMatch;
+    level = level_for(best);
+    if (level >= 0) break;
+    candidate = m.hash_links[candidate & kLinkMask];
+    if (candidate <= limit || --chain == 0) return best;
+  }
 
-    if (len > best) {
-      m.found_pos = candidate;
-      best = len;
-      if (len >= enough) break;
-      scan_end = load16(scan + best - 1);
+  // A prefix chain: entries that do not share the first three bytes are collisions of the longer
+  // hash and are passed over; the others are the three-byte chain's entries, in the same order.
+  const uint32_t scan3 = load32(scan) & 0xFFFFFFu;
+  uint32_t e = prefix_next(level, candidate, limit);
+  while (e > limit) {
+    const uint8_t *match = window + e;
+    if ((load32(match) & 0xFFFFFFu) == scan3) {
+      uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
+      if (rank > budget) break;
+      if (load16(match + best - 1) == scan_end && load16(match) == scan_start) {
+        uint32_t len = match_length(scan, match);
+        if (len > best) {
+          m.found_pos = e;
+          best = len;
+          if (len >= enough) break;
+          scan_end = load16(scan + best - 1);
+          int up = level_for(best);
+          if (up != level) {
+            level = up;
+            e = prefix_next(level, e, limit);
+            continue;
+          }
+        }
+      }
     }
-  } while ((candidate = links[candidate & kLinkMask]) > limit && --chain != 0);
+    e = m.prefix_links[level][e & kLinkMask];
+  }
   return best;
 }
 

@@ -18,10 +18,31 @@ constexpr uint32_t kHashEntries = 32768;
 // A match comparison reads up to 258 bytes past the scan position, also past the window's end.
 constexpr uint32_t kWindowSlackBytes = kMaxMatch + 8;
 
+// Beside the chains of three-byte hashes, which decide the result, the finder keeps chains of longer
+// prefixes. Once a match of n bytes is in hand, only candidates that share n + 1 bytes can do better,
+// and they all lie on the chain of the longest prefix of at most n + 1 bytes: the search walks that
+// chain and skips the rest. Each position's rank in its three-byte chain keeps the chain budget exact,
+// so the result is that of the plain walk, only found sooner.
+constexpr int kPrefixLevels = 5;
+constexpr uint32_t kPrefixLevelBytes[kPrefixLevels] = {4, 6, 8, 12, 16};
+// Smaller than the three-byte table, so that the insertions stay in the cache; collisions only add
+// a few entries that the walk passes over.
+constexpr uint32_t kPrefixHashBits = 13;
+constexpr uint32_t kPrefixHashEntries = 1u << kPrefixHashBits;
+
+// Window positions fit in 16 bits; 0 marks an empty chain, so position 0 never serves as a source.
+struct HashHead {
+  uint16_t pos;    // the most recent position inserted with this hash
+  uint16_t count;  // insertions with this hash, modulo 65536 (kept beside pos: one cache line)
+};
+
 struct MatchFinder {
-  // Window positions fit in 16 bits; 0 marks an empty chain, so position 0 never serves as a source.
-  uint16_t hash_heads[kHashEntries];
+  HashHead hash_heads[kHashEntries];
   uint16_t hash_links[kHalfWindowBytes];
+  uint16_t chain_rank[kHalfWindowBytes];  // per position: its hash's insertion count when inserted
+  uint16_t prefix_heads[kPrefixLevels][kPrefixHashEntries];
+  uint16_t prefix_links[kPrefixLevels][kHalfWindowBytes];
+  uint16_t inserted_heads[kPrefixLevels];  // the previous heads of the position inserted last
   uint32_t run_hash;
   uint32_t scan_pos;
   uint32_t ahead_bytes;

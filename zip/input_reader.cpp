@@ -3,18 +3,38 @@
 
 namespace {
 
-// The reflected CRC-32 of ISO 3309 / ITU-T V.42 (polynomial 0xEDB88320), one entry per byte value.
-struct Crc32Table {
-  uint32_t entry[256];
-  constexpr Crc32Table() : entry() {
+// The reflected CRC-32 of ISO 3309 / ITU-T V.42 (polynomial 0xEDB88320). Table 0 is the standard
+// one entry per byte value; tables 1 to 7 let the loop take eight bytes per step (slicing by eight).
+struct Crc32Tables {
+  uint32_t entry[8][256];
+  constexpr Crc32Tables() : entry() {
     for (uint32_t n = 0; n < 256; n++) {
       uint32_t c = n;
       for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      entry[n] = c;
+      entry[0][n] = c;
+    }
+    for (uint32_t n = 0; n < 256; n++) {
+      for (int t = 1; t < 8; t++) entry[t][n] = (entry[t - 1][n] >> 8) ^ entry[0][entry[t - 1][n] & 0xFF];
     }
   }
 };
-constexpr Crc32Table kCrcTable;
+constexpr Crc32Tables kCrc;
+
+uint32_t crc_add(uint32_t c, const uint8_t *p, uint32_t n) {
+  while (n >= 8) {
+    uint32_t lo = c ^ (static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                       static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+    uint32_t hi = static_cast<uint32_t>(p[4]) | static_cast<uint32_t>(p[5]) << 8 | static_cast<uint32_t>(p[6]) << 16 |
+                  static_cast<uint32_t>(p[7]) << 24;
+    c = kCrc.entry[7][lo & 0xFF] ^ kCrc.entry[6][(lo >> 8) & 0xFF] ^ kCrc.entry[5][(lo >> 16) & 0xFF] ^
+        kCrc.entry[4][lo >> 24] ^ kCrc.entry[3][hi & 0xFF] ^ kCrc.entry[2][(hi >> 8) & 0xFF] ^
+        kCrc.entry[1][(hi >> 16) & 0xFF] ^ kCrc.entry[0][hi >> 24];
+    p += 8;
+    n -= 8;
+  }
+  while (n-- > 0) c = kCrc.entry[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
+  return c;
+}
 
 HFILE source_handle = HFILE_ERROR;
 uint32_t crc_register = 0xFFFFFFFFu;  // complemented when read out
@@ -38,9 +58,7 @@ uint32_t read_input(uint8_t *buf, uint32_t count) {
     read_failed = true;
     return 0;
   }
-  uint32_t c = crc_register;
-  for (UINT i = 0; i < got; i++) c = kCrcTable.entry[(c ^ buf[i]) & 0xFF] ^ (c >> 8);
-  crc_register = c;
+  crc_register = crc_add(crc_register, buf, got);
   bytes_read += got;
   return got;
 }

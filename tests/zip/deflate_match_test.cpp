@@ -277,6 +277,7 @@ class MatchSearchTest : public ::testing::Test {
   uint32_t search_at(const std::vector<uint8_t> &bytes, uint32_t scan, uint32_t last_len) {
     MatchFinder &m = match_finder;
     std::memset(m.hash_heads, 0, sizeof m.hash_heads);
+    std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
     std::memset(m.window_buf, 0, sizeof m.window_buf);
     std::memcpy(m.window_buf, bytes.data(), bytes.size());
     m.chain_cut_len = 32;
@@ -294,6 +295,79 @@ class MatchSearchTest : public ::testing::Test {
     return head == 0 ? 0 : match_search(head);
   }
 };
+
+// The plain walk along the three-byte chain, byte by byte: what match_search must agree with.
+uint32_t reference_search(uint32_t candidate, uint32_t last_len, uint32_t &found_pos) {
+  const MatchFinder &m = match_finder;
+  uint32_t chain = last_len >= 32 ? 1024 : 4096;
+  uint32_t best = last_len;
+  uint32_t limit = m.scan_pos > 32506 ? m.scan_pos - 32506 : 0;
+  const uint8_t *scan = m.window_buf + m.scan_pos;
+  do {
+    const uint8_t *match = m.window_buf + candidate;
+    if (match[best] != scan[best] || match[best - 1] != scan[best - 1] || match[0] != scan[0] || match[1] != scan[1]) {
+      continue;
+    }
+    uint32_t len = 3;
+    while (len < 258 && match[len] == scan[len]) len++;
+    if (len > best) {
+      found_pos = candidate;
+      best = len;
+      if (len >= 258) break;
+    }
+  } while ((candidate = m.hash_links[candidate & 0x7FFF]) > limit && --chain != 0);
+  return best;
+}
+
+TEST_F(MatchSearchTest, AgreesWithThePlainChainWalk) {
+  // Inputs with long chains: zeros between short values (like programs), runs, text and noise.
+  std::vector<uint8_t> runs;
+  std::vector<uint8_t> r = testutil::random_bytes(20000, 91);
+  for (size_t i = 0; runs.size() < 60000; i++) runs.insert(runs.end(), 1 + r[i] % 12, r[i] < 200 ? 0 : r[i]);
+  struct Case {
+    const char *name;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {{"binary", binary_like(60000, 92)},
+                        {"runs", runs},
+                        {"text", testutil::text_bytes(60000, 93)},
+                        {"noise of 4 values", [] {
+                           std::vector<uint8_t> b = testutil::random_bytes(60000, 94);
+                           for (uint8_t &x : b) x &= 3;
+                           return b;
+                         }()}};
+  MatchFinder &m = match_finder;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(m.hash_heads, 0, sizeof m.hash_heads);
+    std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
+    std::memset(m.window_buf, 0, sizeof m.window_buf);
+    std::memcpy(m.window_buf, c.bytes.data(), c.bytes.size());
+    m.chain_cut_len = 32;
+    m.enough_len = 258;
+    m.chain_limit = 4096;
+    m.run_hash = ((static_cast<uint32_t>(c.bytes[0]) << 5) ^ c.bytes[1]) & 0x7FFF;
+    int mismatches = 0;
+    for (uint32_t p = 0; p + 300 < c.bytes.size() && mismatches < 5; p++) {
+      uint32_t head = hash_insert(p);
+      if (head == 0) continue;
+      m.scan_pos = p;
+      for (uint32_t last_len : {2u, 3u, 6u, 13u, 32u, 100u}) {
+        if (last_len != 2 && p % 7 != 0) continue;
+        m.last_len = last_len;
+        m.found_pos = 1;
+        uint32_t len = match_search(head);
+        uint32_t want_pos = 1;
+        uint32_t want = reference_search(head, last_len, want_pos);
+        if (len != want || m.found_pos != want_pos) {
+          ADD_FAILURE() << "at " << p << ", last_len " << last_len << ": " << len << " at " << m.found_pos
+                        << ", the plain walk gives " << want << " at " << want_pos;
+          mismatches++;
+        }
+      }
+    }
+  }
+}
 
 TEST_F(MatchSearchTest, ChainBudgetIs4096Or1024AfterAMatchOf32) {
   // Far back: "abc" and 40 distinct bytes. Then n copies of "abc" and a junk byte, then the probe.

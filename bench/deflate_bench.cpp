@@ -1,0 +1,128 @@
+// Encoder benchmark: every file of a corpus folder encoded as one member, timed in-process.
+//   deflate_bench CORPUS_DIR [REPEATS] [OUTPUT_FILE]
+// The corpus has the subfolders text, binary and compressed (see make_deflate_corpus.py); files of
+// each kind are timed apart. Prints input MB/s and output/input ratio per kind and overall: the
+// median over the repeats with the lowest and highest run.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "deflate.h"
+#include "input_reader.h"
+
+namespace {
+
+struct CorpusFile {
+  std::string path;
+  int kind;
+};
+
+const char *const kKinds[] = {"text", "binary", "compressed"};
+constexpr int kKindCount = 3;
+
+void collect(const std::string &folder, int kind, std::vector<CorpusFile> &files) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name = fd.cFileName;
+    if (name == "." || name == "..") continue;
+    std::string path = folder + "\\" + name;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      collect(path, kind, files);
+    } else {
+      files.push_back({path, kind});
+    }
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+}
+
+struct Totals {
+  double seconds[kKindCount + 1] = {};
+  double in_bytes[kKindCount + 1] = {};
+  double out_bytes[kKindCount + 1] = {};
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: deflate_bench CORPUS_DIR [REPEATS] [OUTPUT_FILE]\n");
+    return 2;
+  }
+  std::string root = argv[1];
+  int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  std::string out_path = argc > 3 ? argv[3] : root + "\\bench-output.tmp";
+
+  std::vector<CorpusFile> files;
+  for (int k = 0; k < kKindCount; k++) collect(root + "\\" + kKinds[k], k, files);
+  if (files.empty()) {
+    std::fprintf(stderr, "no corpus files under %s\n", root.c_str());
+    return 1;
+  }
+  HFILE out = _lcreat(out_path.c_str(), 0);
+  if (out == HFILE_ERROR) {
+    std::fprintf(stderr, "cannot create %s\n", out_path.c_str());
+    return 1;
+  }
+
+  LARGE_INTEGER freq;
+  QueryPerformanceFrequency(&freq);
+  std::vector<Totals> runs;
+  for (int r = 0; r < repeats; r++) {
+    Totals t;
+    for (const CorpusFile &f : files) {
+      HFILE src = _lopen(f.path.c_str(), OF_READ);
+      if (src == HFILE_ERROR) continue;
+      char header_room[30] = {};
+      _llseek(out, 0, FILE_BEGIN);
+      _lwrite(out, header_room, sizeof header_room);
+      uint16_t method = 8, flags = 0;
+      LARGE_INTEGER start, end;
+      QueryPerformanceCounter(&start);
+      input_begin(src);
+      bits_start(out);
+      coder_setup(&method);
+      match_setup(9, &flags);
+      uint64_t written = deflate_member();
+      QueryPerformanceCounter(&end);
+      _lclose(src);
+      if (deflate_write_failed() || input_read_failed()) {
+        std::fprintf(stderr, "failed: %s\n", f.path.c_str());
+        return 1;
+      }
+      double s = static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart);
+      double in = static_cast<double>(input_byte_count());
+      for (int k : {f.kind, kKindCount}) {
+        t.seconds[k] += s;
+        t.in_bytes[k] += in;
+        t.out_bytes[k] += static_cast<double>(written);
+      }
+    }
+    std::printf("run %d: %.2f MB/s overall\n", r + 1, t.in_bytes[kKindCount] / 1e6 / t.seconds[kKindCount]);
+    runs.push_back(t);
+  }
+  _lclose(out);
+  DeleteFileA(out_path.c_str());
+
+  std::printf("%-11s %8s %8s %10s %10s %10s %7s\n", "kind", "files", "MB", "MB/s med", "MB/s min", "MB/s max", "ratio");
+  for (int k = 0; k <= kKindCount; k++) {
+    size_t count = 0;
+    for (const CorpusFile &f : files) count += (k == kKindCount || f.kind == k) ? 1 : 0;
+    if (runs[0].in_bytes[k] == 0) continue;
+    std::vector<double> speed;
+    for (const Totals &t : runs) speed.push_back(t.in_bytes[k] / 1e6 / t.seconds[k]);
+    std::printf("%-11s %8zu %8.1f %10.2f %10.2f %10.2f %7.4f\n", k == kKindCount ? "all" : kKinds[k], count,
+                runs[0].in_bytes[k] / 1e6, median(speed), *std::min_element(speed.begin(), speed.end()),
+                *std::max_element(speed.begin(), speed.end()), runs[0].out_bytes[k] / runs[0].in_bytes[k]);
+  }
+  return 0;
+}

@@ -1,0 +1,45 @@
+// Encodes each input file as one member, the way the archive writer drives the encoder.
+//   deflate_encode IN OUT [IN OUT ...]
+// OUT holds 30 zero bytes (where an archive has the local header) followed by the member data.
+// One line per pair on stdout: method, CRC-32 (hex), bytes read, member data bytes, and the
+// write-failed and read-failed marks (0 or 1).
+#include <windows.h>
+
+#include <cstdio>
+
+#include "deflate.h"
+#include "input_reader.h"
+
+int main(int argc, char **argv) {
+  if (argc < 3 || argc % 2 != 1) {
+    std::fprintf(stderr, "usage: deflate_encode IN OUT [IN OUT ...]\n");
+    return 2;
+  }
+  for (int i = 1; i + 1 < argc; i += 2) {
+    HFILE src = _lopen(argv[i], OF_READ);
+    if (src == HFILE_ERROR) {
+      std::fprintf(stderr, "cannot open %s\n", argv[i]);
+      return 1;
+    }
+    HFILE out = _lcreat(argv[i + 1], 0);
+    if (out == HFILE_ERROR) {
+      std::fprintf(stderr, "cannot create %s\n", argv[i + 1]);
+      _lclose(src);
+      return 1;
+    }
+    char header_room[30] = {};
+    _lwrite(out, header_room, sizeof header_room);
+    uint16_t method = 8, flags = 0;
+    input_begin(src);
+    bits_start(out);
+    coder_setup(&method);
+    match_setup(9, &flags);
+    uint64_t written = deflate_member();
+    std::printf("%u %08lx %llu %llu %d %d\n", method, static_cast<unsigned long>(input_crc32()),
+                static_cast<unsigned long long>(input_byte_count()), static_cast<unsigned long long>(written),
+                deflate_write_failed() ? 1 : 0, input_read_failed() ? 1 : 0);
+    _lclose(out);
+    _lclose(src);
+  }
+  return 0;
+}
