@@ -59,7 +59,12 @@ constexpr int kCheckAreaWidth = 18;
 constexpr int kCheckSize = 13;
 }  // namespace
 
-TCheckListBox::TCheckListBox(TWinControl* parent) : TListBox(parent, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, false) {}
+TCheckListBox::TCheckListBox(TWinControl* parent) : TListBox(parent, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, false) {
+  // The list asks for its row height while it is made, before this object is complete: set it now.
+  MEASUREITEMSTRUCT mi{};
+  MeasureItem(mi);
+  SendMessageA(handle_, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(mi.itemHeight));
+}
 
 int TCheckListBox::AddItem(const std::string& text, const std::string& object) {
   int i = Add(text);
