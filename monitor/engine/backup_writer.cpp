@@ -204,13 +204,17 @@ DWORD BackupFile(const char* source, const char* target) {
   if (!failure && !ops.moveFile(temp, target, false)) failure = LastErrorOr(ERROR_ACCESS_DENIED);
 
   if (failure) {
-    // Put every version back where it was; the attempt leaves the tree as it found it.
+    // Put every version back where it was; the attempt leaves the tree as it found it. The trash is
+    // deleted only while it holds no version: a version that cannot go back stays there rather than
+    // being lost.
+    bool trashHoldsVersion = done > 0 && trash[0] && lstrcmpA(steps[0].to, trash) == 0;
     while (done > 0) {
       --done;
-      ops.moveFile(steps[done].to, steps[done].from, false);
+      const bool back = ops.moveFile(steps[done].to, steps[done].from, false);
+      if (done == 0 && back) trashHoldsVersion = false;
     }
     DeleteOwnFile(temp);
-    if (trash[0]) DeleteOwnFile(trash);
+    if (trash[0] && !trashHoldsVersion) DeleteOwnFile(trash);
     return failure;
   }
   if (trash[0]) DeleteOwnFile(trash);

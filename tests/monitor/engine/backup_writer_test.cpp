@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,27 @@ TEST_F(BackupWriter, FailedAttemptLeavesTheTreeAsItWas) {
     EXPECT_EQ(c.expected, WriteAndBackUp(file, "content 4"));
     CurrentWriterPlatform() = DefaultWriterPlatform();
     EXPECT_EQ(before, Describe(Tree(backup)));
+  }
+}
+
+// When a version cannot even be put back, it stays under its temporary name: nothing is deleted.
+TEST_F(BackupWriter, AVersionThatCannotGoBackIsNeverDeleted) {
+  static int moves;
+  HistoryCount = 3;
+  const std::string file = source + "\\report.doc";
+  for (int b = 1; b <= 3; ++b) ASSERT_EQ(0u, WriteAndBackUp(file, "content " + std::to_string(b)));
+  moves = 0;
+  CurrentWriterPlatform().moveFile = [](const char* from, const char* to, bool replace) -> BOOL {
+    if (++moves == 1) return DefaultWriterPlatform().moveFile(from, to, replace);  // the oldest leaves
+    SetLastError(ERROR_ACCESS_DENIED);  // nothing moves after it, not even back
+    return FALSE;
+  };
+  EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), WriteAndBackUp(file, "content 4"));
+  CurrentWriterPlatform() = DefaultWriterPlatform();
+  std::vector<std::string> contents;
+  for (const auto& item : Tree(backup)) contents.push_back(item.second);
+  for (const char* kept : {"content 1", "content 2", "content 3"}) {
+    EXPECT_NE(contents.end(), std::find(contents.begin(), contents.end(), kept)) << kept << "\n" << Describe(Tree(backup));
   }
 }
 
