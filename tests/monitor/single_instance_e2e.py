@@ -37,6 +37,9 @@ class SingleInstanceTest(unittest.TestCase):
 
     def test_second_start_ends_at_once_and_leaves_the_first_running(self):
         first, hwnd = self.start_monitor()
+        window = self.winmsg.find("_CORVMON_WND")[0]
+        self.assertFalse(window["visible"], "the monitor's window is never shown")
+        self.assertEqual(window["caption"], "")
         started = time.monotonic()
         rc, _ = self.session.run(self.folder + "\\corvand.exe", timeout=30)
         self.assertEqual(rc, 0)
