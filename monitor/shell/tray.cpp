@@ -47,6 +47,8 @@ void TnaWnd::AddIcon() {
   notifyData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   notifyData.hIcon = ModeIcon(Mode);
   iconShown = Shell_NotifyIconA(NIM_ADD, &notifyData) != FALSE;
+  // A shell that announces itself while it still shows the icon refuses a second one: update it instead.
+  if (!iconShown) iconShown = Shell_NotifyIconA(NIM_MODIFY, &notifyData) != FALSE;
 }
 
 void TnaWnd::RemoveIcon() {

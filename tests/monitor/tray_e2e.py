@@ -139,6 +139,12 @@ class TrayTest(unittest.TestCase):
         h.wait_for(lambda: self.mode_shown() is None, 10, what="the icon to go")
         self.assertTrue(self.winmsg.post(self.hwnd, "register:TaskbarCreated"))
         self.wait_shown("stop", "back after TaskbarCreated")
+        # Announced again while the icon is there: still one icon, and it still follows the mode.
+        self.assertTrue(self.winmsg.post(self.hwnd, "register:TaskbarCreated"))
+        time.sleep(1)
+        self.assertIsNone(colour_name(h.tray_icon_colour(index=1)), "a second icon appeared")
+        self.click_icon()
+        self.wait_shown("record", "after a click")
 
 
 if __name__ == "__main__":
