@@ -127,3 +127,35 @@ TEST_F(FormTest, ClickingARegisteredTypeMarksAChange) {
   EXPECT_TRUE(form->TypChecklist->Checked(0));
   EXPECT_TRUE(Modified);
 }
+
+TEST_F(FormTest, SearchAddsTheChosenFileToTheListOfTheVisibleSubPage) {
+  std::string root = getenv("CORVANA_DRIVE_ROOT");
+  FILE* f = fopen((root + "/t/pick.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  Open("[FILES]\n");
+  form->ShowPage(3);
+  SendMessageA(form->SpeedButton12->Handle(), BM_CLICK, 0, 0);  // Including
+  Modified = false;
+  {
+    DialogActor pick("Search for files", [](HWND box) {
+      SetDlgItemTextA(box, 0x47c, "T:\\pick.txt");  // the file name field
+      SetDlgItemTextA(box, 0x480, "T:\\pick.txt");
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageA(form->BFindFiles->Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(pick.Seen()) << "the dialog is titled with string 5";
+  }
+  ASSERT_EQ(form->FileInkList->Lines().size(), 1u);
+  EXPECT_EQ(UpperCase(form->FileInkList->Lines()[0]), "T:\\PICK.TXT");
+  EXPECT_TRUE(form->FileExList->Lines().empty());
+  EXPECT_TRUE(Modified);
+
+  Modified = false;
+  {
+    DialogActor cancel("Search for files", [](HWND box) { PostMessageA(box, WM_COMMAND, IDCANCEL, 0); });
+    SendMessageA(form->BFindFiles->Handle(), BM_CLICK, 0, 0);
+  }
+  EXPECT_EQ(form->FileInkList->Lines().size(), 1u);
+  EXPECT_FALSE(Modified);
+}

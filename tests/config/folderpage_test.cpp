@@ -1,4 +1,8 @@
 // The Folder page: special folders by code, folders not watched and watched, removing entries.
+#include <windows.h>
+
+#include <shlobj.h>
+
 #include "folderpage.h"
 #include "form_fixture.h"
 
@@ -93,4 +97,32 @@ TEST_F(FormTest, SubPagesSwitchWithTheirButtonsAndALoadShowsExclusive) {
   EXPECT_TRUE(form->FolderEx->Visible());
   EXPECT_TRUE(form->SpeedButton8->Down());
   EXPECT_EQ(form->FolderEx->Width(), form->FolderPanel->ClientWidth() - 4) << "sub-pages fill their page";
+}
+
+TEST_F(FormTest, AddPutsTheBrowsedFolderAtTheEndOfItsList) {
+  CreateDirectoryA("T:\\chosen", nullptr);
+  Open("[FOLDERS]\nF0=c:\\first\n");
+  form->ShowPage(2);
+  Modified = false;
+  auto choose = [](HWND box) {
+    SendMessageA(box, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>("T:\\chosen"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  };
+  {
+    DialogActor browse("Browse for Folder", choose);
+    SendMessageA(form->BFolderExAdd->Handle(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(browse.Seen());
+  }
+  ASSERT_EQ(form->FolderExList->Count(), 2);
+  EXPECT_EQ(UpperCase(form->FolderExList->Item(1)), "T:\\CHOSEN");
+  EXPECT_TRUE(Modified);
+
+  Modified = false;
+  {
+    DialogActor cancel("Browse for Folder", [](HWND box) { PostMessageA(box, WM_COMMAND, IDCANCEL, 0); });
+    SendMessageA(form->BFolderExAdd->Handle(), BM_CLICK, 0, 0);
+  }
+  EXPECT_EQ(form->FolderExList->Count(), 2);
+  EXPECT_FALSE(Modified);
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -76,6 +77,32 @@ class BoxAnswer {
   int id_;
   std::atomic<bool> seen_{false};
   std::string text_;
+  std::thread thread_;
+};
+
+// Acts on the next dialog titled CAPTION (class #32770), from a thread of its own.
+class DialogActor {
+ public:
+  DialogActor(const char* caption, std::function<void(HWND)> act)
+      : caption_(caption), act_(std::move(act)), thread_([this] { Run(); }) {}
+  ~DialogActor() { thread_.join(); }
+  bool Seen() const { return seen_; }
+
+ private:
+  void Run() {
+    for (int i = 0; i < 200; ++i) {
+      if (HWND box = FindWindowA("#32770", caption_.c_str())) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let it settle
+        act_(box);
+        seen_ = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  std::string caption_;
+  std::function<void(HWND)> act_;
+  std::atomic<bool> seen_{false};
   std::thread thread_;
 };
 
