@@ -78,6 +78,35 @@ def template_prefix():
     return template
 
 
+# Wine's program files, which it never writes, are shared with the template by hard links: a copied
+# prefix then costs a few MB instead of about 700 MB. Everything else (registry, .ini files) is copied.
+_SHARED_SUFFIXES = (".dll", ".exe", ".drv", ".sys", ".acm", ".ocx", ".cpl", ".tlb", ".ax", ".ds",
+                    ".nls", ".ttf", ".fon", ".mui", ".msstyles", ".com", ".vxd", ".so")
+
+
+def _copy_prefix(source, target):
+    tmp = target + ".tmp"
+    shutil.rmtree(tmp, ignore_errors=True)
+    for folder, dirs, files in os.walk(source):
+        rel = os.path.relpath(folder, source)
+        dest = os.path.normpath(os.path.join(tmp, rel))
+        os.makedirs(dest, exist_ok=True)
+        for name in dirs + files:
+            src = os.path.join(folder, name)
+            dst = os.path.join(dest, name)
+            if os.path.islink(src):
+                os.symlink(os.readlink(src), dst)
+                if name in dirs:
+                    dirs.remove(name)
+            elif name in files:
+                if name.lower().endswith(_SHARED_SUFFIXES):
+                    os.link(src, dst)
+                else:
+                    shutil.copy2(src, dst)
+        shutil.copystat(folder, dest)
+    os.rename(tmp, target)
+
+
 class Prefix:
     """A Wine prefix of one test group, with its own mapped drives."""
 
@@ -92,7 +121,7 @@ class Prefix:
                 shutil.rmtree(self.path)
             if not os.path.exists(self.path):
                 os.makedirs(os.path.dirname(self.path), exist_ok=True)
-                subprocess.run(["cp", "-a", template_prefix(), self.path], check=True)
+                _copy_prefix(template_prefix(), self.path)
 
     @property
     def env(self):
