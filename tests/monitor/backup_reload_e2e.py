@@ -57,6 +57,8 @@ class ReloadTest(unittest.TestCase):
         write(os.path.join(after, "new.txt"), b"new")
         self.wait_content(m.backup("after", "new.txt"), b"new", "a file written after the reload")
         self.wait_content(m.backup("big", "small.txt"), b"small", "the file queued before the reload")
+        for large in (os.path.join(folder, "large.bin"), m.backup("big", "large.bin")):
+            os.unlink(large)
 
     def test_watchers_restart_after_reloads(self):
         m = self.monitor
