@@ -32,6 +32,7 @@ bool WriteTemplate(const char* path, bool is_nt, HMODULE module) {
 }
 
 std::string ReadValue(const char* section, const char* key, const char* def, DWORD size) {
+  if (!IniPath[0]) return def;  // no path: never fall back to the system's own profile file
   std::string buf(size, '\0');
   DWORD n = GetPrivateProfileStringA(section, key, def, &buf[0], size, IniPath);
   buf.resize(n);
@@ -39,10 +40,13 @@ std::string ReadValue(const char* section, const char* key, const char* def, DWO
 }
 
 void WriteValue(const char* section, const char* key, const std::string& value) {
+  if (!IniPath[0]) return;
   WritePrivateProfileStringA(section, key, value.c_str(), IniPath);
 }
 
-void DeleteSection(const char* section) { WritePrivateProfileStringA(section, nullptr, nullptr, IniPath); }
+void DeleteSection(const char* section) {
+  if (IniPath[0]) WritePrivateProfileStringA(section, nullptr, nullptr, IniPath);
+}
 
 std::string ListKey(int n) {
   char key[16];

@@ -210,8 +210,11 @@ class TEdit : public TControl {
   void Command(WORD code) override;
   HBRUSH CtlColor(HDC dc) override;
 
+  bool AutoSelect = true;  // a single-line edit selects its text when it gets the focus
+
  protected:
   TEdit(TWinControl* parent, DWORD style);
+  bool SubclassProc(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
  private:
   friend class TUpDown;

@@ -97,6 +97,14 @@ TEdit::TEdit(TWinControl* parent) : TEdit(parent, ES_AUTOHSCROLL) {}
 TEdit::TEdit(TWinControl* parent, DWORD style) : TControl(parent) {
   color_ = clWindow;
   CreateHandle("EDIT", WS_TABSTOP | style, WS_EX_CLIENTEDGE);
+  SendMessageA(handle_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(2, 2));
+}
+
+bool TEdit::SubclassProc(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  if (msg != WM_SETFOCUS || !AutoSelect || (GetWindowLongA(handle_, GWL_STYLE) & ES_MULTILINE)) return false;
+  result = CallOriginal(msg, wp, lp);
+  SendMessageA(handle_, EM_SETSEL, 0, -1);
+  return true;
 }
 
 void TEdit::SetText(const std::string& text) {
