@@ -22,15 +22,11 @@ struct Index {
 
 // One index per list. The table is only ever looked up or grown, under its own short lock.
 Index& IndexOf(const cFiles* list) {
-  static CRITICAL_SECTION tableLock = [] {
-    CRITICAL_SECTION cs;
-    InitializeCriticalSection(&cs);
-    return cs;
-  }();
+  static SRWLOCK tableLock = SRWLOCK_INIT;
   static std::unordered_map<const cFiles*, Index> table;
-  EnterCriticalSection(&tableLock);
-  Index& index = table[list];
-  LeaveCriticalSection(&tableLock);
+  AcquireSRWLockExclusive(&tableLock);
+  Index& index = table[list];  // references stay valid while the table grows
+  ReleaseSRWLockExclusive(&tableLock);
   return index;
 }
 
