@@ -23,9 +23,10 @@ struct Index {
 // One index per list. The table is only ever looked up or grown, under its own short lock.
 Index& IndexOf(const cFiles* list) {
   static SRWLOCK tableLock = SRWLOCK_INIT;
-  static std::unordered_map<const cFiles*, Index> table;
+  // Never destroyed: watchers may still queue while the process runs its exit.
+  static auto* table = new std::unordered_map<const cFiles*, Index>;
   AcquireSRWLockExclusive(&tableLock);
-  Index& index = table[list];  // references stay valid while the table grows
+  Index& index = (*table)[list];  // references stay valid while the table grows
   ReleaseSRWLockExclusive(&tableLock);
   return index;
 }
