@@ -253,7 +253,7 @@ BOOL CheckedSetAttributes(const char* path, DWORD attributes) {
   return SetFileAttributesA(path, attributes);
 }
 
-// Issue: the copy of a read-only source is read-only, and every later backup must replace it.
+// The copy of a read-only source is read-only, and every later backup must replace it.
 TEST_F(BackupWriter, ReadOnlySourceIsBackedUpAtEveryChange) {
   for (int history : {0, 2}) {
     SCOPED_TRACE("HIS " + std::to_string(history));
