@@ -61,6 +61,7 @@ struct VersionCase {
 TEST_F(BackupWriter, KeepsExactlyTheConfiguredVersions) {
   const VersionCase cases[] = {
       {0, 3, {{"report.doc", 3}}},
+      {-1, 2, {{"report.doc", 2}}},
       {1, 2, {{"report.doc", 2}, {"report00.doc", 1}}},
       {1, 4, {{"report.doc", 4}, {"report00.doc", 3}}},
       {2, 4, {{"report.doc", 4}, {"report01.doc", 3}}},

@@ -145,6 +145,19 @@ TEST_F(Drain, FullBackupDriveShowsOneBoxPerDrainAndLosesNothing) {
   EXPECT_EQ(ERROR_DISK_FULL, boxes[0]);
 }
 
+TEST_F(Drain, FolderThatCannotBeCreatedKeepsTheFilePendingQuietly) {
+  ASSERT_TRUE(WriteText(backup, "a file where the backup folder belongs"));
+  Queue("waits.txt", "w");
+  PendingFiles.BackupAll();
+  EXPECT_EQ(1u, Pending().size());
+  EXPECT_TRUE(boxes.empty());
+  SetFileAttributesA(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(backup.c_str());
+  PendingFiles.BackupAll();
+  EXPECT_TRUE(Pending().empty());
+  EXPECT_EQ("w", ReadText(CopyOf("waits.txt")));
+}
+
 TEST_F(Drain, PathTooLongForTheBackupTreeIsReportedOnceAndDropped) {
   Queue("one.txt", "1");
   Queue("two.txt", "2");
