@@ -37,25 +37,35 @@ inline uint32_t load32(const uint8_t *p) {
 constexpr uint64_t kMix1 = 0x9E3779B97F4A7C15ull;
 constexpr uint64_t kMix2 = 0xC2B2AE3D27D4EB4Full;
 
-// kPrefixHashBits-bit hash of the first kPrefixLevelBytes[level] bytes at p.
-inline uint32_t prefix_hash(int level, const uint8_t *p) {
+// kPrefixHashBits-bit hash of the first kPrefixLevelBytes[level] bytes, given as the 16 bytes lo, hi.
+inline uint32_t prefix_hash_of(int level, uint64_t lo, uint64_t hi) {
   const uint32_t bytes = kPrefixLevelBytes[level];
   uint64_t h;
   if (bytes <= 8) {
-    h = (load64(p) << (64 - 8 * bytes)) * kMix1;
+    h = (lo << (64 - 8 * bytes)) * kMix1;
   } else {
-    h = load64(p) * kMix1 ^ (load64(p + 8) << (128 - 8 * bytes)) * kMix2;
+    h = lo * kMix1 ^ (hi << (128 - 8 * bytes)) * kMix2;
   }
   return static_cast<uint32_t>(h >> (64 - kPrefixHashBits));
 }
 
+inline uint32_t prefix_hash(int level, const uint8_t *p) { return prefix_hash_of(level, load64(p), load64(p + 8)); }
+
 // The prefix level whose chain holds every candidate longer than best: the longest prefix of at
 // most best + 1 bytes; -1 for the three-byte chain itself.
-inline int level_for(uint32_t best) {
-  int level = -1;
-  while (level + 1 < kPrefixLevels && kPrefixLevelBytes[level + 1] <= best + 1) level++;
-  return level;
-}
+struct LevelTable {
+  int8_t level[kMaxMatch + 1];
+  constexpr LevelTable() : level() {
+    for (uint32_t best = 0; best <= kMaxMatch; best++) {
+      int l = -1;
+      while (l + 1 < kPrefixLevels && kPrefixLevelBytes[l + 1] <= best + 1) l++;
+      level[best] = static_cast<int8_t>(l);
+    }
+  }
+};
+constexpr LevelTable kLevelFor;
+
+inline int level_for(uint32_t best) { return kLevelFor.level[best]; }
 
 // Slide a chain entry with the window: positions of the lower half fall out of the chains.
 inline uint16_t slid(uint16_t v) { return v >= kHalfWindowBytes ? static_cast<uint16_t>(v - kHalfWindowBytes) : 0; }
@@ -106,7 +116,9 @@ void match_setup(int level, uint16_t *member_flags) {
   m.run_hash = hash_update(m.run_hash, m.window_buf[1]);
 }
 
-uint32_t hash_insert(uint32_t p) {
+namespace {
+
+__attribute__((always_inline)) inline uint32_t insert_position(uint32_t p) {
   MatchFinder &m = match_finder;
   m.run_hash = hash_update(m.run_hash, m.window_buf[p + 2]);
   HashHead &slot = m.hash_heads[m.run_hash];
@@ -114,16 +126,23 @@ uint32_t hash_insert(uint32_t p) {
   m.hash_links[p & kLinkMask] = slot.pos;
   slot.pos = static_cast<uint16_t>(p);
   m.chain_rank[p & kLinkMask] = ++slot.count;
+  // The prefix hashes, from two loads shared by all levels.
   const uint8_t *bytes = m.window_buf + p;
+  const uint64_t lo = load64(bytes);
+  const uint64_t hi = load64(bytes + 8);
+  const uint32_t link = p & kLinkMask;
+  const uint32_t h[kPrefixLevels] = {prefix_hash_of(0, lo, hi), prefix_hash_of(1, lo, hi), prefix_hash_of(2, lo, hi),
+                                     prefix_hash_of(3, lo, hi), prefix_hash_of(4, lo, hi)};
   for (int level = 0; level < kPrefixLevels; level++) {
-    uint32_t h = prefix_hash(level, bytes);
-    uint16_t prev = m.prefix_heads[level][h];
-    m.inserted_heads[level] = prev;
-    m.prefix_links[level][p & kLinkMask] = prev;
-    m.prefix_heads[level][h] = static_cast<uint16_t>(p);
+    m.prefix_links[level][link] = m.prefix_heads[level][h[level]];
+    m.prefix_heads[level][h[level]] = static_cast<uint16_t>(p);
   }
   return head;
 }
+
+}  // namespace
+
+uint32_t hash_insert(uint32_t p) { return insert_position(p); }
 
 void window_refill() {
   MatchFinder &m = match_finder;
@@ -175,7 +194,7 @@ inline uint32_t prefix_next(int level, uint32_t candidate, uint32_t limit) {
     return links[candidate & kLinkMask];
   }
   // The candidate is not on that chain: walk it from the scan position's head down past the candidate.
-  uint32_t e = m.inserted_heads[level];
+  uint32_t e = links[m.scan_pos & kLinkMask];  // the scan position's predecessor on that chain
   while (e >= candidate && e > limit) e = links[e & kLinkMask];
   return e;
 }
@@ -218,27 +237,26 @@ uint32_t match_search(uint32_t candidate) {
   }
 
   // A prefix chain: entries that do not share the first three bytes are collisions of the longer
-  // hash and are passed over; the others are the three-byte chain's entries, in the same order.
-  const uint32_t scan3 = load32(scan) & 0xFFFFFFu;
+  // hash and are passed over; the others are the three-byte chain's entries, in the same order, and
+  // their rank in it tells where the chain budget ends. Ranks grow along the walk, so the rank is
+  // looked at only for an entry that could improve the match: no entry past the budget is taken.
   uint32_t e = prefix_next(level, candidate, limit);
   while (e > limit) {
     const uint8_t *match = window + e;
-    if ((load32(match) & 0xFFFFFFu) == scan3) {
+    if (load16(match + best - 1) == scan_end && load16(match) == scan_start && match[2] == scan[2]) {
       uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
       if (rank > budget) break;
-      if (load16(match + best - 1) == scan_end && load16(match) == scan_start) {
-        uint32_t len = match_length(scan, match);
-        if (len > best) {
-          m.found_pos = e;
-          best = len;
-          if (len >= enough) break;
-          scan_end = load16(scan + best - 1);
-          int up = level_for(best);
-          if (up != level) {
-            level = up;
-            e = prefix_next(level, e, limit);
-            continue;
-          }
+      uint32_t len = match_length(scan, match);
+      if (len > best) {
+        m.found_pos = e;
+        best = len;
+        if (len >= enough) break;
+        scan_end = load16(scan + best - 1);
+        int up = level_for(best);
+        if (up != level) {
+          level = up;
+          e = prefix_next(level, e, limit);
+          continue;
         }
       }
     }
@@ -252,7 +270,7 @@ uint64_t deflate_member() {
   m.found_len = kMinMatch - 1;
   m.literal_pending = false;
   while (m.ahead_bytes != 0) {
-    uint32_t head = hash_insert(m.scan_pos);
+    uint32_t head = insert_position(m.scan_pos);
     m.last_len = m.found_len;
     uint32_t prev_match = m.found_pos;
     m.found_len = kMinMatch - 1;
@@ -267,7 +285,7 @@ uint64_t deflate_member() {
       // The match that starts at the previous position wins.
       bool flush = symbol_tally(m.scan_pos - 1 - prev_match, m.last_len - kMinMatch, block_input_bytes());
       m.ahead_bytes -= m.last_len - 1;
-      for (uint32_t n = m.last_len - 2; n != 0; n--) hash_insert(++m.scan_pos);
+      for (uint32_t n = m.last_len - 2; n != 0; n--) insert_position(++m.scan_pos);
       m.scan_pos++;
       m.literal_pending = false;
       m.found_len = kMinMatch - 1;

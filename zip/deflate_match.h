@@ -42,7 +42,6 @@ struct MatchFinder {
   uint16_t chain_rank[kHalfWindowBytes];  // per position: its hash's insertion count when inserted
   uint16_t prefix_heads[kPrefixLevels][kPrefixHashEntries];
   uint16_t prefix_links[kPrefixLevels][kHalfWindowBytes];
-  uint16_t inserted_heads[kPrefixLevels];  // the previous heads of the position inserted last
   uint32_t run_hash;
   uint32_t scan_pos;
   uint32_t ahead_bytes;
