@@ -32,24 +32,36 @@ void PaintGlyph(TImage* image, Glyph g) {
 
 }  // namespace
 
+// A page or sub-page starts with its picture and its heading in white on grey.
+void TMainForm::AddHeading(TPanel* panel, int glyph, const char* heading, int top) {
+  auto* image = Make<TImage>(panel);
+  image->Transparent = true;
+  image->SetBounds(12, top - 6, 32, 32);
+  PaintGlyph(image, static_cast<Glyph>(glyph));
+  auto* label = Make<TLabel>(panel, heading);
+  label->Transparent = false;
+  label->SetColor(clGray);
+  label->SetFont(HeadingFont());
+  label->SetText(heading);
+  label->MoveTo(kX, top);
+}
+
+// A button right of a sub-page's list, staying at the right edge.
+TButton* TMainForm::SideButton(TPanel* panel, const char* caption, int top, int tag) {
+  auto* b = Make<TButton>(panel, caption);
+  b->SetBounds(kX + 340, top, 100, 23);
+  b->Anchors = akTop | akRight;
+  b->Tag = tag;
+  return b;
+}
+
 TPanel* TMainForm::MakePage(int glyph, const char* heading) {
   auto* page = Make<TPanel>(this);
   page->BevelInner = bvRaised;
   page->BevelOuter = bvLowered;
   page->SetBounds(100, 26, kPageW, kPageH);
   page->SetVisible(false);
-  if (glyph >= 0) {
-    auto* image = Make<TImage>(page);
-    image->Transparent = true;
-    image->SetBounds(12, 10, 32, 32);
-    PaintGlyph(image, static_cast<Glyph>(glyph));
-    auto* label = Make<TLabel>(page, heading);
-    label->Transparent = false;
-    label->SetColor(clGray);
-    label->SetFont(HeadingFont());
-    label->SetText(heading);
-    label->MoveTo(kX, 16);
-  }
+  if (glyph >= 0) AddHeading(page, glyph, heading, 16);
   return page;
 }
 
@@ -57,16 +69,7 @@ TPanel* TMainForm::MakeSubPage(TPanel* page, int glyph, const char* heading) {
   auto* sub = Make<TPanel>(page);
   sub->BevelOuter = bvNone;
   sub->SetBounds(2, 2 + kStripH, kPageW - 4, kPageH - 4 - kStripH);
-  auto* image = Make<TImage>(sub);
-  image->Transparent = true;
-  image->SetBounds(12, 8, 32, 32);
-  PaintGlyph(image, static_cast<Glyph>(glyph));
-  auto* label = Make<TLabel>(sub, heading);
-  label->Transparent = false;
-  label->SetColor(clGray);
-  label->SetFont(HeadingFont());
-  label->SetText(heading);
-  label->MoveTo(kX, 14);
+  AddHeading(sub, glyph, heading, 14);
   return sub;
 }
 
@@ -184,14 +187,8 @@ void TMainForm::BuildFolderPage() {
   FolderExList = Make<TListBox>(FolderEx, true);
   FolderExList->SetBounds(kX, 42, 330, 68);
   FolderExList->Anchors = akLeft | akTop | akRight;
-  BFolderExAdd = Make<TButton>(FolderEx, "Add...");
-  BFolderExAdd->SetBounds(kX + 340, 42, 100, 23);
-  BFolderExAdd->Anchors = akTop | akRight;
-  BFolderExAdd->Tag = 0;
-  BFolderExDel = Make<TButton>(FolderEx, "Remove");
-  BFolderExDel->SetBounds(kX + 340, 70, 100, 23);
-  BFolderExDel->Anchors = akTop | akRight;
-  BFolderExDel->Tag = 0;
+  BFolderExAdd = SideButton(FolderEx, "Add...", 42, 0);
+  BFolderExDel = SideButton(FolderEx, "Remove", 70, 0);
   BFolderExDel->SetEnabled(false);
   Make<TLabel>(FolderEx, "Specific folder:")->MoveTo(kX, 114);
   spec_list = Make<TCheckListBox>(FolderEx);
@@ -204,14 +201,8 @@ void TMainForm::BuildFolderPage() {
   FolderIncList = Make<TListBox>(FolderInkl, false);
   FolderIncList->SetBounds(kX, 44, 330, 200);
   FolderIncList->Anchors = akLeft | akTop | akRight | akBottom;
-  Button1 = Make<TButton>(FolderInkl, "Add...");
-  Button1->SetBounds(kX + 340, 44, 100, 23);
-  Button1->Anchors = akTop | akRight;
-  Button1->Tag = 1;
-  bFolderInklDel = Make<TButton>(FolderInkl, "Remove");
-  bFolderInklDel->SetBounds(kX + 340, 72, 100, 23);
-  bFolderInklDel->Anchors = akTop | akRight;
-  bFolderInklDel->Tag = 1;
+  Button1 = SideButton(FolderInkl, "Add...", 44, 1);
+  bFolderInklDel = SideButton(FolderInkl, "Remove", 72, 1);
   bFolderInklDel->SetEnabled(false);
 }
 
@@ -276,9 +267,7 @@ void TMainForm::BuildFilesPage() {
     TMemo* memo = Make<TMemo>(sub);
     memo->SetBounds(kX, 80, 330, 250);
     memo->Anchors = akLeft | akTop | akRight | akBottom;
-    TButton* find = Make<TButton>(sub, "Search...");
-    find->SetBounds(kX + 340, 80, 100, 23);
-    find->Anchors = akTop | akRight;
+    TButton* find = SideButton(sub, "Search...", 80, 0);
     *s.panel = sub;
     *s.memo = memo;
     *s.button = find;

@@ -10,28 +10,38 @@ struct Grid {
   int S(int v) const { return v * (r.right - r.left) / 32; }
 };
 
+// A brush and a pen selected into a device context for the life of the object.
+class Paint {
+ public:
+  Paint(HDC dc, COLORREF fill, COLORREF line)
+      : dc_(dc), brush_(CreateSolidBrush(fill)), pen_(CreatePen(PS_SOLID, 1, line)),
+        old_brush_(SelectObject(dc, brush_)), old_pen_(SelectObject(dc, pen_)) {}
+  ~Paint() {
+    SelectObject(dc_, old_brush_);
+    SelectObject(dc_, old_pen_);
+    DeleteObject(brush_);
+    DeleteObject(pen_);
+  }
+  Paint(const Paint&) = delete;
+  Paint& operator=(const Paint&) = delete;
+
+ private:
+  HDC dc_;
+  HBRUSH brush_;
+  HPEN pen_;
+  HGDIOBJ old_brush_, old_pen_;
+};
+
 void Box(HDC dc, const Grid& g, int l, int t, int rr, int b, COLORREF fill, COLORREF line) {
-  HBRUSH brush = CreateSolidBrush(fill);
-  HPEN pen = CreatePen(PS_SOLID, 1, line);
-  HGDIOBJ ob = SelectObject(dc, brush), op = SelectObject(dc, pen);
+  Paint paint(dc, fill, line);
   Rectangle(dc, g.X(l), g.Y(t), g.X(rr), g.Y(b));
-  SelectObject(dc, ob);
-  SelectObject(dc, op);
-  DeleteObject(brush);
-  DeleteObject(pen);
 }
 
 void Poly(HDC dc, const Grid& g, const POINT* pts, int n, COLORREF fill, COLORREF line) {
   POINT scaled[12];
   for (int i = 0; i < n && i < 12; ++i) scaled[i] = {g.X(pts[i].x), g.Y(pts[i].y)};
-  HBRUSH brush = CreateSolidBrush(fill);
-  HPEN pen = CreatePen(PS_SOLID, 1, line);
-  HGDIOBJ ob = SelectObject(dc, brush), op = SelectObject(dc, pen);
+  Paint paint(dc, fill, line);
   Polygon(dc, scaled, n);
-  SelectObject(dc, ob);
-  SelectObject(dc, op);
-  DeleteObject(brush);
-  DeleteObject(pen);
 }
 
 void Stroke(HDC dc, const Grid& g, const POINT* pts, int n, int width, COLORREF line) {
