@@ -10,7 +10,9 @@ class cFiles;
 constexpr DWORD kChangeBufferBytes = 33664;
 
 // Thread body; the argument is the drive letter as an integer ('A' to 'Z'). Returns 0 at once when the
-// drive's root cannot be opened; otherwise runs until StopWatchers ends it.
+// drive's root cannot be opened; otherwise runs until StopWatchers ends it. When its wait fails (a
+// medium taken out, a volume dismounted) it closes the drive and opens it again after a pause of 5 s,
+// for as long as it takes, without handling the last batch again.
 DWORD WINAPI WatchDrive(LPVOID letter);
 
 // Ends every thread in WatcherThreads, waits for each, closes the handles, clears the table and sets
