@@ -186,6 +186,43 @@ inline uint32_t match_length(const uint8_t *scan, const uint8_t *match) {
   return len > kMaxMatch ? kMaxMatch : len;
 }
 
+// Bytes equal from offset from on, up to kMaxMatch in all.
+inline uint32_t match_length_from(const uint8_t *scan, const uint8_t *match, uint32_t from) {
+  uint32_t len = from;
+  while (len < kMaxMatch) {
+    uint64_t diff = load64(scan + len) ^ load64(match + len);
+    if (diff != 0) {
+      len += static_cast<uint32_t>(__builtin_ctzll(diff)) >> 3;
+      break;
+    }
+    len += 8;
+  }
+  return len > kMaxMatch ? kMaxMatch : len;
+}
+
+// How many bytes from p on equal the byte repeated in pattern, counted up to at least cap.
+inline uint32_t run_forward(const uint8_t *p, uint64_t pattern, uint32_t cap) {
+  uint32_t n = 0;
+  for (;;) {
+    uint64_t diff = load64(p + n) ^ pattern;
+    if (diff != 0) return n + (static_cast<uint32_t>(__builtin_ctzll(diff)) >> 3);
+    n += 8;
+    if (n >= cap) return n;
+  }
+}
+
+// The lowest position q >= low such that the window holds the repeated byte from q to top.
+inline uint32_t run_start(const uint8_t *window, uint32_t top, uint32_t low, uint64_t pattern) {
+  uint32_t q = top;
+  while (q - low >= 8) {
+    uint64_t diff = load64(window + q - 8) ^ pattern;
+    if (diff != 0) return q - (static_cast<uint32_t>(__builtin_clzll(diff)) >> 3);
+    q -= 8;
+  }
+  while (q > low && window[q - 1] == static_cast<uint8_t>(pattern)) q--;
+  return q;
+}
+
 // The first entry below candidate on the scan position's chain of the given prefix level.
 inline uint32_t prefix_next(int level, uint32_t candidate, uint32_t limit) {
   const MatchFinder &m = match_finder;
@@ -240,9 +277,54 @@ uint32_t match_search(uint32_t candidate) {
   // hash and are passed over; the others are the three-byte chain's entries, in the same order, and
   // their rank in it tells where the chain budget ends. Ranks grow along the walk, so the rank is
   // looked at only for an entry that could improve the match: no entry past the budget is taken.
+  //
+  // When the scan position starts with a run of one byte value at least as long as the level's
+  // prefix, the chain runs through every earlier run of that value position by position, each linked
+  // to the one below it, with ranks one apart. Such a stretch is weighed at once: going down it, a
+  // candidate's run grows by one per position, and its match length is the shorter of the two runs,
+  // or more when both runs end together; so the first longest match along it follows from the run
+  // lengths alone.
+  const uint8_t run_byte = scan[0];
+  const uint64_t pattern = 0x0101010101010101ull * run_byte;
+  uint32_t scan_run = 0;  // the scan position's run, counted up to kMaxMatch + 1; 0 when not yet known
   uint32_t e = prefix_next(level, candidate, limit);
   while (e > limit) {
     const uint8_t *match = window + e;
+    const uint32_t prefix = kPrefixLevelBytes[level];
+    if (match[0] == run_byte && match[prefix - 1] == run_byte && scan[prefix - 1] == run_byte) {
+      if (scan_run == 0) scan_run = run_forward(scan, pattern, kMaxMatch + 1);
+      const uint32_t top_run = run_forward(match, pattern, kMaxMatch + 1);
+      if (scan_run >= prefix && top_run >= prefix) {
+        uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
+        if (rank > budget) break;
+        // The stretch goes down to the run's start, the lower limit or the end of the budget.
+        uint32_t budget_end = e + rank > budget ? e + rank - budget : 1;
+        uint32_t low = budget_end > limit + 1 ? budget_end : limit + 1;
+        uint32_t bottom = run_start(window, e, low, pattern);
+        uint32_t reach = scan_run >= kMaxMatch ? kMaxMatch : scan_run;
+        uint32_t pos, len;
+        if (top_run >= reach) {
+          pos = e;
+          len = top_run > reach || reach == kMaxMatch ? reach : match_length_from(scan, match, reach);
+        } else if (e - bottom >= reach - top_run) {
+          pos = e - (reach - top_run);
+          len = reach == kMaxMatch ? reach : match_length_from(scan, window + pos, reach);
+        } else {
+          pos = bottom;
+          len = top_run + (e - bottom);
+        }
+        if (len > best) {
+          m.found_pos = pos;
+          best = len;
+          if (len >= enough) break;
+          scan_end = load16(scan + best - 1);
+          level = level_for(best);
+        }
+        if (bottom <= budget_end) break;  // the budget ends inside the stretch
+        e = prefix_next(level, bottom, limit);
+        continue;
+      }
+    }
     if (load16(match + best - 1) == scan_end && load16(match) == scan_start && match[2] == scan[2]) {
       uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
       if (rank > budget) break;

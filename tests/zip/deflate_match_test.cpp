@@ -324,12 +324,20 @@ TEST_F(MatchSearchTest, AgreesWithThePlainChainWalk) {
   std::vector<uint8_t> runs;
   std::vector<uint8_t> r = testutil::random_bytes(20000, 91);
   for (size_t i = 0; runs.size() < 60000; i++) runs.insert(runs.end(), 1 + r[i] % 12, r[i] < 200 ? 0 : r[i]);
+  // Long runs of a few values, some longer than a match can be, some just around the prefix lengths.
+  std::vector<uint8_t> long_runs;
+  std::vector<uint8_t> q = testutil::random_bytes(20000, 95);
+  for (size_t i = 0; long_runs.size() < 60000; i += 2) {
+    size_t len = q[i] < 40 ? 200 + q[i + 1] * 2 : q[i] < 160 ? 1 + q[i + 1] % 24 : 1;
+    long_runs.insert(long_runs.end(), len, q[i] < 220 ? 0 : static_cast<uint8_t>(q[i + 1] & 3));
+  }
   struct Case {
     const char *name;
     std::vector<uint8_t> bytes;
   };
   const Case cases[] = {{"binary", binary_like(60000, 92)},
                         {"runs", runs},
+                        {"long runs", long_runs},
                         {"text", testutil::text_bytes(60000, 93)},
                         {"noise of 4 values", [] {
                            std::vector<uint8_t> b = testutil::random_bytes(60000, 94);
@@ -366,6 +374,33 @@ TEST_F(MatchSearchTest, AgreesWithThePlainChainWalk) {
         }
       }
     }
+  }
+}
+
+TEST_F(MatchSearchTest, BudgetEndsInsideARun) {
+  // Far back a run of 200 zeros (three-byte chain entries 1..198, whose runs grow from 3 going down);
+  // nearer, copies of "0000\x01" (two entries each); the scan position starts 150 zeros. The budget
+  // left after the copies reaches only part of the long run: the best match is where it ends.
+  struct Case {
+    int copies;
+    uint32_t last_len;
+    uint32_t len;
+    uint32_t pos;
+  };
+  const Case cases[] = {{2000, 2, 98, 103}, {450, 32, 126, 75}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE("copies " + std::to_string(c.copies));
+    std::vector<uint8_t> bytes = concat({bytes_of("#"), std::vector<uint8_t>(200, 0), bytes_of("Z")});
+    for (int i = 0; i < c.copies; i++) bytes.insert(bytes.end(), {0, 0, 0, 0, 1});
+    bytes.push_back(2);
+    uint32_t scan = static_cast<uint32_t>(bytes.size());
+    bytes.insert(bytes.end(), 150, 0);
+    bytes.push_back('Y');
+    EXPECT_EQ(search_at(bytes, scan, c.last_len), c.len);
+    EXPECT_EQ(match_finder.found_pos, c.pos);
+    uint32_t want_pos = 0;
+    EXPECT_EQ(reference_search(match_finder.hash_links[scan & 0x7FFF], c.last_len, want_pos), c.len);
+    EXPECT_EQ(want_pos, c.pos);
   }
 }
 
