@@ -83,11 +83,13 @@ std::string CopyOf(const char* folder, int i) {
 
 // The platform's share: the same files copied by CopyFileA alone into a tree whose folders exist
 // already (a drain can be no faster than this), and the cost of one attribute lookup of a file that
-// exists and of one that does not (the writer's checks for folders and versions are such lookups).
+// exists and of one that does not (the writer's checks for folders and versions are such lookups),
+// and of one unique temporary file made by GetTempFileNameA, as the writer makes one beside each copy.
 struct PlatformReference {
   double copyFilesPerSecond = 0;
   double lookupExistingUs = 0;
   double lookupMissingUs = 0;
+  double tempFileUs = 0;
 };
 
 bool MeasurePlatform(const char* backup, int run, PlatformReference* out) {
@@ -119,6 +121,13 @@ bool MeasurePlatform(const char* backup, int run, PlatformReference* out) {
     if (GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES) return false;
   }
   out->lookupMissingUs = (bench::Now() - start) * 1e6 / kFiles;
+  start = bench::Now();
+  for (int i = 0; i < kFiles; ++i) {
+    wsprintfA(target, "%s\\P%03d", root, i / kFilesPerFolder);
+    char temp[kPathBytes];
+    if (!GetTempFileNameA(target, "cv~", 0, temp)) return false;
+  }
+  out->tempFileUs = (bench::Now() - start) * 1e6 / kFiles;
   return true;
 }
 
@@ -162,7 +171,7 @@ int main(int argc, char** argv) {
   ops.compressFolder = TimedCompress;
   ListBusy = false;  // no worker thread: this thread drains
 
-  std::vector<double> filesPerSecond, megabytesPerSecond, copyAlone, lookupExisting, lookupMissing;
+  std::vector<double> filesPerSecond, megabytesPerSecond, copyAlone, lookupExisting, lookupMissing, tempFile;
   // Microseconds per file: the whole drain, then its copy, moves, attribute settings, other operations.
   std::vector<double> perFile[5];
   for (int r = 0; r < repeats; ++r) {
@@ -212,6 +221,7 @@ int main(int argc, char** argv) {
     copyAlone.push_back(platform.copyFilesPerSecond);
     lookupExisting.push_back(platform.lookupExistingUs);
     lookupMissing.push_back(platform.lookupMissingUs);
+    tempFile.push_back(platform.tempFileUs);
     std::printf("run %d: %.2f s, %.0f files/s, %.2f MB/s; CopyFileA alone %.0f files/s, lookups %.1f / %.1f us\n",
                 r + 1, seconds, filesPerSecond.back(), megabytesPerSecond.back(), copyAlone.back(),
                 lookupExisting.back(), lookupMissing.back());
@@ -230,6 +240,7 @@ int main(int argc, char** argv) {
   bench::PrintSpread("CopyFileA alone, folders made", bench::SpreadOf(copyAlone), "files/s", 0);
   bench::PrintSpread("attribute lookup, existing file", bench::SpreadOf(lookupExisting), "us", 1);
   bench::PrintSpread("attribute lookup, missing file", bench::SpreadOf(lookupMissing), "us", 1);
+  bench::PrintSpread("GetTempFileNameA, one new file", bench::SpreadOf(tempFile), "us", 1);
   std::printf("target: >= 2,000 files/s\n");
   return 0;
 }

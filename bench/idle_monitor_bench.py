@@ -6,12 +6,14 @@
 Each run starts the monitor in a fresh session of a prefix of its own (backup folder T:\\BACKUP on a
 mapped drive, every drive but the mapped U: listed in DISKS, so exactly U: is watched), waits until its
 window "_CORVMON_WND" exists and SETTLE seconds more, then reads its CPU time and memory, waits WAIT
-seconds with nothing changing anywhere, and reads them again. CPU time comes from inside Wine:
-PROBE_EXE (idle_monitor_bench.exe) finds the window, takes its process id with GetWindowThreadProcessId
-and reads GetProcessTimes (and the working set of GetProcessMemoryInfo). Wine gives no private bytes
-for another process (PrivateUsage and PagefileUsage read 0), so they come from the Linux side of the
-same process: RssAnon of /proc/PID/status, which is what Wine reports as PagefileUsage to a process
-asking about itself; /proc's CPU time is printed beside the probe's. A stand-in program with nothing but a hidden window and a message loop is measured
+seconds with nothing changing anywhere, and reads them again. PROBE_EXE (idle_monitor_bench.exe)
+finds the window, takes its process id with GetWindowThreadProcessId and reads GetProcessTimes and
+GetProcessMemoryInfo from inside Wine. Wine's answers for another process are thin: CPU time in 10 ms
+steps that were seen to go back by a step between two reads, no private bytes (PrivateUsage and
+PagefileUsage read 0). So the figures that count come from the Linux side of the same process: CPU
+time from the scheduler's run time of its threads (nanoseconds) and from /proc/PID/stat (every thread,
+10 ms ticks), private bytes as RssAnon of /proc/PID/status, which is what Wine reports as PagefileUsage
+to a process asking about itself. The probe's figures are printed beside them. A stand-in program with nothing but a hidden window and a message loop is measured
 the same way, as Wine's floor. Needs DISPLAY (or starts an Xvfb of its own), CORVANA_BIN (the folder of
 corvand.exe) and CORVANA_TEST_ROOT (the scratch folder); the run script sets them.
 """
@@ -40,7 +42,8 @@ def probe(session, exe, cls):
 
 
 def linux_view(pid):
-    """The Linux side of a Wine process: CPU seconds (user + system, every thread), and in MB its
+    """The Linux side of a Wine process: CPU seconds (user + system of every thread that ran, in clock
+    ticks; and the scheduler's nanosecond run time of the threads alive now), and in MB its
     anonymous resident memory (RssAnon, the figure Wine hands a process that asks for its own private
     bytes), its private resident pages with the file-backed ones (smaps_rollup), its writable private
     mappings (VmData) and its resident set."""
@@ -58,10 +61,15 @@ def linux_view(pid):
                 key, _, value = line.partition(":")
                 if value.strip().endswith("kB"):
                     status[key] = int(value.split()[0])
+        run_ns = 0
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                run_ns += int(f.read().split()[0])
     except OSError:
         return None
     # Fields after the command: state is 0, utime 11, stime 12.
-    return {"cpu_s": (int(stat[11]) + int(stat[12])) / CLOCK_TICKS, "anon_mb": status.get("RssAnon", 0) / 1024.0,
+    return {"cpu_s": (int(stat[11]) + int(stat[12])) / CLOCK_TICKS, "run_s": run_ns / 1e9,
+            "anon_mb": status.get("RssAnon", 0) / 1024.0,
             "smaps_private_mb": private_kb / 1024.0, "data_mb": status.get("VmData", 0) / 1024.0,
             "rss_mb": status.get("VmRSS", 0) / 1024.0}
 
@@ -130,13 +138,15 @@ def main():
         if not lf or not ll:
             raise RuntimeError("no Linux process of the monitor found")
         row = {"idle_cpu_ms": (last["cpu_s"] - first["cpu_s"]) * 1000, "start_cpu_ms": first["cpu_s"] * 1000,
-               "linux_idle_cpu_ms": (ll["cpu_s"] - lf["cpu_s"]) * 1000, "working_set_mb": last["working_set_mb"],
+               "linux_idle_cpu_ms": (ll["cpu_s"] - lf["cpu_s"]) * 1000,
+               "run_idle_ms": (ll["run_s"] - lf["run_s"]) * 1000, "working_set_mb": last["working_set_mb"],
                "threads": last["threads"], "anon_mb": ll["anon_mb"], "smaps_private_mb": ll["smaps_private_mb"],
                "data_mb": ll["data_mb"]}
         rows.append(row)
-        print("run %d: CPU %.1f ms in %.0f s idle (Linux %.0f ms), %.0f ms to start; private %.2f MB (resident "
-              "private %.2f MB, VmData %.2f MB), working set %.2f MB, %d threads" %
-              (r + 1, row["idle_cpu_ms"], args.wait, row["linux_idle_cpu_ms"], row["start_cpu_ms"], row["anon_mb"],
+        print("run %d: CPU in %.0f s idle %.3f ms (scheduler), %.0f ms (/proc ticks), %.0f ms (Wine); %.0f ms to "
+              "start; private %.2f MB (resident private %.2f MB, VmData %.2f MB), working set %.2f MB, %d threads" %
+              (r + 1, args.wait, row["run_idle_ms"], row["linux_idle_cpu_ms"], row["idle_cpu_ms"],
+               row["start_cpu_ms"], row["anon_mb"],
                row["smaps_private_mb"], row["data_mb"], row["working_set_mb"], row["threads"]))
         sys.stdout.flush()
 
@@ -154,8 +164,10 @@ def main():
 
     print()
     print("idle monitor, %d runs (median, lowest and highest run)" % len(rows))
-    report("CPU while idle (GetProcessTimes)", rows, "idle_cpu_ms", "%.1f ms", " in %.0f s (target: none)" % args.wait)
-    report("CPU while idle (/proc, 10 ms steps)", rows, "linux_idle_cpu_ms", "%.0f ms")
+    report("CPU while idle (/proc/PID/task/*/schedstat)", rows, "run_idle_ms", "%.3f ms",
+           " in %.0f s (target: none)" % args.wait)
+    report("CPU while idle (/proc/PID/stat, 10 ms ticks)", rows, "linux_idle_cpu_ms", "%.0f ms")
+    report("CPU while idle (GetProcessTimes, 10 ms)", rows, "idle_cpu_ms", "%.0f ms")
     report("CPU to start (GetProcessTimes)", rows, "start_cpu_ms", "%.0f ms")
     report("private bytes (/proc RssAnon)", rows, "anon_mb", "%.2f MB", " (target <= 15 MB)")
     report("resident private pages (/proc smaps_rollup)", rows, "smaps_private_mb", "%.2f MB")
