@@ -49,8 +49,14 @@ class CorvsetTest(unittest.TestCase):
         win = h.wait_for(lambda: [w for w in self.winmsg.find("-", CAPTION) if w["visible"]], 60,
                          what="the configuration window")
         self.assertEqual(len(win), 1)
+        self.raise_window(CAPTION)
         time.sleep(0.5)
         return proc, win[0]
+
+    def raise_window(self, caption):
+        """Puts the X window on top, so that clicks reach it while other groups share the display."""
+        for wid in h.x_windows_named("^%s$" % caption):
+            h.xdotool("windowraise", wid, check=False)
 
     def start_monitor(self):
         log = os.path.join(self.drive_t, "reloads.log")
@@ -88,8 +94,10 @@ class CorvsetTest(unittest.TestCase):
         time.sleep(0.6)
 
     def question(self, caption):
-        return h.wait_for(lambda: [w for w in self.winmsg.find("#32770", caption) if w["visible"]], 20,
-                          what="the question %r" % caption)[0]
+        box = h.wait_for(lambda: [w for w in self.winmsg.find("#32770", caption) if w["visible"]], 20,
+                         what="the question %r" % caption)[0]
+        self.raise_window(caption)
+        return box
 
     def answer(self, caption, button):
         box = self.question(caption)
