@@ -157,6 +157,14 @@ class CorvsetTest(unittest.TestCase):
         self.click(self.control(win, "Including"))
         self.control(win, "   Controlled folder   ")
         self.shot("7-folder-including", CAPTION)
+        # Resting the mouse on Ok shows its hint.
+        left, top, right, bottom = self.control(win, "Ok")["rect"]
+        h.xdotool("mousemove", (left + right) // 2, (top + bottom) // 2)
+        time.sleep(0.3)
+        h.xdotool("mousemove", (left + right) // 2 + 2, (top + bottom) // 2)
+        tip = h.wait_for(lambda: [w for w in self.winmsg.find("tooltips_class32") if w["visible"]], 10,
+                         what="the hint of Ok")[0]
+        self.assertGreater(tip["rect"][2] - tip["rect"][0], 100)
         self.click(self.control(win, "Cancel"))  # nothing changed: no question
         self.assertTrue(self.ended(proc))
         self.assertEqual(self.read_ini(), self.template, "pos is rewritten with the same place")
