@@ -131,11 +131,10 @@ __attribute__((always_inline)) inline uint32_t insert_position(uint32_t p) {
   const uint64_t lo = load64(bytes);
   const uint64_t hi = load64(bytes + 8);
   const uint32_t link = p & kLinkMask;
-  const uint32_t h[kPrefixLevels] = {prefix_hash_of(0, lo, hi), prefix_hash_of(1, lo, hi), prefix_hash_of(2, lo, hi),
-                                     prefix_hash_of(3, lo, hi), prefix_hash_of(4, lo, hi)};
   for (int level = 0; level < kPrefixLevels; level++) {
-    m.prefix_links[level][link] = m.prefix_heads[level][h[level]];
-    m.prefix_heads[level][h[level]] = static_cast<uint16_t>(p);
+    uint32_t h = prefix_hash_of(level, lo, hi);
+    m.prefix_links[level][link] = m.prefix_heads[level][h];
+    m.prefix_heads[level][h] = static_cast<uint16_t>(p);
   }
   return head;
 }
