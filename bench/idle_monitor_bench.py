@@ -160,7 +160,7 @@ def main():
     display.close()
 
     def report(label, rows_, key, fmt, note=""):
-        print("  %-44s %s%s" % (label, spread([r[key] for r in rows_], fmt), note))
+        print("  %-46s %s%s" % (label, spread([r[key] for r in rows_], fmt), note))
 
     print()
     print("idle monitor, %d runs (median, lowest and highest run)" % len(rows))
@@ -173,7 +173,7 @@ def main():
     report("resident private pages (/proc smaps_rollup)", rows, "smaps_private_mb", "%.2f MB")
     report("writable private mappings (/proc VmData)", rows, "data_mb", "%.2f MB")
     report("working set (GetProcessMemoryInfo)", rows, "working_set_mb", "%.2f MB")
-    print("  %-44s %d" % ("threads", statistics.median_low([r["threads"] for r in rows])))
+    print("  %-46s %d" % ("threads", statistics.median_low([r["threads"] for r in rows])))
     print("stand-in program (a hidden window and a message loop), Wine's floor")
     report("private bytes (/proc RssAnon)", stand_in, "anon_mb", "%.2f MB")
     report("resident private pages (/proc smaps_rollup)", stand_in, "smaps_private_mb", "%.2f MB")
