@@ -17,7 +17,7 @@ RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 class CorvsetTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = h.Display()
+        cls.display = h.Display(private=True)
         cls.prefix = h.Prefix("config_corvset_e2e", fresh=True)
         cls.drive_t = cls.prefix.map_drive("t")
         cls.session = h.WineSession(cls.prefix)

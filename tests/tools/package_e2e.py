@@ -24,7 +24,7 @@ def version():
 class PackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = h.Display()
+        cls.display = h.Display(private=True)
         cls.dist = os.path.join(h.test_root(), "dist")
         env = dict(os.environ, CORVANA_DIST_DIR=cls.dist)
         out = subprocess.run([os.path.join(REPO, "tools", "package"), "--no-build"], cwd=REPO, env=env,
