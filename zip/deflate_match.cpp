@@ -28,12 +28,6 @@ inline uint64_t load64(const uint8_t *p) {
 
 inline uint32_t hash_update(uint32_t h, uint8_t c) { return ((h << kHashShift) ^ c) & kHashMask; }
 
-inline uint32_t load32(const uint8_t *p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 constexpr uint64_t kMix1 = 0x9E3779B97F4A7C15ull;
 constexpr uint64_t kMix2 = 0xC2B2AE3D27D4EB4Full;
 

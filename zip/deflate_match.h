@@ -15,7 +15,8 @@ constexpr uint32_t kMaxDistance = kHalfWindowBytes - kMinLookahead;  // 32506
 constexpr uint32_t kSlidePoint = kHalfWindowBytes + kMaxDistance;    // 65274
 constexpr uint32_t kTooFar = 4096;  // a match of 3 bytes farther back than this is not used
 constexpr uint32_t kHashEntries = 32768;
-// A match comparison reads up to 258 bytes past the scan position, also past the window's end.
+// A match comparison reads up to 258 bytes past the scan position, eight at a time, also past the
+// window's end.
 constexpr uint32_t kWindowSlackBytes = kMaxMatch + 8;
 
 // Beside the chains of three-byte hashes, which decide the result, the finder keeps chains of longer
