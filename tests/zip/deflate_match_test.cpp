@@ -269,6 +269,39 @@ TEST(DeflateMember, SkewedFrequenciesKeepCodesWithinTheLimits) {
   }
 }
 
+TEST(DeflateMember, FailedWritesOfMemberDataAreReported) {
+  // The output is open for reading only: the coded blocks (through the buffer) and the member stored
+  // whole (a raw write) both fail to reach the file, and the encoder says so.
+  struct Case {
+    const char *name;
+    std::vector<uint8_t> input;
+    uint16_t method;
+  };
+  const Case cases[] = {{"coded", testutil::text_bytes(100000, 101), 8}, {"stored whole", testutil::random_bytes(3000, 102), 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string in_path = testutil::t_path("fail.in"), out_path = testutil::t_path("fail.out");
+    ASSERT_TRUE(testutil::write_file(in_path, c.input));
+    ASSERT_TRUE(testutil::write_file(out_path, std::vector<uint8_t>(testutil::kPlaceholderBytes, 0)));
+    HFILE src = _lopen(in_path.c_str(), OF_READ);
+    HFILE out = _lopen(out_path.c_str(), OF_READ);
+    _llseek(out, 0, FILE_END);
+    uint16_t method = 8, flags = 0;
+    input_begin(src);
+    bits_start(out);
+    coder_setup(&method);
+    match_setup(9, &flags);
+    deflate_member();
+    EXPECT_TRUE(deflate_write_failed());
+    EXPECT_FALSE(input_read_failed());
+    EXPECT_EQ(method, c.method);
+    _lclose(src);
+    _lclose(out);
+    DeleteFileA(in_path.c_str());
+    DeleteFileA(out_path.c_str());
+  }
+}
+
 // Direct use of match_search over a window laid out by the test.
 class MatchSearchTest : public ::testing::Test {
  protected:
