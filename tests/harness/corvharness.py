@@ -284,10 +284,15 @@ class WineSession:
 
 
 def wait_for(predicate, timeout=20.0, step=0.2, what="condition"):
-    """Polls PREDICATE until it returns a true value; returns it or raises AssertionError."""
+    """Polls PREDICATE until it returns a true value; returns it or raises AssertionError. A helper
+    program that times out inside PREDICATE (Wine can be slow to start on a loaded machine) counts as
+    a false value."""
     deadline = time.monotonic() + timeout
     while True:
-        value = predicate()
+        try:
+            value = predicate()
+        except subprocess.TimeoutExpired:
+            value = None
         if value:
             return value
         if time.monotonic() > deadline:
