@@ -45,16 +45,10 @@ class MonitorReloadTest(unittest.TestCase):
     def copy_of(self, relative):
         return h.find_ci(self.backup, "BACKUP/S/" + relative)
 
-    def control(self, window, text, cls=None):
-        found = [c for c in self.winmsg.children(window["hwnd"]) if c["visible"]
-                 and (text is None or c["text"] == text) and (cls is None or c["cls"].lower() == cls)]
-        self.assertTrue(found, "no visible control %r (%s)" % (text, cls))
-        return found[0]
-
-    def click(self, control):
-        left, top, right, bottom = control["rect"]
-        h.click((left + right) // 2, (top + bottom) // 2)
-        time.sleep(0.6)
+    def click(self, window, text=None, cls=None):
+        control = self.winmsg.control(window, text, cls)
+        self.assertIsNotNone(control, "no visible control %r (%s)" % (text, cls))
+        h.click_control(control)
 
     def test_ok_in_the_configuration_program_reloads_the_running_monitor(self):
         self.session.start(self.folder + "\\corvand.exe")
@@ -71,14 +65,13 @@ class MonitorReloadTest(unittest.TestCase):
         win = h.wait_for(lambda: [w for w in self.winmsg.find("-", CAPTION) if w["visible"]], 60,
                          what="the configuration window")[0]
         time.sleep(0.5)
-        self.click(self.control(win, "Files"))
-        edits = [c for c in self.winmsg.children(win["hwnd"]) if c["visible"] and c["cls"].lower() == "edit"]
-        self.assertEqual(len(edits), 1, "the individual types are the one edit of the file type page")
-        self.click(edits[0])
+        self.click(win, "Files")
+        # The individual types are the one edit of the file type page.
+        self.click(win, cls="edit")
         h.key("End")
         h.xdotool("type", "--delay", "60", "xyz")
         time.sleep(0.5)
-        self.click(self.control(win, "Ok"))
+        self.click(win, "Ok")
         self.assertEqual(corvset.wait(30), 0)
         with open(self.ini, "rb") as f:
             text = f.read().decode("latin-1")

@@ -337,6 +337,13 @@ def click(x, y, button=1, repeat=1):
         xdotool("click", button)
 
 
+def click_control(control, settle=0.6):
+    """A real click in the middle of a control (a dict from Winmsg.children or Winmsg.control)."""
+    left, top, right, bottom = control["rect"]
+    click((left + right) // 2, (top + bottom) // 2)
+    time.sleep(settle)
+
+
 def key(*keys):
     xdotool("key", *keys)
 
@@ -427,6 +434,13 @@ class Winmsg:
                 rows.append({"id": int(f[0]), "hwnd": int(f[1]), "cls": f[2], "text": f[3], "visible": f[4] == "1",
                              "rect": tuple(int(v) for v in f[5].split(",")), "enabled": f[6] == "1"})
         return rows
+
+    def control(self, window, text=None, cls=None):
+        """The first visible child of WINDOW (a dict from find) with TEXT and of class CLS, or None."""
+        for c in self.children(window["hwnd"]):
+            if c["visible"] and (text is None or c["text"] == text) and (cls is None or c["cls"].lower() == cls):
+                return c
+        return None
 
     def post(self, window, msg, w=0, l=0):
         return self("post", window, msg, w, l)[0] == 0
