@@ -43,7 +43,7 @@ def probe(session, exe, cls):
 
 def linux_view(pid):
     """The Linux side of a Wine process: CPU seconds (user + system of every thread that ran, in clock
-    ticks; and the scheduler's nanosecond run time of the threads alive now), and in MB its
+    ticks), the scheduler's run time (ns) and time slices of the threads alive now, and in MB its
     anonymous resident memory (RssAnon, the figure Wine hands a process that asks for its own private
     bytes), its private resident pages with the file-backed ones (smaps_rollup), its writable private
     mappings (VmData) and its resident set."""
@@ -62,13 +62,16 @@ def linux_view(pid):
                 if value.strip().endswith("kB"):
                     status[key] = int(value.split()[0])
         run_ns = 0
+        slices = 0
         for task in os.listdir("/proc/%d/task" % pid):
             with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-                run_ns += int(f.read().split()[0])
+                fields = f.read().split()
+            run_ns += int(fields[0])
+            slices += int(fields[2])
     except OSError:
         return None
     # Fields after the command: state is 0, utime 11, stime 12.
-    return {"cpu_s": (int(stat[11]) + int(stat[12])) / CLOCK_TICKS, "run_s": run_ns / 1e9,
+    return {"cpu_s": (int(stat[11]) + int(stat[12])) / CLOCK_TICKS, "run_s": run_ns / 1e9, "slices": slices,
             "anon_mb": status.get("RssAnon", 0) / 1024.0,
             "smaps_private_mb": private_kb / 1024.0, "data_mb": status.get("VmData", 0) / 1024.0,
             "rss_mb": status.get("VmRSS", 0) / 1024.0}
@@ -139,13 +142,15 @@ def main():
             raise RuntimeError("no Linux process of the monitor found")
         row = {"idle_cpu_ms": (last["cpu_s"] - first["cpu_s"]) * 1000, "start_cpu_ms": first["cpu_s"] * 1000,
                "linux_idle_cpu_ms": (ll["cpu_s"] - lf["cpu_s"]) * 1000,
-               "run_idle_ms": (ll["run_s"] - lf["run_s"]) * 1000, "working_set_mb": last["working_set_mb"],
+               "run_idle_ms": (ll["run_s"] - lf["run_s"]) * 1000, "wakeups": ll["slices"] - lf["slices"],
+               "working_set_mb": last["working_set_mb"],
                "threads": last["threads"], "anon_mb": ll["anon_mb"], "smaps_private_mb": ll["smaps_private_mb"],
                "data_mb": ll["data_mb"]}
         rows.append(row)
-        print("run %d: CPU in %.0f s idle %.3f ms (scheduler), %.0f ms (/proc ticks), %.0f ms (Wine); %.0f ms to "
-              "start; private %.2f MB (resident private %.2f MB, VmData %.2f MB), working set %.2f MB, %d threads" %
-              (r + 1, args.wait, row["run_idle_ms"], row["linux_idle_cpu_ms"], row["idle_cpu_ms"],
+        print("run %d: CPU in %.0f s idle %.3f ms (scheduler, %d wake-ups), %.0f ms (/proc ticks), %.0f ms (Wine); "
+              "%.0f ms to start; private %.2f MB (resident private %.2f MB, VmData %.2f MB), working set %.2f MB, "
+              "%d threads" %
+              (r + 1, args.wait, row["run_idle_ms"], row["wakeups"], row["linux_idle_cpu_ms"], row["idle_cpu_ms"],
                row["start_cpu_ms"], row["anon_mb"],
                row["smaps_private_mb"], row["data_mb"], row["working_set_mb"], row["threads"]))
         sys.stdout.flush()
@@ -166,6 +171,7 @@ def main():
     print("idle monitor, %d runs (median, lowest and highest run)" % len(rows))
     report("CPU while idle (/proc/PID/task/*/schedstat)", rows, "run_idle_ms", "%.3f ms",
            " in %.0f s (target: none)" % args.wait)
+    report("times its threads ran while idle", rows, "wakeups", "%d")
     report("CPU while idle (/proc/PID/stat, 10 ms ticks)", rows, "linux_idle_cpu_ms", "%.0f ms")
     report("CPU while idle (GetProcessTimes, 10 ms)", rows, "idle_cpu_ms", "%.0f ms")
     report("CPU to start (GetProcessTimes)", rows, "start_cpu_ms", "%.0f ms")
