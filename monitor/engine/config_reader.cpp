@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine.h"
-#include "special_folders.h"
+#include "folder_codes.h"
 
 namespace {
 

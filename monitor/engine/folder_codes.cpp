@@ -1,4 +1,4 @@
-#include "special_folders.h"
+#include "folder_codes.h"
 
 #include <cstring>
 
