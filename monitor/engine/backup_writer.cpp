@@ -12,13 +12,15 @@ namespace {
 
 // A HistoryCount beyond this is taken as this: each backup walks every version name once.
 constexpr int kMaxVersions = 99;
-// The longest version suffix ("0" and two digits) or the temporary file's name beside a copy, which
-// replaces the file name with "cv~XXXX.tmp".
+// The longest version suffix ("0" and two digits) or a temporary file's name beside a copy, which
+// replaces the file name with "cv~XXXX.tmp" or "cv~XXXX.old".
 constexpr int kNameReserve = 14;
-constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE;
+// Names tried for one temporary file before giving up: the folder is full of leftovers.
+constexpr int kTempAttempts = 1000;
 
-BOOL PlatformCopy(const char* from, const char* to) { return CopyFileA(from, to, FALSE); }
+// A copy to a new name takes over the source's attributes and times; onto an existing file it need
+// not (Wine keeps the old attributes).
+BOOL PlatformCopy(const char* from, const char* to) { return CopyFileA(from, to, TRUE); }
 
 BOOL PlatformMove(const char* from, const char* to, bool replace) {
   return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
@@ -62,15 +64,48 @@ void DeleteOwnFile(const char* path) {
   CurrentWriterPlatform().deleteFile(path);
 }
 
-// A new empty file with a unique name in the folder of target, for the new copy or the dropped oldest
-// version. False when none could be made.
-bool MakeTempBeside(const char* target, char* temp) {
-  char folder[kPathBytes];
-  lstrcpynA(folder, target, sizeof folder);
-  char* slash = std::strrchr(folder, '\\');
+// A name in the folder of target that this process has not used yet ("cv~XXXX" and extension), for
+// the new copy (".tmp") or the dropped oldest version (".old"). The file is not created: the copy or
+// move that makes it fails on a name that exists, and the caller tries the next one. The extensions
+// differ so that cleaning up after a failed copy can never hit a dropped version left behind.
+bool TempNameBeside(const char* target, const char* extension, char* temp) {
+  static unsigned counter = GetCurrentProcessId() * 0x9E37u + GetTickCount();
+  const char* slash = std::strrchr(target, '\\');
   if (!slash) return false;
-  *slash = '\0';
-  return GetTempFileNameA(folder, "cv~", 0, temp) != 0;
+  const int folderLength = static_cast<int>(slash - target);
+  const int n = std::snprintf(temp, kPathBytes, "%.*s\\cv~%04X.%s", folderLength, target, counter++ & 0xFFFFu, extension);
+  return n > 0 && n < kPathBytes;
+}
+
+bool NameTaken(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
+
+// Copies source to a new temporary file beside target. Returns 0 or the copy's error code; after a
+// failure nothing of the copy is left.
+DWORD CopyToTemp(const char* source, const char* target, char* temp) {
+  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+    if (!TempNameBeside(target, "tmp", temp)) return ERROR_FILENAME_EXCED_RANGE;
+    if (CurrentWriterPlatform().copyFile(source, temp)) return 0;
+    const DWORD code = LastErrorOr(ERROR_GEN_FAILURE);
+    if (NameTaken(code)) continue;  // not ours: leave it alone
+    DeleteOwnFile(temp);  // a partial copy
+    return code;
+  }
+  return ERROR_FILE_EXISTS;
+}
+
+// Moves the oldest version out of the way to a new name beside target (trash); 0 or the error code.
+DWORD MoveToTrash(const char* oldest, const char* target, char* trash) {
+  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+    if (!TempNameBeside(target, "old", trash)) break;
+    if (CurrentWriterPlatform().moveFile(oldest, trash, false)) return 0;
+    const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
+    if (!NameTaken(code)) {
+      trash[0] = '\0';
+      return code;
+    }
+  }
+  trash[0] = '\0';
+  return ERROR_FILE_EXISTS;
 }
 
 // One rename of the version shift, undone in reverse order when a later step fails.
@@ -126,8 +161,17 @@ bool BackupPathOf(const char* folder, const char* source, char* target) {
 bool CreateBackupFolders(const char* path) {
   char cut[kPathBytes];
   lstrcpynA(cut, path, sizeof cut);
+  const int first = FirstFolderOffset(cut);
+  // Most files go into a folder that exists already, and then so does every folder above it.
+  char* last = std::strrchr(cut, '\\');
+  if (last && last - cut >= first) {
+    *last = '\0';
+    const bool there = Exists(cut);
+    *last = '\\';
+    if (there) return true;
+  }
   bool created = false;
-  for (char* p = cut + FirstFolderOffset(cut); *p; ++p) {
+  for (char* p = cut + first; *p; ++p) {
     if (*p != '\\') continue;
     *p = '\0';
     if (!Exists(cut)) {
@@ -164,16 +208,7 @@ DWORD BackupFile(const char* source, const char* target) {
   // names[0] is the current copy, names[chainLength - 1] the oldest kept name.
 
   char temp[kPathBytes];
-  if (!MakeTempBeside(target, temp)) return LastErrorOr(ERROR_PATH_NOT_FOUND);
-  if (!ops.copyFile(source, temp)) {
-    const DWORD code = LastErrorOr(ERROR_GEN_FAILURE);
-    DeleteOwnFile(temp);
-    return code;
-  }
-  // The copy went into a file that already existed (the unique name), which need not take over the
-  // source's attributes: set them here.
-  const DWORD attributes = GetFileAttributesA(source);
-  if (attributes != INVALID_FILE_ATTRIBUTES) ops.setAttributes(temp, attributes & kCopiedAttributes);
+  if (const DWORD code = CopyToTemp(source, target, temp)) return code;
 
   Step steps[kMaxVersions + 1];
   int done = 0;
@@ -181,11 +216,8 @@ DWORD BackupFile(const char* source, const char* target) {
   DWORD failure = 0;
   const char* oldest = names[chainLength - 1];
   if (Exists(oldest)) {
-    if (!MakeTempBeside(target, trash)) {
-      failure = LastErrorOr(ERROR_PATH_NOT_FOUND);
-    } else if (!ops.moveFile(oldest, trash, true)) {
-      failure = LastErrorOr(ERROR_ACCESS_DENIED);
-    } else {
+    failure = MoveToTrash(oldest, target, trash);
+    if (!failure) {
       lstrcpynA(steps[done].from, oldest, kPathBytes);
       lstrcpynA(steps[done].to, trash, kPathBytes);
       ++done;

@@ -31,7 +31,7 @@ DWORD BackupFile(const char* source, const char* target);
 // replaced or deleted where Windows refuses, and the date and the compression request cannot be
 // observed otherwise. Each returns like its platform function.
 struct WriterPlatform {
-  BOOL (*copyFile)(const char* from, const char* to);  // CopyFileA, replacing
+  BOOL (*copyFile)(const char* from, const char* to);  // CopyFileA, failing when to exists
   BOOL (*moveFile)(const char* from, const char* to, bool replace);
   BOOL (*deleteFile)(const char* path);
   BOOL (*setAttributes)(const char* path, DWORD attributes);
