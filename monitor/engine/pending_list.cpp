@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <set>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -13,47 +12,76 @@
 
 namespace {
 
+// 64-bit FNV-1a.
+uint64_t DefaultPathHash(const char* upperPath, size_t length) {
+  uint64_t hash = 14695981039346656037ull;
+  for (size_t i = 0; i < length; ++i) {
+    hash ^= static_cast<unsigned char>(upperPath[i]);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+PathHash pathHash = DefaultPathHash;  // read and replaced under the pending-list lock
+
+// Keyed by a hash of the upper-cased path rather than by the path itself: a second copy of every path
+// would cost nearly as much as the list. A hit is confirmed against the entry.
 struct Index {
-  std::unordered_map<std::string, int32_t> slotOf;  // upper-cased path -> slot that held it
-  std::vector<std::string> keyOf;                   // slot -> its key in slotOf, empty when none
-  std::set<int32_t> blank;                          // slots known to be blank
-  int32_t trackedCount = -1;                        // count when the index was last in step
+  std::unordered_multimap<uint64_t, int32_t> slotsOf;  // path hash -> slots that held such a path
+  std::vector<uint64_t> hashOf;  // slot -> its key in slotsOf; each slot has at most that one entry there
+  std::set<int32_t> blank;       // slots known to be blank
+  int32_t trackedCount = -1;     // count when the index was last in step
 };
+
+struct IndexTable {
+  SRWLOCK lock = SRWLOCK_INIT;
+  std::unordered_map<const cFiles*, Index> indexes;
+};
+
+IndexTable& Table() {
+  // Never destroyed: watchers may still queue while the process runs its exit.
+  static auto* table = new IndexTable;
+  return *table;
+}
 
 // One index per list. The table is only ever looked up or grown, under its own short lock.
 Index& IndexOf(const cFiles* list) {
-  static SRWLOCK tableLock = SRWLOCK_INIT;
-  // Never destroyed: watchers may still queue while the process runs its exit.
-  static auto* table = new std::unordered_map<const cFiles*, Index>;
-  AcquireSRWLockExclusive(&tableLock);
-  Index& index = (*table)[list];  // references stay valid while the table grows
-  ReleaseSRWLockExclusive(&tableLock);
+  IndexTable& table = Table();
+  AcquireSRWLockExclusive(&table.lock);
+  Index& index = table.indexes[list];  // references stay valid while the table grows
+  ReleaseSRWLockExclusive(&table.lock);
   return index;
 }
 
-std::string KeyOf(const char* path) {
-  std::string key(path);
-  if (!key.empty()) CharUpperBuffA(&key[0], static_cast<DWORD>(key.size()));
-  return key;
+// The hash of path upper-cased, as far as an entry can hold it (a longer path matches no entry, and
+// its first kPathBytes - 1 characters are what a copy into an entry keeps).
+uint64_t HashOf(const char* path) {
+  char upper[kPathBytes];
+  lstrcpynA(upper, path, kPathBytes);
+  const int length = lstrlenA(upper);
+  if (length > 0) CharUpperBuffA(upper, static_cast<DWORD>(length));
+  return pathHash(upper, static_cast<size_t>(length));
 }
 
 bool IsBlank(const char* entry) { return !entry || entry[0] == '\0'; }
 
 void Forget(Index& index, int32_t slot) {
-  if (slot >= static_cast<int32_t>(index.keyOf.size())) return;
-  std::string& key = index.keyOf[slot];
-  if (key.empty()) return;
-  auto it = index.slotOf.find(key);
-  if (it != index.slotOf.end() && it->second == slot) index.slotOf.erase(it);
-  key.clear();
+  if (slot >= static_cast<int32_t>(index.hashOf.size())) return;
+  const auto range = index.slotsOf.equal_range(index.hashOf[slot]);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == slot) {
+      index.slotsOf.erase(it);
+      return;
+    }
+  }
 }
 
-void Remember(Index& index, int32_t slot, const char* path) {
-  if (slot >= static_cast<int32_t>(index.keyOf.size())) index.keyOf.resize(static_cast<size_t>(slot) + 1);
+// Requires: hash is HashOf(the entry in slot).
+void Remember(Index& index, int32_t slot, uint64_t hash) {
+  if (slot >= static_cast<int32_t>(index.hashOf.size())) index.hashOf.resize(static_cast<size_t>(slot) + 1);
   Forget(index, slot);
-  std::string key = KeyOf(path);
-  index.keyOf[slot] = key;
-  index.slotOf.emplace(std::move(key), slot);  // an earlier slot with the same path keeps it
+  index.hashOf[slot] = hash;
+  index.slotsOf.emplace(hash, slot);
 }
 
 bool InStep(const Index& index, const cFiles& list) { return index.trackedCount == list.count; }
@@ -62,30 +90,35 @@ bool InStep(const Index& index, const cFiles& list) { return index.trackedCount 
 // true when it did. Requires: the list is held (the worker may otherwise be noting blank slots).
 bool Resync(Index& index, const cFiles& list) {
   if (InStep(index, list)) return false;
-  index.slotOf.clear();
-  index.keyOf.assign(static_cast<size_t>(list.count), std::string());
+  index.slotsOf.clear();
+  index.hashOf.assign(static_cast<size_t>(list.count), 0);
   index.blank.clear();
   for (int32_t i = 0; i < list.count; ++i) {
     if (IsBlank(list.items[i])) {
       index.blank.insert(i);
     } else {
-      Remember(index, i, list.items[i]);
+      Remember(index, i, HashOf(list.items[i]));
     }
   }
   index.trackedCount = list.count;
   return true;
 }
 
-// The slot that holds path, ignoring case, or -1. Stale index entries (slots blanked or reused
-// since) are dropped on the way.
-int32_t Find(Index& index, const cFiles& list, const char* path) {
-  auto it = index.slotOf.find(KeyOf(path));
-  if (it == index.slotOf.end()) return -1;
-  const int32_t slot = it->second;
-  if (slot < list.count && !IsBlank(list.items[slot]) && lstrcmpiA(list.items[slot], path) == 0) return slot;
-  index.slotOf.erase(it);
-  if (slot < static_cast<int32_t>(index.keyOf.size())) index.keyOf[slot].clear();
-  return -1;
+// The first slot that holds path, ignoring case, or -1; hash is HashOf(path). Index entries of slots
+// blanked since are dropped on the way; other paths with the same hash stay.
+int32_t Find(Index& index, const cFiles& list, const char* path, uint64_t hash) {
+  int32_t found = -1;
+  const auto range = index.slotsOf.equal_range(hash);
+  for (auto it = range.first; it != range.second;) {
+    const int32_t slot = it->second;
+    if (slot >= list.count || IsBlank(list.items[slot])) {
+      it = index.slotsOf.erase(it);
+      continue;
+    }
+    if ((found < 0 || slot < found) && lstrcmpiA(list.items[slot], path) == 0) found = slot;
+    ++it;
+  }
+  return found;
 }
 
 // The first blank slot, or -1.
@@ -116,13 +149,14 @@ bool cFiles::AddFile(char* path) {
   if (path[0] == '\0') return false;
   PendingListLock lock;
   Index& index = IndexOf(this);
+  const uint64_t hash = HashOf(path);
   // The duplicate test comes before the wait for the worker, so that a file written again and again
   // while it is queued never waits for a drain.
-  if (InStep(index, *this) && Find(index, *this, path) >= 0) return false;
+  if (InStep(index, *this) && Find(index, *this, path, hash) >= 0) return false;
   if (!IsQueueable(path)) return false;
 
   TakePendingList();
-  if (Resync(index, *this) && Find(index, *this, path) >= 0) {
+  if (Resync(index, *this) && Find(index, *this, path, hash) >= 0) {
     ReleasePendingList();
     return false;
   }
@@ -143,7 +177,7 @@ bool cFiles::AddFile(char* path) {
     index.trackedCount = count;
   }
   lstrcpynA(items[slot], path, kPathBytes);
-  Remember(index, slot, items[slot]);
+  Remember(index, slot, hash);  // the copy keeps what HashOf looked at
   ReleasePendingList();
   RequestFileListRefresh();
   return true;
@@ -153,10 +187,11 @@ void cFiles::RenameFile(const char* oldPath, char* newPath) {
   if (oldPath[0] == '\0') return;
   PendingListLock lock;
   Index& index = IndexOf(this);
-  if (InStep(index, *this) && Find(index, *this, oldPath) < 0) return;  // not queued: nothing to follow
+  const uint64_t hash = HashOf(oldPath);
+  if (InStep(index, *this) && Find(index, *this, oldPath, hash) < 0) return;  // not queued: nothing to follow
   TakePendingList();
   Resync(index, *this);
-  const int32_t slot = Find(index, *this, oldPath);
+  const int32_t slot = Find(index, *this, oldPath, hash);
   if (slot < 0) {
     ReleasePendingList();
     return;
@@ -165,4 +200,15 @@ void cFiles::RenameFile(const char* oldPath, char* newPath) {
   BlankEntry(*this, slot);
   ReleasePendingList();
   AddFile(newPath);
+}
+
+PathHash SetPathHash(PathHash hash) {
+  PendingListLock lock;
+  const PathHash previous = pathHash;
+  pathHash = hash ? hash : DefaultPathHash;
+  IndexTable& table = Table();
+  AcquireSRWLockExclusive(&table.lock);
+  for (auto& entry : table.indexes) entry.second.trackedCount = -1;  // keys of the old hash: rebuild
+  ReleaseSRWLockExclusive(&table.lock);
+  return previous;
 }

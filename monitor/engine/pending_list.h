@@ -1,6 +1,7 @@
 // The pending list's side of the worker: entries that a drain is done with.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class cFiles;
@@ -12,3 +13,10 @@ void BlankEntry(cFiles& list, int32_t i);
 // Records a slot that is already blank, so that the next file queued can reuse it (the worker calls it
 // for the blank slots it passes, which catches slots blanked elsewhere). Requires: the list is held.
 void NoteBlankEntry(cFiles& list, int32_t i);
+
+// The hash by which the duplicate test finds a path, given the path upper-cased: equal paths hash
+// alike; different ones may collide, which only costs a comparison. Replaceable so that tests can make
+// paths collide (nullptr restores the default); every list's index is rebuilt at its next use, and the
+// lists must not be changing meanwhile. Returns the hash it replaces.
+using PathHash = uint64_t (*)(const char* upperPath, size_t length);
+PathHash SetPathHash(PathHash hash);

@@ -124,6 +124,63 @@ TEST_F(PendingList, EntriesBlankedOrClearedElsewhereAreSeen) {
   EXPECT_EQ((std::vector<std::string>{"U:\\b"}), Entries(list));
 }
 
+uint64_t EveryPathCollides(const char*, size_t) { return 42; }
+uint64_t ByLength(const char*, size_t length) { return length; }
+
+// The index finds paths by a hash of them; paths whose hashes collide are told apart by the entries
+// themselves, so the results, the order and the reuse of slots do not depend on the hash.
+TEST_F(PendingList, ResultsDoNotDependOnTheHash) {
+  struct Hash {
+    const char* what;
+    PathHash hash;
+  };
+  const Hash hashes[] = {{"default", nullptr}, {"every path collides", EveryPathCollides}, {"by length", ByLength}};
+  for (const Hash& h : hashes) {
+    SCOPED_TRACE(h.what);
+    const PathHash previous = SetPathHash(h.hash);
+    cFiles list(2, 1);
+    for (const char* path : {"U:\\a1", "U:\\b1", "U:\\c1", "U:\\d22"}) EXPECT_TRUE(Add(list, path));
+    for (const char* path : {"u:\\A1", "U:\\B1", "U:\\c1", "U:\\D22"}) EXPECT_FALSE(Add(list, path)) << path;
+    EXPECT_TRUE(Add(list, "U:\\a2")) << "same length, other path";
+
+    BlankEntry(list, 1);
+    EXPECT_FALSE(Add(list, "U:\\A1")) << "blank slots dropped from the index on the way keep the others";
+    EXPECT_FALSE(Add(list, "U:\\C1"));
+    EXPECT_TRUE(Add(list, "U:\\e1")) << "takes the blank slot";
+    EXPECT_TRUE(Add(list, "U:\\b1")) << "the blanked path is queued again, at the end";
+    EXPECT_FALSE(Add(list, "U:\\E1"));
+
+    Rename(list, "u:\\c1", "U:\\f1");
+    Rename(list, "U:\\never", "U:\\g1");
+    Rename(list, "U:\\a2", "U:\\B1");
+    EXPECT_EQ((std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "", "U:\\b1"}), Entries(list));
+    EXPECT_FALSE(Add(list, "U:\\F1"));
+    EXPECT_TRUE(Add(list, "U:\\c1"));
+    EXPECT_TRUE(Add(list, "U:\\a2"));
+    EXPECT_EQ((std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "U:\\c1", "U:\\b1", "U:\\a2"}),
+              Entries(list));
+
+    list.Clear();
+    EXPECT_TRUE(Add(list, "U:\\a1")) << "an emptied list is indexed anew";
+    EXPECT_FALSE(Add(list, "U:\\A1"));
+    SetPathHash(previous);
+  }
+}
+
+// Replacing the hash while a list holds paths rebuilds its index: the paths are still found.
+TEST_F(PendingList, ANewHashRebuildsTheIndex) {
+  cFiles list(16, 8);
+  ASSERT_TRUE(Add(list, "U:\\one.txt"));
+  ASSERT_TRUE(Add(list, "U:\\two.txt"));
+  const PathHash previous = SetPathHash(ByLength);
+  EXPECT_FALSE(Add(list, "u:\\ONE.TXT"));
+  EXPECT_TRUE(Add(list, "U:\\six.txt"));
+  SetPathHash(previous);
+  EXPECT_FALSE(Add(list, "U:\\six.txt"));
+  EXPECT_FALSE(Add(list, "U:\\TWO.txt"));
+  EXPECT_EQ(3, list.count);
+}
+
 struct AddOnThread {
   cFiles* list;
   char path[kPathBytes];
