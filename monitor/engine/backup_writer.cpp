@@ -2,6 +2,7 @@
 
 #include <winioctl.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -22,8 +23,32 @@ constexpr int kTempAttempts = 1000;
 // not (Wine keeps the old attributes).
 BOOL PlatformCopy(const char* from, const char* to) { return CopyFileA(from, to, TRUE); }
 
+// A rename through the moved file's own handle: the same result as MoveFileExA within one volume, and
+// it looks the new name up once rather than twice (Wine's move checks it before renaming), which is a
+// good part of the time per file in a drain. A file system that refuses the request gets MoveFileExA.
 BOOL PlatformMove(const char* from, const char* to, bool replace) {
-  return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  union {
+    FILE_RENAME_INFO info;
+    BYTE bytes[sizeof(FILE_RENAME_INFO) + kPathBytes * sizeof(WCHAR)];
+  } rename;
+  const int length = MultiByteToWideChar(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, to, -1, rename.info.FileName, kPathBytes);
+  if (length <= 1) return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  HANDLE file = CreateFileA(from, DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  rename.info.ReplaceIfExists = replace;
+  rename.info.RootDirectory = nullptr;
+  rename.info.FileNameLength = static_cast<DWORD>(length - 1) * sizeof(WCHAR);
+  const DWORD size = static_cast<DWORD>(offsetof(FILE_RENAME_INFO, FileName) + length * sizeof(WCHAR));
+  BOOL moved = SetFileInformationByHandle(file, FileRenameInfo, &rename.info, size);
+  const DWORD code = moved ? 0 : GetLastError();
+  CloseHandle(file);
+  if (!moved && (code == ERROR_INVALID_PARAMETER || code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
+                 code == ERROR_CALL_NOT_IMPLEMENTED)) {
+    return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  }
+  SetLastError(code);
+  return moved;
 }
 
 BOOL PlatformDelete(const char* path) { return DeleteFileA(path); }
@@ -214,8 +239,11 @@ DWORD BackupFile(const char* source, const char* target) {
   int done = 0;
   char trash[kPathBytes] = "";
   DWORD failure = 0;
+  // With versions, the oldest leaves and each younger one moves up, as far as they are there.
+  bool versionSeen = false;
   const char* oldest = names[chainLength - 1];
-  if (Exists(oldest)) {
+  if (chainLength > 1 && Exists(oldest)) {
+    versionSeen = true;
     failure = MoveToTrash(oldest, target, trash);
     if (!failure) {
       lstrcpynA(steps[done].from, oldest, kPathBytes);
@@ -223,8 +251,9 @@ DWORD BackupFile(const char* source, const char* target) {
       ++done;
     }
   }
-  for (int k = chainLength - 2; k >= 0 && !failure; --k) {
+  for (int k = chainLength - 2; k >= 1 && !failure; --k) {
     if (!Exists(names[k])) continue;  // a gap in the versions stays a gap
+    versionSeen = true;
     if (!ops.moveFile(names[k], names[k + 1], false)) {
       failure = LastErrorOr(ERROR_ACCESS_DENIED);
       break;
@@ -233,7 +262,37 @@ DWORD BackupFile(const char* source, const char* target) {
     lstrcpynA(steps[done].to, names[k + 1], kPathBytes);
     ++done;
   }
-  if (!failure && !ops.moveFile(temp, target, false)) failure = LastErrorOr(ERROR_ACCESS_DENIED);
+  // The current copy. Where versions are kept and none was there, this is most likely a first backup:
+  // the new copy is moved into place at once, and only a current copy found there is moved up first.
+  // Without versions nothing tells, and the lookup comes first.
+  bool placed = false;
+  bool currentThere = false;
+  if (!failure && chainLength > 1 && !versionSeen) {
+    placed = ops.moveFile(temp, target, false) != FALSE;
+    if (!placed) {
+      const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
+      if (NameTaken(code)) {
+        currentThere = true;
+      } else {
+        failure = code;
+      }
+    }
+  } else if (!failure) {
+    currentThere = Exists(target);
+  }
+  if (!failure && !placed && currentThere) {
+    if (chainLength == 1) {
+      failure = MoveToTrash(target, target, trash);
+    } else if (!ops.moveFile(target, names[1], false)) {
+      failure = LastErrorOr(ERROR_ACCESS_DENIED);
+    }
+    if (!failure) {
+      lstrcpynA(steps[done].from, target, kPathBytes);
+      lstrcpynA(steps[done].to, chainLength == 1 ? trash : names[1], kPathBytes);
+      ++done;
+    }
+  }
+  if (!failure && !placed && !ops.moveFile(temp, target, false)) failure = LastErrorOr(ERROR_ACCESS_DENIED);
 
   if (failure) {
     // Put every version back where it was; the attempt leaves the tree as it found it. The trash is
