@@ -196,6 +196,47 @@ TEST_F(BackupWriter, AVersionThatCannotGoBackIsNeverDeleted) {
   }
 }
 
+// Versions with gaps (the current copy or a version deleted by hand): every version that is there
+// moves up one, as in a full rotation, and the oldest leaves.
+TEST_F(BackupWriter, GapsInTheVersionsMoveUpWithTheRest) {
+  HistoryCount = 3;
+  const std::string file = source + "\\report.doc";
+  for (int b = 1; b <= 3; ++b) ASSERT_EQ(0u, WriteAndBackUp(file, "content " + std::to_string(b)));
+  const std::string mirror = backup + "\\" + Mirror();
+  ASSERT_TRUE(DeleteFileA((mirror + "\\report.doc").c_str()));
+  ASSERT_EQ(0u, WriteAndBackUp(file, "content 4"));
+  std::map<std::string, std::string> expected = {{"U", "<folder>"},
+                                                 {Mirror(), "<folder>"},
+                                                 {Mirror() + "\\report.doc", "content 4"},
+                                                 {Mirror() + "\\report02.doc", "content 2"}};
+  EXPECT_EQ(Describe(expected), Describe(Tree(backup)));
+
+  ASSERT_EQ(0u, WriteAndBackUp(file, "content 5"));
+  expected.erase(Mirror() + "\\report02.doc");
+  expected[Mirror() + "\\report.doc"] = "content 5";
+  expected[Mirror() + "\\report01.doc"] = "content 4";
+  EXPECT_EQ(Describe(expected), Describe(Tree(backup)));
+}
+
+// The temporary copy's name is not made in advance: a file already there under that name (left by an
+// attempt that never finished) is neither overwritten nor deleted, and the next name is used.
+TEST_F(BackupWriter, ATakenTemporaryNameIsLeftAlone) {
+  static std::string taken;
+  taken.clear();
+  CurrentWriterPlatform().copyFile = [](const char* from, const char* to) -> BOOL {
+    if (taken.empty()) {
+      taken = to;
+      fixture::WriteText(taken, "left behind");
+    }
+    return DefaultWriterPlatform().copyFile(from, to);
+  };
+  const std::string file = source + "\\note.txt";
+  ASSERT_EQ(0u, WriteAndBackUp(file, "new"));
+  ASSERT_FALSE(taken.empty());
+  EXPECT_EQ("left behind", ReadText(taken));
+  EXPECT_EQ("new", ReadText(backup + "\\" + Mirror() + "\\note.txt"));
+}
+
 TEST_F(BackupWriter, LockedSourceChangesNothing) {
   HistoryCount = 2;
   const std::string file = source + "\\open.xls";
