@@ -30,17 +30,17 @@ BOOL PlatformMove(const char* from, const char* to, bool replace) {
   union {
     FILE_RENAME_INFO info;
     BYTE bytes[sizeof(FILE_RENAME_INFO) + kPathBytes * sizeof(WCHAR)];
-  } rename;
-  const int length = MultiByteToWideChar(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, to, -1, rename.info.FileName, kPathBytes);
+  } request;
+  const int length = MultiByteToWideChar(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, to, -1, request.info.FileName, kPathBytes);
   if (length <= 1) return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
   HANDLE file = CreateFileA(from, DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FALSE;
-  rename.info.ReplaceIfExists = replace;
-  rename.info.RootDirectory = nullptr;
-  rename.info.FileNameLength = static_cast<DWORD>(length - 1) * sizeof(WCHAR);
+  request.info.ReplaceIfExists = replace;
+  request.info.RootDirectory = nullptr;
+  request.info.FileNameLength = static_cast<DWORD>(length - 1) * sizeof(WCHAR);
   const DWORD size = static_cast<DWORD>(offsetof(FILE_RENAME_INFO, FileName) + length * sizeof(WCHAR));
-  BOOL moved = SetFileInformationByHandle(file, FileRenameInfo, &rename.info, size);
+  BOOL moved = SetFileInformationByHandle(file, FileRenameInfo, &request.info, size);
   const DWORD code = moved ? 0 : GetLastError();
   CloseHandle(file);
   if (!moved && (code == ERROR_INVALID_PARAMETER || code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
