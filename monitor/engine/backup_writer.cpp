@@ -25,7 +25,8 @@ BOOL PlatformCopy(const char* from, const char* to) { return CopyFileA(from, to,
 
 // A rename through the moved file's own handle: the same result as MoveFileExA within one volume, and
 // it looks the new name up once rather than twice (Wine's move checks it before renaming), which is a
-// good part of the time per file in a drain. A file system that refuses the request gets MoveFileExA.
+// good part of the time per file in a drain. Any refusal other than "the name exists" is tried again with
+// MoveFileExA, so a system or file system that reads the request differently only costs time.
 BOOL PlatformMove(const char* from, const char* to, bool replace) {
   union {
     FILE_RENAME_INFO info;
@@ -35,7 +36,7 @@ BOOL PlatformMove(const char* from, const char* to, bool replace) {
   if (length <= 1) return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
   HANDLE file = CreateFileA(from, DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  if (file == INVALID_HANDLE_VALUE) return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
   request.info.ReplaceIfExists = replace;
   request.info.RootDirectory = nullptr;
   request.info.FileNameLength = static_cast<DWORD>(length - 1) * sizeof(WCHAR);
@@ -43,8 +44,7 @@ BOOL PlatformMove(const char* from, const char* to, bool replace) {
   BOOL moved = SetFileInformationByHandle(file, FileRenameInfo, &request.info, size);
   const DWORD code = moved ? 0 : GetLastError();
   CloseHandle(file);
-  if (!moved && (code == ERROR_INVALID_PARAMETER || code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
-                 code == ERROR_CALL_NOT_IMPLEMENTED)) {
+  if (!moved && code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) {
     return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
   }
   SetLastError(code);
