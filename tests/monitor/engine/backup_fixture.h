@@ -2,6 +2,7 @@
 // T: and U:, and the shared state the writer and the worker read.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -106,6 +107,18 @@ inline void SetBackupRoot(const char* folder) {
   BackupRoot = static_cast<char*>(std::malloc(std::strlen(folder) + 1));
   std::strcpy(BackupRoot, folder);
   CharUpperA(BackupRoot);
+}
+
+// Fresh, empty folders for the running test, named after it: the source on U: and the backup folder
+// on T:, which becomes BackupRoot.
+inline void FreshTestFolders(std::string& source, std::string& backup) {
+  const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  source = "U:\\" + name;
+  backup = "T:\\" + name;
+  RemoveTree(source);
+  RemoveTree(backup);
+  MakeFolders(source);
+  SetBackupRoot(backup.c_str());
 }
 
 }  // namespace fixture

@@ -22,13 +22,7 @@ using fixture::WriteText;
 class BackupWriter : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    source = "U:\\" + name;
-    backup = "T:\\" + name;
-    fixture::RemoveTree(source);
-    fixture::RemoveTree(backup);
-    fixture::MakeFolders(source);
-    fixture::SetBackupRoot(backup.c_str());
+    fixture::FreshTestFolders(source, backup);
     HistoryCount = 0;
     DatedFolders = 0;
     CurrentWriterPlatform() = DefaultWriterPlatform();

@@ -23,13 +23,7 @@ void CountBox(DWORD code) { boxes.push_back(code); }
 class Drain : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    source = "U:\\" + name;
-    backup = "T:\\" + name;
-    fixture::RemoveTree(source);
-    fixture::RemoveTree(backup);
-    fixture::MakeFolders(source);
-    fixture::SetBackupRoot(backup.c_str());
+    fixture::FreshTestFolders(source, backup);
     ExcludedFolders.Clear();
     char root[kPathBytes];
     lstrcpynA(root, BackupRoot, sizeof root);
