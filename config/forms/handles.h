@@ -1,0 +1,112 @@
+// Owning wrappers for the configuration program's kernel, registry, file and GDI handles: one type per
+// close function, each with its own invalid value. Movable, not copyable; closed when the owner goes.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+// Traits: the handle type, its invalid value and the call that closes it.
+template <typename Traits>
+class UniqueHandleOf {
+ public:
+  using Handle = typename Traits::Handle;
+
+  UniqueHandleOf() = default;
+  explicit UniqueHandleOf(Handle handle) : handle_(handle) {}
+  ~UniqueHandleOf() { reset(); }
+  UniqueHandleOf(UniqueHandleOf&& other) noexcept : handle_(other.release()) {}
+  UniqueHandleOf& operator=(UniqueHandleOf&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  UniqueHandleOf(const UniqueHandleOf&) = delete;
+  UniqueHandleOf& operator=(const UniqueHandleOf&) = delete;
+
+  Handle get() const { return handle_; }
+  bool valid() const { return handle_ != Traits::Invalid(); }
+  explicit operator bool() const { return valid(); }
+
+  // Gives the handle up without closing it.
+  Handle release() { return std::exchange(handle_, Traits::Invalid()); }
+  // Closes what is owned and owns handle instead.
+  void reset(Handle handle = Traits::Invalid()) {
+    if (valid()) Traits::Close(handle_);
+    handle_ = handle;
+  }
+  // For calls that return a handle through a pointer: closes what is owned first.
+  Handle* put() {
+    reset();
+    return &handle_;
+  }
+
+ private:
+  Handle handle_ = Traits::Invalid();
+};
+
+namespace handle_traits {
+struct Kernel {  // mutexes, processes, threads
+  using Handle = HANDLE;
+  static HANDLE Invalid() { return nullptr; }
+  static void Close(HANDLE h) { CloseHandle(h); }
+};
+struct RegKey {
+  using Handle = HKEY;
+  static HKEY Invalid() { return nullptr; }
+  static void Close(HKEY h) { RegCloseKey(h); }
+};
+struct HFile {  // _lcreat and _lopen, whose failure value is HFILE_ERROR
+  using Handle = HFILE;
+  static HFILE Invalid() { return HFILE_ERROR; }
+  static void Close(HFILE h) { _lclose(h); }
+};
+struct GdiObject {  // fonts, brushes, pens and bitmaps the program made
+  using Handle = HGDIOBJ;
+  static HGDIOBJ Invalid() { return nullptr; }
+  static void Close(HGDIOBJ h) { DeleteObject(h); }
+};
+struct MemoryDC {  // CreateCompatibleDC
+  using Handle = HDC;
+  static HDC Invalid() { return nullptr; }
+  static void Close(HDC h) { DeleteDC(h); }
+};
+}  // namespace handle_traits
+
+using UniqueHandle = UniqueHandleOf<handle_traits::Kernel>;
+using UniqueRegKey = UniqueHandleOf<handle_traits::RegKey>;
+using UniqueHFile = UniqueHandleOf<handle_traits::HFile>;
+using UniqueGdiObject = UniqueHandleOf<handle_traits::GdiObject>;
+using UniqueMemoryDC = UniqueHandleOf<handle_traits::MemoryDC>;
+
+// A window's (or with NULL the screen's) device context from GetDC, released when the scope ends.
+class ScopedGetDC {
+ public:
+  explicit ScopedGetDC(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~ScopedGetDC() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  ScopedGetDC(const ScopedGetDC&) = delete;
+  ScopedGetDC& operator=(const ScopedGetDC&) = delete;
+
+  HDC get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// Selects an object into a device context and selects the previous one back when the scope ends.
+class ScopedSelectObject {
+ public:
+  ScopedSelectObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(dc && object ? SelectObject(dc, object) : nullptr) {}
+  ~ScopedSelectObject() {
+    if (previous_) SelectObject(dc_, previous_);
+  }
+  ScopedSelectObject(const ScopedSelectObject&) = delete;
+  ScopedSelectObject& operator=(const ScopedSelectObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};

@@ -1,0 +1,118 @@
+// Owning wrappers for the monitor's kernel, registry and GDI handles: one type per close function, each
+// with its own invalid value. Movable, not copyable; the handle is closed when the owner goes.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+// Traits: the handle type, its invalid value and the call that closes it.
+template <typename Traits>
+class UniqueHandleOf {
+ public:
+  using Handle = typename Traits::Handle;
+
+  UniqueHandleOf() = default;
+  explicit UniqueHandleOf(Handle handle) : handle_(handle) {}
+  ~UniqueHandleOf() { reset(); }
+  UniqueHandleOf(UniqueHandleOf&& other) noexcept : handle_(other.release()) {}
+  UniqueHandleOf& operator=(UniqueHandleOf&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  UniqueHandleOf(const UniqueHandleOf&) = delete;
+  UniqueHandleOf& operator=(const UniqueHandleOf&) = delete;
+
+  Handle get() const { return handle_; }
+  bool valid() const { return handle_ != Traits::Invalid(); }
+  explicit operator bool() const { return valid(); }
+
+  // Gives the handle up without closing it.
+  Handle release() { return std::exchange(handle_, Traits::Invalid()); }
+  // Closes what is owned and owns handle instead.
+  void reset(Handle handle = Traits::Invalid()) {
+    if (valid()) Traits::Close(handle_);
+    handle_ = handle;
+  }
+  // For calls that return a handle through a pointer: closes what is owned first.
+  Handle* put() {
+    reset();
+    return &handle_;
+  }
+
+ private:
+  Handle handle_ = Traits::Invalid();
+};
+
+namespace handle_traits {
+struct File {  // CreateFileA and the change watch's folder handle
+  using Handle = HANDLE;
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE h) { CloseHandle(h); }
+};
+struct Kernel {  // threads, processes, events, mutexes
+  using Handle = HANDLE;
+  static HANDLE Invalid() { return nullptr; }
+  static void Close(HANDLE h) { CloseHandle(h); }
+};
+struct Find {
+  using Handle = HANDLE;
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE h) { FindClose(h); }
+};
+struct Module {
+  using Handle = HMODULE;
+  static HMODULE Invalid() { return nullptr; }
+  static void Close(HMODULE h) { FreeLibrary(h); }
+};
+struct RegKey {
+  using Handle = HKEY;
+  static HKEY Invalid() { return nullptr; }
+  static void Close(HKEY h) { RegCloseKey(h); }
+};
+struct GdiObject {  // fonts, brushes, pens, bitmaps made by the program
+  using Handle = HGDIOBJ;
+  static HGDIOBJ Invalid() { return nullptr; }
+  static void Close(HGDIOBJ h) { DeleteObject(h); }
+};
+}  // namespace handle_traits
+
+using UniqueFile = UniqueHandleOf<handle_traits::File>;
+using UniqueHandle = UniqueHandleOf<handle_traits::Kernel>;
+using UniqueFind = UniqueHandleOf<handle_traits::Find>;
+using UniqueModule = UniqueHandleOf<handle_traits::Module>;
+using UniqueRegKey = UniqueHandleOf<handle_traits::RegKey>;
+using UniqueGdiObject = UniqueHandleOf<handle_traits::GdiObject>;
+
+// A window's device context from GetDC, released when the scope ends.
+class ScopedGetDC {
+ public:
+  explicit ScopedGetDC(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~ScopedGetDC() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  ScopedGetDC(const ScopedGetDC&) = delete;
+  ScopedGetDC& operator=(const ScopedGetDC&) = delete;
+
+  HDC get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// Selects an object into a device context and selects the previous one back when the scope ends.
+class ScopedSelectObject {
+ public:
+  ScopedSelectObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(dc && object ? SelectObject(dc, object) : nullptr) {}
+  ~ScopedSelectObject() {
+    if (previous_) SelectObject(dc_, previous_);
+  }
+  ScopedSelectObject(const ScopedSelectObject&) = delete;
+  ScopedSelectObject& operator=(const ScopedSelectObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
