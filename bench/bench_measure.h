@@ -42,13 +42,14 @@ inline Spread SpreadOf(std::vector<double> runs) {
 
 // "median (low - high)" with the given format for each figure.
 inline void PrintSpread(const char* label, const Spread& s, const char* unit, int decimals) {
-  std::printf("%-34s %.*f %s  (runs %.*f - %.*f)\n", label, decimals, s.median, unit, decimals, s.low, decimals, s.high);
+  std::printf("%-34s %.*f %s  (runs %.*f - %.*f)\n", label, decimals, s.median, unit, decimals, s.low, decimals,
+              s.high);
 }
 
 struct ProcessFigures {
   bool ok = false;
-  double cpuSeconds = 0;     // kernel and user time of every thread so far
-  double privateMB = 0;      // private bytes (committed memory of the process alone)
+  double cpuSeconds = 0;  // kernel and user time of every thread so far
+  double privateMB = 0;   // private bytes (committed memory of the process alone)
   double workingSetMB = 0;
 };
 

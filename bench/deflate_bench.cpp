@@ -21,10 +21,10 @@ struct CorpusFile {
   int kind;
 };
 
-const char *const kKinds[] = {"text", "binary", "compressed"};
+const char* const kKinds[] = {"text", "binary", "compressed"};
 constexpr int kKindCount = 3;
 
-void collect(const std::string &folder, int kind, std::vector<CorpusFile> &files) {
+void collect(const std::string& folder, int kind, std::vector<CorpusFile>& files) {
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return;
@@ -54,7 +54,7 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: deflate_bench CORPUS_DIR [REPEATS] [OUTPUT_FILE]\n");
     return 2;
@@ -80,7 +80,7 @@ int main(int argc, char **argv) {
   std::vector<Totals> runs;
   for (int r = 0; r < repeats; r++) {
     Totals t;
-    for (const CorpusFile &f : files) {
+    for (const CorpusFile& f : files) {
       HFILE src = _lopen(f.path.c_str(), OF_READ);
       if (src == HFILE_ERROR) continue;
       char header_room[30] = {};
@@ -117,10 +117,10 @@ int main(int argc, char **argv) {
   std::printf("%-11s %8s %8s %10s %10s %10s %7s\n", "kind", "files", "MB", "MB/s med", "MB/s min", "MB/s max", "ratio");
   for (int k = 0; k <= kKindCount; k++) {
     size_t count = 0;
-    for (const CorpusFile &f : files) count += (k == kKindCount || f.kind == k) ? 1 : 0;
+    for (const CorpusFile& f : files) count += (k == kKindCount || f.kind == k) ? 1 : 0;
     if (runs[0].in_bytes[k] == 0) continue;
     std::vector<double> speed;
-    for (const Totals &t : runs) speed.push_back(t.in_bytes[k] / 1e6 / t.seconds[k]);
+    for (const Totals& t : runs) speed.push_back(t.in_bytes[k] / 1e6 / t.seconds[k]);
     std::printf("%-11s %8zu %8.1f %10.2f %10.2f %10.2f %7.4f\n", k == kKindCount ? "all" : kKinds[k], count,
                 runs[0].in_bytes[k] / 1e6, median(speed), *std::min_element(speed.begin(), speed.end()),
                 *std::max_element(speed.begin(), speed.end()), runs[0].out_bytes[k] / runs[0].in_bytes[k]);

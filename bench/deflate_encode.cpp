@@ -10,7 +10,7 @@
 #include "deflate.h"
 #include "input_reader.h"
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 3 || argc % 2 != 1) {
     std::fprintf(stderr, "usage: deflate_encode IN OUT [IN OUT ...]\n");
     return 2;

@@ -232,7 +232,8 @@ int main(int argc, char** argv) {
   bench::PrintSpread("drain", bench::SpreadOf(filesPerSecond), "files/s", 0);
   bench::PrintSpread("drain", bench::SpreadOf(megabytesPerSecond), "MB/s", 2);
   const char* const partNames[5] = {"  per file, the whole drain", "  in the copy (CopyFileA)",
-                                    "  in moves (MoveFileExA)", "  in attribute settings", "  in deletions, compression"};
+                                    "  in moves (MoveFileExA)", "  in attribute settings",
+                                    "  in deletions, compression"};
   for (int k = 0; k < 5; ++k) bench::PrintSpread(partNames[k], bench::SpreadOf(perFile[k]), "us", 0);
   double named = 0;
   for (int k = 1; k < 5; ++k) named += bench::SpreadOf(perFile[k]).median;

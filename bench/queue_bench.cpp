@@ -137,10 +137,10 @@ int main(int argc, char** argv) {
       small[unmapped].push_back(tSmall * 1e6 / kSmall);
     }
     longNames.push_back(TimeLongNames(kSmall) * 1e6 / kSmall);
-    std::printf("run %d: files %.2f / %.2f us/path at 10,000 / 100,000; unmapped drive %.2f / %.2f; "
-                "long names %.2f us/path; %.1f MB private\n",
-                r + 1, small[0].back(), large[0].back(), small[1].back(), large[1].back(), longNames.back(),
-                privateMB.back());
+    std::printf(
+        "run %d: files %.2f / %.2f us/path at 10,000 / 100,000; unmapped drive %.2f / %.2f; "
+        "long names %.2f us/path; %.1f MB private\n",
+        r + 1, small[0].back(), large[0].back(), small[1].back(), large[1].back(), longNames.back(), privateMB.back());
   }
   PendingFiles.Clear();
 

@@ -84,7 +84,8 @@ void TMainForm::BindEvents() {
   FolderIncList->OnClick = bind(&TMainForm::FolderExListClick);
   BFolderExDel->OnClick = bind(&TMainForm::BFolderExDelClick);
   bFolderInklDel->OnClick = bind(&TMainForm::BFolderExDelClick);
-  for (TSpeedButton* b : {SpeedButton11, SpeedButton12, SpeedButton13}) b->OnClick = bind(&TMainForm::SpeedButton11Click);
+  for (TSpeedButton* b : {SpeedButton11, SpeedButton12, SpeedButton13})
+    b->OnClick = bind(&TMainForm::SpeedButton11Click);
   BFindFiles->OnClick = bind(&TMainForm::BFindFileExClick);
   BFindFileEx->OnClick = bind(&TMainForm::BFindFileExClick);
   Vorgabewerte1->OnClick = bind(&TMainForm::Vorgabewerte1Click);

@@ -84,7 +84,10 @@ void TMainForm::BuildTools() {
     const char* caption;
     const char* hint;
     Glyph glyph;
-  } tools[] = {{&SpeedButton3, "Ok", "\xC4nderungen \xFC" "bernehmen und beenden", Glyph::Ok},
+  } tools[] = {{&SpeedButton3, "Ok",
+                "\xC4nderungen \xFC"
+                "bernehmen und beenden",
+                Glyph::Ok},
                {&SpeedButton4, "Cancel", "\xC4nderungen verwerfen und beenden", Glyph::Cancel},
                {&HelpButton, "Help", "Hilfe", Glyph::Help}};
   int x = 4;

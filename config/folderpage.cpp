@@ -8,11 +8,23 @@
 #include "inifile.h"
 #include "shellutil.h"
 
-const char* const kSpecialLabels[kSpecialRows] = {
-    "Windows folder", "Windows system folder", "Folder for temporary files", "Recycle bin", "Desktop",
-    "Documents", "Startmenu", "My pictures", "Send to", "Internet Cache (Internet Explorer)",
-    "Cookies (Internet Explorer)", "History (Internet Explorer)", "Favorites (Internet Explorer)",
-    "Templates for new files", "Recent files", "Fonts", "My vidios"};
+const char* const kSpecialLabels[kSpecialRows] = {"Windows folder",
+                                                  "Windows system folder",
+                                                  "Folder for temporary files",
+                                                  "Recycle bin",
+                                                  "Desktop",
+                                                  "Documents",
+                                                  "Startmenu",
+                                                  "My pictures",
+                                                  "Send to",
+                                                  "Internet Cache (Internet Explorer)",
+                                                  "Cookies (Internet Explorer)",
+                                                  "History (Internet Explorer)",
+                                                  "Favorites (Internet Explorer)",
+                                                  "Templates for new files",
+                                                  "Recent files",
+                                                  "Fonts",
+                                                  "My vidios"};
 
 namespace {
 const int kFirstRowCodes[4] = {65, 66, 67, 64};

@@ -14,8 +14,11 @@ struct Grid {
 class Paint {
  public:
   Paint(HDC dc, COLORREF fill, COLORREF line)
-      : dc_(dc), brush_(CreateSolidBrush(fill)), pen_(CreatePen(PS_SOLID, 1, line)),
-        old_brush_(SelectObject(dc, brush_)), old_pen_(SelectObject(dc, pen_)) {}
+      : dc_(dc),
+        brush_(CreateSolidBrush(fill)),
+        pen_(CreatePen(PS_SOLID, 1, line)),
+        old_brush_(SelectObject(dc, brush_)),
+        old_pen_(SelectObject(dc, pen_)) {}
   ~Paint() {
     SelectObject(dc_, old_brush_);
     SelectObject(dc_, old_pen_);

@@ -11,21 +11,21 @@ constexpr uint64_t kSmallestArchive = 32;  // at most this long: no members (new
 constexpr uint64_t kLargestArchive = 0xFFFFFFFF;
 constexpr uint32_t kScanChunkBytes = 4096;
 
-void to_backslashes(char *name, uint32_t length) {
+void to_backslashes(char* name, uint32_t length) {
   for (uint32_t i = 0; i < length; ++i)
     if (name[i] == '/') name[i] = '\\';
 }
 
 // Reads n bytes into a fresh heap buffer stored in *out (none for n == 0).
-int read_block(HFILE file, uint32_t n, uint8_t **out) {
+int read_block(HFILE file, uint32_t n, uint8_t** out) {
   *out = nullptr;
   if (n == 0) return kZipOk;
-  *out = static_cast<uint8_t *>(std::malloc(n));
+  *out = static_cast<uint8_t*>(std::malloc(n));
   if (!*out) return kZipShortRead;
   return read_exact(file, *out, n) ? kZipOk : kZipShortRead;
 }
 
-int read_signature(HFILE file, uint32_t &sig) {
+int read_signature(HFILE file, uint32_t& sig) {
   uint8_t b[4];
   if (!read_exact(file, b, 4)) return kZipShortRead;
   sig = get32(b);
@@ -34,7 +34,7 @@ int read_signature(HFILE file, uint32_t &sig) {
 
 // Finds the first data descriptor signature at or after from that has a whole descriptor behind it
 // within the file. The scan gives up at the end of the file (kZipBadLayout).
-int scan_for_descriptor(HFILE file, uint64_t from, uint64_t size, uint64_t &found) {
+int scan_for_descriptor(HFILE file, uint64_t from, uint64_t size, uint64_t& found) {
   static uint8_t chunk[kScanChunkBytes + 3];
   uint64_t pos = from;
   while (pos + kDescriptorBytes <= size) {
@@ -56,11 +56,10 @@ int scan_for_descriptor(HFILE file, uint64_t from, uint64_t size, uint64_t &foun
 
 // Reads the members' local headers, from offset 0 on. On return sig holds the first signature after them
 // and running the offset where the central directory must begin.
-int read_local_headers(HFILE file, uint64_t size, archive_directory &dir, uint32_t &sig,
-                       uint64_t &running) {
-  zip_entry **tail = &dir.members;
+int read_local_headers(HFILE file, uint64_t size, archive_directory& dir, uint32_t& sig, uint64_t& running) {
+  zip_entry** tail = &dir.members;
   while (sig == kLocalHeaderSig) {
-    zip_entry *e = new_entry();
+    zip_entry* e = new_entry();
     if (!e) return kZipShortRead;
     *tail = e;
     tail = &e->next;
@@ -83,8 +82,7 @@ int read_local_headers(HFILE file, uint64_t size, archive_directory &dir, uint32
     e->local_extra_length = extra_length;
     if (int st = read_block(file, extra_length, &e->local_extra)) return st;
 
-    uint64_t member_end =
-        running + kLocalHeaderBytes + e->name_length + extra_length + e->compressed_size;
+    uint64_t member_end = running + kLocalHeaderBytes + e->name_length + extra_length + e->compressed_size;
     if (member_end > size) return kZipShortRead;
     if (e->compressed_size != 0 && !seek_to(file, member_end)) return kZipShortRead;
     to_backslashes(e->name, e->name_length);
@@ -117,8 +115,8 @@ int read_local_headers(HFILE file, uint64_t size, archive_directory &dir, uint32
   return kZipOk;
 }
 
-int read_central_headers(HFILE file, archive_directory &dir, uint32_t &sig) {
-  zip_entry *e = dir.members;
+int read_central_headers(HFILE file, archive_directory& dir, uint32_t& sig) {
+  zip_entry* e = dir.members;
   while (sig == kCentralHeaderSig) {
     if (!e) return kZipBadLayout;
     uint8_t h[42];
@@ -181,7 +179,7 @@ int read_central_headers(HFILE file, archive_directory &dir, uint32_t &sig) {
 
 }  // namespace
 
-int read_archive(HFILE handle, archive_directory &dir) {
+int read_archive(HFILE handle, archive_directory& dir) {
   free_directory(dir);
   uint64_t size = 0;
   if (!file_size(handle, size)) return kZipShortRead;

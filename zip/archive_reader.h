@@ -11,4 +11,4 @@
 // after the last member and agreeing with the local headers, then the end record. A file of 32 bytes or
 // less counts as an archive without members. Otherwise a status value. Either way the caller owns dir
 // and frees it with free_directory.
-int read_archive(HFILE handle, archive_directory &dir);
+int read_archive(HFILE handle, archive_directory& dir);

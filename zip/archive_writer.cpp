@@ -18,18 +18,18 @@ constexpr uint16_t kVersionStored = 10;
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflate = 8;
 
-void to_slashes(zip_entry &e) {
+void to_slashes(zip_entry& e) {
   for (uint32_t i = 0; i < e.name_length; ++i)
     if (e.name[i] == '\\') e.name[i] = '/';
 }
 
-bool write_local_header(zip_writer &w, const zip_entry &e) {
+bool write_local_header(zip_writer& w, const zip_entry& e) {
   size_t n = put_local_header(e, w.io_buffer);
   return write_all(w.temp, w.io_buffer, n);
 }
 
 // The DOS form of a last-write time, clamped to what DOS dates hold (1980 to 2107).
-bool dos_time_of(const FILETIME &utc, uint32_t &dos) {
+bool dos_time_of(const FILETIME& utc, uint32_t& dos) {
   FILETIME local;
   if (!FileTimeToLocalFileTime(&utc, &local)) return false;
   static const SYSTEMTIME kFirst = {1980, 1, 2, 1, 0, 0, 0, 0};
@@ -45,14 +45,12 @@ bool dos_time_of(const FILETIME &utc, uint32_t &dos) {
 }
 
 // Date and size of a source file. left_out when it is too large to describe (4 GiB or more).
-int take_source_facts(const char *path, uint32_t &dos, uint32_t &size, bool &left_out) {
-  HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+int take_source_facts(const char* path, uint32_t& dos, uint32_t& size, bool& left_out) {
+  HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return kZipBadSource;
   FILETIME written;
   LARGE_INTEGER length;
-  bool ok = GetFileTime(f, nullptr, nullptr, &written) && GetFileSizeEx(f, &length) &&
-            dos_time_of(written, dos);
+  bool ok = GetFileTime(f, nullptr, nullptr, &written) && GetFileSizeEx(f, &length) && dos_time_of(written, dos);
   CloseHandle(f);
   if (!ok || dos == 0) return kZipBadSource;
   if (static_cast<uint64_t>(length.QuadPart) > 0xFFFFFFFF) left_out = true;
@@ -61,13 +59,13 @@ int take_source_facts(const char *path, uint32_t &dos, uint32_t &size, bool &lef
 }
 
 // Drops a member written from offset on: the temporary file is cut back there.
-int take_back(zip_writer &w, uint64_t offset) {
+int take_back(zip_writer& w, uint64_t offset) {
   if (!seek_to(w.temp, offset) || !SetEndOfFile(as_handle(w.temp))) return kZipShortWrite;
   w.out_offset = offset;
   return kZipOk;
 }
 
-void close_temp(zip_writer &w) {
+void close_temp(zip_writer& w) {
   if (w.temp != 0) {
     _lclose(w.temp);
     DeleteFileA(w.temp_name);
@@ -75,29 +73,29 @@ void close_temp(zip_writer &w) {
   }
 }
 
-void free_new_list(zip_writer &w) {
+void free_new_list(zip_writer& w) {
   while (w.new_list) {
-    zip_entry *next = w.new_list->next;
+    zip_entry* next = w.new_list->next;
     free_entry(w.new_list);
     w.new_list = next;
   }
 }
 
-int fail(zip_writer &w, int status) {
+int fail(zip_writer& w, int status) {
   close_temp(w);
   free_directory(w.dir);
   free_new_list(w);
   return status;
 }
 
-bool named_in_new_list(const zip_writer &w, const zip_entry &e) {
-  for (const zip_entry *n = w.new_list; n; n = n->next)
+bool named_in_new_list(const zip_writer& w, const zip_entry& e) {
+  for (const zip_entry* n = w.new_list; n; n = n->next)
     if (lstrcmpiA(n->name, e.name) == 0) return true;
   return false;
 }
 
 // Copies an old member's local header, data and descriptor unchanged to the temporary file.
-bool copy_member(zip_writer &w, zip_entry &e) {
+bool copy_member(zip_writer& w, zip_entry& e) {
   if (!seek_to(w.archive, e.local_header_offset)) return false;
   uint64_t left = uint64_t{kLocalHeaderBytes} + e.name_length + e.local_extra_length + e.compressed_size;
   if (e.local_flags & kFlagDescriptor) left += kDescriptorBytes;
@@ -114,7 +112,7 @@ bool copy_member(zip_writer &w, zip_entry &e) {
 }
 
 // Writes the temporary file to disk and puts it in the archive's place in one step.
-int put_in_place(zip_writer &w, HFILE &archive) {
+int put_in_place(zip_writer& w, HFILE& archive) {
   bool flushed = FlushFileBuffers(as_handle(w.temp)) != 0;
   bool closed = _lclose(w.temp) == 0;
   w.temp = 0;
@@ -134,7 +132,7 @@ int put_in_place(zip_writer &w, HFILE &archive) {
 
 }  // namespace
 
-void writer_reset(zip_writer &w) {
+void writer_reset(zip_writer& w) {
   w.archive = 0;
   w.temp = 0;
   w.out_offset = 0;
@@ -149,7 +147,7 @@ void writer_reset(zip_writer &w) {
   w.archive_name[0] = '\0';
 }
 
-int add_member(zip_writer &w, zip_entry &e, bool &left_out) {
+int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
   left_out = false;
   e.name_length = static_cast<uint32_t>(std::strlen(e.name));
   if (w.dir.entry_count >= w.member_limit) {
@@ -223,8 +221,7 @@ int add_member(zip_writer &w, zip_entry &e, bool &left_out) {
   }
   e.local_extra_length = 0;
 
-  uint64_t needed = w.out_offset + w.central_bytes + central_header_bytes(e) + kEndRecordBytes +
-                    w.dir.comment_length;
+  uint64_t needed = w.out_offset + w.central_bytes + central_header_bytes(e) + kEndRecordBytes + w.dir.comment_length;
   if (needed > w.size_limit) {
     left_out = true;
     return take_back(w, header_at);
@@ -232,7 +229,7 @@ int add_member(zip_writer &w, zip_entry &e, bool &left_out) {
   return kZipOk;
 }
 
-int archive_update(zip_writer &w, HFILE &archive, const member_source &src) {
+int archive_update(zip_writer& w, HFILE& archive, const member_source& src) {
   w.archive = archive;
   w.temp = 0;
   w.new_list = nullptr;
@@ -248,10 +245,10 @@ int archive_update(zip_writer &w, HFILE &archive, const member_source &src) {
     return fail(w, kZipShortWrite);
   }
 
-  const char *path = nullptr;
-  const char *name = nullptr;
+  const char* path = nullptr;
+  const char* name = nullptr;
   while (src.next(&path, &name)) {
-    zip_entry *e = new_entry();
+    zip_entry* e = new_entry();
     if (!e) return fail(w, kZipBadSource);
     std::snprintf(e->name, sizeof e->name, "%s", name);
     std::snprintf(e->source_path, sizeof e->source_path, "%s", path);
@@ -261,9 +258,9 @@ int archive_update(zip_writer &w, HFILE &archive, const member_source &src) {
 
   w.out_offset = 0;
   w.central_bytes = 0;
-  zip_entry **link = &w.dir.members;
+  zip_entry** link = &w.dir.members;
   while (*link) {
-    zip_entry *e = *link;
+    zip_entry* e = *link;
     if (named_in_new_list(w, *e)) {
       *link = e->next;
       free_entry(e);
@@ -276,7 +273,7 @@ int archive_update(zip_writer &w, HFILE &archive, const member_source &src) {
   }
 
   while (w.new_list) {
-    zip_entry *e = w.new_list;
+    zip_entry* e = w.new_list;
     w.new_list = e->next;
     e->next = nullptr;
     e->local_extra_length = 0;
@@ -302,7 +299,7 @@ int archive_update(zip_writer &w, HFILE &archive, const member_source &src) {
 
   const uint64_t directory_at = w.out_offset;
   uint32_t written = 0;
-  for (zip_entry *e = w.dir.members; e; e = e->next) {
+  for (zip_entry* e = w.dir.members; e; e = e->next) {
     to_slashes(*e);
     size_t n = put_central_header(*e, w.io_buffer);
     if (!write_all(w.temp, w.io_buffer, n)) return fail(w, kZipCopyFailed);

@@ -18,22 +18,22 @@ constexpr uint32_t kMostMembers = 0xFFFF;              // the end record counts 
 // as separators) until it returns false; keep is told of every handed-out file that was left out of
 // the archive (too large to describe, or it would have pushed the archive past its limits).
 struct member_source {
-  bool (*next)(const char **full_path, const char **member_name);
-  void (*keep)(const char *full_path);
+  bool (*next)(const char** full_path, const char** member_name);
+  void (*keep)(const char* full_path);
 };
 
 struct zip_writer {
   uint8_t io_buffer[kCopyBufferBytes];  // copies old members; holds each header while it is built
   HFILE archive;
-  HFILE temp;                           // 0 when none is open
-  uint64_t out_offset;                  // bytes written so far to the temporary file
-  int32_t method;                       // -1: not chosen, taken as 8 (Deflate)
+  HFILE temp;           // 0 when none is open
+  uint64_t out_offset;  // bytes written so far to the temporary file
+  int32_t method;       // -1: not chosen, taken as 8 (Deflate)
   int32_t level;
   archive_directory dir;
-  zip_entry *new_list;
-  uint64_t central_bytes;               // central directory bytes of the members now in the archive
-  uint64_t size_limit;                  // largest archive allowed, in bytes
-  uint32_t member_limit;                // most members allowed
+  zip_entry* new_list;
+  uint64_t central_bytes;  // central directory bytes of the members now in the archive
+  uint64_t size_limit;     // largest archive allowed, in bytes
+  uint32_t member_limit;   // most members allowed
   char temp_name[260];
   char archive_name[260];
 };
@@ -41,15 +41,15 @@ struct zip_writer {
 extern zip_writer g_writer;
 
 // State at load: level 9, method not chosen, no handles, no members, the format's limits.
-void writer_reset(zip_writer &w);
+void writer_reset(zip_writer& w);
 
 // Rebuilds w.archive_name from the archive open behind archive (read/write) plus the members of src.
 // Result kZipOk or a status. On success archive is a fresh read/write handle to the rebuilt archive; on
 // failure it is the handle that came in, or HFILE_ERROR when that had to be closed and the archive
 // could not be opened again. The archive on disk is replaced only when everything was written and
 // flushed; on failure it is left as it was and the temporary file is gone. Frees the member records.
-int archive_update(zip_writer &w, HFILE &archive, const member_source &src);
+int archive_update(zip_writer& w, HFILE& archive, const member_source& src);
 
 // Appends e (name and source path set) as a new member at w.out_offset. Sets left_out instead when the
 // file cannot be described in the archive or would push it past w's limits; nothing is then written.
-int add_member(zip_writer &w, zip_entry &e, bool &left_out);
+int add_member(zip_writer& w, zip_entry& e, bool& left_out);

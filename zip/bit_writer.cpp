@@ -6,7 +6,7 @@ BitWriter bit_writer = {HFILE_ERROR, 0, 0, 0, false, {}};
 
 namespace {
 
-void write_out(const void *data, uint32_t length) {
+void write_out(const void* data, uint32_t length) {
   if (length == 0) return;
   UINT written = _lwrite(bit_writer.out_handle, static_cast<LPCCH>(data), length);
   if (written != length) bit_writer.write_failed = true;
@@ -30,7 +30,7 @@ void bits_flush_buffer() {
 }
 
 void bits_align() {
-  BitWriter &w = bit_writer;
+  BitWriter& w = bit_writer;
   uint32_t bytes = (w.bit_count + 7) / 8;
   if (w.out_fill > kOutBufBytes - bytes) bits_flush_buffer();
   for (uint32_t i = 0; i < bytes; i++) w.out_buf[w.out_fill++] = static_cast<uint8_t>(w.bit_buf >> (8 * i));
@@ -39,8 +39,8 @@ void bits_align() {
   bits_flush_buffer();
 }
 
-void bits_write_raw(const uint8_t *data, uint32_t length, bool stored_block_header) {
-  BitWriter &w = bit_writer;
+void bits_write_raw(const uint8_t* data, uint32_t length, bool stored_block_header) {
+  BitWriter& w = bit_writer;
   bits_align();
   if (stored_block_header) {
     uint16_t complement = static_cast<uint16_t>(~length);

@@ -13,7 +13,7 @@ struct BitWriter {
   uint64_t bit_buf;    // pending bits, lowest first
   uint32_t bit_count;  // number of pending bits, below 32 between calls
   uint32_t out_fill;
-  bool write_failed;   // a write fell short since bits_start
+  bool write_failed;  // a write fell short since bits_start
   uint8_t out_buf[kOutBufBytes];
 };
 
@@ -24,7 +24,7 @@ void bits_flush_buffer();
 
 // Sends the lowest length bits of value (length 0 to 16; value has no bits above them).
 inline void bits_put(uint32_t value, uint32_t length) {
-  BitWriter &w = bit_writer;
+  BitWriter& w = bit_writer;
   w.bit_buf |= static_cast<uint64_t>(value) << w.bit_count;
   w.bit_count += length;
   if (w.bit_count >= 32) {
@@ -45,7 +45,7 @@ void bits_align();
 
 // Aligns, then for a stored block sends its length and the length's ones' complement (16 bits each),
 // then writes length bytes from data straight to the file.
-void bits_write_raw(const uint8_t *data, uint32_t length, bool stored_block_header);
+void bits_write_raw(const uint8_t* data, uint32_t length, bool stored_block_header);
 
 // True when the output can be positioned: moving it by -1 and then by +1 from where it stands both
 // succeed. Only asked while nothing is buffered.

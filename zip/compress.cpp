@@ -12,9 +12,7 @@ namespace {
 
 constexpr int kDateTextBytes = 64;
 
-bool is_name_safe(unsigned char c) {
-  return c >= 32 && std::strchr("\\/:*?\"<>|", c) == nullptr;
-}
+bool is_name_safe(unsigned char c) { return c >= 32 && std::strchr("\\/:*?\"<>|", c) == nullptr; }
 
 }  // namespace
 
@@ -25,16 +23,16 @@ bool library_attach() {
 
 void library_detach() { sweep_detach(); }
 
-bool archive_path_for(const char *backup_root, const char *date_text, char *out, size_t out_size) {
+bool archive_path_for(const char* backup_root, const char* date_text, char* out, size_t out_size) {
   char name[kDateTextBytes];
   std::snprintf(name, sizeof name, "%s", date_text);
-  for (char *c = name; *c; ++c)
+  for (char* c = name; *c; ++c)
     if (!is_name_safe(static_cast<unsigned char>(*c))) *c = '-';
   int n = std::snprintf(out, out_size, "%s\\%s.zip", backup_root, name);
   return n > 0 && static_cast<size_t>(n) < out_size;
 }
 
-int32_t compress_backup(const char *backup_root) {
+int32_t compress_backup(const char* backup_root) {
   // No root is no tree: an empty one would sweep the root of the current drive.
   if (!backup_root || !*backup_root) return -1;
   sweep_set_cutoff();
@@ -45,7 +43,7 @@ int32_t compress_backup(const char *backup_root) {
   GetLocalTime(&today);
   char date_text[kDateTextBytes];
   if (GetDateFormatA(LOCALE_USER_DEFAULT, 0, &today, nullptr, date_text, sizeof date_text) == 0) return 0;
-  char *archive_name = g_writer.archive_name;
+  char* archive_name = g_writer.archive_name;
   if (!archive_path_for(backup_root, date_text, archive_name, sizeof g_writer.archive_name)) return 0;
 
   bool created = false;

@@ -11,11 +11,11 @@ void library_detach();
 
 // The archive path "<root>\<date>.zip" for a date text in the user's short date format; characters a
 // file name cannot hold become "-". False when it does not fit out.
-bool archive_path_for(const char *backup_root, const char *date_text, char *out, size_t out_size);
+bool archive_path_for(const char* backup_root, const char* date_text, char* out, size_t out_size);
 
 // Sweeps backup_root (no trailing backslash), adds every copy below it last written before the start of
 // the current UTC day to the day's archive and, once that is in place, deletes the archived copies and
 // removes emptied folders. Result: the number of folders met when files were archived; 0 when the
 // archive could not be opened or updated (nothing is deleted then); -1 when backup_root cannot be
 // listed (or is empty); another nonzero value when there was nothing to archive. One call per load.
-int32_t compress_backup(const char *backup_root);
+int32_t compress_backup(const char* backup_root);

@@ -18,11 +18,11 @@ void bits_start(HFILE out_handle);
 // Prepares the block coder for a new member. *member_method is left as it is (8), or set to 0 when the
 // whole file is stored unchanged: the member data is then the file's bytes. The pointer is kept until
 // deflate_member returns.
-void coder_setup(uint16_t *member_method);
+void coder_setup(uint16_t* member_method);
 
 // Prepares the match finder for a new member and reads the first input through read_input. Level 9 is
 // the only level coded (any other value is coded like 9); level 9 sets bit 1 (value 2) in *member_flags.
-void match_setup(int level, uint16_t *member_flags);
+void match_setup(int level, uint16_t* member_flags);
 
 // Codes the whole input into member data; result: the bytes of member data written. Counted in 64 bits:
 // a result above 0xFFFFFFFF cannot be described in the archive and must fail the member.

@@ -14,7 +14,7 @@ constexpr uint32_t kEarlyEndSymbols = 4096;  // the early-end test runs at multi
 constexpr uint32_t kMaxStoredBlockBytes = 65535;
 
 void block_reset() {
-  BlockCoder &c = block_coder;
+  BlockCoder& c = block_coder;
   for (int n = 0; n < kLitSymbols; n++) c.lit_tree[n].fc = 0;
   for (int n = 0; n < kDistSymbols; n++) c.dist_tree[n].fc = 0;
   for (int n = 0; n < kLenSymbols; n++) c.len_tree[n].fc = 0;
@@ -31,7 +31,7 @@ void block_reset() {
 // Builds the code-length tree over the run-length coded lengths of both trees; result the index, in
 // the sending order, of the last code-length code sent.
 int build_len_tree() {
-  BlockCoder &c = block_coder;
+  BlockCoder& c = block_coder;
   tree_count_runs(c.lit_tree, c.lit_desc.max_code, c.len_tree);
   tree_count_runs(c.dist_tree, c.dist_desc.max_code, c.len_tree);
   tree_build(c.len_desc, c.bits);
@@ -44,7 +44,7 @@ int build_len_tree() {
 }
 
 void send_trees(int lit_codes, int dist_codes, int len_codes) {
-  BlockCoder &c = block_coder;
+  BlockCoder& c = block_coder;
   bits_put(static_cast<uint32_t>(lit_codes - 257), 5);
   bits_put(static_cast<uint32_t>(dist_codes - 1), 5);
   bits_put(static_cast<uint32_t>(len_codes - 4), 4);
@@ -53,8 +53,8 @@ void send_trees(int lit_codes, int dist_codes, int len_codes) {
   tree_send_runs(c.dist_tree, dist_codes - 1, c.len_tree);
 }
 
-void send_symbols(const TreeNode *lit, const TreeNode *dist) {
-  const BlockCoder &c = block_coder;
+void send_symbols(const TreeNode* lit, const TreeNode* dist) {
+  const BlockCoder& c = block_coder;
   uint32_t dx = 0;
   uint32_t flags = 0;
   for (uint32_t i = 0; i < c.sym_count; i++) {
@@ -64,7 +64,7 @@ void send_symbols(const TreeNode *lit, const TreeNode *dist) {
       bits_put(lit[value].fc, lit[value].dl);
     } else {
       uint32_t code = length_to_code[value];
-      const TreeNode &lc = lit[code + 257];
+      const TreeNode& lc = lit[code + 257];
       bits_put(lc.fc, lc.dl);
       uint32_t extra = kExtraLengthBits[code];
       if (extra != 0) bits_put(value - static_cast<uint32_t>(length_base[code]), extra);
@@ -81,8 +81,8 @@ void send_symbols(const TreeNode *lit, const TreeNode *dist) {
 
 }  // namespace
 
-void coder_setup(uint16_t *member_method) {
-  BlockCoder &c = block_coder;
+void coder_setup(uint16_t* member_method) {
+  BlockCoder& c = block_coder;
   c.member_bits = 0;
   c.member_method = member_method;
   if (!trees_ready()) trees_init();
@@ -93,7 +93,7 @@ void coder_setup(uint16_t *member_method) {
 }
 
 bool symbol_tally(uint32_t dist, uint32_t value, int64_t block_input_bytes) {
-  BlockCoder &c = block_coder;
+  BlockCoder& c = block_coder;
   c.sym_buf[c.sym_count++] = static_cast<uint8_t>(value);
   if (dist == 0) {
     c.lit_tree[value].fc++;
@@ -124,8 +124,8 @@ bool symbol_tally(uint32_t dist, uint32_t value, int64_t block_input_bytes) {
   return c.sym_count == kSymBufEntries - 1 || c.dist_count == kSymBufEntries;
 }
 
-uint64_t block_flush(const uint8_t *block_bytes, uint32_t block_length, bool last) {
-  BlockCoder &c = block_coder;
+uint64_t block_flush(const uint8_t* block_bytes, uint32_t block_length, bool last) {
+  BlockCoder& c = block_coder;
   c.match_flags[c.flag_count] = static_cast<uint8_t>(c.flag_byte);
 
   tree_build(c.lit_desc, c.bits);
@@ -139,8 +139,7 @@ uint64_t block_flush(const uint8_t *block_bytes, uint32_t block_length, bool las
   if (fixed_bytes <= dyn_bytes) dyn_bytes = fixed_bytes;
   uint32_t last_bit = last ? 1 : 0;
 
-  if (block_length <= dyn_bytes && last && c.member_bits == 0 && block_bytes != nullptr &&
-      bits_output_seekable()) {
+  if (block_length <= dyn_bytes && last && c.member_bits == 0 && block_bytes != nullptr && bits_output_seekable()) {
     // The whole member is the file itself, without Deflate framing.
     bits_write_raw(block_bytes, block_length, false);
     c.member_bits = static_cast<uint64_t>(block_length) << 3;

@@ -16,8 +16,8 @@ struct BlockCoder {
   TreeDesc lit_desc;
   TreeDesc dist_desc;
   TreeDesc len_desc;
-  uint8_t sym_buf[kSymBufEntries];       // literal byte, or match length - 3
-  uint16_t dist_buf[kSymBufEntries];     // distance - 1 per match
+  uint8_t sym_buf[kSymBufEntries];          // literal byte, or match length - 3
+  uint16_t dist_buf[kSymBufEntries];        // distance - 1 per match
   uint8_t match_flags[kSymBufEntries / 8];  // one bit per symbol, 1 for a match, lowest bit first
   uint32_t sym_count;
   uint32_t dist_count;
@@ -26,7 +26,7 @@ struct BlockCoder {
   uint32_t flag_bit;
   BlockBits bits;
   uint64_t member_bits;  // bits written for the member so far, block headers included
-  uint16_t *member_method;
+  uint16_t* member_method;
   // Sizes in bytes the last flushed block had with its own trees and with the fixed code, kept for
   // the tests and the benchmark.
   uint64_t last_dyn_bytes;
@@ -42,4 +42,4 @@ bool symbol_tally(uint32_t dist, uint32_t value, int64_t block_input_bytes);
 
 // Codes the block: its input bytes (nullptr when they are no longer in the window), their number and
 // whether it is the member's last block. Result: bytes of member data written so far.
-uint64_t block_flush(const uint8_t *block_bytes, uint32_t block_length, bool last);
+uint64_t block_flush(const uint8_t* block_bytes, uint32_t block_length, bool last);

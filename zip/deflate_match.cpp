@@ -14,13 +14,13 @@ constexpr uint32_t kHashMask = kHashEntries - 1;
 constexpr uint32_t kHashShift = 5;
 constexpr uint32_t kLinkMask = kHalfWindowBytes - 1;
 
-inline uint16_t load16(const uint8_t *p) {
+inline uint16_t load16(const uint8_t* p) {
   uint16_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-inline uint64_t load64(const uint8_t *p) {
+inline uint64_t load64(const uint8_t* p) {
   uint64_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
@@ -43,7 +43,7 @@ inline uint32_t prefix_hash_of(int level, uint64_t lo, uint64_t hi) {
   return static_cast<uint32_t>(h >> (64 - kPrefixHashBits));
 }
 
-inline uint32_t prefix_hash(int level, const uint8_t *p) { return prefix_hash_of(level, load64(p), load64(p + 8)); }
+inline uint32_t prefix_hash(int level, const uint8_t* p) { return prefix_hash_of(level, load64(p), load64(p + 8)); }
 
 // The prefix level whose chain holds every candidate longer than best: the longest prefix of at
 // most best + 1 bytes; -1 for the three-byte chain itself.
@@ -65,20 +65,18 @@ inline int level_for(uint32_t best) { return kLevelFor.level[best]; }
 inline uint16_t slid(uint16_t v) { return v >= kHalfWindowBytes ? static_cast<uint16_t>(v - kHalfWindowBytes) : 0; }
 
 uint64_t flush_block(bool last) {
-  MatchFinder &m = match_finder;
-  const uint8_t *bytes = m.block_origin >= 0 ? m.window_buf + m.block_origin : nullptr;
+  MatchFinder& m = match_finder;
+  const uint8_t* bytes = m.block_origin >= 0 ? m.window_buf + m.block_origin : nullptr;
   uint32_t length = static_cast<uint32_t>(static_cast<int64_t>(m.scan_pos) - m.block_origin);
   return block_flush(bytes, length, last);
 }
 
-inline int64_t block_input_bytes() {
-  return static_cast<int64_t>(match_finder.scan_pos) - match_finder.block_origin;
-}
+inline int64_t block_input_bytes() { return static_cast<int64_t>(match_finder.scan_pos) - match_finder.block_origin; }
 
 }  // namespace
 
-void match_setup(int level, uint16_t *member_flags) {
-  MatchFinder &m = match_finder;
+void match_setup(int level, uint16_t* member_flags) {
+  MatchFinder& m = match_finder;
   std::memset(m.hash_heads, 0, sizeof m.hash_heads);
   std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
   m.chain_cut_len = 32;
@@ -113,15 +111,15 @@ void match_setup(int level, uint16_t *member_flags) {
 namespace {
 
 __attribute__((always_inline)) inline uint32_t insert_position(uint32_t p) {
-  MatchFinder &m = match_finder;
+  MatchFinder& m = match_finder;
   m.run_hash = hash_update(m.run_hash, m.window_buf[p + 2]);
-  HashHead &slot = m.hash_heads[m.run_hash];
+  HashHead& slot = m.hash_heads[m.run_hash];
   uint32_t head = slot.pos;
   m.hash_links[p & kLinkMask] = slot.pos;
   slot.pos = static_cast<uint16_t>(p);
   m.chain_rank[p & kLinkMask] = ++slot.count;
   // The prefix hashes, from two loads shared by all levels.
-  const uint8_t *bytes = m.window_buf + p;
+  const uint8_t* bytes = m.window_buf + p;
   const uint64_t lo = load64(bytes);
   const uint64_t hi = load64(bytes + 8);
   const uint32_t link = p & kLinkMask;
@@ -138,7 +136,7 @@ __attribute__((always_inline)) inline uint32_t insert_position(uint32_t p) {
 uint32_t hash_insert(uint32_t p) { return insert_position(p); }
 
 void window_refill() {
-  MatchFinder &m = match_finder;
+  MatchFinder& m = match_finder;
   uint32_t free_bytes = kWindowBytes - m.ahead_bytes - m.scan_pos;
   if (m.scan_pos >= kSlidePoint) {
     std::memcpy(m.window_buf, m.window_buf + kHalfWindowBytes, kHalfWindowBytes);
@@ -165,7 +163,7 @@ void window_refill() {
 namespace {
 
 // Bytes equal from offset 3 on (offsets 0 to 2 are known to be equal), at most up to kMaxMatch.
-inline uint32_t match_length(const uint8_t *scan, const uint8_t *match) {
+inline uint32_t match_length(const uint8_t* scan, const uint8_t* match) {
   uint32_t len = kMinMatch;
   for (;;) {
     uint64_t diff = load64(scan + len) ^ load64(match + len);
@@ -180,7 +178,7 @@ inline uint32_t match_length(const uint8_t *scan, const uint8_t *match) {
 }
 
 // Bytes equal from offset from on, up to kMaxMatch in all.
-inline uint32_t match_length_from(const uint8_t *scan, const uint8_t *match, uint32_t from) {
+inline uint32_t match_length_from(const uint8_t* scan, const uint8_t* match, uint32_t from) {
   uint32_t len = from;
   while (len < kMaxMatch) {
     uint64_t diff = load64(scan + len) ^ load64(match + len);
@@ -194,7 +192,7 @@ inline uint32_t match_length_from(const uint8_t *scan, const uint8_t *match, uin
 }
 
 // How many bytes from p on equal the byte repeated in pattern, counted up to at least cap.
-inline uint32_t run_forward(const uint8_t *p, uint64_t pattern, uint32_t cap) {
+inline uint32_t run_forward(const uint8_t* p, uint64_t pattern, uint32_t cap) {
   uint32_t n = 0;
   for (;;) {
     uint64_t diff = load64(p + n) ^ pattern;
@@ -205,7 +203,7 @@ inline uint32_t run_forward(const uint8_t *p, uint64_t pattern, uint32_t cap) {
 }
 
 // The lowest position q >= low such that the window holds the repeated byte from q to top.
-inline uint32_t run_start(const uint8_t *window, uint32_t top, uint32_t low, uint64_t pattern) {
+inline uint32_t run_start(const uint8_t* window, uint32_t top, uint32_t low, uint64_t pattern) {
   uint32_t q = top;
   while (q - low >= 8) {
     uint64_t diff = load64(window + q - 8) ^ pattern;
@@ -218,8 +216,8 @@ inline uint32_t run_start(const uint8_t *window, uint32_t top, uint32_t low, uin
 
 // The first entry below candidate on the scan position's chain of the given prefix level.
 inline uint32_t prefix_next(int level, uint32_t candidate, uint32_t limit) {
-  const MatchFinder &m = match_finder;
-  const uint16_t *links = m.prefix_links[level];
+  const MatchFinder& m = match_finder;
+  const uint16_t* links = m.prefix_links[level];
   if (prefix_hash(level, m.window_buf + candidate) == prefix_hash(level, m.window_buf + m.scan_pos)) {
     return links[candidate & kLinkMask];
   }
@@ -232,14 +230,14 @@ inline uint32_t prefix_next(int level, uint32_t candidate, uint32_t limit) {
 }  // namespace
 
 uint32_t match_search(uint32_t candidate) {
-  MatchFinder &m = match_finder;
+  MatchFinder& m = match_finder;
   uint32_t chain = m.chain_limit;
   if (m.last_len >= m.chain_cut_len) chain >>= 2;
   const uint32_t budget = chain;
   uint32_t best = m.last_len;
   const uint32_t limit = m.scan_pos > kMaxDistance ? m.scan_pos - kMaxDistance : 0;
-  const uint8_t *window = m.window_buf;
-  const uint8_t *scan = window + m.scan_pos;
+  const uint8_t* window = m.window_buf;
+  const uint8_t* scan = window + m.scan_pos;
   const uint16_t scan_start = load16(scan);
   uint16_t scan_end = load16(scan + best - 1);
   const uint32_t enough = m.enough_len;
@@ -248,7 +246,7 @@ uint32_t match_search(uint32_t candidate) {
 
   // The three-byte chain, as the plain walk goes, until a prefix chain can take over.
   for (;;) {
-    const uint8_t *match = window + candidate;
+    const uint8_t* match = window + candidate;
     // Most candidates fail on the two bytes at the end of the best match so far.
     if (load16(match + best - 1) == scan_end && load16(match) == scan_start) {
       // The third byte is equal too: same hash and same first two bytes.
@@ -282,7 +280,7 @@ uint32_t match_search(uint32_t candidate) {
   uint32_t scan_run = 0;  // the scan position's run, counted up to kMaxMatch + 1; 0 when not yet known
   uint32_t e = prefix_next(level, candidate, limit);
   while (e > limit) {
-    const uint8_t *match = window + e;
+    const uint8_t* match = window + e;
     const uint32_t prefix = kPrefixLevelBytes[level];
     if (match[0] == run_byte && match[prefix - 1] == run_byte && scan[prefix - 1] == run_byte) {
       if (scan_run == 0) scan_run = run_forward(scan, pattern, kMaxMatch + 1);
@@ -341,7 +339,7 @@ uint32_t match_search(uint32_t candidate) {
 }
 
 uint64_t deflate_member() {
-  MatchFinder &m = match_finder;
+  MatchFinder& m = match_finder;
   m.found_len = kMinMatch - 1;
   m.literal_pending = false;
   while (m.ahead_bytes != 0) {

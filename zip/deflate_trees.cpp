@@ -19,8 +19,8 @@ TreeNode fixed_dist_tree[kDistSymbols];
 
 namespace {
 
-constexpr int kRepeatPrev = 16;   // copy the previous length 3..6 times (2 extra bits)
-constexpr int kRepeatZero = 17;   // 3..10 zero lengths (3 extra bits)
+constexpr int kRepeatPrev = 16;      // copy the previous length 3..6 times (2 extra bits)
+constexpr int kRepeatZero = 17;      // 3..10 zero lengths (3 extra bits)
 constexpr int kRepeatZeroLong = 18;  // 11..138 zero lengths (7 extra bits)
 
 int tree_heap[kHeapSize];
@@ -30,11 +30,11 @@ uint8_t node_depth[kHeapSize];
 uint16_t len_counts[kMaxCodeBits + 1];
 
 // The node order: lower frequency, or equal frequency and a depth that is not greater.
-inline bool smaller(const TreeNode *tree, int n, int m) {
+inline bool smaller(const TreeNode* tree, int n, int m) {
   return tree[n].fc < tree[m].fc || (tree[n].fc == tree[m].fc && node_depth[n] <= node_depth[m]);
 }
 
-void sift_down(const TreeNode *tree, int k) {
+void sift_down(const TreeNode* tree, int k) {
   int v = tree_heap[k];
   int j = k << 1;
   while (j <= heap_len) {
@@ -49,8 +49,8 @@ void sift_down(const TreeNode *tree, int k) {
 
 // Code lengths from the finished tree, limited to max_length, with the overflow moved back into
 // the tree; sums the block sizes.
-void assign_lengths(TreeDesc &desc, BlockBits &bits) {
-  TreeNode *tree = desc.tree;
+void assign_lengths(TreeDesc& desc, BlockBits& bits) {
+  TreeNode* tree = desc.tree;
   for (int b = 0; b <= kMaxCodeBits; b++) len_counts[b] = 0;
 
   tree[tree_heap[heap_max]].dl = 0;  // the root
@@ -136,7 +136,7 @@ void trees_init() {
   }
 }
 
-void tree_assign_codes(TreeNode *tree, int max_code) {
+void tree_assign_codes(TreeNode* tree, int max_code) {
   uint16_t counts[kMaxCodeBits + 1] = {};
   for (int n = 0; n <= max_code; n++) counts[tree[n].dl]++;
   uint16_t next_code[kMaxCodeBits + 1];
@@ -152,8 +152,8 @@ void tree_assign_codes(TreeNode *tree, int max_code) {
   }
 }
 
-void tree_build(TreeDesc &desc, BlockBits &bits) {
-  TreeNode *tree = desc.tree;
+void tree_build(TreeDesc& desc, BlockBits& bits) {
+  TreeNode* tree = desc.tree;
   int max_code = -1;
   heap_len = 0;
   heap_max = kHeapSize;
@@ -203,7 +203,7 @@ namespace {
 // Walks the runs of tree's code lengths and hands each piece to emit as (symbol, count, kind): kind 0
 // sends the symbol count times, 1 is symbol 16 for count repeats, 2 symbol 17, 3 symbol 18.
 template <typename Emit>
-void walk_runs(TreeNode *tree, int max_code, Emit emit) {
+void walk_runs(TreeNode* tree, int max_code, Emit emit) {
   int prev_len = -1;
   int next_len = tree[0].dl;
   int count = 0;
@@ -248,15 +248,15 @@ void walk_runs(TreeNode *tree, int max_code, Emit emit) {
 
 }  // namespace
 
-void tree_count_runs(TreeNode *tree, int max_code, TreeNode *len_tree) {
+void tree_count_runs(TreeNode* tree, int max_code, TreeNode* len_tree) {
   walk_runs(tree, max_code, [len_tree](int symbol, int count, int kind) {
     len_tree[symbol].fc = static_cast<uint16_t>(len_tree[symbol].fc + (kind == 0 ? count : 1));
   });
 }
 
-void tree_send_runs(TreeNode *tree, int max_code, const TreeNode *len_tree) {
+void tree_send_runs(TreeNode* tree, int max_code, const TreeNode* len_tree) {
   walk_runs(tree, max_code, [len_tree](int symbol, int count, int kind) {
-    const TreeNode &c = len_tree[symbol];
+    const TreeNode& c = len_tree[symbol];
     switch (kind) {
       case 0:
         for (int i = 0; i < count; i++) bits_put(c.fc, c.dl);

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-constexpr int kLitSymbols = 286;    // literal/length symbols in use (0..285)
+constexpr int kLitSymbols = 286;  // literal/length symbols in use (0..285)
 constexpr int kFixedLitSymbols = 288;
 constexpr int kDistSymbols = 30;
-constexpr int kLenSymbols = 19;     // code-length symbols
+constexpr int kLenSymbols = 19;  // code-length symbols
 constexpr int kLengthCodes = 29;
 constexpr int kEndOfBlock = 256;
 constexpr int kMaxCodeBits = 15;
@@ -22,13 +22,13 @@ struct TreeNode {
 };
 
 struct TreeDesc {
-  TreeNode *tree;
-  const TreeNode *fixed;     // the fixed counterpart, or nullptr
-  const uint8_t *extra_bits;
-  int extra_base;            // first symbol with extra bits
-  int elems;                 // number of symbols
-  int max_length;            // longest code allowed
-  int max_code;              // highest symbol with a nonzero frequency (set by tree_build)
+  TreeNode* tree;
+  const TreeNode* fixed;  // the fixed counterpart, or nullptr
+  const uint8_t* extra_bits;
+  int extra_base;  // first symbol with extra bits
+  int elems;       // number of symbols
+  int max_length;  // longest code allowed
+  int max_code;    // highest symbol with a nonzero frequency (set by tree_build)
 };
 
 // Running sizes of the block in bits: with its own trees, and with the fixed code.
@@ -45,7 +45,7 @@ extern const uint8_t kLenCodeOrder[kLenSymbols];  // RFC 1951 order of the code-
 // Built by trees_init, once per load.
 extern uint8_t length_to_code[256];  // match length - 3 -> length code 0..28
 extern int32_t length_base[kLengthCodes];
-extern uint8_t dist_to_code[512];   // distance - 1 below 256; then (distance - 1) / 128 from 256 on
+extern uint8_t dist_to_code[512];  // distance - 1 below 256; then (distance - 1) / 128 from 256 on
 extern int32_t dist_base[kDistSymbols];
 extern TreeNode fixed_lit_tree[kFixedLitSymbols + 2];
 extern TreeNode fixed_dist_tree[kDistSymbols];
@@ -60,14 +60,14 @@ void trees_init();
 
 // Builds the code for desc's frequencies: code lengths limited to desc.max_length, codes assigned,
 // desc.max_code set, and the block's sizes in bits summed into bits.
-void tree_build(TreeDesc &desc, BlockBits &bits);
+void tree_build(TreeDesc& desc, BlockBits& bits);
 
 // Assigns bit-reversed canonical codes to the symbols 0..max_code from their code lengths.
-void tree_assign_codes(TreeNode *tree, int max_code);
+void tree_assign_codes(TreeNode* tree, int max_code);
 
 // Counts, into the frequencies of len_tree, the code-length symbols that send tree's lengths 0..max_code.
 // Puts a guard length after max_code.
-void tree_count_runs(TreeNode *tree, int max_code, TreeNode *len_tree);
+void tree_count_runs(TreeNode* tree, int max_code, TreeNode* len_tree);
 
 // Sends tree's lengths 0..max_code run-length coded with len_tree's codes.
-void tree_send_runs(TreeNode *tree, int max_code, const TreeNode *len_tree);
+void tree_send_runs(TreeNode* tree, int max_code, const TreeNode* len_tree);

@@ -16,4 +16,4 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 // Exported as "compress", ordinal 2 (zip.def); the callee removes the argument, as the caller expects.
-extern "C" int32_t WINAPI compress(const char *backup_root) { return compress_backup(backup_root); }
+extern "C" int32_t WINAPI compress(const char* backup_root) { return compress_backup(backup_root); }

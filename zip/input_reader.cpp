@@ -20,7 +20,7 @@ struct Crc32Tables {
 };
 constexpr Crc32Tables kCrc;
 
-uint32_t crc_add(uint32_t c, const uint8_t *p, uint32_t n) {
+uint32_t crc_add(uint32_t c, const uint8_t* p, uint32_t n) {
   while (n >= 8) {
     uint32_t lo = c ^ (static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                        static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
@@ -50,7 +50,7 @@ void input_begin(HFILE source) {
   read_failed = false;
 }
 
-uint32_t read_input(uint8_t *buf, uint32_t count) {
+uint32_t read_input(uint8_t* buf, uint32_t count) {
   if (count == 0 || read_failed) return 0;
   UINT got = _lread(source_handle, buf, count);
   // _lread reports a failure as HFILE_ERROR in place of a count; anything above count is one too.

@@ -12,7 +12,7 @@ void input_begin(HFILE source);
 
 // Reads up to count bytes of the source into buf; result the number read, 0 at the end of the file.
 // A failed read also gives 0 (so the encoder ends the member), adds nothing and sets input_read_failed.
-uint32_t read_input(uint8_t *buf, uint32_t count);
+uint32_t read_input(uint8_t* buf, uint32_t count);
 
 // CRC-32 (the Zip one) of the bytes read since input_begin.
 uint32_t input_crc32();

@@ -14,14 +14,14 @@ constexpr int32_t kFoldersCapacity = 64;
 constexpr int32_t kFoldersGrowStep = 32;
 
 // Formats "%s\%s" into out; false when it would not fit a path buffer.
-bool join_path(char *out, const char *folder, const char *name) {
+bool join_path(char* out, const char* folder, const char* name) {
   int n = std::snprintf(out, kPathBytes, "%s\\%s", folder, name);
   return n > 0 && n < kPathBytes;
 }
 
 // A drive-relative "X:" or nothing but separators: no folder of the tree, and "X:" would name the
 // current folder of that drive.
-bool is_above_tree(const char *path) {
+bool is_above_tree(const char* path) {
   size_t n = std::strlen(path);
   if (n > 0 && path[n - 1] == ':') return true;
   for (size_t i = 0; i < n; ++i)
@@ -58,7 +58,7 @@ void sweep_set_cutoff() {
   SystemTimeToFileTime(&now, &g_sweep.cutoff);
 }
 
-int sweep_tree(const char *folder, int depth) {
+int sweep_tree(const char* folder, int depth) {
   char pattern[kPathBytes];
   if (!join_path(pattern, folder, "*")) return -1;
   WIN32_FIND_DATAA found;
@@ -81,15 +81,15 @@ int sweep_tree(const char *folder, int depth) {
   return FindClose(search);
 }
 
-bool next_member(const char **full_path_out, const char **member_name_out) {
-  string_list &files = g_sweep.old_files;
+bool next_member(const char** full_path_out, const char** member_name_out) {
+  string_list& files = g_sweep.old_files;
   while (g_sweep.member_cursor < static_cast<uint32_t>(files.count)) {
-    const char *path = files.items[g_sweep.member_cursor++];
+    const char* path = files.items[g_sweep.member_cursor++];
     if (!path) continue;
     CharToOemA(path, g_sweep.member_name_buffer);
-    char *name = g_sweep.member_name_buffer;
+    char* name = g_sweep.member_name_buffer;
     if (std::strlen(name) > 3) {
-      char *slash = std::strchr(name + 3, '\\');
+      char* slash = std::strchr(name + 3, '\\');
       if (slash) name = slash + 1;
     }
     *full_path_out = path;
@@ -99,8 +99,8 @@ bool next_member(const char **full_path_out, const char **member_name_out) {
   return false;
 }
 
-void sweep_keep(const char *full_path) {
-  string_list &files = g_sweep.old_files;
+void sweep_keep(const char* full_path) {
+  string_list& files = g_sweep.old_files;
   for (int32_t i = 0; i < files.count; ++i) {
     if (files.items[i] && std::strcmp(files.items[i], full_path) == 0) {
       std::free(files.items[i]);
@@ -111,18 +111,18 @@ void sweep_keep(const char *full_path) {
 }
 
 void sweep_remove_archived() {
-  string_list &files = g_sweep.old_files;
+  string_list& files = g_sweep.old_files;
   for (int32_t i = 0; i < files.count; ++i)
     if (files.items[i]) DeleteFileA(files.items[i]);
 
-  string_list &folders = g_sweep.seen_folders;
+  string_list& folders = g_sweep.seen_folders;
   for (int32_t i = 0; i < folders.count; ++i) {
     char path[kPathBytes];
     std::snprintf(path, sizeof path, "%s", folders.items[i]);
     // Try the folder and then each parent: a parent empties once its last subfolder is gone.
     for (;;) {
       RemoveDirectoryA(path);
-      char *cut = std::strrchr(path, '\\');
+      char* cut = std::strrchr(path, '\\');
       if (!cut) break;
       *cut = '\0';
       if (is_above_tree(path)) break;

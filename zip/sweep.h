@@ -30,15 +30,15 @@ void sweep_set_cutoff();
 // Lists folder and everything below it that is not in a folder whose name begins with a point. Files
 // below depth 0 that were last written before the cut-off go to old_files; folders to seen_folders.
 // Result: -1 when folder cannot be listed, else the nonzero result of ending the search.
-int sweep_tree(const char *folder, int depth);
+int sweep_tree(const char* folder, int depth);
 
 // The member source of the archive writer: hands out the next selected copy's path and its member
 // name (the OEM form of the path after the first backslash at or after its fourth character).
 // False when none is left. The name stays valid until the next call.
-bool next_member(const char **full_path_out, const char **member_name_out);
+bool next_member(const char** full_path_out, const char** member_name_out);
 
 // Marks a handed-out copy as left out of the archive, so that it is kept.
-void sweep_keep(const char *full_path);
+void sweep_keep(const char* full_path);
 
 // After the archive is in place: deletes the archived copies and removes the folders that are empty.
 void sweep_remove_archived();

@@ -1,13 +1,13 @@
 #include "zip_file_io.h"
 
-bool write_all(HFILE file, const void *data, size_t n) {
+bool write_all(HFILE file, const void* data, size_t n) {
   if (n == 0) return true;
   if (n > 0x7FFFFFFF) return false;
   UINT written = _lwrite(file, static_cast<LPCCH>(data), static_cast<UINT>(n));
   return written != static_cast<UINT>(HFILE_ERROR) && written == n;
 }
 
-bool read_exact(HFILE file, void *data, uint32_t n) {
+bool read_exact(HFILE file, void* data, uint32_t n) {
   if (n == 0) return true;
   UINT got = _lread(file, data, n);
   return got != static_cast<UINT>(HFILE_ERROR) && got == n;
@@ -20,7 +20,7 @@ bool seek_to(HFILE file, uint64_t pos) {
   return static_cast<uint64_t>(now.QuadPart) == pos;
 }
 
-bool file_position(HFILE file, uint64_t &pos) {
+bool file_position(HFILE file, uint64_t& pos) {
   LARGE_INTEGER zero, now;
   zero.QuadPart = 0;
   if (!SetFilePointerEx(as_handle(file), zero, &now, FILE_CURRENT)) return false;
@@ -28,7 +28,7 @@ bool file_position(HFILE file, uint64_t &pos) {
   return true;
 }
 
-bool file_size(HFILE file, uint64_t &size) {
+bool file_size(HFILE file, uint64_t& size) {
   LARGE_INTEGER n;
   if (!GetFileSizeEx(as_handle(file), &n)) return false;
   size = static_cast<uint64_t>(n.QuadPart);

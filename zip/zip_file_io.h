@@ -10,10 +10,10 @@
 inline HANDLE as_handle(HFILE file) { return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(file)); }
 
 // True only when all n bytes were written (one call).
-bool write_all(HFILE file, const void *data, size_t n);
+bool write_all(HFILE file, const void* data, size_t n);
 // True only when all n bytes were read.
-bool read_exact(HFILE file, void *data, uint32_t n);
+bool read_exact(HFILE file, void* data, uint32_t n);
 // True only when the file position now is pos.
 bool seek_to(HFILE file, uint64_t pos);
-bool file_position(HFILE file, uint64_t &pos);
-bool file_size(HFILE file, uint64_t &size);
+bool file_position(HFILE file, uint64_t& pos);
+bool file_size(HFILE file, uint64_t& size);

@@ -3,20 +3,19 @@
 #include <cstdlib>
 #include <cstring>
 
-zip_entry *new_entry() { return static_cast<zip_entry *>(std::calloc(1, sizeof(zip_entry))); }
+zip_entry* new_entry() { return static_cast<zip_entry*>(std::calloc(1, sizeof(zip_entry))); }
 
-void free_entry(zip_entry *entry) {
+void free_entry(zip_entry* entry) {
   if (!entry) return;
   if (entry->local_extra_length != 0) std::free(entry->local_extra);
-  if (entry->central_extra_length != 0 && entry->central_extra != entry->local_extra)
-    std::free(entry->central_extra);
+  if (entry->central_extra_length != 0 && entry->central_extra != entry->local_extra) std::free(entry->central_extra);
   if (entry->comment_length != 0) std::free(entry->comment);
   std::free(entry);
 }
 
-void free_directory(archive_directory &dir) {
+void free_directory(archive_directory& dir) {
   while (dir.members) {
-    zip_entry *next = dir.members->next;
+    zip_entry* next = dir.members->next;
     free_entry(dir.members);
     dir.members = next;
   }
@@ -29,7 +28,7 @@ void free_directory(archive_directory &dir) {
 namespace {
 
 struct record_out {
-  uint8_t *p;
+  uint8_t* p;
   void u16(uint32_t v) {
     *p++ = static_cast<uint8_t>(v);
     *p++ = static_cast<uint8_t>(v >> 8);
@@ -38,7 +37,7 @@ struct record_out {
     u16(v & 0xFFFF);
     u16(v >> 16);
   }
-  void bytes(const void *src, size_t n) {
+  void bytes(const void* src, size_t n) {
     if (n) std::memcpy(p, src, n);
     p += n;
   }
@@ -46,11 +45,9 @@ struct record_out {
 
 }  // namespace
 
-size_t local_header_bytes(const zip_entry &e) {
-  return kLocalHeaderBytes + e.name_length + e.local_extra_length;
-}
+size_t local_header_bytes(const zip_entry& e) { return kLocalHeaderBytes + e.name_length + e.local_extra_length; }
 
-size_t put_local_header(const zip_entry &e, uint8_t *out) {
+size_t put_local_header(const zip_entry& e, uint8_t* out) {
   record_out r{out};
   r.u32(kLocalHeaderSig);
   r.u16(e.version_needed);
@@ -67,11 +64,11 @@ size_t put_local_header(const zip_entry &e, uint8_t *out) {
   return static_cast<size_t>(r.p - out);
 }
 
-size_t central_header_bytes(const zip_entry &e) {
+size_t central_header_bytes(const zip_entry& e) {
   return kCentralHeaderBytes + e.name_length + e.central_extra_length + e.comment_length;
 }
 
-size_t put_central_header(const zip_entry &e, uint8_t *out) {
+size_t put_central_header(const zip_entry& e, uint8_t* out) {
   record_out r{out};
   r.u32(kCentralHeaderSig);
   r.u16(e.version_made_by);
@@ -95,7 +92,7 @@ size_t put_central_header(const zip_entry &e, uint8_t *out) {
   return static_cast<size_t>(r.p - out);
 }
 
-size_t put_descriptor(const zip_entry &e, uint8_t *out) {
+size_t put_descriptor(const zip_entry& e, uint8_t* out) {
   record_out r{out};
   r.u32(kDescriptorSig);
   r.u32(e.crc32);
@@ -104,8 +101,8 @@ size_t put_descriptor(const zip_entry &e, uint8_t *out) {
   return static_cast<size_t>(r.p - out);
 }
 
-size_t put_end_record(uint16_t entries, uint32_t directory_size, uint32_t directory_offset,
-                      uint16_t comment_length, const uint8_t *comment, uint8_t *out) {
+size_t put_end_record(uint16_t entries, uint32_t directory_size, uint32_t directory_offset, uint16_t comment_length,
+                      const uint8_t* comment, uint8_t* out) {
   record_out r{out};
   r.u32(kEndRecordSig);
   r.u16(0);

@@ -37,39 +37,39 @@ struct zip_entry {
   uint16_t local_flags;
   uint32_t external_attributes;
   uint32_t local_header_offset;
-  uint8_t *local_extra;
-  uint8_t *central_extra;  // may share the local extra's buffer
-  uint8_t *comment;
+  uint8_t* local_extra;
+  uint8_t* central_extra;  // may share the local extra's buffer
+  uint8_t* comment;
   char name[kMaxNameBytes + 1];         // OEM code page, backslashes as separators
   char source_path[kMaxNameBytes + 1];  // ANSI path of the file to add (new members only)
-  zip_entry *next;
+  zip_entry* next;
 };
 
 // The directory of one archive: its members in archive order and its comment.
 struct archive_directory {
   uint32_t comment_length;
   uint32_t entry_count;
-  uint8_t *comment;
-  zip_entry *members;
+  uint8_t* comment;
+  zip_entry* members;
 };
 
 // A zeroed record on the heap, or null when memory runs out.
-zip_entry *new_entry();
-void free_entry(zip_entry *entry);
+zip_entry* new_entry();
+void free_entry(zip_entry* entry);
 // Frees every member and the comment; the directory is then empty.
-void free_directory(archive_directory &dir);
+void free_directory(archive_directory& dir);
 
 // Each put_* writes one complete record into out and returns its length in bytes. Names are taken as
 // they stand (the writer turns backslashes into slashes before). out must hold record_bytes of it.
-size_t local_header_bytes(const zip_entry &e);
-size_t put_local_header(const zip_entry &e, uint8_t *out);
-size_t central_header_bytes(const zip_entry &e);
-size_t put_central_header(const zip_entry &e, uint8_t *out);
-size_t put_descriptor(const zip_entry &e, uint8_t *out);
-size_t put_end_record(uint16_t entries, uint32_t directory_size, uint32_t directory_offset,
-                      uint16_t comment_length, const uint8_t *comment, uint8_t *out);
+size_t local_header_bytes(const zip_entry& e);
+size_t put_local_header(const zip_entry& e, uint8_t* out);
+size_t central_header_bytes(const zip_entry& e);
+size_t put_central_header(const zip_entry& e, uint8_t* out);
+size_t put_descriptor(const zip_entry& e, uint8_t* out);
+size_t put_end_record(uint16_t entries, uint32_t directory_size, uint32_t directory_offset, uint16_t comment_length,
+                      const uint8_t* comment, uint8_t* out);
 
-inline uint16_t get16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t get32(const uint8_t *p) {
+inline uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t get32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }

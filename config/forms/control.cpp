@@ -70,9 +70,7 @@ TControl::~TControl() {
   }
 }
 
-TControl* TControl::FromHandle(HWND hwnd) {
-  return hwnd ? static_cast<TControl*>(GetPropA(hwnd, kObjProp)) : nullptr;
-}
+TControl* TControl::FromHandle(HWND hwnd) { return hwnd ? static_cast<TControl*>(GetPropA(hwnd, kObjProp)) : nullptr; }
 
 TForm* TControl::ParentForm() {
   TControl* c = this;

@@ -185,8 +185,8 @@ class TImage : public TWinControl {
  public:
   explicit TImage(TWinControl* parent);
   ~TImage() override;
-  HDC Canvas();     // a memory canvas of the image's size
-  void Changed();   // shows what was drawn on the canvas
+  HDC Canvas();    // a memory canvas of the image's size
+  void Changed();  // shows what was drawn on the canvas
   bool Transparent = false;
 
  protected:

@@ -19,8 +19,7 @@ void TLabel::Fit() {
   HDC dc = GetDC(handle_);
   HGDIOBJ old = SelectObject(dc, font_.Handle());
   SIZE sz{};
-  GetTextExtentPoint32A(dc, text.empty() ? " " : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()),
-                        &sz);
+  GetTextExtentPoint32A(dc, text.empty() ? " " : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()), &sz);
   SelectObject(dc, old);
   ReleaseDC(handle_, dc);
   SetWindowPos(handle_, nullptr, 0, 0, sz.cx + 1, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

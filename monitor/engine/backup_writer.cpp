@@ -32,7 +32,8 @@ BOOL PlatformMove(const char* from, const char* to, bool replace) {
     FILE_RENAME_INFO info;
     BYTE bytes[sizeof(FILE_RENAME_INFO) + kPathBytes * sizeof(WCHAR)];
   } request;
-  const int length = MultiByteToWideChar(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, to, -1, request.info.FileName, kPathBytes);
+  const int length =
+      MultiByteToWideChar(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, to, -1, request.info.FileName, kPathBytes);
   if (length <= 1) return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
   HANDLE file = CreateFileA(from, DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, 0, nullptr);
@@ -56,8 +57,9 @@ BOOL PlatformDelete(const char* path) { return DeleteFileA(path); }
 BOOL PlatformSetAttributes(const char* path, DWORD attributes) { return SetFileAttributesA(path, attributes); }
 
 void PlatformCompress(const char* path) {
-  HANDLE folder = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE folder =
+      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return;
   USHORT format = COMPRESSION_FORMAT_DEFAULT;
   DWORD returned = 0;
@@ -98,7 +100,8 @@ bool TempNameBeside(const char* target, const char* extension, char* temp) {
   const char* slash = std::strrchr(target, '\\');
   if (!slash) return false;
   const int folderLength = static_cast<int>(slash - target);
-  const int n = std::snprintf(temp, kPathBytes, "%.*s\\cv~%04X.%s", folderLength, target, counter++ & 0xFFFFu, extension);
+  const int n =
+      std::snprintf(temp, kPathBytes, "%.*s\\cv~%04X.%s", folderLength, target, counter++ & 0xFFFFu, extension);
   return n > 0 && n < kPathBytes;
 }
 
@@ -112,7 +115,7 @@ DWORD CopyToTemp(const char* source, const char* target, char* temp) {
     if (CurrentWriterPlatform().copyFile(source, temp)) return 0;
     const DWORD code = LastErrorOr(ERROR_GEN_FAILURE);
     if (NameTaken(code)) continue;  // not ours: leave it alone
-    DeleteOwnFile(temp);  // a partial copy
+    DeleteOwnFile(temp);            // a partial copy
     return code;
   }
   return ERROR_FILE_EXISTS;
@@ -142,7 +145,8 @@ struct Step {
 }  // namespace
 
 WriterPlatform DefaultWriterPlatform() {
-  return WriterPlatform{PlatformCopy, PlatformMove, PlatformDelete, PlatformSetAttributes, PlatformCompress, PlatformDate};
+  return WriterPlatform{PlatformCopy,          PlatformMove,     PlatformDelete,
+                        PlatformSetAttributes, PlatformCompress, PlatformDate};
 }
 
 WriterPlatform& CurrentWriterPlatform() {

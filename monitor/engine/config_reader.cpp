@@ -68,8 +68,7 @@ void ReadBackupSettings(char* path) {
     path[0] = 0;  // no usable folder: nothing is watched or backed up
   }
   // A name without a folder would make the profile functions look in the Windows directory.
-  const int history =
-      IniPath[0] != 0 ? static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "HIS", 0, IniPath)) : 0;
+  const int history = IniPath[0] != 0 ? static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "HIS", 0, IniPath)) : 0;
   HistoryCount = history > 0 ? history : 0;
   DatedFolders = HasValue("DATE") ? 1 : 0;
   CompressOld = HasValue("COMPRESS") ? 1 : 0;

@@ -52,11 +52,11 @@ extern cFiles PendingFiles;
 
 enum : int32_t { kModeActive = 0, kModeStop = 1, kModeRecord = 2 };
 
-extern std::atomic<int32_t> Mode;        // kModeActive, kModeStop or kModeRecord; Active at every start
-extern int32_t SavedMode;                // GUI thread only
+extern std::atomic<int32_t> Mode;  // kModeActive, kModeStop or kModeRecord; Active at every start
+extern int32_t SavedMode;          // GUI thread only
 extern std::atomic<int8_t> QuietCountdown;
 extern std::atomic<bool> ListBusy;
-extern std::atomic<uint16_t> LastDay;    // day of the month last seen by the dated folder or the compression
+extern std::atomic<uint16_t> LastDay;  // day of the month last seen by the dated folder or the compression
 
 // Set by LoadConfiguration on the GUI thread while the worker is idle and no watcher runs.
 // BackupRoot is upper case; it is an empty string while no usable backup folder is configured.
@@ -71,9 +71,9 @@ extern char* CurrentBackupFolder;
 void SetCurrentBackupFolder(const char* folder);
 void GetCurrentBackupFolder(char* out, int outBytes);
 
-extern int32_t LanguageOffset;           // 0 German, 1000 English; set by the process entry
-extern HWND MainWnd;                     // set by StartEngine before any thread starts
-extern std::atomic<HWND> FileListDlg;    // the open file list dialog, or NULL; set by the shell
+extern int32_t LanguageOffset;         // 0 German, 1000 English; set by the process entry
+extern HWND MainWnd;                   // set by StartEngine before any thread starts
+extern std::atomic<HWND> FileListDlg;  // the open file list dialog, or NULL; set by the shell
 
 extern HANDLE WatcherThreads[kMaxWatchers];
 extern int32_t WatcherCount;

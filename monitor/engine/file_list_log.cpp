@@ -57,8 +57,8 @@ void cFiles::SaveList() {
 void cFiles::LoadList() {
   char name[kPathBytes];
   if (!FileListLogPath(name)) return;
-  HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file =
+      CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   char chunk[kReadChunkBytes];
   char line[kPathBytes];

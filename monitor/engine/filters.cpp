@@ -108,8 +108,7 @@ bool IsExcluded(const char* path) {
 
 bool IsQueueable(const char* path) {
   LockFiltersShared();
-  const bool queueable =
-      !IsInBackupTree(path) && (IncludedFolders.Match(path) || !ExcludedFolders.Match(path));
+  const bool queueable = !IsInBackupTree(path) && (IncludedFolders.Match(path) || !ExcludedFolders.Match(path));
   UnlockFiltersShared();
   return queueable;
 }

@@ -7,8 +7,8 @@
 namespace {
 
 const char* const kShellFolderNames[] = {
-    "Desktop",   "Personal", "Start Menu", "My Pictures", "SendTo", "Cache",    "Cookies",
-    "History",   "Favorites", "Templates", "Recent",      "Fonts",  "My Video",
+    "Desktop", "Personal",  "Start Menu", "My Pictures", "SendTo", "Cache",    "Cookies",
+    "History", "Favorites", "Templates",  "Recent",      "Fonts",  "My Video",
 };
 constexpr int kShellFolderCount = sizeof kShellFolderNames / sizeof kShellFolderNames[0];
 
@@ -23,8 +23,7 @@ bool ReadShellFolder(HKEY key, const char* name, char* out) {
   if (!key) return false;
   DWORD type = 0;
   DWORD bytes = kConfigValueBytes;
-  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(out), &bytes) != ERROR_SUCCESS)
-    return false;
+  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(out), &bytes) != ERROR_SUCCESS) return false;
   if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
   // The stored string need not be terminated; one that fills the buffer without a NUL does not fit.
   if (bytes == 0) return false;

@@ -26,8 +26,8 @@ void StartWatchers(const char* disks) {
   char letters[kMaxWatchers + 1];
   DrivesToWatch(disks, letters);
   for (const char* letter = letters; *letter && WatcherCount < kMaxWatchers; ++letter) {
-    HANDLE thread = CreateThread(nullptr, 0, WatchDrive,
-                                 reinterpret_cast<LPVOID>(static_cast<INT_PTR>(*letter)), 0, nullptr);
+    HANDLE thread =
+        CreateThread(nullptr, 0, WatchDrive, reinterpret_cast<LPVOID>(static_cast<INT_PTR>(*letter)), 0, nullptr);
     if (thread) WatcherThreads[WatcherCount++] = thread;
   }
 }

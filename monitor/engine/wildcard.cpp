@@ -8,8 +8,8 @@ struct UpperTable {
   char map[256];
   UpperTable() {
     for (int c = 0; c < 256; ++c) {
-      map[c] = static_cast<char>(reinterpret_cast<UINT_PTR>(
-          CharUpperA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(c)))));
+      map[c] =
+          static_cast<char>(reinterpret_cast<UINT_PTR>(CharUpperA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(c)))));
     }
     map[0] = 0;
   }

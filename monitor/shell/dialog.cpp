@@ -51,13 +51,20 @@ LRESULT DialogBase::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       int code = HIWORD(wParam);
       if (code == 0 && id <= IDHELP) {
         switch (id) {
-          case IDOK: return OnOk() ? TRUE : FALSE;
+          case IDOK:
+            return OnOk() ? TRUE : FALSE;
           case IDCANCEL:
-          case IDABORT: return OnCancel() ? TRUE : FALSE;
-          case IDYES: return OnYes() ? TRUE : FALSE;
-          case IDNO: return OnNo() ? TRUE : FALSE;
-          case IDHELP: OnHelp(); return 0;
-          default: break;  // 0, 4, 5 and 8 are ordinary commands
+          case IDABORT:
+            return OnCancel() ? TRUE : FALSE;
+          case IDYES:
+            return OnYes() ? TRUE : FALSE;
+          case IDNO:
+            return OnNo() ? TRUE : FALSE;
+          case IDHELP:
+            OnHelp();
+            return 0;
+          default:
+            break;  // 0, 4, 5 and 8 are ordinary commands
         }
       }
       return OnCommand(id, code) ? TRUE : FALSE;
@@ -66,12 +73,23 @@ LRESULT DialogBase::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (!header) return 0;
       switch (header->code) {
-        case PSN_SETACTIVE: OnSetActive(); break;
-        case PSN_KILLACTIVE: OnKillActive(); break;
-        case PSN_APPLY: OnOk(); break;
-        case PSN_RESET: OnCancel(); break;
-        case PSN_HELP: OnHelp(); break;
-        default: break;
+        case PSN_SETACTIVE:
+          OnSetActive();
+          break;
+        case PSN_KILLACTIVE:
+          OnKillActive();
+          break;
+        case PSN_APPLY:
+          OnOk();
+          break;
+        case PSN_RESET:
+          OnCancel();
+          break;
+        case PSN_HELP:
+          OnHelp();
+          break;
+        default:
+          break;
       }
       return 0;
     }

@@ -2,8 +2,8 @@
 // Resource ids of the monitor's dialogs. German templates and strings sit at the base id, English ones
 // at base id + 1000 (the caller adds LanguageOffset).
 
-#define IDD_ABOUT 100     // about box (+1000 English)
-#define IDD_FILE_LIST 110 // file list dialog (+1000 English)
+#define IDD_ABOUT 100      // about box (+1000 English)
+#define IDD_FILE_LIST 110  // file list dialog (+1000 English)
 
 // Controls of the file list dialog. Close is IDCANCEL (2), Help is IDHELP (9).
 #define IDC_FILE_LIST_BOX 101

@@ -64,9 +64,14 @@ void ListDlg::OnHelp() { ShowHelpContext(HELP_CONTEXT_FILE_LIST); }
 
 bool ListDlg::OnCommand(int id, int) {
   switch (id) {
-    case IDC_FILE_LIST_SAVE: Save(); break;
-    case IDC_FILE_LIST_DELETE: DeleteList(); break;
-    default: break;
+    case IDC_FILE_LIST_SAVE:
+      Save();
+      break;
+    case IDC_FILE_LIST_DELETE:
+      DeleteList();
+      break;
+    default:
+      break;
   }
   return false;
 }

@@ -22,9 +22,9 @@ class ListDlg : public UnModalDialog {
   // Writes the shown lines in order, each ended by CR LF; false when the file cannot be created.
   bool SaveLines(const char* fileName) const;
 
-  HDC dc = nullptr;      // the dialog's DC with the list's font, for measuring lines
-  int maxExtent = 0;     // widest line so far, in pixels
-  int scrollWidth = 0;   // width of a vertical scroll bar
+  HDC dc = nullptr;     // the dialog's DC with the list's font, for measuring lines
+  int maxExtent = 0;    // widest line so far, in pixels
+  int scrollWidth = 0;  // width of a vertical scroll bar
 
  private:
   void Save();

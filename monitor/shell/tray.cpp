@@ -12,8 +12,7 @@ constexpr int kTipChars = 64;  // the tip field of the 88-byte record, terminato
 HICON ModeIcon(int mode) {
   HINSTANCE module = AppInstance ? AppInstance : GetModuleHandleA(nullptr);
   return static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(IDI_MODE_ACTIVE + mode), IMAGE_ICON,
-                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                       LR_SHARED));
+                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
 }
 
 }  // namespace

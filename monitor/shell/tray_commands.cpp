@@ -82,21 +82,42 @@ void TnaWnd::OnCommand(int id) {
   if (CommandBusy != 0) return;
   ++CommandBusy;
   switch (id) {
-    case CMD_ACTIVE: SetMode(kModeActive); break;
-    case CMD_STOP: SetMode(kModeStop); break;
-    case CMD_RECORD: SetMode(kModeRecord); break;
-    case CMD_INFO: ShowAboutBox(hwnd); break;
-    case CMD_CONFIGURE: StartConfiguration(); break;
-    case CMD_HELP: ShowHelpContext(kHelpContextMonitor); break;
-    case CMD_HOMEPAGE: ShowHomepage(hwnd); break;
-    case CMD_FILE_LIST: ShowFileListDialog(hwnd); break;
-    case CMD_BACKUP_FOLDER: ShowBackupFolder(); break;
+    case CMD_ACTIVE:
+      SetMode(kModeActive);
+      break;
+    case CMD_STOP:
+      SetMode(kModeStop);
+      break;
+    case CMD_RECORD:
+      SetMode(kModeRecord);
+      break;
+    case CMD_INFO:
+      ShowAboutBox(hwnd);
+      break;
+    case CMD_CONFIGURE:
+      StartConfiguration();
+      break;
+    case CMD_HELP:
+      ShowHelpContext(kHelpContextMonitor);
+      break;
+    case CMD_HOMEPAGE:
+      ShowHomepage(hwnd);
+      break;
+    case CMD_FILE_LIST:
+      ShowFileListDialog(hwnd);
+      break;
+    case CMD_BACKUP_FOLDER:
+      ShowBackupFolder();
+      break;
     case CMD_SUSPEND:
       SavedMode = Mode;
       SetMode(kModeStop);
       break;
-    case CMD_RESUME: SetMode(SavedMode); break;
-    default: break;
+    case CMD_RESUME:
+      SetMode(SavedMode);
+      break;
+    default:
+      break;
   }
   --CommandBusy;
 }

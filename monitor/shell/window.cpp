@@ -45,14 +45,29 @@ LRESULT WinBase::ColorDispatch(UINT message, WPARAM wParam, LPARAM lParam) {
   HDC dc = reinterpret_cast<HDC>(wParam);
   HBRUSH brush = nullptr;
   switch (message) {
-    case WM_CTLCOLORMSGBOX: brush = OnCtlColorMsgBox(control, dc); break;
-    case WM_CTLCOLOREDIT: brush = OnCtlColorEdit(control, dc); break;
-    case WM_CTLCOLORLISTBOX: brush = OnCtlColorListBox(control, dc); break;
-    case WM_CTLCOLORBTN: brush = OnCtlColorBtn(control, dc); break;
-    case WM_CTLCOLORDLG: brush = OnCtlColorDlg(control, dc); break;
-    case WM_CTLCOLORSCROLLBAR: brush = OnCtlColorScrollBar(control, dc); break;
-    case WM_CTLCOLORSTATIC: brush = OnCtlColorStatic(control, dc); break;
-    default: break;
+    case WM_CTLCOLORMSGBOX:
+      brush = OnCtlColorMsgBox(control, dc);
+      break;
+    case WM_CTLCOLOREDIT:
+      brush = OnCtlColorEdit(control, dc);
+      break;
+    case WM_CTLCOLORLISTBOX:
+      brush = OnCtlColorListBox(control, dc);
+      break;
+    case WM_CTLCOLORBTN:
+      brush = OnCtlColorBtn(control, dc);
+      break;
+    case WM_CTLCOLORDLG:
+      brush = OnCtlColorDlg(control, dc);
+      break;
+    case WM_CTLCOLORSCROLLBAR:
+      brush = OnCtlColorScrollBar(control, dc);
+      break;
+    case WM_CTLCOLORSTATIC:
+      brush = OnCtlColorStatic(control, dc);
+      break;
+    default:
+      break;
   }
   return reinterpret_cast<LRESULT>(brush);
 }
@@ -135,8 +150,8 @@ HWND Window::Create(HWND parentWindow, const char* title) {
   wc.lpszClassName = ClassName();
   ModifyClass(wc);
   RegisterClassA(&wc);  // fails harmlessly when the class exists; the old registration serves
-  HWND created = CreateWindowExA(ExStyle(), ClassName(), title, Style(), CW_USEDEFAULT, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, parentWindow, nullptr, Module(), this);
+  HWND created = CreateWindowExA(ExStyle(), ClassName(), title, Style(), CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, parentWindow, nullptr, Module(), this);
   // A creation that failed before any message must not leave this object waiting to bind a stranger.
   if (CreatingWindow == this) CreatingWindow = nullptr;
   if (created) hwnd = created;

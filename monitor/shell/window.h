@@ -29,9 +29,9 @@ class WinBase {
   // Removes this object from WindowList if it is there.
   void Unlink();
 
-  HWND hwnd = nullptr;       // null until the first message of the handle binds the object
-  HWND parent = nullptr;     // parent or owner given at creation
-  WinBase* next = nullptr;   // next object in WindowList
+  HWND hwnd = nullptr;      // null until the first message of the handle binds the object
+  HWND parent = nullptr;    // parent or owner given at creation
+  WinBase* next = nullptr;  // next object in WindowList
 
  protected:
   // The seven WM_CTLCOLOR* messages to their operations; 0 for any other message or when not handled.

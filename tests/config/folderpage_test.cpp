@@ -10,8 +10,8 @@ TEST(SpecialFolders, CodesMapToRowsAndBack) {
   struct {
     long code;
     int row;
-  } table[] = {{65, 0}, {66, 1}, {67, 2}, {64, 3}, {0, 4}, {1, 5}, {5, 9}, {12, 16},
-               {13, -1}, {63, -1}, {68, -1}, {-4, -1}, {-1, -1}, {99, -1}};
+  } table[] = {{65, 0},  {66, 1},  {67, 2},  {64, 3},  {0, 4},   {1, 5},   {5, 9},
+               {12, 16}, {13, -1}, {63, -1}, {68, -1}, {-4, -1}, {-1, -1}, {99, -1}};
   for (const auto& c : table) {
     EXPECT_EQ(SpecialRowOfCode(c.code), c.row) << c.code;
     if (c.row >= 0) {
@@ -30,8 +30,9 @@ TEST_F(FormTest, FolderListRoundTripsInItsWrittenOrder) {
   EXPECT_EQ(form->FolderIncList->Item(0), "c:\\projects\\keep");
   SaveChanged();
   std::string file = File();
-  EXPECT_NE(file.find(Crlf("[FOLDERS]\nF0=#65\nF1=#10\nF2=C:\\TMP\nF3=D:\\CACHE\nF4=+C:\\PROJECTS\\KEEP\nF5=+E:\\MAIL\n")),
-            std::string::npos)
+  EXPECT_NE(
+      file.find(Crlf("[FOLDERS]\nF0=#65\nF1=#10\nF2=C:\\TMP\nF3=D:\\CACHE\nF4=+C:\\PROJECTS\\KEEP\nF5=+E:\\MAIL\n")),
+      std::string::npos)
       << file;
 }
 
@@ -39,7 +40,7 @@ TEST_F(FormTest, AllSpecialRowsSaveTheirCodesInRowOrder) {
   Open("[FOLDERS]\n");
   for (int r = 0; r < kSpecialRows; ++r) form->spec_list->SetChecked(r, true);
   SaveChanged();
-  const char* codes[] = {"#65", "#66", "#67", "#64", "#0", "#1", "#2", "#3", "#4",
+  const char* codes[] = {"#65", "#66", "#67", "#64", "#0", "#1",  "#2",  "#3", "#4",
                          "#5",  "#6",  "#7",  "#8",  "#9", "#10", "#11", "#12"};
   for (int n = 0; n < kSpecialRows; ++n) EXPECT_EQ(Value("FOLDERS", ListKey(n).c_str()), codes[n]) << n;
   EXPECT_EQ(Value("FOLDERS", "F17"), "");

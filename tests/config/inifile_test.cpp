@@ -6,13 +6,15 @@ namespace {
 
 const char kTemplate9x[] =
     "[BACKUP]\npath=C:\\BACKUP\nhis=3\nDISKS=A\npos=185,151,588,458\n\n"
-    "[FOLDERS]\nF0=#67\nF1=#64\nF2=#2\nF3=#5\nF4=#6\nF5=#7\nF6=#10\nF7=C:\\WINDOWS\\APPLOG\nF8=C:\\WINDOWS\\PCHEALTH\n\n"
+    "[FOLDERS]\nF0=#67\nF1=#64\nF2=#2\nF3=#5\nF4=#6\nF5=#7\nF6=#10\nF7=C:\\WINDOWS\\APPLOG\nF8=C:"
+    "\\WINDOWS\\PCHEALTH\n\n"
     "[TYPES]\nF0=SHB\nF1=SHS\nF2=LNK\nF3=LOG\nF4=GRP\nF5=CHK\nF6=GID\nF7=BAK\nF8=TMP\n\n"
     "[FILES]\nF0=#0\nF1=#1\n\n";
 
 const char kTemplateNT[] =
     "[BACKUP]\npath=C:\\BACKUP\nhis=2\nDATE=Y\nDISKS=A\npos=222,191,638,513\n"
-    "[FOLDERS]\nF0=#67\nF1=#64\nF2=#2\nF3=#5\nF4=#6\nF5=#7\nF6=#10\nF7=C:\\WINDOWS\\PCHEALTH\nF8=C:\\WINDOWS\\PREFETCH\n"
+    "[FOLDERS]\nF0=#67\nF1=#64\nF2=#2\nF3=#5\nF4=#6\nF5=#7\nF6=#10\nF7=C:\\WINDOWS\\PCHEALTH\nF8=C:"
+    "\\WINDOWS\\PREFETCH\n"
     "F9=C:\\WINDOWS\\SYSTEM32\\Wbem\\Repository\\Fs\n"
     "[TYPES]\nF0=CHK\nF1=GRP\nF2=LNK\nF3=LOG\nF4=SHB\nF5=SHS\nF6=GID\nF7=BAK\nF8=TMP\nF9=OLD\n"
     "[FILES]\nF0=#0\nF1=#1\n";

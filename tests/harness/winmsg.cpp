@@ -67,7 +67,8 @@ bool RecordCallAsStandIn() {
   base = base ? base + 1 : module;
   if (lstrcmpiA(base, "winmsg.exe") == 0) return false;
   lstrcatA(module, ".calls");
-  HANDLE f = CreateFileA(module, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE f =
+      CreateFileA(module, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return true;
   std::string line = std::string(GetCommandLineA()) + "\r\n";
   DWORD written = 0;
@@ -98,8 +99,9 @@ int MenuFromInside(HWND popup) {
   if (!CopyFileA(source, copy, FALSE)) return 1;
   strcpy(dll, copy);
 
-  HANDLE proc = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION |
-                                PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, pid);
+  HANDLE proc = OpenProcess(
+      PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
+      FALSE, pid);
   if (!proc) return 1;
   SIZE_T bytes = strlen(dll) + 1;
   void* remote = VirtualAllocEx(proc, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);

@@ -28,7 +28,7 @@ std::vector<member> two_members() {
   return {a, b};
 }
 
-int read_bytes(const bytes &archive, archive_directory &dir) {
+int read_bytes(const bytes& archive, archive_directory& dir) {
   std::string path = drive_path("reader.zip");
   EXPECT_TRUE(write_file(path, archive));
   HFILE f = _lopen(path.c_str(), OF_READ);
@@ -39,13 +39,13 @@ int read_bytes(const bytes &archive, archive_directory &dir) {
 }
 
 struct reader_case {
-  const char *what;
+  const char* what;
   std::function<bytes()> make;
   int status;
   uint32_t members;  // when accepted
 };
 
-bytes two_with(const std::function<void(bytes &, const layout &)> &damage, const std::string &comment = "") {
+bytes two_with(const std::function<void(bytes&, const layout&)>& damage, const std::string& comment = "") {
   layout l;
   bytes b = build(two_members(), comment, &l);
   damage(b, l);
@@ -59,7 +59,7 @@ const reader_case kCases[] = {
     {"33 bytes of anything", [] { return bytes(33, 0xAB); }, 11, 0},
     {"two members", [] { return build(two_members()); }, 0, 2},
     {"archive comment", [] { return build(two_members(), "kept comment"); }, 0, 2},
-    {"wrong first signature", [] { return two_with([](bytes &b, const layout &) { b[0] = 'X'; }); }, 11, 0},
+    {"wrong first signature", [] { return two_with([](bytes& b, const layout&) { b[0] = 'X'; }); }, 11, 0},
     {"bytes before the first member",
      [] {
        bytes b = build(two_members());
@@ -68,13 +68,13 @@ const reader_case kCases[] = {
      },
      11, 0},
     {"end record: other entries on this disk",
-     [] { return two_with([](bytes &b, const layout &l) { set16(b, l.end_at + 8, 3); }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { set16(b, l.end_at + 8, 3); }); }, 3, 0},
     {"end record: other total entries (not checked)",
-     [] { return two_with([](bytes &b, const layout &l) { set16(b, l.end_at + 10, 7); }); }, 0, 2},
+     [] { return two_with([](bytes& b, const layout& l) { set16(b, l.end_at + 10, 7); }); }, 0, 2},
     {"end record: other directory size (not checked)",
-     [] { return two_with([](bytes &b, const layout &l) { set32(b, l.end_at + 12, 1); }); }, 0, 2},
+     [] { return two_with([](bytes& b, const layout& l) { set32(b, l.end_at + 12, 1); }); }, 0, 2},
     {"end record: other directory offset",
-     [] { return two_with([](bytes &b, const layout &l) { set32(b, l.end_at + 16, 5); }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { set32(b, l.end_at + 16, 5); }); }, 3, 0},
     {"end record cut short",
      [] {
        bytes b = build(two_members());
@@ -83,27 +83,27 @@ const reader_case kCases[] = {
      },
      11, 0},
     {"central header: other CRC-32",
-     [] { return two_with([](bytes &b, const layout &l) { b[l.central_at[0] + 16] ^= 1; }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + 16] ^= 1; }); }, 3, 0},
     {"central header: other method",
-     [] { return two_with([](bytes &b, const layout &l) { set16(b, l.central_at[1] + 10, 0); }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { set16(b, l.central_at[1] + 10, 0); }); }, 3, 0},
     {"central header: other version needed",
-     [] { return two_with([](bytes &b, const layout &l) { set16(b, l.central_at[0] + 6, 20); }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { set16(b, l.central_at[0] + 6, 20); }); }, 3, 0},
     {"central header: other date",
-     [] { return two_with([](bytes &b, const layout &l) { b[l.central_at[0] + 14] ^= 1; }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + 14] ^= 1; }); }, 3, 0},
     {"central header: other uncompressed size",
-     [] { return two_with([](bytes &b, const layout &l) { b[l.central_at[1] + 24] ^= 1; }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[1] + 24] ^= 1; }); }, 3, 0},
     {"central header: flag bits 13 to 15 differ (ignored)",
-     [] { return two_with([](bytes &b, const layout &l) { b[l.central_at[0] + 9] |= 0xE0; }); }, 0, 2},
+     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + 9] |= 0xE0; }); }, 0, 2},
     {"central header: flag bit 12 differs",
-     [] { return two_with([](bytes &b, const layout &l) { b[l.central_at[0] + 9] |= 0x10; }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + 9] |= 0x10; }); }, 3, 0},
     {"central header: other local header offset",
-     [] { return two_with([](bytes &b, const layout &l) { set32(b, l.central_at[1] + 42, 1); }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { set32(b, l.central_at[1] + 42, 1); }); }, 3, 0},
     {"central header: other name",
-     [] { return two_with([](bytes &b, const layout &l) { b[l.central_at[0] + 46] = 'D'; }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + 46] = 'D'; }); }, 3, 0},
     {"central header: slash and backslash agree",
-     [] { return two_with([](bytes &b, const layout &l) { b[l.central_at[0] + 47] = '\\'; }); }, 0, 2},
+     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + 47] = '\\'; }); }, 0, 2},
     {"central header: other name length",
-     [] { return two_with([](bytes &b, const layout &l) { set16(b, l.central_at[0] + 28, 3); }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { set16(b, l.central_at[0] + 28, 3); }); }, 3, 0},
     {"more central headers than members",
      [] {
        layout l;
@@ -129,8 +129,8 @@ const reader_case kCases[] = {
        return b;
      },
      3, 0},
-    {"name length 0",
-     [] { return two_with([](bytes &b, const layout &l) { set16(b, l.local_at[0] + 26, 0); }); }, 3, 0},
+    {"name length 0", [] { return two_with([](bytes& b, const layout& l) { set16(b, l.local_at[0] + 26, 0); }); }, 3,
+     0},
     {"name longer than a record holds",
      [] {
        std::vector<member> m = two_members();
@@ -154,7 +154,7 @@ const reader_case kCases[] = {
      },
      11, 0},
     {"compressed size past the end of the file",
-     [] { return two_with([](bytes &b, const layout &l) { set32(b, l.local_at[0] + 18, 0xFFFFFFF0); }); }, 11, 0},
+     [] { return two_with([](bytes& b, const layout& l) { set32(b, l.local_at[0] + 18, 0xFFFFFFF0); }); }, 11, 0},
     {"descriptor after sizes in the local header",
      [] {
        std::vector<member> m = two_members();
@@ -196,7 +196,9 @@ const reader_case kCases[] = {
        std::vector<member> m = two_members();
        m[0].descriptor = true;
        m[0].sizes_in_local = false;
-       m[0].data = text("xxPK\x07\x08" "0123456789abcdefgh");
+       m[0].data = text(
+           "xxPK\x07\x08"
+           "0123456789abcdefgh");
        return build(m);
      },
      3, 0},
@@ -214,7 +216,7 @@ const reader_case kCases[] = {
 };
 
 TEST(ArchiveReader, AcceptsAndRejectsAsTheTableSays) {
-  for (const reader_case &c : kCases) {
+  for (const reader_case& c : kCases) {
     archive_directory dir{};
     int status = read_bytes(c.make(), dir);
     EXPECT_EQ(status, c.status) << c.what;
@@ -231,9 +233,9 @@ TEST(ArchiveReader, TakesRecordsFromTheCentralDirectory) {
   ASSERT_EQ(read_bytes(build(two_members(), "kept comment", &l), dir), 0);
   ASSERT_EQ(dir.entry_count, 2u);
   ASSERT_EQ(dir.comment_length, 12u);
-  EXPECT_EQ(std::string(reinterpret_cast<char *>(dir.comment), 12), "kept comment");
-  zip_entry *a = dir.members;
-  zip_entry *b = a->next;
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(dir.comment), 12), "kept comment");
+  zip_entry* a = dir.members;
+  zip_entry* b = a->next;
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->next, nullptr);
   EXPECT_STREQ(a->name, "C\\Data\\report01.doc");
@@ -272,7 +274,7 @@ TEST(ArchiveReader, KeepsADifferentCentralExtraApart) {
   m[1].central_extra = text("CX");
   archive_directory dir{};
   ASSERT_EQ(read_bytes(build(m), dir), 0);
-  zip_entry *b = dir.members->next;
+  zip_entry* b = dir.members->next;
   EXPECT_NE(b->central_extra, b->local_extra);
   EXPECT_EQ(b->central_extra_length, 2u);
   EXPECT_EQ(b->local_extra_length, 4u);

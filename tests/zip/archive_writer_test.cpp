@@ -19,21 +19,21 @@ std::vector<std::pair<std::string, std::string>> g_sources;  // (path, member na
 size_t g_next;
 std::vector<std::string> g_kept;
 
-bool next_source(const char **path, const char **name) {
+bool next_source(const char** path, const char** name) {
   if (g_next >= g_sources.size()) return false;
   *path = g_sources[g_next].first.c_str();
   *name = g_sources[g_next].second.c_str();
   g_next++;
   return true;
 }
-void keep_source(const char *path) { g_kept.push_back(path); }
+void keep_source(const char* path) { g_kept.push_back(path); }
 
 struct limits {
   uint64_t size = kLargestArchiveBytes;
   uint32_t members = kMostMembers;
 };
 
-int update(const std::string &archive, std::vector<std::pair<std::string, std::string>> sources,
+int update(const std::string& archive, std::vector<std::pair<std::string, std::string>> sources,
            limits lim = limits()) {
   g_sources = std::move(sources);
   g_next = 0;
@@ -56,19 +56,19 @@ int update(const std::string &archive, std::vector<std::pair<std::string, std::s
 struct read_back {
   int status = -1;
   archive_directory dir{};
-  std::vector<zip_entry *> members;
+  std::vector<zip_entry*> members;
   ~read_back() { free_directory(dir); }
 };
 
-void read_into(const std::string &archive, read_back &r) {
+void read_into(const std::string& archive, read_back& r) {
   HFILE f = _lopen(archive.c_str(), OF_READ);
   ASSERT_NE(f, HFILE_ERROR);
   r.status = read_archive(f, r.dir);
   _lclose(f);
-  for (zip_entry *e = r.dir.members; e; e = e->next) r.members.push_back(e);
+  for (zip_entry* e = r.dir.members; e; e = e->next) r.members.push_back(e);
 }
 
-std::string source(const std::string &name, const bytes &content) {
+std::string source(const std::string& name, const bytes& content) {
   CreateDirectoryA("T:\\src", nullptr);
   std::string path = "T:\\src\\" + name;
   EXPECT_TRUE(write_file(path, content));
@@ -85,7 +85,7 @@ bytes sample_text(size_t n) {
 
 bytes noise(size_t n, uint32_t seed) {
   bytes b(n);
-  for (auto &x : b) {
+  for (auto& x : b) {
     seed = seed * 1103515245u + 12345u;
     x = static_cast<uint8_t>(seed >> 23);
   }
@@ -111,7 +111,7 @@ std::vector<member> old_members() {
   return {a, b, c};
 }
 
-bytes slice(const bytes &b, size_t from, size_t to) { return bytes(b.begin() + from, b.begin() + to); }
+bytes slice(const bytes& b, size_t from, size_t to) { return bytes(b.begin() + from, b.begin() + to); }
 
 TEST(ArchiveWriter, KeepsOldMembersReplacesByNameAndAddsNewOnesInReverse) {
   const std::string archive = drive_path("day.zip");
@@ -136,7 +136,7 @@ TEST(ArchiveWriter, KeepsOldMembersReplacesByNameAndAddsNewOnesInReverse) {
   EXPECT_STREQ(r.members[2]->name, "C\\new2.txt");
   EXPECT_STREQ(r.members[3]->name, "C\\DATA\\report.doc");
   EXPECT_EQ(r.dir.comment_length, 11u);
-  EXPECT_EQ(std::string(reinterpret_cast<char *>(r.dir.comment), 11), "day archive");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(r.dir.comment), 11), "day archive");
 
   const bytes now = read_file(archive);
   // Kept members: local header, data and descriptor as they were; only their offsets moved.
@@ -153,7 +153,7 @@ TEST(ArchiveWriter, KeepsOldMembersReplacesByNameAndAddsNewOnesInReverse) {
   EXPECT_EQ(r.members[0]->central_extra_length, 2u);
   EXPECT_EQ(r.members[1]->local_flags, 8);
 
-  const zip_entry &rep = *r.members[3];
+  const zip_entry& rep = *r.members[3];
   EXPECT_EQ(rep.crc32, crc32_of(report));
   EXPECT_EQ(rep.uncompressed_size, report.size());
   EXPECT_EQ(rep.method, 8);
@@ -173,24 +173,26 @@ TEST(ArchiveWriter, EmptyAndIncompressibleFilesAreStored) {
   const std::string archive = drive_path("stored.zip");
   ASSERT_TRUE(write_file(archive, bytes()));
   const bytes random = noise(5000, 7);
-  ASSERT_EQ(update(archive, {{source("empty.txt", bytes()), "C\\empty.txt"}, {source("noise.bin", random), "C\\noise.bin"}}), 0);
+  ASSERT_EQ(
+      update(archive, {{source("empty.txt", bytes()), "C\\empty.txt"}, {source("noise.bin", random), "C\\noise.bin"}}),
+      0);
   read_back r;
   read_into(archive, r);
   ASSERT_EQ(r.status, 0);
   ASSERT_EQ(r.members.size(), 2u);
   EXPECT_EQ(r.dir.comment_length, 0u);
   const bytes now = read_file(archive);
-  for (zip_entry *e : r.members) {
+  for (zip_entry* e : r.members) {
     EXPECT_EQ(e->method, 0) << e->name;
     EXPECT_EQ(e->version_needed, 10) << e->name;
     EXPECT_EQ(e->flags, 2) << e->name;
     EXPECT_EQ(e->local_flags, 2) << e->name;
   }
-  const zip_entry &noise_member = *r.members[0];
+  const zip_entry& noise_member = *r.members[0];
   EXPECT_EQ(noise_member.compressed_size, random.size());
   size_t data_at = noise_member.local_header_offset + 30 + noise_member.name_length;
   EXPECT_EQ(slice(now, data_at, data_at + random.size()), random);
-  const zip_entry &empty = *r.members[1];
+  const zip_entry& empty = *r.members[1];
   EXPECT_EQ(empty.compressed_size, 0u);
   EXPECT_EQ(empty.uncompressed_size, 0u);
   EXPECT_EQ(empty.crc32, 0u);
@@ -199,7 +201,7 @@ TEST(ArchiveWriter, EmptyAndIncompressibleFilesAreStored) {
 
 TEST(ArchiveWriter, FailuresLeaveTheArchiveAsItWas) {
   struct failure {
-    const char *what;
+    const char* what;
     bool corrupt_archive;
     bool missing_source;
     bool locked_source;
@@ -211,7 +213,7 @@ TEST(ArchiveWriter, FailuresLeaveTheArchiveAsItWas) {
       {"source held open without read sharing", false, false, true, false},
       {"temporary file cannot be created", false, false, false, true},
   };
-  for (const failure &c : cases) {
+  for (const failure& c : cases) {
     const std::string archive = drive_path("fail.zip");
     bytes old = build(old_members(), "keep me");
     if (c.corrupt_archive) old[old.size() - 30] ^= 0x55;

@@ -30,8 +30,8 @@ class BitWriterTest : public ::testing::Test {
 
 TEST_F(BitWriterTest, BitsGoOutLowestFirstAndAlignPadsWithZeros) {
   bits_put(1, 1);
-  bits_put(2, 2);       // 1, 0 1 -> 101 read from bit 0
-  bits_put(0x1F, 5);    // fills the first byte: 11111 101 = 0xFD
+  bits_put(2, 2);     // 1, 0 1 -> 101 read from bit 0
+  bits_put(0x1F, 5);  // fills the first byte: 11111 101 = 0xFD
   bits_put(0xABCD, 16);
   bits_put(0x5, 3);
   bits_align();

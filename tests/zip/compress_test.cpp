@@ -13,7 +13,7 @@ using namespace fixture;
 
 namespace {
 
-void remove_tree(const std::string &folder) {
+void remove_tree(const std::string& folder) {
   WIN32_FIND_DATAA f;
   HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &f);
   if (h != INVALID_HANDLE_VALUE) {
@@ -54,48 +54,45 @@ class Compress : public ::testing::Test {
   }
 
   // One call with fresh state, as the monitor makes it: load, compress, unload.
-  int32_t call(const char *root = kRoot) {
+  int32_t call(const char* root = kRoot) {
     EXPECT_TRUE(library_attach());
     int32_t result = compress_backup(root);
     library_detach();
     return result;
   }
 
-  void copy(const std::string &path, const std::string &content, uint64_t ticks = 0) {
+  void copy(const std::string& path, const std::string& content, uint64_t ticks = 0) {
     for (size_t i = 3; i < path.size(); ++i)
       if (path[i] == '\\') CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
     ASSERT_TRUE(write_file(path, text(content)));
     ASSERT_TRUE(set_write_time(path, filetime_of(ticks ? ticks : old_)));
   }
 
-  void read_members(std::vector<std::string> &names, int &status) {
+  void read_members(std::vector<std::string>& names, int& status) {
     HFILE f = _lopen(archive_.c_str(), OF_READ);
     ASSERT_NE(f, HFILE_ERROR);
     archive_directory dir{};
     status = read_archive(f, dir);
     _lclose(f);
-    for (zip_entry *e = dir.members; e; e = e->next) names.push_back(e->name);
+    for (zip_entry* e = dir.members; e; e = e->next) names.push_back(e->name);
     free_directory(dir);
   }
 
-  static constexpr const char *kRoot = "T:\\BACKUP";
+  static constexpr const char* kRoot = "T:\\BACKUP";
   uint64_t old_ = 0;
   std::string archive_, temp_;
 };
 
 TEST(ArchiveName, CharactersAFileNameCannotHoldBecomeDashes) {
   const struct {
-    const char *date;
-    const char *path;
+    const char* date;
+    const char* path;
   } cases[] = {
-      {"21.12.2026", "D:\\BK\\21.12.2026.zip"},
-      {"12/21/2026", "D:\\BK\\12-21-2026.zip"},
-      {"2026-12-21", "D:\\BK\\2026-12-21.zip"},
-      {"21\\12:2026", "D:\\BK\\21-12-2026.zip"},
-      {"a*b?c\"d<e>f|g", "D:\\BK\\a-b-c-d-e-f-g.zip"},
-      {"21 Dez 2026", "D:\\BK\\21 Dez 2026.zip"},
+      {"21.12.2026", "D:\\BK\\21.12.2026.zip"},        {"12/21/2026", "D:\\BK\\12-21-2026.zip"},
+      {"2026-12-21", "D:\\BK\\2026-12-21.zip"},        {"21\\12:2026", "D:\\BK\\21-12-2026.zip"},
+      {"a*b?c\"d<e>f|g", "D:\\BK\\a-b-c-d-e-f-g.zip"}, {"21 Dez 2026", "D:\\BK\\21 Dez 2026.zip"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     char out[260];
     ASSERT_TRUE(archive_path_for("D:\\BK", c.date, out, sizeof out)) << c.date;
     EXPECT_STREQ(out, c.path);
@@ -151,8 +148,8 @@ TEST_F(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
   copy("T:\\BACKUP\\C\\a.txt", "a");
   copy("T:\\BACKUP\\C\\locked.txt", "held open by another program");
   // No archive before: none after.
-  HANDLE lock = CreateFileA("T:\\BACKUP\\C\\locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
+  HANDLE lock =
+      CreateFileA("T:\\BACKUP\\C\\locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   EXPECT_EQ(call(), 0);
   EXPECT_FALSE(exists(archive_));
@@ -166,8 +163,7 @@ TEST_F(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
   m.data = text("earlier");
   const bytes earlier = build({m}, "comment");
   ASSERT_TRUE(write_file(archive_, earlier));
-  lock = CreateFileA("T:\\BACKUP\\C\\locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                     nullptr);
+  lock = CreateFileA("T:\\BACKUP\\C\\locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(call(), 0);
   CloseHandle(lock);
   EXPECT_EQ(read_file(archive_), earlier);
@@ -214,7 +210,7 @@ TEST_F(Compress, AnArchiveThatCannotBeReplacedFailsTheCall) {
 
 TEST_F(Compress, CopiesTooLargeToDescribeAreKept) {
   copy("T:\\BACKUP\\C\\small.txt", "small");
-  const char *big = "T:\\BACKUP\\C\\big.bin";
+  const char* big = "T:\\BACKUP\\C\\big.bin";
   HANDLE f = CreateFileA(big, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(f, INVALID_HANDLE_VALUE);
   LARGE_INTEGER size;

@@ -23,7 +23,7 @@ class Bits {
   void code(uint32_t code, int length) {
     for (int i = length - 1; i >= 0; i--) put((code >> i) & 1, 1);
   }
-  const std::vector<uint8_t> &bytes() const { return bytes_; }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
   size_t count() const { return count_; }
 
  private:
@@ -53,7 +53,7 @@ class BlockCoderTest : public ::testing::Test {
     std::vector<uint8_t> all = testutil::read_file(path_);
     return std::vector<uint8_t>(all.begin() + testutil::kPlaceholderBytes, all.end());
   }
-  void literals(const std::vector<uint8_t> &bytes) {
+  void literals(const std::vector<uint8_t>& bytes) {
     for (uint8_t b : bytes) symbol_tally(0, b, 1);
   }
 
@@ -116,21 +116,24 @@ TEST_F(BlockCoderTest, DynamicBlockHeaderHasTheHandComputedBits) {
   EXPECT_EQ(block_flush(nullptr, 150, true), 39u);
 
   Bits e;
-  e.put(1, 1);  // last block
-  e.put(2, 2);  // dynamic
-  e.put(0, 5);  // 257 literal/length codes
-  e.put(1, 5);  // 2 distance codes
+  e.put(1, 1);   // last block
+  e.put(2, 2);   // dynamic
+  e.put(0, 5);   // 257 literal/length codes
+  e.put(1, 5);   // 2 distance codes
   e.put(14, 4);  // 18 code-length codes
   // Code-length code lengths in the order 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1: 18 -> 2, 2 -> 2, 1 -> 1.
   const int cl[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1};
   for (int v : cl) e.put(static_cast<uint32_t>(v), 3);
   // Code-length codes: 1 -> 0, 2 -> 10, 18 -> 11.
-  auto len18 = [&](int zeros) { e.code(3, 2); e.put(static_cast<uint32_t>(zeros - 11), 7); };
-  len18(97);    // symbols 0..96
+  auto len18 = [&](int zeros) {
+    e.code(3, 2);
+    e.put(static_cast<uint32_t>(zeros - 11), 7);
+  };
+  len18(97);     // symbols 0..96
   e.code(0, 1);  // 'a': 1
   e.code(2, 2);  // 'b': 2
-  len18(138);   // 99..236
-  len18(19);    // 237..255
+  len18(138);    // 99..236
+  len18(19);     // 237..255
   e.code(2, 2);  // end of block: 2
   e.code(0, 1);  // distance 0: 1
   e.code(0, 1);  // distance 1: 1
@@ -170,7 +173,7 @@ TEST_F(BlockCoderTest, FixedCodeWinsATie) {
 TEST_F(BlockCoderTest, BlockFormFollowsTheSizes) {
   // For a table of blocks: the form chosen is the one the sizes prescribe.
   struct Case {
-    const char *name;
+    const char* name;
     std::vector<uint8_t> bytes;
   };
   std::vector<Case> cases = {{"random", testutil::random_bytes(3000, 9)},
@@ -178,7 +181,7 @@ TEST_F(BlockCoderTest, BlockFormFollowsTheSizes) {
                              {"two values", std::vector<uint8_t>(2000, 'x')},
                              {"short text", testutil::text_bytes(40, 2)}};
   cases[2].bytes[1000] = 'y';
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     _lclose(out_);
     out_ = _lcreat(path_.c_str(), 0);
@@ -221,7 +224,7 @@ TEST_F(BlockCoderTest, MatchesCountTowardsTheSymbolLimit) {
 
 TEST_F(BlockCoderTest, EarlyEndAtMultiplesOf4096) {
   struct Case {
-    const char *name;
+    const char* name;
     int64_t input_per_symbol;
     bool match_every_other;  // half of the symbols matches: not fewer than half
     bool ends_at_4096;
@@ -231,7 +234,7 @@ TEST_F(BlockCoderTest, EarlyEndAtMultiplesOf4096) {
       {"literals covering 2 bytes each", 2, false, false},  // estimate 4096 is not below 8192 / 2
       {"half of the symbols are matches", 100, true, false},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     coder_setup(&method_);
     bool ended_early = false;

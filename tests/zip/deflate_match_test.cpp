@@ -13,7 +13,7 @@ namespace {
 
 using testutil::Encoded;
 
-uint32_t reference_crc(const std::vector<uint8_t> &bytes) {
+uint32_t reference_crc(const std::vector<uint8_t>& bytes) {
   uint32_t c = 0xFFFFFFFFu;
   for (uint8_t b : bytes) {
     c ^= b;
@@ -24,7 +24,7 @@ uint32_t reference_crc(const std::vector<uint8_t> &bytes) {
 
 // Encodes input and checks what every member must satisfy; returns the decoded structure (empty
 // for a member stored whole).
-inspect::Stream encode_and_check(const std::vector<uint8_t> &input, Encoded *out = nullptr) {
+inspect::Stream encode_and_check(const std::vector<uint8_t>& input, Encoded* out = nullptr) {
   Encoded e = testutil::encode(input);
   EXPECT_FALSE(e.write_failed);
   EXPECT_FALSE(e.read_failed);
@@ -42,8 +42,8 @@ inspect::Stream encode_and_check(const std::vector<uint8_t> &input, Encoded *out
     EXPECT_TRUE(s.ok) << s.error;
     EXPECT_EQ(s.data, input);
     EXPECT_EQ((s.end_bit + 7) / 8, e.data.size()) << "nothing follows the last block";
-    for (const inspect::Block &b : s.blocks) {
-      for (const inspect::Symbol &sym : b.symbols) {
+    for (const inspect::Block& b : s.blocks) {
+      for (const inspect::Symbol& sym : b.symbols) {
         if (sym.length != 0) {
           EXPECT_LE(sym.value, 32506u) << "distance beyond the window's reach";
           if (sym.length == 3) {
@@ -60,11 +60,11 @@ inspect::Stream encode_and_check(const std::vector<uint8_t> &input, Encoded *out
 
 std::vector<uint8_t> concat(std::initializer_list<std::vector<uint8_t>> parts) {
   std::vector<uint8_t> out;
-  for (const auto &p : parts) out.insert(out.end(), p.begin(), p.end());
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 
-std::vector<uint8_t> bytes_of(const char *s) { return std::vector<uint8_t>(s, s + std::strlen(s)); }
+std::vector<uint8_t> bytes_of(const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); }
 
 // Bytes with few distinct values and matches of all lengths, like a program's tables.
 std::vector<uint8_t> binary_like(size_t n, uint32_t seed) {
@@ -85,7 +85,7 @@ std::vector<uint8_t> binary_like(size_t n, uint32_t seed) {
 
 TEST(DeflateMember, RoundTripsAndReportsLengthCrcAndFlags) {
   struct Case {
-    const char *name;
+    const char* name;
     std::vector<uint8_t> input;
   };
   std::vector<Case> cases = {
@@ -104,7 +104,7 @@ TEST(DeflateMember, RoundTripsAndReportsLengthCrcAndFlags) {
       {"past the first refill", testutil::text_bytes(65536 + 32768 + 1, 9)},
       {"text then random", concat({testutil::text_bytes(100000, 10), testutil::random_bytes(100000, 11)})},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     encode_and_check(c.input);
   }
@@ -125,7 +125,7 @@ TEST(DeflateMember, LongRunIsTwoLiteralsThenMatchesAtDistanceOne) {
   std::vector<uint8_t> input(10000, 'z');
   inspect::Stream s = encode_and_check(input);
   ASSERT_EQ(s.blocks.size(), 1u);
-  const auto &sym = s.blocks[0].symbols;
+  const auto& sym = s.blocks[0].symbols;
   ASSERT_GE(sym.size(), 3u);
   EXPECT_EQ(sym[0].length, 0u);
   EXPECT_EQ(sym[1].length, 0u);
@@ -146,9 +146,9 @@ TEST(DeflateMember, InputShorterThanThreeBytesIsLiterals) {
 }
 
 // The symbols coded for the last part of input, where a test puts what it looks at.
-std::vector<inspect::Symbol> tail_symbols(const inspect::Stream &s, size_t n) {
+std::vector<inspect::Symbol> tail_symbols(const inspect::Stream& s, size_t n) {
   std::vector<inspect::Symbol> all;
-  for (const auto &b : s.blocks) all.insert(all.end(), b.symbols.begin(), b.symbols.end());
+  for (const auto& b : s.blocks) all.insert(all.end(), b.symbols.begin(), b.symbols.end());
   if (all.size() < n) return all;
   return std::vector<inspect::Symbol>(all.end() - static_cast<long>(n), all.end());
 }
@@ -156,13 +156,14 @@ std::vector<inspect::Symbol> tail_symbols(const inspect::Stream &s, size_t n) {
 TEST(DeflateMember, MatchOfThreeFartherThan4096IsNotUsed) {
   // Filler from 16 values of 0x80..0x8F; the probe bytes are below 0x80, so only the probe can match.
   std::vector<uint8_t> filler = testutil::random_bytes(5000, 31);
-  for (uint8_t &b : filler) b = static_cast<uint8_t>(0x80 | (b & 0x0F));
+  for (uint8_t& b : filler) b = static_cast<uint8_t>(0x80 | (b & 0x0F));
   for (int length : {3, 4}) {
     SCOPED_TRACE("match of " + std::to_string(length));
     std::vector<uint8_t> probe = bytes_of("\x01\x02\x03\x04");
     probe.resize(static_cast<size_t>(length));
     // The first copy starts at 1: position 0 never serves as a match source.
-    std::vector<uint8_t> input = concat({bytes_of("\x7E"), probe, bytes_of("\x7F"), filler, probe, bytes_of("\x05\x06")});
+    std::vector<uint8_t> input =
+        concat({bytes_of("\x7E"), probe, bytes_of("\x7F"), filler, probe, bytes_of("\x05\x06")});
     inspect::Stream s = encode_and_check(input);
     std::vector<inspect::Symbol> tail = tail_symbols(s, length == 3 ? 5 : 3);
     if (length == 3) {
@@ -180,7 +181,7 @@ TEST(DeflateMember, LazyEvaluationTakesTheLongerMatchAtTheNextPosition) {
   std::vector<uint8_t> longer = concat({bytes_of("XabcY1234bcdefgZ5678abcdefgW"), tail});
   inspect::Stream s = encode_and_check(longer);
   ASSERT_EQ(s.blocks.size(), 1u);
-  const auto &sym = s.blocks[0].symbols;
+  const auto& sym = s.blocks[0].symbols;
   ASSERT_GT(sym.size(), 22u);
   EXPECT_EQ(sym[20].length, 0u);
   EXPECT_EQ(sym[20].value, static_cast<uint32_t>('a'));
@@ -190,7 +191,7 @@ TEST(DeflateMember, LazyEvaluationTakesTheLongerMatchAtTheNextPosition) {
   // At 'a' "abcd" matches (4); at 'b' "bcde" matches (4) too: the earlier match wins.
   std::vector<uint8_t> equal = concat({bytes_of("XabcdY123bcdeZ5678abcdeW"), tail});
   s = encode_and_check(equal);
-  const auto &sym2 = s.blocks[0].symbols;
+  const auto& sym2 = s.blocks[0].symbols;
   // Before it: 9 literals, "bcd" matched 7 back (3), then e Z 5 6 7 8.
   ASSERT_GT(sym2.size(), 18u);
   EXPECT_EQ(sym2[9].length, 3u);
@@ -213,7 +214,7 @@ TEST(DeflateMember, SameInputGivesTheSameBytesAfterOtherMembers) {
 TEST(DeflateMember, BlockEndsAt32767SymbolsAndEarlyAtMultiplesOf4096) {
   // Random bytes of 64 values: nearly all literals, coded smaller than stored but not 2:1.
   std::vector<uint8_t> literals = testutil::random_bytes(50000, 51);
-  for (uint8_t &b : literals) b &= 0x3F;
+  for (uint8_t& b : literals) b &= 0x3F;
   inspect::Stream s = encode_and_check(literals);
   ASSERT_GE(s.blocks.size(), 2u);
   EXPECT_EQ(s.blocks[0].symbols.size(), 32767u);
@@ -239,7 +240,7 @@ TEST(DeflateMember, StoredBlockInsideAMultiBlockMember) {
   inspect::Stream s = encode_and_check(input, &e);
   EXPECT_EQ(e.method, 8);
   bool stored = false;
-  for (const auto &b : s.blocks) stored = stored || (b.type == 0);
+  for (const auto& b : s.blocks) stored = stored || (b.type == 0);
   EXPECT_TRUE(stored);
   EXPECT_NE(s.blocks[0].type, 0);
 }
@@ -263,7 +264,7 @@ TEST(DeflateMember, SkewedFrequenciesKeepCodesWithinTheLimits) {
   }
   inspect::Stream s = encode_and_check(pool);
   ASSERT_FALSE(s.blocks.empty());
-  for (const auto &blk : s.blocks) {
+  for (const auto& blk : s.blocks) {
     for (uint8_t l : blk.lit_lengths) EXPECT_LE(l, 15);
     for (uint8_t l : blk.dist_lengths) EXPECT_LE(l, 15);
   }
@@ -273,12 +274,13 @@ TEST(DeflateMember, FailedWritesOfMemberDataAreReported) {
   // The output is open for reading only: the coded blocks (through the buffer) and the member stored
   // whole (a raw write) both fail to reach the file, and the encoder says so.
   struct Case {
-    const char *name;
+    const char* name;
     std::vector<uint8_t> input;
     uint16_t method;
   };
-  const Case cases[] = {{"coded", testutil::text_bytes(100000, 101), 8}, {"stored whole", testutil::random_bytes(3000, 102), 0}};
-  for (const Case &c : cases) {
+  const Case cases[] = {{"coded", testutil::text_bytes(100000, 101), 8},
+                        {"stored whole", testutil::random_bytes(3000, 102), 0}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string in_path = testutil::t_path("fail.in"), out_path = testutil::t_path("fail.out");
     ASSERT_TRUE(testutil::write_file(in_path, c.input));
@@ -307,8 +309,8 @@ class MatchSearchTest : public ::testing::Test {
  protected:
   // Puts bytes into the window and inserts positions 0..scan-1 into the chains, as the encoder
   // would have; then looks for a match at scan.
-  uint32_t search_at(const std::vector<uint8_t> &bytes, uint32_t scan, uint32_t last_len) {
-    MatchFinder &m = match_finder;
+  uint32_t search_at(const std::vector<uint8_t>& bytes, uint32_t scan, uint32_t last_len) {
+    MatchFinder& m = match_finder;
     std::memset(m.hash_heads, 0, sizeof m.hash_heads);
     std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
     std::memset(m.window_buf, 0, sizeof m.window_buf);
@@ -330,14 +332,14 @@ class MatchSearchTest : public ::testing::Test {
 };
 
 // The plain walk along the three-byte chain, byte by byte: what match_search must agree with.
-uint32_t reference_search(uint32_t candidate, uint32_t last_len, uint32_t &found_pos) {
-  const MatchFinder &m = match_finder;
+uint32_t reference_search(uint32_t candidate, uint32_t last_len, uint32_t& found_pos) {
+  const MatchFinder& m = match_finder;
   uint32_t chain = last_len >= 32 ? 1024 : 4096;
   uint32_t best = last_len;
   uint32_t limit = m.scan_pos > 32506 ? m.scan_pos - 32506 : 0;
-  const uint8_t *scan = m.window_buf + m.scan_pos;
+  const uint8_t* scan = m.window_buf + m.scan_pos;
   do {
-    const uint8_t *match = m.window_buf + candidate;
+    const uint8_t* match = m.window_buf + candidate;
     if (match[best] != scan[best] || match[best - 1] != scan[best - 1] || match[0] != scan[0] || match[1] != scan[1]) {
       continue;
     }
@@ -365,7 +367,7 @@ TEST_F(MatchSearchTest, AgreesWithThePlainChainWalk) {
     long_runs.insert(long_runs.end(), len, q[i] < 220 ? 0 : static_cast<uint8_t>(q[i + 1] & 3));
   }
   struct Case {
-    const char *name;
+    const char* name;
     std::vector<uint8_t> bytes;
   };
   const Case cases[] = {{"binary", binary_like(60000, 92)},
@@ -374,11 +376,11 @@ TEST_F(MatchSearchTest, AgreesWithThePlainChainWalk) {
                         {"text", testutil::text_bytes(60000, 93)},
                         {"noise of 4 values", [] {
                            std::vector<uint8_t> b = testutil::random_bytes(60000, 94);
-                           for (uint8_t &x : b) x &= 3;
+                           for (uint8_t& x : b) x &= 3;
                            return b;
                          }()}};
-  MatchFinder &m = match_finder;
-  for (const Case &c : cases) {
+  MatchFinder& m = match_finder;
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::memset(m.hash_heads, 0, sizeof m.hash_heads);
     std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
@@ -421,7 +423,7 @@ TEST_F(MatchSearchTest, BudgetEndsInsideARun) {
     uint32_t pos;
   };
   const Case cases[] = {{2000, 2, 98, 103}, {450, 32, 126, 75}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE("copies " + std::to_string(c.copies));
     std::vector<uint8_t> bytes = concat({bytes_of("#"), std::vector<uint8_t>(200, 0), bytes_of("Z")});
     for (int i = 0; i < c.copies; i++) bytes.insert(bytes.end(), {0, 0, 0, 0, 1});
@@ -446,9 +448,9 @@ TEST_F(MatchSearchTest, ChainBudgetIs4096Or1024AfterAMatchOf32) {
     uint32_t last_len;
     bool finds_target;
   };
-  const Case cases[] = {{4094, 2, true}, {4095, 2, true}, {4096, 2, false},
-                        {1023, 31, true}, {1023, 32, true}, {1024, 32, false}, {1024, 31, true}};
-  for (const Case &c : cases) {
+  const Case cases[] = {{4094, 2, true},  {4095, 2, true},   {4096, 2, false}, {1023, 31, true},
+                        {1023, 32, true}, {1024, 32, false}, {1024, 31, true}};
+  for (const Case& c : cases) {
     SCOPED_TRACE("copies " + std::to_string(c.junk_copies) + ", last_len " + std::to_string(c.last_len));
     std::vector<uint8_t> bytes = concat({bytes_of("#"), target, bytes_of("$%")});
     for (int i = 0; i < c.junk_copies; i++) {
@@ -497,10 +499,10 @@ TEST_F(MatchSearchTest, CandidatesAtOrBelowTheLowerLimitAreNotExamined) {
   };
   const Case cases[] = {{32507, 3}, {32506, 3}, {32505, 4}};
   const uint32_t scan = 33000;
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE("distance " + std::to_string(c.far_distance));
     std::vector<uint8_t> bytes = testutil::random_bytes(40000, 81);
-    for (uint8_t &b : bytes) b = static_cast<uint8_t>(0x80 | b);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(0x80 | b);
     std::memcpy(&bytes[scan - c.far_distance], "klmnA", 5);
     std::memcpy(&bytes[scan - 100], "klmX", 4);
     std::memcpy(&bytes[scan], "klmnB", 5);

@@ -14,19 +14,19 @@
 
 namespace testutil {
 
-inline std::string t_path(const std::string &name) { return "T:\\" + name; }
+inline std::string t_path(const std::string& name) { return "T:\\" + name; }
 
-inline bool write_file(const std::string &path, const std::vector<uint8_t> &data) {
-  FILE *f = std::fopen(path.c_str(), "wb");
+inline bool write_file(const std::string& path, const std::vector<uint8_t>& data) {
+  FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   size_t n = data.empty() ? 0 : std::fwrite(data.data(), 1, data.size(), f);
   std::fclose(f);
   return n == data.size();
 }
 
-inline std::vector<uint8_t> read_file(const std::string &path) {
+inline std::vector<uint8_t> read_file(const std::string& path) {
   std::vector<uint8_t> out;
-  FILE *f = std::fopen(path.c_str(), "rb");
+  FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return out;
   uint8_t buf[65536];
   size_t n;
@@ -50,7 +50,7 @@ struct Encoded {
 // store needs an output that can be positioned one byte back.
 constexpr size_t kPlaceholderBytes = 30;
 
-inline Encoded encode(const std::vector<uint8_t> &input, const std::string &name = "member") {
+inline Encoded encode(const std::vector<uint8_t>& input, const std::string& name = "member") {
   Encoded e;
   std::string in_path = t_path(name + ".in"), out_path = t_path(name + ".out");
   if (!write_file(in_path, input)) return e;
@@ -91,15 +91,16 @@ inline std::vector<uint8_t> random_bytes(size_t n, uint32_t seed) {
 
 // English-like text made of a small vocabulary, deterministic.
 inline std::vector<uint8_t> text_bytes(size_t n, uint32_t seed) {
-  static const char *words[] = {"the", "backup", "of", "a", "file", "is", "kept", "in", "older", "versions",
-                                "and", "copied", "when", "quiet", "folder", "drive", "monitor", "archive",
-                                "daily", "compression", "configuration", "to", "with", "for", "every"};
+  static const char* words[] = {"the",    "backup", "of",       "a",       "file",   "is",          "kept",
+                                "in",     "older",  "versions", "and",     "copied", "when",        "quiet",
+                                "folder", "drive",  "monitor",  "archive", "daily",  "compression", "configuration",
+                                "to",     "with",   "for",      "every"};
   std::vector<uint8_t> out;
   uint32_t x = seed ? seed : 7;
   while (out.size() < n) {
     x = x * 1103515245u + 12345u;
-    const char *w = words[(x >> 16) % (sizeof words / sizeof words[0])];
-    for (const char *p = w; *p && out.size() < n; p++) out.push_back(static_cast<uint8_t>(*p));
+    const char* w = words[(x >> 16) % (sizeof words / sizeof words[0])];
+    for (const char* p = w; *p && out.size() < n; p++) out.push_back(static_cast<uint8_t>(*p));
     if (out.size() < n) out.push_back((x >> 8) % 11 == 0 ? '\n' : ' ');
   }
   return out;

@@ -48,11 +48,12 @@ TEST_F(TreesTest, FixedCodeIsTheRfcOne) {
     uint32_t code;  // as RFC 1951 writes it, most significant bit first
     int length;
   };
-  const Case cases[] = {{0, 0x30, 8},   {143, 0xBF, 8},  {144, 0x190, 9}, {255, 0x1FF, 9},
-                        {256, 0x00, 7}, {279, 0x17, 7},  {280, 0xC0, 8},  {287, 0xC7, 8}};
-  for (const Case &c : cases) {
+  const Case cases[] = {{0, 0x30, 8},   {143, 0xBF, 8}, {144, 0x190, 9}, {255, 0x1FF, 9},
+                        {256, 0x00, 7}, {279, 0x17, 7}, {280, 0xC0, 8},  {287, 0xC7, 8}};
+  for (const Case& c : cases) {
     EXPECT_EQ(fixed_lit_tree[c.symbol].dl, c.length) << "symbol " << c.symbol;
-    EXPECT_EQ(fixed_lit_tree[c.symbol].fc, bits_reverse(c.code, static_cast<uint32_t>(c.length))) << "symbol " << c.symbol;
+    EXPECT_EQ(fixed_lit_tree[c.symbol].fc, bits_reverse(c.code, static_cast<uint32_t>(c.length)))
+        << "symbol " << c.symbol;
   }
   for (uint32_t d = 0; d < 30; d++) {
     EXPECT_EQ(fixed_dist_tree[d].dl, 5);
@@ -66,7 +67,7 @@ struct BuiltTree {
   BlockBits bits{0, 0};
 };
 
-BuiltTree build(const std::vector<uint16_t> &freqs, int elems, int max_length) {
+BuiltTree build(const std::vector<uint16_t>& freqs, int elems, int max_length) {
   BuiltTree t;
   t.nodes.assign(static_cast<size_t>(2 * elems + 1), TreeNode{0, 0});
   for (size_t i = 0; i < freqs.size(); i++) t.nodes[i].fc = freqs[i];
@@ -82,7 +83,7 @@ TEST_F(TreesTest, LengthLimitRepairsOverflowOnFibonacciCounts) {
     int max_length;
   };
   const Case cases[] = {{21, 286, 15}, {22, 286, 15}, {19, 19, 7}, {12, 19, 7}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE("symbols " + std::to_string(c.symbols) + ", longest " + std::to_string(c.max_length));
     std::vector<uint16_t> freqs;
     uint32_t a = 1, b = 1;
@@ -144,11 +145,11 @@ TEST_F(TreesTest, OneOrNoSymbolGetsTwoCodes) {
     int64_t bits;  // frequency x length, minus 1 per forced symbol
   };
   const Case cases[] = {
-      {{}, 1, 0},                 // symbols 0 and 1 forced in
-      {{0, 0, 0, 0, 7}, 4, 7},    // symbol 0 forced in beside symbol 4
-      {{0, 3}, 2, 3},             // symbol 2 forced in beside symbol 1
+      {{}, 1, 0},               // symbols 0 and 1 forced in
+      {{0, 0, 0, 0, 7}, 4, 7},  // symbol 0 forced in beside symbol 4
+      {{0, 3}, 2, 3},           // symbol 2 forced in beside symbol 1
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     BuiltTree t = build(c.freqs, 30, 15);
     EXPECT_EQ(t.desc.max_code, c.forced_max_code);
     int codes = 0;
@@ -165,7 +166,7 @@ TEST_F(TreesTest, OneOrNoSymbolGetsTwoCodes) {
 
 TEST_F(TreesTest, CodeLengthRunsAreCountedByTheRules) {
   struct Case {
-    const char *name;
+    const char* name;
     std::vector<uint16_t> lengths;
     std::vector<std::pair<int, int>> counts;  // code-length symbol, frequency
   };
@@ -177,7 +178,7 @@ TEST_F(TreesTest, CodeLengthRunsAreCountedByTheRules) {
       {"eleven zeros are 18", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2}, {{18, 1}, {2, 2}}},
       {"139 zeros are 18 and a single 0", std::vector<uint16_t>(139, 0), {{18, 1}, {0, 1}}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<TreeNode> tree(c.lengths.size() + 2, TreeNode{0, 0});
     for (size_t i = 0; i < c.lengths.size(); i++) tree[i].dl = c.lengths[i];
@@ -185,7 +186,8 @@ TEST_F(TreesTest, CodeLengthRunsAreCountedByTheRules) {
     tree_count_runs(tree.data(), static_cast<int>(c.lengths.size()) - 1, len_tree.data());
     std::vector<int> want(kLenSymbols, 0);
     for (auto [symbol, freq] : c.counts) want[static_cast<size_t>(symbol)] = freq;
-    for (int s = 0; s < kLenSymbols; s++) EXPECT_EQ(len_tree[static_cast<size_t>(s)].fc, want[static_cast<size_t>(s)]) << "symbol " << s;
+    for (int s = 0; s < kLenSymbols; s++)
+      EXPECT_EQ(len_tree[static_cast<size_t>(s)].fc, want[static_cast<size_t>(s)]) << "symbol " << s;
   }
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 class InputReaderTest : public ::testing::Test {
  protected:
-  HFILE open_with(const std::vector<uint8_t> &bytes) {
+  HFILE open_with(const std::vector<uint8_t>& bytes) {
     path_ = testutil::t_path("input.bin");
     EXPECT_TRUE(testutil::write_file(path_, bytes));
     handle_ = _lopen(path_.c_str(), OF_READ);
@@ -25,7 +25,7 @@ class InputReaderTest : public ::testing::Test {
 };
 
 // Bitwise CRC-32 (reflected, polynomial 0xEDB88320), independent of the table in the library.
-uint32_t reference_crc(const std::vector<uint8_t> &bytes) {
+uint32_t reference_crc(const std::vector<uint8_t>& bytes) {
   uint32_t c = 0xFFFFFFFFu;
   for (uint8_t b : bytes) {
     c ^= b;
@@ -36,7 +36,7 @@ uint32_t reference_crc(const std::vector<uint8_t> &bytes) {
 
 TEST_F(InputReaderTest, CrcAndCountOfKnownInputs) {
   struct Case {
-    const char *name;
+    const char* name;
     std::vector<uint8_t> bytes;
     uint32_t crc;
   };
@@ -46,7 +46,7 @@ TEST_F(InputReaderTest, CrcAndCountOfKnownInputs) {
       {"check string", std::vector<uint8_t>(check.begin(), check.end()), 0xCBF43926u},
       {"one zero byte", {0}, 0xD202EF8Du},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     input_begin(open_with(c.bytes));
     uint8_t buf[64];

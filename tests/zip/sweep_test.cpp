@@ -22,14 +22,14 @@ class Sweep : public ::testing::Test {
   }
   void TearDown() override { sweep_detach(); }
 
-  void file(const std::string &path, uint64_t ticks, DWORD attributes = 0) {
+  void file(const std::string& path, uint64_t ticks, DWORD attributes = 0) {
     for (size_t i = 3; i < path.size(); ++i)
       if (path[i] == '\\') CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
     ASSERT_TRUE(write_file(path, text("copy of " + path))) << path;
     ASSERT_TRUE(set_write_time(path, filetime_of(ticks))) << path;
     if (attributes) SetFileAttributesA(path.c_str(), attributes);
   }
-  static std::vector<std::string> items(const string_list &l) {
+  static std::vector<std::string> items(const string_list& l) {
     std::vector<std::string> out;
     for (int32_t i = 0; i < l.count; ++i)
       if (l.items[i]) out.push_back(l.items[i]);
@@ -74,7 +74,7 @@ TEST_F(Sweep, SelectsCopiesBelowTheRootWrittenBeforeTheCutoff) {
                     "T:\\BK\\C\\Sub\\Deep\\deep.txt", "T:\\BK\\C\\attrs.txt"}));
   std::vector<std::string> seen = items(g_sweep.seen_folders);
   EXPECT_EQ(sorted(seen), sorted({"T:\\BK\\C", "T:\\BK\\C\\Sub", "T:\\BK\\C\\Sub\\Deep", "T:\\BK\\D"}));
-  auto index = [&](const char *p) { return std::find(seen.begin(), seen.end(), p) - seen.begin(); };
+  auto index = [&](const char* p) { return std::find(seen.begin(), seen.end(), p) - seen.begin(); };
   EXPECT_LT(index("T:\\BK\\C"), index("T:\\BK\\C\\Sub"));
   EXPECT_LT(index("T:\\BK\\C\\Sub"), index("T:\\BK\\C\\Sub\\Deep"));
 }
@@ -86,23 +86,23 @@ TEST_F(Sweep, AnUnlistableRootGivesMinusOne) {
 
 TEST_F(Sweep, MemberNamesDropEverythingUpToTheFirstBackslashFromTheFourthCharacter) {
   const struct {
-    const char *path;
-    const char *name;
+    const char* path;
+    const char* name;
   } cases[] = {
       {"D:\\BACKUP\\C\\Data\\report01.doc", "C\\Data\\report01.doc"},
       {"E:\\COPIES\\OLD\\C\\a.txt", "OLD\\C\\a.txt"},
       {"D:\\BK\\C\\\xE4rger.txt", "C\\\x84rger.txt"},  // OEM code page form of the name
   };
-  for (const auto &c : cases) ASSERT_TRUE(string_list_add(g_sweep.old_files, c.path));
-  for (const auto &c : cases) {
-    const char *path = nullptr;
-    const char *name = nullptr;
+  for (const auto& c : cases) ASSERT_TRUE(string_list_add(g_sweep.old_files, c.path));
+  for (const auto& c : cases) {
+    const char* path = nullptr;
+    const char* name = nullptr;
     ASSERT_TRUE(next_member(&path, &name));
     EXPECT_STREQ(path, c.path);
     EXPECT_STREQ(name, c.name);
   }
-  const char *path = nullptr;
-  const char *name = nullptr;
+  const char* path = nullptr;
+  const char* name = nullptr;
   EXPECT_FALSE(next_member(&path, &name));
 }
 
@@ -117,8 +117,8 @@ TEST_F(Sweep, CleanUpDeletesArchivedCopiesAndRemovesEmptiedFolders) {
   ASSERT_TRUE(SetEnvironmentVariableA("=T:", "T:\\elsewhere"));
 
   ASSERT_GT(sweep_tree("T:\\BK", 0), 0);
-  const char *path = nullptr;
-  const char *name = nullptr;
+  const char* path = nullptr;
+  const char* name = nullptr;
   while (next_member(&path, &name)) {
     if (std::string(path) == "T:\\BK\\E\\kept.txt") sweep_keep(path);
   }

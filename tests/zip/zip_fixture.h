@@ -13,7 +13,7 @@ namespace fixture {
 
 using bytes = std::vector<uint8_t>;
 
-inline uint32_t crc32_of(const bytes &data) {
+inline uint32_t crc32_of(const bytes& data) {
   uint32_t crc = 0xFFFFFFFF;
   for (uint8_t b : data) {
     crc ^= b;
@@ -22,29 +22,29 @@ inline uint32_t crc32_of(const bytes &data) {
   return ~crc;
 }
 
-inline void put16(bytes &out, uint32_t v) {
+inline void put16(bytes& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
-inline void put32(bytes &out, uint32_t v) {
+inline void put32(bytes& out, uint32_t v) {
   put16(out, v & 0xFFFF);
   put16(out, v >> 16);
 }
-inline void set16(bytes &b, size_t at, uint32_t v) {
+inline void set16(bytes& b, size_t at, uint32_t v) {
   b[at] = static_cast<uint8_t>(v);
   b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
-inline void set32(bytes &b, size_t at, uint32_t v) {
+inline void set32(bytes& b, size_t at, uint32_t v) {
   set16(b, at, v & 0xFFFF);
   set16(b, at + 2, v >> 16);
 }
-inline uint16_t get16(const bytes &b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-inline uint32_t get32(const bytes &b, size_t at) {
+inline uint16_t get16(const bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+inline uint32_t get32(const bytes& b, size_t at) {
   return get16(b, at) | (static_cast<uint32_t>(get16(b, at + 2)) << 16);
 }
-inline void append(bytes &out, const std::string &s) { out.insert(out.end(), s.begin(), s.end()); }
-inline void append(bytes &out, const bytes &s) { out.insert(out.end(), s.begin(), s.end()); }
-inline bytes text(const std::string &s) { return bytes(s.begin(), s.end()); }
+inline void append(bytes& out, const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
+inline void append(bytes& out, const bytes& s) { out.insert(out.end(), s.begin(), s.end()); }
+inline bytes text(const std::string& s) { return bytes(s.begin(), s.end()); }
 
 // One member as stored (the data is taken as already coded; method is only recorded).
 struct member {
@@ -52,8 +52,8 @@ struct member {
   bytes data;
   uint16_t method = 0;
   uint16_t flags = 0;
-  bool descriptor = false;        // a data descriptor follows the data
-  bool sizes_in_local = true;     // with a descriptor: the local header also carries CRC and sizes
+  bool descriptor = false;     // a data descriptor follows the data
+  bool sizes_in_local = true;  // with a descriptor: the local header also carries CRC and sizes
   bytes local_extra, central_extra;
   std::string comment;
   uint32_t time_date = 0x5B96A000;  // 2025-12-22 20:00
@@ -71,10 +71,10 @@ struct layout {
   size_t end_at = 0;
 };
 
-inline bytes build(const std::vector<member> &members, const std::string &comment = "", layout *where = nullptr) {
+inline bytes build(const std::vector<member>& members, const std::string& comment = "", layout* where = nullptr) {
   layout l;
   bytes out;
-  for (const member &m : members) {
+  for (const member& m : members) {
     l.local_at.push_back(out.size());
     uint32_t crc = crc32_of(m.data);
     bool zero = m.descriptor && !m.sizes_in_local;
@@ -102,7 +102,7 @@ inline bytes build(const std::vector<member> &members, const std::string &commen
   }
   l.directory_at = out.size();
   for (size_t i = 0; i < members.size(); ++i) {
-    const member &m = members[i];
+    const member& m = members[i];
     l.central_at.push_back(out.size());
     put32(out, 0x02014B50);
     put16(out, m.made_by);
@@ -138,9 +138,9 @@ inline bytes build(const std::vector<member> &members, const std::string &commen
   return out;
 }
 
-inline std::string drive_path(const std::string &name) { return "T:\\" + name; }
+inline std::string drive_path(const std::string& name) { return "T:\\" + name; }
 
-inline bool write_file(const std::string &path, const bytes &data) {
+inline bool write_file(const std::string& path, const bytes& data) {
   HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return false;
   DWORD done = 0;
@@ -149,7 +149,7 @@ inline bool write_file(const std::string &path, const bytes &data) {
   return ok && done == data.size();
 }
 
-inline bytes read_file(const std::string &path) {
+inline bytes read_file(const std::string& path) {
   bytes out;
   HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) return out;
@@ -160,10 +160,10 @@ inline bytes read_file(const std::string &path) {
   return out;
 }
 
-inline bool exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+inline bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Sets a file's last-write time.
-inline bool set_write_time(const std::string &path, const FILETIME &t) {
+inline bool set_write_time(const std::string& path, const FILETIME& t) {
   HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (f == INVALID_HANDLE_VALUE) return false;
@@ -178,7 +178,9 @@ inline FILETIME filetime_of(uint64_t ticks) {
   t.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
   return t;
 }
-inline uint64_t ticks_of(const FILETIME &t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+inline uint64_t ticks_of(const FILETIME& t) {
+  return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
 
 constexpr uint64_t kTicksPerDay = 864000000000ull;
 

@@ -18,11 +18,11 @@
 
 namespace {
 
-char **g_pairs;
+char** g_pairs;
 int g_pair_count;
 int g_next_pair;
 
-bool next_pair(const char **path, const char **name) {
+bool next_pair(const char** path, const char** name) {
   if (g_next_pair >= g_pair_count) return false;
   *path = g_pairs[2 * g_next_pair];
   *name = g_pairs[2 * g_next_pair + 1];
@@ -30,9 +30,9 @@ bool next_pair(const char **path, const char **name) {
   return true;
 }
 
-void kept(const char *path) { std::printf("kept\t%s\n", path); }
+void kept(const char* path) { std::printf("kept\t%s\n", path); }
 
-int update(int argc, char **argv) {
+int update(int argc, char** argv) {
   if (!library_attach()) return 2;
   int first = 3;
   if (argc > 4 && std::strcmp(argv[3], "--limit") == 0) {
@@ -53,28 +53,27 @@ int update(int argc, char **argv) {
   return 0;
 }
 
-int read(const char *path) {
+int read(const char* path) {
   HFILE archive = _lopen(path, OF_READ);
   if (archive == HFILE_ERROR) return 3;
   archive_directory dir{};
   int status = read_archive(archive, dir);
   _lclose(archive);
   std::printf("status\t%d\n", status);
-  for (zip_entry *e = dir.members; e; e = e->next)
-    std::printf("member\t%s\t%u\t%u\t%u\t%u\t0x%08x\t0x%04x\t0x%04x\t%u\n", e->name, e->local_header_offset,
-                e->method, e->compressed_size, e->uncompressed_size, e->crc32, e->flags, e->local_flags,
-                e->version_needed);
+  for (zip_entry* e = dir.members; e; e = e->next)
+    std::printf("member\t%s\t%u\t%u\t%u\t%u\t0x%08x\t0x%04x\t0x%04x\t%u\n", e->name, e->local_header_offset, e->method,
+                e->compressed_size, e->uncompressed_size, e->crc32, e->flags, e->local_flags, e->version_needed);
   std::printf("comment\t%u\n", dir.comment_length);
   free_directory(dir);
   return 0;
 }
 
-int call_export(int argc, char **argv) {
-  typedef int32_t(WINAPI * compress_fn)(const char *);
+int call_export(int argc, char** argv) {
+  typedef int32_t(WINAPI * compress_fn)(const char*);
   for (int i = 3; i < argc; ++i) {
     HMODULE lib = LoadLibraryA(argv[2]);
     if (!lib) return 4;
-    compress_fn fn = reinterpret_cast<compress_fn>(reinterpret_cast<void *>(GetProcAddress(lib, MAKEINTRESOURCEA(2))));
+    compress_fn fn = reinterpret_cast<compress_fn>(reinterpret_cast<void*>(GetProcAddress(lib, MAKEINTRESOURCEA(2))));
     if (!fn) return 5;
     LARGE_INTEGER freq, start, end;
     QueryPerformanceFrequency(&freq);
@@ -83,7 +82,8 @@ int call_export(int argc, char **argv) {
     QueryPerformanceCounter(&end);
     FreeLibrary(lib);
     std::printf("result\t%ld\n", static_cast<long>(result));
-    std::printf("seconds\t%.3f\n", static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart));
+    std::printf("seconds\t%.3f\n",
+                static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart));
     std::fflush(stdout);
   }
   return 0;
@@ -91,7 +91,7 @@ int call_export(int argc, char **argv) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "update") == 0) return update(argc, argv);
   if (argc >= 3 && std::strcmp(argv[1], "read") == 0) return read(argv[2]);
   if (argc >= 4 && std::strcmp(argv[1], "compress") == 0) return call_export(argc, argv);

@@ -11,15 +11,15 @@
 namespace {
 
 struct Member {
-  const char *name;
-  const char *path;
+  const char* name;
+  const char* path;
 };
 
 std::vector<Member> g_members;
 size_t g_next = 0;
 bool g_left_out = false;
 
-bool NextMember(const char **full_path, const char **member_name) {
+bool NextMember(const char** full_path, const char** member_name) {
   if (g_next >= g_members.size()) return false;
   *full_path = g_members[g_next].path;
   *member_name = g_members[g_next].name;
@@ -27,14 +27,14 @@ bool NextMember(const char **full_path, const char **member_name) {
   return true;
 }
 
-void KeepMember(const char *full_path) {
+void KeepMember(const char* full_path) {
   std::fprintf(stderr, "bundle: %s could not be stored\n", full_path);
   g_left_out = true;
 }
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 3) {
     std::fputs("usage: bundle ARCHIVE NAME=PATH ...\n", stderr);
     return 2;
@@ -42,7 +42,7 @@ int main(int argc, char **argv) {
   // The writer adds new members in reverse order; hand them out backwards so the archive lists them
   // in the order given.
   for (int i = argc - 1; i >= 2; --i) {
-    char *eq = std::strchr(argv[i], '=');
+    char* eq = std::strchr(argv[i], '=');
     if (!eq) {
       std::fprintf(stderr, "bundle: %s is not NAME=PATH\n", argv[i]);
       return 2;
@@ -50,7 +50,7 @@ int main(int argc, char **argv) {
     *eq = '\0';
     g_members.push_back({argv[i], eq + 1});
   }
-  const char *archive_path = argv[1];
+  const char* archive_path = argv[1];
   if (GetFileAttributesA(archive_path) != INVALID_FILE_ATTRIBUTES) {
     std::fprintf(stderr, "bundle: %s exists already\n", archive_path);
     return 1;

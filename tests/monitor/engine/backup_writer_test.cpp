@@ -61,9 +61,17 @@ TEST_F(BackupWriter, KeepsExactlyTheConfiguredVersions) {
       {2, 4, {{"report.doc", 4}, {"report01.doc", 3}}},
       {3, 4, {{"report.doc", 4}, {"report01.doc", 3}, {"report02.doc", 2}}},
       {3, 2, {{"report.doc", 2}, {"report01.doc", 1}}},
-      {9, 11,
-       {{"report.doc", 11}, {"report01.doc", 10}, {"report02.doc", 9}, {"report03.doc", 8}, {"report04.doc", 7},
-        {"report05.doc", 6}, {"report06.doc", 5}, {"report07.doc", 4}, {"report08.doc", 3}}},
+      {9,
+       11,
+       {{"report.doc", 11},
+        {"report01.doc", 10},
+        {"report02.doc", 9},
+        {"report03.doc", 8},
+        {"report04.doc", 7},
+        {"report05.doc", 6},
+        {"report06.doc", 5},
+        {"report07.doc", 4},
+        {"report08.doc", 3}}},
   };
   for (const VersionCase& c : cases) {
     SCOPED_TRACE("HIS " + std::to_string(c.history) + ", " + std::to_string(c.backups) + " backups");
@@ -186,7 +194,8 @@ TEST_F(BackupWriter, AVersionThatCannotGoBackIsNeverDeleted) {
   std::vector<std::string> contents;
   for (const auto& item : Tree(backup)) contents.push_back(item.second);
   for (const char* kept : {"content 1", "content 2", "content 3"}) {
-    EXPECT_NE(contents.end(), std::find(contents.begin(), contents.end(), kept)) << kept << "\n" << Describe(Tree(backup));
+    EXPECT_NE(contents.end(), std::find(contents.begin(), contents.end(), kept)) << kept << "\n"
+                                                                                 << Describe(Tree(backup));
   }
 }
 
@@ -242,7 +251,8 @@ TEST_F(BackupWriter, LockedSourceChangesNothing) {
   ASSERT_NE(INVALID_HANDLE_VALUE, lock);
   char target[kPathBytes];
   ASSERT_TRUE(BackupPathOf(BackupRoot, file.c_str(), target));
-  for (int attempt = 0; attempt < 3; ++attempt) EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), BackupFile(file.c_str(), target));
+  for (int attempt = 0; attempt < 3; ++attempt)
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), BackupFile(file.c_str(), target));
   CloseHandle(lock);
   EXPECT_EQ(before, Describe(Tree(backup)));
 }
@@ -313,7 +323,8 @@ TEST_F(BackupWriter, ReadOnlySourceIsBackedUpAtEveryChange) {
       for (const auto& item : Tree(backup)) {
         if (item.second != "<folder>") files[item.first] = item.second;
       }
-      std::map<std::string, std::string> expected = {{Mirror() + "\\locked.txt", "change " + std::to_string(b) + " [r]"}};
+      std::map<std::string, std::string> expected = {
+          {Mirror() + "\\locked.txt", "change " + std::to_string(b) + " [r]"}};
       if (history == 2 && b > 1) expected[Mirror() + "\\locked01.txt"] = "change " + std::to_string(b - 1) + " [r]";
       EXPECT_EQ(Describe(expected), Describe(files)) << "after backup " << b;
       EXPECT_TRUE(Attributes(file) & FILE_ATTRIBUTE_READONLY) << "the source keeps its attribute";

@@ -136,8 +136,8 @@ TEST_F(ConfigReader, OverlongRawPathIsNotCut) {
 }
 
 TEST_F(ConfigReader, ListsStopAtAGapOrAnEmptyValue) {
-  WriteIni({"[FOLDERS]", "F0=T:\\A", "f1=T:\\B", "F3=T:\\D", "[TYPES]", "F0=TMP", "F1=", "F2=BAK",
-            "[FILES]", "F1=*.OLD"});
+  WriteIni(
+      {"[FOLDERS]", "F0=T:\\A", "f1=T:\\B", "F3=T:\\D", "[TYPES]", "F0=TMP", "F1=", "F2=BAK", "[FILES]", "F1=*.OLD"});
   Read();
   EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", "T:\\A", "T:\\B"}), Entries(ExcludedFolders));
   EXPECT_EQ(std::vector<std::string>{"TMP"}, Entries(ExcludedTypes));
@@ -146,8 +146,8 @@ TEST_F(ConfigReader, ListsStopAtAGapOrAnEmptyValue) {
 
 TEST_F(ConfigReader, FolderForms) {
   SetEnvironmentVariableA("CORV_TEST_DIR", "T:\\Expanded");
-  WriteIni({"[FOLDERS]", "F0=+t:\\docs", "F1=t:\\temp", "F2=#64", "F3=#65", "F4=%CORV_TEST_DIR%", "F5=+",
-            "F6=#99", "F7=#abc", "F8=#", "F9=#12", "F10=T:\\LAST"});
+  WriteIni({"[FOLDERS]", "F0=+t:\\docs", "F1=t:\\temp", "F2=#64", "F3=#65", "F4=%CORV_TEST_DIR%", "F5=+", "F6=#99",
+            "F7=#abc", "F8=#", "F9=#12", "F10=T:\\LAST"});
   Read();
   EXPECT_EQ(std::vector<std::string>{"T:\\DOCS"}, Entries(IncludedFolders));
   EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", "T:\\TEMP", "?:\\RECYCLED", "?:\\RECYCLER", WindowsFolder(),
@@ -162,12 +162,13 @@ TEST_F(ConfigReader, SpecialFoldersResolve) {
   GetTempPathA(sizeof temp, temp);
   MakeLongName(temp);
   HKEY key;
-  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER,
-                                         "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
-                                         KEY_QUERY_VALUE, &key));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                          KEY_QUERY_VALUE, &key));
   char desktop[MAX_PATH];
   DWORD bytes = sizeof desktop;
-  ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "Desktop", nullptr, nullptr, reinterpret_cast<BYTE*>(desktop), &bytes));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegQueryValueExA(key, "Desktop", nullptr, nullptr, reinterpret_cast<BYTE*>(desktop), &bytes));
   RegCloseKey(key);
 
   WriteIni({"[FOLDERS]", "F0=#66", "F1=#67", "F2=#0"});
@@ -190,9 +191,9 @@ TEST_F(ConfigReader, FileForms) {
   Read();
   EXPECT_EQ((std::vector<std::string>{Upper(profile), "*.BAK"}), Entries(ExcludedFiles));
   EXPECT_EQ(std::vector<std::string>{"*.KEEP"}, Entries(IncludedFiles));
-  EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", WindowsFolder() + "\\SYSTEM32\\CONFIG",
-                                      "?:\\SYSTEM VOLUME INFORMATION"}),
-            Entries(ExcludedFolders));
+  EXPECT_EQ(
+      (std::vector<std::string>{"C:\\BACKUP", WindowsFolder() + "\\SYSTEM32\\CONFIG", "?:\\SYSTEM VOLUME INFORMATION"}),
+      Entries(ExcludedFolders));
 }
 
 TEST_F(ConfigReader, OverlongValuesAreSkippedAndTheListGoesOn) {

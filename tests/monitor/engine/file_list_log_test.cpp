@@ -116,13 +116,14 @@ TEST_F(FileListLog, LoadQueuesEachLineOnceThroughTheFolderTest) {
   const std::string overlong = "T:\\" + std::string(257, 'x');  // 260 characters: never written
   WriteWhole(log,
              "T:\\A.txt\r\n"
-             "t:\\a.TXT\r\n"              // the same path in another case
-             "T:\\EXCLUDED\\B.txt\r\n"    // excluded since
+             "t:\\a.TXT\r\n"            // the same path in another case
+             "T:\\EXCLUDED\\B.txt\r\n"  // excluded since
              "\r\n"
-             "T:\\Lf only.txt\n"
-             + overlong + "\r\n"
-             "T:\\C.txt\r\n"
-             "T:\\NoEnd.txt");
+             "T:\\Lf only.txt\n" +
+                 overlong +
+                 "\r\n"
+                 "T:\\C.txt\r\n"
+                 "T:\\NoEnd.txt");
   LoadList();
   EXPECT_EQ((std::vector<std::string>{"T:\\A.txt", "T:\\Lf only.txt", "T:\\C.txt"}), Pending());
   EXPECT_EQ(0, QuietCountdown.load()) << "loading does not start the quiet period";

@@ -78,11 +78,8 @@ TEST_F(Filters, FolderPrefixesWithoutBoundaryAndOnAnyDrive) {
 TEST_F(Filters, TypeIsTheTextAfterTheLastDotOfTheWholePath) {
   Fill(ExcludedTypes, {"TMP"});
   const MatchCase tmp[] = {
-      {"C:\\A\\B.TMP", true},
-      {"C:\\A\\B.tmp", true},
-      {"C:\\A\\B.TMP1", false},
-      {"C:\\A\\B", false},
-      {"C:\\X.TMP\\README", false},  // tested with "TMP\README"
+      {"C:\\A\\B.TMP", true}, {"C:\\A\\B.tmp", true},       {"C:\\A\\B.TMP1", false},
+      {"C:\\A\\B", false},    {"C:\\X.TMP\\README", false},  // tested with "TMP\README"
   };
   for (const MatchCase& c : tmp) EXPECT_EQ(c.matches, ExcludedTypes.Match(c.path)) << c.path;
 
@@ -91,22 +88,17 @@ TEST_F(Filters, TypeIsTheTextAfterTheLastDotOfTheWholePath) {
   for (const MatchCase& c : tstar) EXPECT_EQ(c.matches, ExcludedTypes.Match(c.path)) << c.path;
 
   Fill(ExcludedTypes, {"*"});
-  const MatchCase star[] = {{"C:\\B.X", true}, {"C:\\B.", false}, {"C:\\B", false},
-                            {"C:\\MY.DIR\\README", true}};
+  const MatchCase star[] = {{"C:\\B.X", true}, {"C:\\B.", false}, {"C:\\B", false}, {"C:\\MY.DIR\\README", true}};
   for (const MatchCase& c : star) EXPECT_EQ(c.matches, ExcludedTypes.Match(c.path)) << c.path;
 }
 
 TEST_F(Filters, FilePatternsMatchTheNameOrWithADriveTheWholePath) {
   Fill(ExcludedFiles, {"*.BAK", "C:\\DATA\\*.TMP", "NTUSER*"});
   const MatchCase cases[] = {
-      {"C:\\X\\Y.BAK", true},
-      {"C:\\X.BAK\\Y", false},  // the name only
-      {"C:\\DATA\\SUB\\Z.TMP", true},
-      {"D:\\DATA\\SUB\\Z.TMP", false},
-      {"C:\\OTHER\\Z.TMP", false},
-      {"C:\\U\\ntuser.dat", true},
-      {"C:\\U\\ntuser", false},
-      {"NAME.BAK", true},  // no "\" at all: the whole path is the name
+      {"C:\\X\\Y.BAK", true},         {"C:\\X.BAK\\Y", false},  // the name only
+      {"C:\\DATA\\SUB\\Z.TMP", true}, {"D:\\DATA\\SUB\\Z.TMP", false},
+      {"C:\\OTHER\\Z.TMP", false},    {"C:\\U\\ntuser.dat", true},
+      {"C:\\U\\ntuser", false},       {"NAME.BAK", true},  // no "\" at all: the whole path is the name
   };
   for (const MatchCase& c : cases) EXPECT_EQ(c.matches, ExcludedFiles.Match(c.path)) << c.path;
 }
@@ -121,11 +113,11 @@ TEST_F(Filters, IsExcludedPrecedence) {
     const char* path;
     bool excluded;
   } cases[] = {
-      {"T:\\DOCS\\A.TXT", false},       // included folder beats the excluded T:\ .
-      {"T:\\DOCS\\A.TMP", true},        // an excluded type beats an included folder
-      {"T:\\DOCS\\SECRET.TXT", true},   // so does an excluded file pattern
-      {"T:\\OTHER\\B.TXT", true},       // excluded folder
-      {"T:\\OTHER\\B.KEEP", false},     // an included file pattern beats every exclusion
+      {"T:\\DOCS\\A.TXT", false},      // included folder beats the excluded T:\ .
+      {"T:\\DOCS\\A.TMP", true},       // an excluded type beats an included folder
+      {"T:\\DOCS\\SECRET.TXT", true},  // so does an excluded file pattern
+      {"T:\\OTHER\\B.TXT", true},      // excluded folder
+      {"T:\\OTHER\\B.KEEP", false},    // an included file pattern beats every exclusion
       {"T:\\DOCS\\SECRET.KEEP", false},
   };
   for (const auto& c : cases) {
@@ -148,9 +140,9 @@ TEST_F(Filters, QueueingLooksAtFoldersAlone) {
   Fill(IncludedFolders, {"C:\\DOCS"});
   Fill(ExcludedTypes, {"TMP"});
   Fill(IncludedFiles, {"*.KEEP"});
-  EXPECT_TRUE(IsQueueable("C:\\DOCS\\A.TMP"));   // types are not looked at
-  EXPECT_FALSE(IsQueueable("C:\\X\\A.KEEP"));    // nor are included files
-  EXPECT_TRUE(IsQueueable("D:\\X\\A.TXT"));      // the paths need not exist
+  EXPECT_TRUE(IsQueueable("C:\\DOCS\\A.TMP"));  // types are not looked at
+  EXPECT_FALSE(IsQueueable("C:\\X\\A.KEEP"));   // nor are included files
+  EXPECT_TRUE(IsQueueable("D:\\X\\A.TXT"));     // the paths need not exist
 }
 
 // The backup tree is never eligible, whatever includes it: the worker's own copies are never copied.

@@ -91,13 +91,15 @@ TEST_F(PendingList, RenameLetsTheEntryFollow) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"the new name takes the old slot", {"U:\\p0", "U:\\~tmp1.doc", "U:\\p2"}, -1, "U:\\~tmp1.doc",
-       "U:\\report.doc", {"U:\\p0", "U:\\report.doc", "U:\\p2"}},
-      {"an earlier free slot comes first", {"U:\\p0", "U:\\A", "U:\\p2"}, 0, "u:\\a", "U:\\B",
-       {"U:\\B", "", "U:\\p2"}},
+      {"the new name takes the old slot",
+       {"U:\\p0", "U:\\~tmp1.doc", "U:\\p2"},
+       -1,
+       "U:\\~tmp1.doc",
+       "U:\\report.doc",
+       {"U:\\p0", "U:\\report.doc", "U:\\p2"}},
+      {"an earlier free slot comes first", {"U:\\p0", "U:\\A", "U:\\p2"}, 0, "u:\\a", "U:\\B", {"U:\\B", "", "U:\\p2"}},
       {"a file not queued queues nothing", {"U:\\p0"}, -1, "U:\\other", "U:\\B", {"U:\\p0"}},
-      {"a new name in an excluded folder is dropped", {"U:\\p0", "U:\\A"}, -1, "U:\\A", "U:\\TEMP\\A",
-       {"U:\\p0", ""}},
+      {"a new name in an excluded folder is dropped", {"U:\\p0", "U:\\A"}, -1, "U:\\A", "U:\\TEMP\\A", {"U:\\p0", ""}},
       {"a new name already queued stays once", {"U:\\A", "U:\\B"}, -1, "U:\\A", "U:\\B", {"", "U:\\B"}},
   };
   char excluded[] = "U:\\TEMP";

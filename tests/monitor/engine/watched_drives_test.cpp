@@ -26,10 +26,7 @@ TEST(WatchedDrives, DisksListsTheDrivesNotWatchedInUpperCaseOnly) {
     bool t;
     bool u;
   } cases[] = {
-      {"", true, true},
-      {"T", false, true},
-      {"UT", false, false},
-      {"tu", true, true},  // lower case excludes nothing
+      {"", true, true},  {"T", false, true}, {"UT", false, false}, {"tu", true, true},  // lower case excludes nothing
       {"A", true, true},
   };
   for (const auto& c : cases) {

@@ -121,7 +121,10 @@ TEST_F(Watcher, NamesAreConvertedToTheAnsiCodePage) {
              .Record(FILE_ACTION_MODIFIED, L"B\u00fcro\\Stra\u00dfe.doc")
              .Record(FILE_ACTION_MODIFIED, L"\u4e2d.txt")
              .Record(FILE_ACTION_MODIFIED, std::wstring(300, L'n')));
-  EXPECT_EQ((std::vector<std::string>{"U:\\B\xfcro\\Stra\xdf" "e.doc", "U:\\?.txt", "U:\\"}), Entries(list))
+  EXPECT_EQ((std::vector<std::string>{"U:\\B\xfcro\\Stra\xdf"
+                                      "e.doc",
+                                      "U:\\?.txt", "U:\\"}),
+            Entries(list))
       << "a character without equivalent becomes the default character; a name too long leaves the root";
 }
 
@@ -160,10 +163,13 @@ TEST_F(Watcher, StoppingLeavesTheCallersListHeld) {
 TEST_F(Watcher, WatchesTheDriveUntilStopped) {
   PendingFiles.Clear();
   const std::string folder = "U:\\watched" + std::to_string(GetTickCount());
-  WatcherThreads[0] = CreateThread(nullptr, 0, WatchDrive, reinterpret_cast<LPVOID>(static_cast<INT_PTR>('U')), 0, nullptr);
-  WatcherThreads[1] = CreateThread(nullptr, 0, WatchDrive, reinterpret_cast<LPVOID>(static_cast<INT_PTR>('Q')), 0, nullptr);
+  WatcherThreads[0] =
+      CreateThread(nullptr, 0, WatchDrive, reinterpret_cast<LPVOID>(static_cast<INT_PTR>('U')), 0, nullptr);
+  WatcherThreads[1] =
+      CreateThread(nullptr, 0, WatchDrive, reinterpret_cast<LPVOID>(static_cast<INT_PTR>('Q')), 0, nullptr);
   WatcherCount = 2;
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(WatcherThreads[1], 5000)) << "a drive that cannot be opened ends at once";
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(WatcherThreads[1], 5000))
+      << "a drive that cannot be opened ends at once";
   DWORD code = 1;
   GetExitCodeThread(WatcherThreads[1], &code);
   EXPECT_EQ(0u, code);

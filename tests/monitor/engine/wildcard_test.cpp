@@ -46,19 +46,13 @@ TEST(WildMatch, Table) {
 
 TEST(WildMatchTail, Table) {
   const Case cases[] = {
-      {"", "", true},  // an empty pattern matches
-      {"", "ANY", true},
-      {".BAK", ".BAK", true},  // the leading star matches an empty run
-      {".BAK", "X.BAK", true},
-      {".BAK", "X.BAKE", false},
-      {"?", "", false},
-      {"?", "A", true},
-      {"A*C", "XAC", true},
-      {"A*C", "XABBBC", true},
-      {"A*C", "XABBBD", false},
-      {"B", "abc", false},
-      {"C", "abc", true},
-      {"\\SUB\\*", "C:\\X\\SUB\\F", true},
+      {"", "", true},                                    // an empty pattern matches
+      {"", "ANY", true},        {".BAK", ".BAK", true},  // the leading star matches an empty run
+      {".BAK", "X.BAK", true},  {".BAK", "X.BAKE", false},
+      {"?", "", false},         {"?", "A", true},
+      {"A*C", "XAC", true},     {"A*C", "XABBBC", true},
+      {"A*C", "XABBBD", false}, {"B", "abc", false},
+      {"C", "abc", true},       {"\\SUB\\*", "C:\\X\\SUB\\F", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.matches, WildMatchTail(c.pattern, c.text)) << c.pattern << " vs " << c.text;
@@ -92,10 +86,10 @@ bool TailByStarts(const std::string& pattern, const std::string& text) {
 }
 
 TEST(WildMatchTail, AgreesWithTryingEveryStart) {
-  const char* patterns[] = {"", "A", "?", "*", "A*", "*A", "A?B", "A*B", "?*?", "**A", "A*A*A",
-                            "AB*BA", "*?A", "B?*", "A*B*"};
-  const char* texts[] = {"", "a", "b", "ab", "ba", "aab", "abab", "abba", "aaab", "baaa",
-                         "a\\b", "abcab", "bbbb", "aba", "xaay"};
+  const char* patterns[] = {"",    "A",   "?",     "*",     "A*",  "*A",  "A?B", "A*B",
+                            "?*?", "**A", "A*A*A", "AB*BA", "*?A", "B?*", "A*B*"};
+  const char* texts[] = {"",     "a",    "b",    "ab",    "ba",   "aab", "abab", "abba",
+                         "aaab", "baaa", "a\\b", "abcab", "bbbb", "aba", "xaay"};
   for (const char* p : patterns) {
     for (const char* t : texts) {
       EXPECT_EQ(TailByStarts(p, t), WildMatchTail(p, t)) << "pattern " << p << " text " << t;

@@ -85,11 +85,21 @@ TEST_F(DialogTest, CommandsReachTheirHandlersByIdAndNotificationCode) {
     const char* expected;
   };
   const Case cases[] = {
-      {IDOK, 0, "ok"},          {IDCANCEL, 0, "cancel"},  {IDABORT, 0, "cancel"},
-      {IDYES, 0, "yes"},        {IDNO, 0, "no"},          {IDHELP, 0, "help"},
-      {0, 0, "command"},        {IDRETRY, 0, "command"},  {IDIGNORE, 0, "command"},
-      {8, 0, "command"},        {10, 0, "command"},       {kEditId, 0, "command"},
-      {0xffff, 0, "command"},   {IDOK, 1, "command"},     {IDCANCEL, EN_CHANGE, "command"},
+      {IDOK, 0, "ok"},
+      {IDCANCEL, 0, "cancel"},
+      {IDABORT, 0, "cancel"},
+      {IDYES, 0, "yes"},
+      {IDNO, 0, "no"},
+      {IDHELP, 0, "help"},
+      {0, 0, "command"},
+      {IDRETRY, 0, "command"},
+      {IDIGNORE, 0, "command"},
+      {8, 0, "command"},
+      {10, 0, "command"},
+      {kEditId, 0, "command"},
+      {0xffff, 0, "command"},
+      {IDOK, 1, "command"},
+      {IDCANCEL, EN_CHANGE, "command"},
       {IDHELP, BN_DBLCLK, "command"},
   };
   for (const Case& c : cases) {
@@ -108,12 +118,16 @@ TEST_F(DialogTest, PropertySheetNotificationsReachTheirHandlers) {
     UINT code;
     const char* expected;
   };
-  const Case cases[] = {{static_cast<UINT>(PSN_SETACTIVE), "setactive"}, {static_cast<UINT>(PSN_KILLACTIVE), "killactive"},
-                        {static_cast<UINT>(PSN_APPLY), "ok"},            {static_cast<UINT>(PSN_RESET), "cancel"},
-                        {static_cast<UINT>(PSN_HELP), "help"},           {static_cast<UINT>(-2) /* NM_CLICK */, ""}};
+  const Case cases[] = {{static_cast<UINT>(PSN_SETACTIVE), "setactive"},
+                        {static_cast<UINT>(PSN_KILLACTIVE), "killactive"},
+                        {static_cast<UINT>(PSN_APPLY), "ok"},
+                        {static_cast<UINT>(PSN_RESET), "cancel"},
+                        {static_cast<UINT>(PSN_HELP), "help"},
+                        {static_cast<UINT>(-2) /* NM_CLICK */, ""}};
   for (const Case& c : cases) {
     NMHDR header{dlg.hwnd, 0, c.code};
-    EXPECT_EQ(After(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header)), c.expected) << "code " << static_cast<int>(c.code);
+    EXPECT_EQ(After(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header)), c.expected)
+        << "code " << static_cast<int>(c.code);
   }
 }
 

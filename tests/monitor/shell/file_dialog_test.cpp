@@ -88,7 +88,8 @@ TEST_F(FileDialogTest, TitleFilterAndDefaultExtensionComeFromTheStrings) {
     const char* title;
     const char* label;
   };
-  const Case cases[] = {{0, "Dateiliste speichern", "Logdateien (*.log)"}, {1000, "Save file list", "Log files (*.log)"}};
+  const Case cases[] = {{0, "Dateiliste speichern", "Logdateien (*.log)"},
+                        {1000, "Save file list", "Log files (*.log)"}};
   for (const Case& c : cases) {
     FileDlg dialog(nullptr, IDS_SAVE_LIST_TITLE + c.offset, false, IDS_SAVE_LIST_FILTER + c.offset);
     EXPECT_EQ(ActiveFileDlg, &dialog);

@@ -29,8 +29,8 @@ class ListDialogTest : public ::testing::Test {
 
   // A hidden owner, as the monitor's main window is.
   static HWND Owner() {
-    static HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                        nullptr, nullptr);
+    static HWND owner =
+        CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     return owner;
   }
 
@@ -256,7 +256,9 @@ TEST_F(ListDialogTest, TemplatesFollowTheLanguage) {
     const char* del;
     const char* close;
   };
-  const Case cases[] = {{0, "Dateiliste", "Speichern..", "Liste l\xf6schen", "Schlie\xdf" "en"},
+  const Case cases[] = {{0, "Dateiliste", "Speichern..", "Liste l\xf6schen",
+                         "Schlie\xdf"
+                         "en"},
                         {1000, "File list", "Save..", "Delete list", "Close"}};
   for (const Case& c : cases) {
     LanguageOffset = c.offset;

@@ -53,13 +53,29 @@ TEST(Resources, TrayMenusInBothLanguages) {
   const UINT sub = static_cast<UINT>(-1);
   const MenuCase cases[] = {
       {100,
-       {{101, "Aktiv"}, {102, "Stop"}, {103, "Protokoll-Modus"}, {sub, "Anzeigen"}, {0, ""},
-        {105, "Corvana konfigurieren..."}, {106, "Hilfe zu Corvana"}, {104, "Info ..."}, {107, "Corvana Homepage"},
-        {0, ""}, {999, "Beenden"}},
+       {{101, "Aktiv"},
+        {102, "Stop"},
+        {103, "Protokoll-Modus"},
+        {sub, "Anzeigen"},
+        {0, ""},
+        {105, "Corvana konfigurieren..."},
+        {106, "Hilfe zu Corvana"},
+        {104, "Info ..."},
+        {107, "Corvana Homepage"},
+        {0, ""},
+        {999, "Beenden"}},
        {{201, "Dateiliste ..."}, {202, "Sicherungsordner"}}},
       {1100,
-       {{101, "Active"}, {102, "Stop"}, {103, "Record mode"}, {sub, "Show"}, {0, ""},
-        {105, "Configure Corvana..."}, {106, "Help"}, {104, "Info ..."}, {107, "Corvana Homepage"}, {0, ""},
+       {{101, "Active"},
+        {102, "Stop"},
+        {103, "Record mode"},
+        {sub, "Show"},
+        {0, ""},
+        {105, "Configure Corvana..."},
+        {106, "Help"},
+        {104, "Info ..."},
+        {107, "Corvana Homepage"},
+        {0, ""},
         {999, "Close"}},
        {{201, "File list ..."}, {202, "Backup folder"}}},
   };
@@ -144,8 +160,10 @@ TEST(Resources, ModeIconsHaveClearlyDifferentColours) {
     int size;
     const char* colour;
   };
-  const Case cases[] = {{IDI_MODE_ACTIVE, 16, "green"}, {IDI_MODE_ACTIVE, 32, "green"},
-                        {IDI_MODE_STOP, 16, "red"},     {IDI_MODE_RECORD, 16, "amber"}};
+  const Case cases[] = {{IDI_MODE_ACTIVE, 16, "green"},
+                        {IDI_MODE_ACTIVE, 32, "green"},
+                        {IDI_MODE_STOP, 16, "red"},
+                        {IDI_MODE_RECORD, 16, "amber"}};
   for (const Case& c : cases) {
     HICON icon = Icon(c.id, c.size);
     ASSERT_TRUE(icon) << "icon " << c.id;

@@ -16,8 +16,8 @@ namespace {
 class TrayCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_.hwnd = CreateWindowExA(0, "STATIC", "tray", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                   nullptr);
+    window_.hwnd =
+        CreateWindowExA(0, "STATIC", "tray", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window_.hwnd, nullptr);
     Mode = kModeActive;
     SavedMode = kModeActive;
