@@ -181,26 +181,23 @@ int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
   w.out_offset = data_at;
 
   const uint16_t written_method = e.method;
-  input_begin(source);
-  bits_start(w.temp);
-  coder_setup(&e.method);
-  match_setup(w.level, &e.flags);
-  uint64_t data_bytes = deflate_member();
+  const deflate_result coded = deflate_encode(source, w.temp, w.level, &e.method, &e.flags);
   _lclose(source);
 
-  if (deflate_write_failed()) return kZipShortWrite;
-  if (input_read_failed()) return kZipBadSource;
+  if (coded.write_failed) return kZipShortWrite;
+  if (coded.read_failed) return kZipBadSource;
+  const uint64_t data_bytes = coded.data_bytes;
   uint64_t data_end = data_at + data_bytes;
   uint64_t at = 0;
   // The data must have reached the file exactly as counted.
   if (!file_position(w.temp, at) || at != data_end) return kZipShortWrite;
-  uint64_t read_bytes = input_byte_count();
-  if (data_bytes > 0xFFFFFFFF || read_bytes > 0xFFFFFFFF) {
+  const uint64_t read_bytes = coded.bytes_read;
+  if (data_bytes > kMaxMemberBytes || read_bytes > kMaxMemberBytes) {
     left_out = true;
     return take_back(w, header_at);
   }
   w.out_offset = data_end;
-  e.crc32 = input_crc32();
+  e.crc32 = coded.crc32;
   e.compressed_size = static_cast<uint32_t>(data_bytes);
   e.uncompressed_size = static_cast<uint32_t>(read_bytes);
 
