@@ -24,6 +24,7 @@ struct Requests {
   FILETIME since[26] = {};
   UniqueHandle thread;
   bool threadRuns = false;
+  bool paused = false;
   char scanning = 0;
 } requests;
 
@@ -50,11 +51,31 @@ FILETIME FromTicks(uint64_t ticks) {
   return t;
 }
 
-// Takes the next waiting drive, in letter order; false when none waits (the thread then ends).
+DWORD WINAPI ScanThread(LPVOID);
+
+// Keeps a request, the earlier moment winning. Requires: RequestLock.
+void Keep(int i, const FILETIME& since) {
+  if (!requests.waiting[i] || CompareFileTime(&since, &requests.since[i]) < 0) requests.since[i] = since;
+  requests.waiting[i] = true;
+}
+
+// Starts the scan thread unless it runs or scans are paused. Requires: RequestLock.
+void StartThreadIfNeeded() {
+  if (requests.threadRuns || requests.paused) return;
+  stopRequested = false;
+  requests.thread.reset(CreateThread(nullptr, 0, ScanThread, nullptr, CREATE_SUSPENDED, nullptr));
+  if (!requests.thread) return;
+  SetThreadPriority(requests.thread.get(), THREAD_PRIORITY_LOWEST);
+  requests.threadRuns = true;
+  ResumeThread(requests.thread.get());
+}
+
+// Takes the next waiting drive, in letter order; false when none waits or a pause was asked for (the
+// thread then ends).
 bool TakeNext(char* letter, FILETIME* since) {
   EnterCriticalSection(RequestLock());
   bool found = false;
-  for (int i = 0; i < 26 && !found; ++i) {
+  for (int i = 0; i < 26 && !found && !stopRequested; ++i) {
     if (!requests.waiting[i]) continue;
     requests.waiting[i] = false;
     *letter = static_cast<char>('A' + i);
@@ -70,7 +91,7 @@ bool TakeNext(char* letter, FILETIME* since) {
 DWORD WINAPI ScanThread(LPVOID) {
   char letter;
   FILETIME since;
-  while (!stopRequested && TakeNext(&letter, &since)) {
+  while (TakeNext(&letter, &since)) {
     char root[4] = {letter, ':', '\\', 0};
     char folder[kPathBytes];
     GetCurrentBackupFolder(folder, sizeof folder);
@@ -79,11 +100,10 @@ DWORD WINAPI ScanThread(LPVOID) {
     QueueingSink sink;
     if (folder[0] != 0) ScanTree(root, since, folder, sink);
     scanningLetter = 0;
-  }
-  if (stopRequested) {
     EnterCriticalSection(RequestLock());
+    // A scan cut short by a pause is done again from its start.
+    if (stopRequested) Keep(letter - 'A', since);
     requests.scanning = 0;
-    requests.threadRuns = false;
     LeaveCriticalSection(RequestLock());
   }
   return 0;
@@ -93,22 +113,11 @@ DWORD WINAPI ScanThread(LPVOID) {
 
 void RequestCatchUp(char letter, const FILETIME& since) {
   if (letter < 'A' || letter > 'Z') return;
-  const int i = letter - 'A';
   const uint64_t margin = static_cast<uint64_t>(kCatchUpMarginSeconds * kTicksPerSecond);
   const uint64_t ticks = AsTicks(since);
-  const FILETIME from = FromTicks(ticks > margin ? ticks - margin : 0);
   EnterCriticalSection(RequestLock());
-  if (!requests.waiting[i] || CompareFileTime(&from, &requests.since[i]) < 0) requests.since[i] = from;
-  requests.waiting[i] = true;
-  if (!requests.threadRuns) {
-    stopRequested = false;
-    requests.thread.reset(CreateThread(nullptr, 0, ScanThread, nullptr, CREATE_SUSPENDED, nullptr));
-    if (requests.thread) {
-      SetThreadPriority(requests.thread.get(), THREAD_PRIORITY_LOWEST);
-      requests.threadRuns = true;
-      ResumeThread(requests.thread.get());
-    }
-  }
+  Keep(letter - 'A', FromTicks(ticks > margin ? ticks - margin : 0));
+  StartThreadIfNeeded();
   LeaveCriticalSection(RequestLock());
 }
 
@@ -120,15 +129,24 @@ bool CatchUpPending(char letter) {
   return pending;
 }
 
-void StopCatchUps() {
+void PauseCatchUps() {
   EnterCriticalSection(RequestLock());
+  requests.paused = true;
   stopRequested = true;
-  for (bool& waiting : requests.waiting) waiting = false;
-  HANDLE thread = requests.thread.get();
+  HANDLE thread = requests.threadRuns ? requests.thread.get() : nullptr;
   LeaveCriticalSection(RequestLock());
   if (thread) WaitForSingleObject(thread, kStopWaitMs);
+}
+
+void ResumeCatchUps() {
   EnterCriticalSection(RequestLock());
-  if (!requests.threadRuns) requests.thread.reset();
+  requests.paused = false;
+  // A thread still finishing its paused scan picks the kept requests up itself.
+  if (requests.threadRuns) {
+    stopRequested = false;
+  } else {
+    StartThreadIfNeeded();
+  }
   LeaveCriticalSection(RequestLock());
 }
 

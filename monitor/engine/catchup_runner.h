@@ -14,12 +14,15 @@ constexpr int64_t kCatchUpMarginSeconds = 10;
 // again afterwards. Starts the scan thread when none runs. Any thread; never waits for a scan.
 void RequestCatchUp(char letter, const FILETIME& since);
 
-// True while drive letter has a scan waiting or running.
+// True while drive letter has a scan waiting, running or paused: its changes are not all seen yet.
 bool CatchUpPending(char letter);
 
-// Ends the running scan at its next batch, drops the waiting ones and waits (at most a few seconds)
-// for the thread to end. Reload and exit, on the GUI thread, before the filters or the list change.
-void StopCatchUps();
+// Ends the running scan at its next batch and waits (at most a few seconds) for the thread to end;
+// the scan and the waiting ones are kept, and no new scan starts until ResumeCatchUps. Reload and
+// exit, on the GUI thread, before the filters or the list change.
+void PauseCatchUps();
+// Starts the kept scans again (with the filters of now). GUI thread.
+void ResumeCatchUps();
 
 // The drive being scanned and the files looked at so far; false while no scan runs.
 bool CatchUpStatus(char* letter, uint64_t* filesChecked);
