@@ -1,5 +1,7 @@
 #include "tray.h"
 
+#include "catchup_runner.h"
+#include "catchup_schedule.h"
 #include "engine.h"
 #include "quiet_timer.h"
 #include "resource_ids.h"
@@ -57,6 +59,7 @@ void TnaWnd::RemoveIcon() {
 
 void TnaWnd::EndSequence() {
   RemoveIcon();
+  CatchUpAtEnd();
   SaveList();
 }
 
@@ -107,6 +110,7 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION:
       // The session end was cancelled: the monitor runs on, and the user needs the icon to control it.
       if (!wParam && !iconShown) AddIcon();
+      if (!wParam) ResumeCatchUps();
       break;
     case TrayCallbackMessage:
       OnTrayMouse(LOWORD(lParam));
