@@ -17,9 +17,10 @@ void StartEngine(HWND window) {
 }
 
 void ReloadEngine() {
-  TakePendingList();
-  StopWatchers();  // no watcher is inside a list operation afterwards, and the list is still held
-  LoadConfiguration();
-  ReleasePendingList();
+  {
+    PendingListHold hold;
+    StopWatchers();  // no watcher is inside a list operation afterwards
+    LoadConfiguration();
+  }
   RequestFileListRefresh();  // entries that no longer qualify are gone from the list
 }

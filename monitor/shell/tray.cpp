@@ -106,7 +106,10 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_ENDSESSION:
       // The session end was cancelled: the monitor runs on, and the user needs the icon to control it.
-      if (!wParam && !iconShown) AddIcon();
+      if (!wParam) {
+        ReleaseKeptPendingList();  // the save at the query kept the list held
+        if (!iconShown) AddIcon();
+      }
       break;
     case TrayCallbackMessage:
       OnTrayMouse(LOWORD(lParam));
