@@ -20,10 +20,11 @@ void StartEngine(HWND window) {
 
 void ReloadEngine() {
   CatchUpBeforeReload();  // a scan may be queueing: it must not wait for the list held below
-  TakePendingList();
-  StopWatchers();  // no watcher is inside a list operation afterwards, and the list is still held
-  LoadConfiguration();
-  ReleasePendingList();
+  {
+    PendingListHold hold;
+    StopWatchers();  // no watcher is inside a list operation afterwards
+    LoadConfiguration();
+  }
   CatchUpAfterReload();
   RequestFileListRefresh();  // entries that no longer qualify are gone from the list
 }

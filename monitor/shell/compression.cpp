@@ -35,10 +35,8 @@ bool CompressionDue() {
 
 void CompressBackupTree(CompressFn compress) {
   if (!BackupRoot || !*BackupRoot) return;  // compress of "" would sweep the current folder
-  PendingListLock lock;
-  TakePendingList();
+  PendingListHold hold;
   compress(BackupRoot);
-  ReleasePendingList();
 }
 
 void DailyCompressionCheck() {

@@ -125,11 +125,10 @@ void ListDlg::Save() {
 
 void ListDlg::DeleteList() {
   {
+    PendingListHold hold;
     PendingListLock lock;
-    TakePendingList();
     // Blanked, not removed: the slots are reused by the next files queued.
     for (int32_t i = 0; i < PendingFiles.count; ++i) BlankEntry(PendingFiles, i);
-    ReleasePendingList();
   }
   Refill();
 }

@@ -109,8 +109,11 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_ENDSESSION:
       // The session end was cancelled: the monitor runs on, and the user needs the icon to control it.
-      if (!wParam && !iconShown) AddIcon();
-      if (!wParam) ResumeCatchUps();
+      if (!wParam) {
+        ReleaseKeptPendingList();  // the save at the query kept the list held
+        if (!iconShown) AddIcon();
+        ResumeCatchUps();
+      }
       break;
     case TrayCallbackMessage:
       OnTrayMouse(LOWORD(lParam));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,21 @@ TEST_F(PendingList, WaitsForTheWorkerAndRaisesListBusy) {
   EXPECT_EQ((std::vector<std::string>{"U:\\queued.txt", "U:\\new.txt"}), Entries(list));
   CloseHandle(WorkerIdle);
   WorkerIdle = nullptr;
+}
+
+// Holds are counted: the list stays held until the last holder has gone, whatever order they end in.
+TEST_F(PendingList, ListBusyStaysRaisedUntilTheLastHoldEnds) {
+  auto first = std::make_unique<PendingListHold>();
+  {
+    PendingListHold second;
+    EXPECT_TRUE(ListBusy);
+  }
+  EXPECT_TRUE(ListBusy) << "one holder's end let a drain start under the other";
+  cFiles list(16, 8);
+  EXPECT_TRUE(Add(list, "U:\\queued during a hold"));
+  EXPECT_TRUE(ListBusy) << "a file queued during a reload let a drain start under it";
+  first.reset();
+  EXPECT_FALSE(ListBusy);
 }
 
 // A newly queued file asks an open file list dialog for a refresh, by a message posted to MainWnd.

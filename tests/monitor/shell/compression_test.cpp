@@ -92,6 +92,7 @@ struct Seen {
   bool listBusy = false;
   bool drainFinished = false;
   bool watcherGotIn = false;
+  bool listBusyAfterWatcher = false;
 } seen;
 
 int WINAPI FakeCompress(const char* root) {
@@ -99,8 +100,9 @@ int WINAPI FakeCompress(const char* root) {
   seen.root = root;
   seen.listBusy = ListBusy;
   seen.drainFinished = drainFinished;
-  Sleep(300);  // a watcher that wants the list meanwhile must wait
+  Sleep(300);  // a watcher queues a file meanwhile
   seen.watcherGotIn = watcherGotIn;
+  seen.listBusyAfterWatcher = ListBusy;
   return 0;
 }
 
@@ -133,6 +135,7 @@ TEST_F(CompressBackupTreeTest, WaitsForTheDrainAndHoldsTheListWhileCompressing) 
   std::thread watcher([] {
     Sleep(450);  // while compress runs
     PendingListLock lock;
+    PendingListHold hold;
     watcherGotIn = true;
   });
   CompressBackupTree(FakeCompress);
@@ -142,8 +145,8 @@ TEST_F(CompressBackupTreeTest, WaitsForTheDrainAndHoldsTheListWhileCompressing) 
   EXPECT_EQ(seen.root, "T:\\BACKUP");
   EXPECT_TRUE(seen.drainFinished) << "compress ran alongside a drain";
   EXPECT_TRUE(seen.listBusy) << "a drain could start while compress runs";
-  EXPECT_FALSE(seen.watcherGotIn) << "a watcher could change the list and lower ListBusy meanwhile";
-  EXPECT_TRUE(watcherGotIn);
+  EXPECT_TRUE(seen.watcherGotIn) << "a watcher waited for the compression";
+  EXPECT_TRUE(seen.listBusyAfterWatcher) << "a watcher's file let a drain start alongside compress";
   EXPECT_FALSE(ListBusy) << "the worker would stay held after the compression";
 }
 

@@ -49,10 +49,9 @@ class ListDialogTest : public ::testing::Test {
   }
 
   static void ClearPending() {
+    PendingListHold hold;
     PendingListLock lock;
-    TakePendingList();
     for (int32_t i = 0; i < PendingFiles.count; ++i) BlankEntry(PendingFiles, i);
-    ReleasePendingList();
   }
 
   // Makes a file in this test's folder and queues it; returns its path.
