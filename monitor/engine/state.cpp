@@ -62,8 +62,12 @@ void TakePendingList() {
 
 void ReleasePendingList() { ListBusy = false; }
 
+std::atomic<bool> FileListRefreshWaiting{false};
+
 void RequestFileListRefresh() {
-  if (FileListDlg.load() && MainWnd) PostMessageA(MainWnd, kMsgRefreshFileList, 0, 0);
+  if (!FileListDlg.load() || !MainWnd) return;
+  if (FileListRefreshWaiting.exchange(true)) return;
+  if (!PostMessageA(MainWnd, kMsgRefreshFileList, 0, 0)) FileListRefreshWaiting = false;
 }
 
 void SetCurrentBackupFolder(const char* folder) {

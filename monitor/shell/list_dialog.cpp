@@ -1,5 +1,6 @@
 #include "list_dialog.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,11 @@ namespace {
 // The dialog of the current or the last opening; a closed one is released at the next opening.
 std::unique_ptr<ListDlg> Current;
 bool CurrentOpen = false;
+
+// A requested refill waits at least this long after the last one, and at least twice as long as that
+// one took: the GUI thread then spends at most a third of its time refilling.
+constexpr ULONGLONG kMinRefillPauseMs = 250;
+constexpr UINT_PTR kRefillTimer = 1;
 
 // The non-blank entries of the pending list, copied under the list lock, and the count of them.
 std::vector<std::string> PendingSnapshot() {
@@ -58,6 +64,8 @@ void ListDlg::OnDestroy() {
   }
   if (FileListDlg == hwnd) FileListDlg = nullptr;
   if (Current.get() == this) CurrentOpen = false;
+  // A refill put off by the timer dies with the window: the next dialog must be able to ask again.
+  FileListRefreshWaiting = false;
 }
 
 void ListDlg::OnHelp() { ShowHelpContext(HELP_CONTEXT_FILE_LIST); }
@@ -76,12 +84,41 @@ bool ListDlg::OnCommand(int id, int) {
   return false;
 }
 
+LRESULT ListDlg::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == kRefillTimer) {
+    KillTimer(hwnd, kRefillTimer);
+    refillTimerSet = false;
+    FileListRefreshWaiting = false;
+    Refill();
+    return 0;
+  }
+  return UnModalDialog::WndProc(message, wParam, lParam);
+}
+
 void ListDlg::Refill() {
+  ULONGLONG start = GetTickCount64();
+  // Redrawn once at the end rather than at every line.
+  SendItem(IDC_FILE_LIST_BOX, WM_SETREDRAW, FALSE, 0);
   SendItem(IDC_FILE_LIST_BOX, LB_RESETCONTENT, 0, 0);
   std::vector<std::string> entries = PendingSnapshot();
   for (const std::string& entry : entries) AddLine(entry.c_str());
+  SendItem(IDC_FILE_LIST_BOX, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(Item(IDC_FILE_LIST_BOX), nullptr, TRUE);
   // Entries that are not shown count too: the record is what gets saved, not what exists now.
   EnableItem(IDC_FILE_LIST_SAVE, Mode == kModeRecord && !entries.empty());
+  ULONGLONG end = GetTickCount64();
+  nextRefillAt = end + std::max(kMinRefillPauseMs, 2 * (end - start));
+}
+
+void ListDlg::ServeRefreshRequest() {
+  if (refillTimerSet) return;  // the coming refill serves this request too; the flag stays raised
+  ULONGLONG now = GetTickCount64();
+  if (now < nextRefillAt && SetTimer(hwnd, kRefillTimer, static_cast<UINT>(nextRefillAt - now), nullptr)) {
+    refillTimerSet = true;
+    return;
+  }
+  FileListRefreshWaiting = false;
+  Refill();
 }
 
 void ListDlg::AddLine(const char* path) {
@@ -154,4 +191,11 @@ ListDlg* OpenFileListDialog() { return CurrentOpen ? Current.get() : nullptr; }
 
 void RefillFileListDialog() {
   if (ListDlg* dialog = OpenFileListDialog()) dialog->Refill();
+}
+
+void ServeFileListRefreshRequest() {
+  if (ListDlg* dialog = OpenFileListDialog())
+    dialog->ServeRefreshRequest();
+  else
+    FileListRefreshWaiting = false;  // the dialog is gone: the next one asks anew
 }

@@ -1,6 +1,7 @@
 #include "tray.h"
 
 #include "engine.h"
+#include "list_dialog.h"
 #include "quiet_timer.h"
 #include "resource_ids.h"
 
@@ -115,7 +116,7 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnReload();
       break;
     case kMsgRefreshFileList:
-      RefillFileList();
+      ServeFileListRefreshRequest();
       break;
     default:
       if (taskbarCreated && message == taskbarCreated) AddIcon();
