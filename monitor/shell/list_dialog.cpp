@@ -41,12 +41,12 @@ bool ListDlg::OnInitDialog() {
   RECT client{};
   GetClientRect(Item(IDC_FILE_LIST_BOX), &client);
   maxExtent = client.right - scrollWidth;
-  dc = GetDC(hwnd);
+  dc.emplace(hwnd);
   // Lines are measured in the font the list box draws them with; the stock GUI font serves a list box
   // that has none of its own.
   HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendItem(IDC_FILE_LIST_BOX, WM_GETFONT, 0, 0));
   if (!font) font = GetStockObject(DEFAULT_GUI_FONT);
-  if (dc) oldFont = SelectObject(dc, font);
+  listFont.emplace(dc->get(), font);
   Refill();
   return true;
 }
@@ -57,11 +57,8 @@ bool ListDlg::OnCancel() {
 }
 
 void ListDlg::OnDestroy() {
-  if (dc) {
-    SelectObject(dc, oldFont);
-    ReleaseDC(hwnd, dc);
-    dc = nullptr;
-  }
+  listFont.reset();
+  dc.reset();
   if (FileListDlg == hwnd) FileListDlg = nullptr;
   if (Current.get() == this) CurrentOpen = false;
   // A refill put off by the timer dies with the window: the next dialog must be able to ask again.
@@ -124,7 +121,7 @@ void ListDlg::ServeRefreshRequest() {
 void ListDlg::AddLine(const char* path) {
   if (IsExcluded(path)) return;
   SIZE size{};
-  if (dc && GetTextExtentPoint32A(dc, path, lstrlenA(path), &size) && size.cx > maxExtent) {
+  if (dc && *dc && GetTextExtentPoint32A(dc->get(), path, lstrlenA(path), &size) && size.cx > maxExtent) {
     maxExtent = size.cx;
     SendItem(IDC_FILE_LIST_BOX, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(maxExtent + scrollWidth), 0);
   }
@@ -132,8 +129,8 @@ void ListDlg::AddLine(const char* path) {
 }
 
 bool ListDlg::SaveLines(const char* fileName) const {
-  HANDLE file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  UniqueFile file(CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   LRESULT lines = SendItem(IDC_FILE_LIST_BOX, LB_GETCOUNT, 0, 0);
   std::string text;
   for (LRESULT i = 0; i < lines; ++i) {
@@ -147,9 +144,8 @@ bool ListDlg::SaveLines(const char* fileName) const {
     text += "\r\n";
   }
   DWORD written = 0;
-  bool ok = text.empty() || (WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+  bool ok = text.empty() || (WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
                              written == text.size());
-  CloseHandle(file);
   return ok;
 }
 

@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "dialog.h"
+#include "handles.h"
 
 class ListDlg : public UnModalDialog {
  public:
@@ -27,15 +30,16 @@ class ListDlg : public UnModalDialog {
   // Writes the shown lines in order, each ended by CR LF; false when the file cannot be created.
   bool SaveLines(const char* fileName) const;
 
-  HDC dc = nullptr;     // the dialog's DC with the list's font, for measuring lines
+  // The dialog's DC with the list's font selected, for measuring lines; held while the dialog is open.
+  std::optional<ScopedGetDC> dc;
   int maxExtent = 0;    // widest line so far, in pixels
   int scrollWidth = 0;  // width of a vertical scroll bar
 
  private:
   void Save();
   void DeleteList();
-  HGDIOBJ oldFont = nullptr;
-  ULONGLONG nextRefillAt = 0;  // GetTickCount64 before which a requested refill waits
+  std::optional<ScopedSelectObject> listFont;  // given back before the DC
+  ULONGLONG nextRefillAt = 0;                  // GetTickCount64 before which a requested refill waits
   bool refillTimerSet = false;
 };
 
