@@ -19,7 +19,3 @@ bool CompressionDue();
 // stops before its next file and none starts meanwhile: a drain renames older versions while compress
 // deletes what it archived. Nothing is called while no backup folder is configured.
 void CompressBackupTree(CompressFn compress);
-
-// "zip.dll" in the folder of the program MODULEPATH names. False unless that is an absolute path (a
-// relative one would resolve against the current folder) or when the result does not fit.
-bool CompressionLibraryPath(const char* modulePath, char* out, int outBytes);

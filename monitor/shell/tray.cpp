@@ -3,6 +3,7 @@
 #include "catchup_runner.h"
 #include "catchup_schedule.h"
 #include "engine.h"
+#include "list_dialog.h"
 #include "quiet_timer.h"
 #include "resource_ids.h"
 
@@ -122,7 +123,7 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnReload();
       break;
     case kMsgRefreshFileList:
-      RefillFileList();
+      ServeFileListRefreshRequest();
       break;
     default:
       if (taskbarCreated && message == taskbarCreated) AddIcon();
