@@ -140,7 +140,7 @@ TEST_F(Compress, ArchivesOldCopiesThenDeletesThemAndAddsOnALaterCall) {
   read_members(names, status);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(names.size(), 3u);
-  EXPECT_EQ(names.back(), "C\\DATA\\REPORT.DOC");
+  EXPECT_EQ(names.back(), "C/DATA/REPORT.DOC");
   EXPECT_FALSE(exists("T:\\BACKUP\\C"));
 }
 
@@ -227,7 +227,7 @@ TEST_F(Compress, CopiesTooLargeToDescribeAreKept) {
   int status = -1;
   read_members(names, status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(names, std::vector<std::string>{"C\\small.txt"});
+  EXPECT_EQ(names, std::vector<std::string>{"C/small.txt"});
   DeleteFileA(big);
 }
 
