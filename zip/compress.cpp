@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "archive_writer.h"
+#include "code_pages.h"
 #include "sweep.h"
 
 namespace {
@@ -26,8 +27,11 @@ void library_detach() { sweep_detach(); }
 bool archive_path_for(const char* backup_root, const char* date_text, char* out, size_t out_size) {
   char name[kDateTextBytes];
   std::snprintf(name, sizeof name, "%s", date_text);
-  for (char* c = name; *c; ++c)
-    if (!is_name_safe(static_cast<unsigned char>(*c))) *c = '-';
+  for (char* c = name; *c;) {
+    char* next = next_char(text_kind::ansi, c);
+    if (next - c == 1 && !is_name_safe(static_cast<unsigned char>(*c))) *c = '-';
+    c = next;
+  }
   int n = std::snprintf(out, out_size, "%s\\%s.zip", backup_root, name);
   return n > 0 && static_cast<size_t>(n) < out_size;
 }

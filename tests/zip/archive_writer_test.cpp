@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive_reader.h"
+#include "code_pages.h"
 #include "zip_fixture.h"
 
 using namespace fixture;
@@ -210,6 +211,26 @@ TEST(ArchiveWriter, KeptMembersKeepTheirNameBytesAndMatchWhateverTheSeparator) {
     EXPECT_EQ(std::string(now.begin() + central + 46, now.begin() + central + 46 + name.size()), name);
     central += 46 + name.size() + get16(now, central + 30) + get16(now, central + 32);
   }
+}
+
+TEST(ArchiveWriter, DoubleByteNamesKeepTheirSecondBytes) {
+  // Shift-JIS: U+8868 and U+30BD end in the byte of a backslash.
+  forced_code_pages sjis(932, 932);
+  member old;
+  old.name = "C/\x95\x5C/\x83\x5C.TXT";
+  old.data = text("replaced");
+  member other;
+  other.name = "C/\x83\x5C\x83\x5C";
+  other.data = text("kept");
+  const std::string archive = drive_path("sjis.zip");
+  ASSERT_TRUE(write_file(archive, build({old, other})));
+  ASSERT_EQ(update(archive, {{source("sjis.txt", text("new")), "C\\\x95\x5C\\\x83\x5C.txt"}}), 0);
+  read_back r;
+  read_into(archive, r);
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.members.size(), 2u);
+  EXPECT_STREQ(r.members[0]->name, "C/\x83\x5C\x83\x5C");
+  EXPECT_STREQ(r.members[1]->name, "C/\x95\x5C/\x83\x5C.txt");
 }
 
 TEST(ArchiveWriter, EmptyAndIncompressibleFilesAreStored) {
