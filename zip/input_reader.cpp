@@ -36,35 +36,24 @@ uint32_t crc_add(uint32_t c, const uint8_t* p, uint32_t n) {
   return c;
 }
 
-HFILE source_handle = HFILE_ERROR;
-uint32_t crc_register = 0xFFFFFFFFu;  // complemented when read out
-uint64_t bytes_read = 0;
-bool read_failed = false;
-
 }  // namespace
 
-void input_begin(HFILE source) {
-  source_handle = source;
-  crc_register = 0xFFFFFFFFu;
-  bytes_read = 0;
-  read_failed = false;
+void input_begin(InputReader& in, HFILE source) {
+  in.source = source;
+  in.crc_register = 0xFFFFFFFFu;
+  in.bytes_read = 0;
+  in.read_failed = false;
 }
 
-uint32_t read_input(uint8_t* buf, uint32_t count) {
-  if (count == 0 || read_failed) return 0;
-  UINT got = _lread(source_handle, buf, count);
+uint32_t read_input(InputReader& in, uint8_t* buf, uint32_t count) {
+  if (count == 0 || in.read_failed) return 0;
+  UINT got = _lread(in.source, buf, count);
   // _lread reports a failure as HFILE_ERROR in place of a count; anything above count is one too.
   if (got == static_cast<UINT>(HFILE_ERROR) || got > count) {
-    read_failed = true;
+    in.read_failed = true;
     return 0;
   }
-  crc_register = crc_add(crc_register, buf, got);
-  bytes_read += got;
+  in.crc_register = crc_add(in.crc_register, buf, got);
+  in.bytes_read += got;
   return got;
 }
-
-uint32_t input_crc32() { return crc_register ^ 0xFFFFFFFFu; }
-
-uint64_t input_byte_count() { return bytes_read; }
-
-bool input_read_failed() { return read_failed; }
