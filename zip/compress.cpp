@@ -74,6 +74,6 @@ int32_t compress_backup(const char* backup_root) {
     if (created) DeleteFileA(archive_name);
     return closed;
   }
-  sweep_remove_archived();
+  sweep_remove_archived(backup_root);
   return g_sweep.seen_folders.count;
 }
