@@ -21,7 +21,7 @@ constexpr uint16_t kMethodDeflate = 8;
 
 bool write_local_header(zip_writer& w, const zip_entry& e) {
   size_t n = put_local_header(e, w.io_buffer);
-  return write_all(w.temp, w.io_buffer, n);
+  return write_all(w.temp.get(), w.io_buffer, n);
 }
 
 // The DOS form of a last-write time, clamped to what DOS dates hold (1980 to 2107).
@@ -42,12 +42,13 @@ bool dos_time_of(const FILETIME& utc, uint32_t& dos) {
 
 // Date and size of a source file. left_out when it is too large to describe (4 GiB or more).
 int take_source_facts(const char* path, uint32_t& dos, uint32_t& size, bool& left_out) {
-  HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return kZipBadSource;
+  unique_file f(
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return kZipBadSource;
   FILETIME written;
   LARGE_INTEGER length;
-  bool ok = GetFileTime(f, nullptr, nullptr, &written) && GetFileSizeEx(f, &length) && dos_time_of(written, dos);
-  CloseHandle(f);
+  bool ok =
+      GetFileTime(f.get(), nullptr, nullptr, &written) && GetFileSizeEx(f.get(), &length) && dos_time_of(written, dos);
   if (!ok || dos == 0) return kZipBadSource;
   if (static_cast<uint64_t>(length.QuadPart) > 0xFFFFFFFF) left_out = true;
   size = static_cast<uint32_t>(length.QuadPart);
@@ -56,16 +57,15 @@ int take_source_facts(const char* path, uint32_t& dos, uint32_t& size, bool& lef
 
 // Drops a member written from offset on: the temporary file is cut back there.
 int take_back(zip_writer& w, uint64_t offset) {
-  if (!seek_to(w.temp, offset) || !SetEndOfFile(as_handle(w.temp))) return kZipShortWrite;
+  if (!seek_to(w.temp.get(), offset) || !SetEndOfFile(as_handle(w.temp.get()))) return kZipShortWrite;
   w.out_offset = offset;
   return kZipOk;
 }
 
 void close_temp(zip_writer& w) {
-  if (w.temp != 0) {
-    _lclose(w.temp);
+  if (w.temp) {
+    w.temp.reset();
     DeleteFileA(w.temp_name);
-    w.temp = 0;
   }
 }
 
@@ -101,36 +101,36 @@ bool copy_member(zip_writer& w, zip_entry& e) {
     uint32_t piece = left < kCopyBufferBytes ? static_cast<uint32_t>(left) : kCopyBufferBytes;
     // The reader has seen all of these bytes; a short read means the archive changed under us.
     if (!read_exact(w.archive, w.io_buffer, piece)) return false;
-    if (!write_all(w.temp, w.io_buffer, piece)) return false;
+    if (!write_all(w.temp.get(), w.io_buffer, piece)) return false;
     left -= piece;
   }
   return true;
 }
 
 // Writes the temporary file to disk and puts it in the archive's place in one step.
-int put_in_place(zip_writer& w, HFILE& archive) {
-  bool flushed = FlushFileBuffers(as_handle(w.temp)) != 0;
-  bool closed = _lclose(w.temp) == 0;
-  w.temp = 0;
+int put_in_place(zip_writer& w, unique_hfile& archive) {
+  bool flushed = FlushFileBuffers(as_handle(w.temp.get())) != 0;
+  bool closed = w.temp.reset();
   if (!flushed || !closed) {
     DeleteFileA(w.temp_name);
     return kZipShortWrite;
   }
-  _lclose(archive);
+  archive.reset();
+  w.archive = HFILE_ERROR;
   BOOL moved = MoveFileExA(w.temp_name, w.archive_name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!moved) DeleteFileA(w.temp_name);
   // Also after a failed move the caller gets a handle to the archive back, as it came in.
-  archive = _lopen(w.archive_name, OF_READWRITE);
-  w.archive = archive;
+  archive.reset(_lopen(w.archive_name, OF_READWRITE));
+  w.archive = archive.get();
   if (!moved) return kZipShortWrite;
-  return archive == HFILE_ERROR ? kZipShortRead : kZipOk;
+  return archive ? kZipOk : kZipShortRead;
 }
 
 }  // namespace
 
 void writer_reset(zip_writer& w) {
-  w.archive = 0;
-  w.temp = 0;
+  w.archive = HFILE_ERROR;
+  w.temp.reset();
   w.out_offset = 0;
   w.method = -1;
   w.level = 9;
@@ -153,8 +153,8 @@ int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
   uint32_t dos = 0, size = 0;
   if (int st = take_source_facts(e.source_path, dos, size, left_out)) return st;
   if (left_out) return kZipOk;
-  HFILE source = _lopen(e.source_path, OF_READ);
-  if (source == HFILE_ERROR) return kZipBadSource;
+  unique_hfile source(_lopen(e.source_path, OF_READ));
+  if (!source) return kZipBadSource;
 
   e.version_made_by = kVersionMadeBy;
   e.version_needed = kVersionDeflate;
@@ -169,27 +169,24 @@ int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
   const uint64_t header_at = w.out_offset;
   e.local_header_offset = static_cast<uint32_t>(header_at);
   name_to_slashes(e.name, e.name_length);
-  if (!write_local_header(w, e)) {
-    _lclose(source);
-    return kZipShortWrite;
-  }
+  if (!write_local_header(w, e)) return kZipShortWrite;
   const uint64_t data_at = header_at + kLocalHeaderBytes + e.name_length;
   w.out_offset = data_at;
 
   const uint16_t written_method = e.method;
-  input_begin(source);
-  bits_start(w.temp);
+  input_begin(source.get());
+  bits_start(w.temp.get());
   coder_setup(&e.method);
   match_setup(w.level, &e.flags);
   uint64_t data_bytes = deflate_member();
-  _lclose(source);
+  source.reset();
 
   if (deflate_write_failed()) return kZipShortWrite;
   if (input_read_failed()) return kZipBadSource;
   uint64_t data_end = data_at + data_bytes;
   uint64_t at = 0;
   // The data must have reached the file exactly as counted.
-  if (!file_position(w.temp, at) || at != data_end) return kZipShortWrite;
+  if (!file_position(w.temp.get(), at) || at != data_end) return kZipShortWrite;
   uint64_t read_bytes = input_byte_count();
   if (data_bytes > 0xFFFFFFFF || read_bytes > 0xFFFFFFFF) {
     left_out = true;
@@ -200,18 +197,18 @@ int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
   e.compressed_size = static_cast<uint32_t>(data_bytes);
   e.uncompressed_size = static_cast<uint32_t>(read_bytes);
 
-  if (seek_to(w.temp, header_at)) {
+  if (seek_to(w.temp.get(), header_at)) {
     e.version_needed = e.method == kMethodStored ? kVersionStored : kVersionDeflate;
     e.flags &= static_cast<uint16_t>(~kFlagDescriptor);
     e.local_flags = e.flags;
     if (!write_local_header(w, e)) return kZipShortWrite;
-    if (!seek_to(w.temp, data_end)) return kZipShortRead;
+    if (!seek_to(w.temp.get(), data_end)) return kZipShortRead;
   } else {
     // The header stays as first written; a descriptor after the data gives the values.
-    if (!seek_to(w.temp, data_end)) return kZipShortRead;
+    if (!seek_to(w.temp.get(), data_end)) return kZipShortRead;
     if (e.method != written_method) return kZipShortRead;
     size_t n = put_descriptor(e, w.io_buffer);
-    if (!write_all(w.temp, w.io_buffer, n)) return kZipShortWrite;
+    if (!write_all(w.temp.get(), w.io_buffer, n)) return kZipShortWrite;
     w.out_offset += kDescriptorBytes;
     e.flags = e.local_flags;
   }
@@ -225,21 +222,18 @@ int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
   return kZipOk;
 }
 
-int archive_update(zip_writer& w, HFILE& archive, const member_source& src) {
-  w.archive = archive;
-  w.temp = 0;
+int archive_update(zip_writer& w, unique_hfile& archive, const member_source& src) {
+  w.archive = archive.get();
+  w.temp.reset();
   w.new_list = nullptr;
-  if (read_archive(archive, w.dir) != kZipOk) return fail(w, kZipShortRead);
+  if (read_archive(w.archive, w.dir) != kZipOk) return fail(w, kZipShortRead);
 
   size_t name_length = std::strlen(w.archive_name);
   if (name_length == 0 || name_length >= sizeof w.temp_name) return fail(w, kZipShortWrite);
   std::memcpy(w.temp_name, w.archive_name, name_length + 1);
   w.temp_name[name_length - 1] = '$';
-  w.temp = _lcreat(w.temp_name, 0);
-  if (w.temp == HFILE_ERROR) {
-    w.temp = 0;
-    return fail(w, kZipShortWrite);
-  }
+  w.temp.reset(_lcreat(w.temp_name, 0));
+  if (!w.temp) return fail(w, kZipShortWrite);
 
   const char* path = nullptr;
   const char* name = nullptr;
@@ -297,14 +291,14 @@ int archive_update(zip_writer& w, HFILE& archive, const member_source& src) {
   uint32_t written = 0;
   for (zip_entry* e = w.dir.members; e; e = e->next) {
     size_t n = put_central_header(*e, w.io_buffer);
-    if (!write_all(w.temp, w.io_buffer, n)) return fail(w, kZipCopyFailed);
+    if (!write_all(w.temp.get(), w.io_buffer, n)) return fail(w, kZipCopyFailed);
     w.out_offset += n;
     written++;
   }
   size_t n = put_end_record(static_cast<uint16_t>(written), static_cast<uint32_t>(w.out_offset - directory_at),
                             static_cast<uint32_t>(directory_at), static_cast<uint16_t>(w.dir.comment_length),
                             w.dir.comment, w.io_buffer);
-  if (!write_all(w.temp, w.io_buffer, n)) return fail(w, kZipCopyFailed);
+  if (!write_all(w.temp.get(), w.io_buffer, n)) return fail(w, kZipCopyFailed);
   w.out_offset += n;
 
   int st = put_in_place(w, archive);

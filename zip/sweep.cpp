@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "code_pages.h"
+#include "handles.h"
 
 sweep_state g_sweep;
 
@@ -59,8 +60,8 @@ int sweep_tree(const char* folder, int depth) {
   char pattern[kPathBytes];
   if (!join_path(pattern, folder, "*")) return -1;
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(pattern, &found);
-  if (search == INVALID_HANDLE_VALUE) return -1;
+  unique_find search(FindFirstFileA(pattern, &found));
+  if (!search) return -1;
   do {
     char path[kPathBytes];
     // Entries too long for a path buffer are left where they are.
@@ -76,8 +77,8 @@ int sweep_tree(const char* folder, int depth) {
       // Without memory for the entry the copy just stays in the tree.
       string_list_add(g_sweep.old_files, path);
     }
-  } while (FindNextFileA(search, &found));
-  return FindClose(search);
+  } while (FindNextFileA(search.get(), &found));
+  return search.reset() ? TRUE : FALSE;
 }
 
 bool next_member(const char** full_path_out, const char** member_name_out) {

@@ -43,14 +43,12 @@ int update(const std::string& archive, std::vector<std::pair<std::string, std::s
   g_writer.size_limit = lim.size;
   g_writer.member_limit = lim.members;
   snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", archive.c_str());
-  HFILE f = _lopen(archive.c_str(), OF_READWRITE);
-  if (f == HFILE_ERROR) f = _lcreat(archive.c_str(), 0);
-  EXPECT_NE(f, HFILE_ERROR);
+  unique_hfile f(_lopen(archive.c_str(), OF_READWRITE));
+  if (!f) f.reset(_lcreat(archive.c_str(), 0));
+  EXPECT_TRUE(f.valid());
   const member_source src = {next_source, keep_source};
   int status = archive_update(g_writer, f, src);
-  if (f != HFILE_ERROR) {
-    EXPECT_EQ(_lclose(f), 0);
-  }
+  EXPECT_TRUE(f.reset());
   return status;
 }
 
