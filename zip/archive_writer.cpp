@@ -40,15 +40,16 @@ bool dos_time_of(const FILETIME& utc, uint32_t& dos) {
   return true;
 }
 
-// Date and size of a source file. left_out when it is too large to describe (4 GiB or more).
-int take_source_facts(const char* path, uint32_t& dos, uint32_t& size, bool& left_out) {
-  unique_file f(
+// Opens a source file for reading: read sharing only, so that no one writes it meanwhile. Its date and
+// size come from the same handle. left_out when it is too large to describe (4 GiB or more).
+int open_source(const char* path, unique_file& source, uint32_t& dos, uint32_t& size, bool& left_out) {
+  source.reset(
       CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f) return kZipBadSource;
+  if (!source) return kZipBadSource;
   FILETIME written;
   LARGE_INTEGER length;
-  bool ok =
-      GetFileTime(f.get(), nullptr, nullptr, &written) && GetFileSizeEx(f.get(), &length) && dos_time_of(written, dos);
+  bool ok = GetFileTime(source.get(), nullptr, nullptr, &written) && GetFileSizeEx(source.get(), &length) &&
+            dos_time_of(written, dos);
   if (!ok || dos == 0) return kZipBadSource;
   if (static_cast<uint64_t>(length.QuadPart) > 0xFFFFFFFF) left_out = true;
   size = static_cast<uint32_t>(length.QuadPart);
@@ -301,16 +302,15 @@ int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
     return kZipOk;
   }
   uint32_t dos = 0, size = 0;
-  if (int st = take_source_facts(e.source_path, dos, size, left_out)) return st;
+  unique_file source;
+  if (int st = open_source(e.source_path, source, dos, size, left_out)) return st;
   if (left_out) return kZipOk;
-  unique_hfile source(_lopen(e.source_path, OF_READ));
-  if (!source) return kZipBadSource;
 
   const uint64_t header_at = w.out_offset;
   if (int st = start_member(w, e, dos, size)) return st;
   const uint16_t first_method = e.method;
   uint64_t data_bytes = 0;
-  int st = encode_member(w, e, source.get(), data_bytes);
+  int st = encode_member(w, e, as_hfile(source.get()), data_bytes);
   source.reset();
   if (st != kZipOk) return st;
   uint64_t read_bytes = input_byte_count();
