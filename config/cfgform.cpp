@@ -127,6 +127,10 @@ void TMainForm::FormCloseQuery(TObject*, bool& can_close) {
   if (!Modified) return;
   switch (Ask(IDS_ASK_SAVE)) {
     case IDYES:
+      if (!ConfirmBackupFolder()) {
+        can_close = false;
+        return;
+      }
       SaveAll();
       break;
     case IDNO:
@@ -158,6 +162,7 @@ void TMainForm::FormShortCut(WORD key, bool& handled) {
 void TMainForm::SpeedButton1Click(TObject* sender) { ShowPage(TagOf(sender)); }
 
 void TMainForm::SpeedButton3Click(TObject*) {
+  if (!ConfirmBackupFolder()) return;
   SaveAll();
   Close();
 }
@@ -218,4 +223,11 @@ void TMainForm::SaveAll() {
 
 int TMainForm::Ask(int id) {
   return MessageBoxA(handle_, LoadText(id).c_str(), LoadText(id + 1).c_str(), MB_ICONQUESTION | MB_YESNOCANCEL);
+}
+
+bool TMainForm::ConfirmBackupFolder() {
+  if (!Modified) return true;
+  std::string warning = ConfigPage.BackupFolderWarning();
+  if (warning.empty()) return true;
+  return MessageBoxA(handle_, warning.c_str(), "Backup folder", MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }

@@ -2,6 +2,7 @@
 
 #include "appstate.h"
 #include "autostart.h"
+#include "backupfolder.h"
 #include "cfgform.h"
 #include "inifile.h"
 #include "shellutil.h"
@@ -34,4 +35,24 @@ void cConfig::BrowseBackupFolder() {
   if (!BrowseForFolder(path)) return;
   MainForm->EditBackupPath->SetText(path);
   Modified = true;
+}
+
+std::string cConfig::BackupFolderWarning() const {
+  std::string path = MainForm->EditBackupPath->Text();
+  std::string example;
+  switch (BackupFolderConcern(path, &example)) {
+    case FolderConcern::kDriveRoot:
+      return "The backup folder " + path +
+             " is the root of a drive.\n\nThe backup copies would lie among all the other files of the drive. "
+             "A folder of its own, such as " +
+             CanonicalFolder(path) + "BACKUP, keeps them apart.\n\nUse this folder anyway?";
+    case FolderConcern::kForeignContent:
+      return "The backup folder " + path + " already holds files or folders that are not backup copies, such as \"" +
+             example +
+             "\".\n\nThe backup copies would lie among them. An empty folder, or one of its own, keeps them "
+             "apart.\n\nUse this folder anyway?";
+    case FolderConcern::kNone:
+      break;
+  }
+  return std::string();
 }
