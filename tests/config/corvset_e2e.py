@@ -246,6 +246,7 @@ class CorvsetTest(unittest.TestCase):
         self.assertTrue(self.ended(proc))
         self.assertIn(b"path=T:\\DOCUMENTS\r\n", self.read_ini())
         self.assertTrue(os.path.exists(os.path.join(mixed, "letter.doc")))
+        os.unlink(self.ini)  # the next start writes the template again
 
     def test_a_second_copy_ends_at_once(self):
         proc, win = self.start()
