@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "appstate.h"
 #include "handles.h"
 
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -26,7 +27,7 @@ void WriteAutostart(bool on, bool is_nt) {
   UniqueRegKey key;
   if (RegOpenKeyA(HKEY_CURRENT_USER, kRunKey, key.put()) != ERROR_SUCCESS) return;
   if (on) {
-    char module[MAX_PATH] = "";
+    char module[kPathBytes] = "";
     GetModuleFileNameA(nullptr, module, sizeof module);
     std::string command = AutostartCommand(module, is_nt);
     RegSetValueExA(key.get(), kAutostartValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "appstate.h"
 #include "handles.h"
 
 namespace {
@@ -20,7 +21,7 @@ bool EndsWithNoCase(const std::string& s, const char* tail) {
 
 std::string CanonicalFolder(const std::string& path) {
   if (path.empty()) return std::string();
-  char full[MAX_PATH];
+  char full[kPathBytes];
   DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
   if (n == 0 || n >= sizeof full) return std::string();
   std::string out;

@@ -4,6 +4,7 @@
 
 #include "appstate.h"
 #include "info.h"
+#include "helpcontexts.h"
 #include "inifile.h"
 #include "pages.h"
 #include "resource.h"
@@ -100,14 +101,14 @@ void TMainForm::FormShow(TObject*) {
   CreateFolders(IniPath);
   Modified = false;
   if (GetFileAttributesA(IniPath) == INVALID_FILE_ATTRIBUTES) Vorgabewerte1Click(nullptr);
-  char module[MAX_PATH] = "";
+  char module[kPathBytes] = "";
   GetModuleFileNameA(nullptr, module, sizeof module);
   if (char* slash = strrchr(module, '\\')) *slash = '\0';
   if (strlen(module) + strlen("\\corvhelp.chm") < sizeof HelpFile) {
     strcpy(HelpFile, module);
     strcat(HelpFile, "\\corvhelp.chm");
   }
-  std::string pos = ReadValue("BACKUP", "pos", "", 128);
+  std::string pos = ReadValue(kSectionBackup, kKeyPos, "", kPosBytes);
   int place[4];
   if (!pos.empty() && ParsePos(pos, place)) SetBounds(place[0], place[1], place[2], place[3]);
   ToolHeight = Toolpanel->Height();
@@ -150,7 +151,7 @@ void TMainForm::FormClose(TObject*, TCloseAction&) {
     r = wp.rcNormalPosition;
   else
     GetWindowRect(handle_, &r);
-  WriteValue("BACKUP", "pos", FormatPos(r.left, r.top, r.right - r.left, r.bottom - r.top));
+  WriteValue(kSectionBackup, kKeyPos, FormatPos(r.left, r.top, r.right - r.left, r.bottom - r.top));
 }
 
 void TMainForm::FormShortCut(WORD key, bool& handled) {
@@ -197,7 +198,7 @@ void TMainForm::Vorgabewerte1Click(TObject* sender) {
   Modified = false;
 }
 
-void TMainForm::Inhalt1Click(TObject*) { CallHelp(0); }
+void TMainForm::Inhalt1Click(TObject*) { CallHelp(kHelpContents); }
 
 void TMainForm::Info1Click(TObject*) {
   TInfoForm info(this);

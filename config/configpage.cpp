@@ -4,15 +4,16 @@
 #include "autostart.h"
 #include "backupfolder.h"
 #include "cfgform.h"
+#include "helpcontexts.h"
 #include "inifile.h"
 #include "shellutil.h"
 
 void cConfig::Load() {
   TMainForm* f = MainForm;
-  f->EditBackupPath->SetText(ReadValue("BACKUP", "path", "c:\\backup", 256));
-  f->CDate->SetChecked(!ReadValue("BACKUP", "DATE", "", 256).empty());
-  f->CCompress->SetChecked(!ReadValue("BACKUP", "COMPRESS", "", 256).empty());
-  f->EHis->SetText(ReadValue("BACKUP", "his", "0", 256));
+  f->EditBackupPath->SetText(ReadValue(kSectionBackup, kKeyPath, "c:\\backup", kValueBytes));
+  f->CDate->SetChecked(!ReadValue(kSectionBackup, kKeyDate, "", kValueBytes).empty());
+  f->CCompress->SetChecked(!ReadValue(kSectionBackup, kKeyCompress, "", kValueBytes).empty());
+  f->EHis->SetText(ReadValue(kSectionBackup, kKeyVersions, "0", kValueBytes));
   Panel = f->PanelConfig;
   FocusControl = f->EditBackupPath;
   f->CAutostart->SetChecked(ReadAutostart());
@@ -20,18 +21,18 @@ void cConfig::Load() {
 
 void cConfig::Save() {
   TMainForm* f = MainForm;
-  DeleteSection("BACKUP");
-  WriteValue("BACKUP", "path", UpperCase(f->EditBackupPath->Text()));
-  WriteValue("BACKUP", "his", f->EHis->Text());
-  if (f->CDate->Checked()) WriteValue("BACKUP", "DATE", "Y");
-  if (f->CCompress->Checked()) WriteValue("BACKUP", "COMPRESS", "Y");
+  DeleteSection(kSectionBackup);
+  WriteValue(kSectionBackup, kKeyPath, UpperCase(f->EditBackupPath->Text()));
+  WriteValue(kSectionBackup, kKeyVersions, f->EHis->Text());
+  if (f->CDate->Checked()) WriteValue(kSectionBackup, kKeyDate, "Y");
+  if (f->CCompress->Checked()) WriteValue(kSectionBackup, kKeyCompress, "Y");
   WriteAutostart(f->CAutostart->Checked(), IsNT);
 }
 
-void cConfig::Help() { CallHelp(10); }
+void cConfig::Help() { CallHelp(kHelpConfigPage); }
 
 void cConfig::BrowseBackupFolder() {
-  char path[MAX_PATH];
+  char path[kPathBytes];
   if (!BrowseForFolder(path)) return;
   MainForm->EditBackupPath->SetText(path);
   Modified = true;
