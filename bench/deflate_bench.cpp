@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "deflate.h"
-#include "input_reader.h"
 
 namespace {
 
@@ -89,23 +88,19 @@ int main(int argc, char** argv) {
       uint16_t method = 8, flags = 0;
       LARGE_INTEGER start, end;
       QueryPerformanceCounter(&start);
-      input_begin(src);
-      bits_start(out);
-      coder_setup(&method);
-      match_setup(9, &flags);
-      uint64_t written = deflate_member();
+      const deflate_result coded = deflate_encode(src, out, kDeflateLevel, &method, &flags);
       QueryPerformanceCounter(&end);
       _lclose(src);
-      if (deflate_write_failed() || input_read_failed()) {
+      if (coded.write_failed || coded.read_failed) {
         std::fprintf(stderr, "failed: %s\n", f.path.c_str());
         return 1;
       }
       double s = static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart);
-      double in = static_cast<double>(input_byte_count());
+      double in = static_cast<double>(coded.bytes_read);
       for (int k : {f.kind, kKindCount}) {
         t.seconds[k] += s;
         t.in_bytes[k] += in;
-        t.out_bytes[k] += static_cast<double>(written);
+        t.out_bytes[k] += static_cast<double>(coded.data_bytes);
       }
     }
     std::printf("run %d: %.2f MB/s overall\n", r + 1, t.in_bytes[kKindCount] / 1e6 / t.seconds[kKindCount]);

@@ -6,6 +6,7 @@
 #include "archive_reader.h"
 #include "deflate.h"
 #include "input_reader.h"
+#include "member_names.h"
 #include "zip_file_io.h"
 
 zip_writer g_writer;
@@ -17,11 +18,6 @@ constexpr uint16_t kVersionDeflate = 20;
 constexpr uint16_t kVersionStored = 10;
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflate = 8;
-
-void to_slashes(zip_entry& e) {
-  for (uint32_t i = 0; i < e.name_length; ++i)
-    if (e.name[i] == '\\') e.name[i] = '/';
-}
 
 bool write_local_header(zip_writer& w, const zip_entry& e) {
   size_t n = put_local_header(e, w.io_buffer);
@@ -90,7 +86,7 @@ int fail(zip_writer& w, int status) {
 
 bool named_in_new_list(const zip_writer& w, const zip_entry& e) {
   for (const zip_entry* n = w.new_list; n; n = n->next)
-    if (lstrcmpiA(n->name, e.name) == 0) return true;
+    if (same_member_name(n->name, e.name)) return true;
   return false;
 }
 
@@ -172,7 +168,7 @@ int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
   e.external_attributes = 0;
   const uint64_t header_at = w.out_offset;
   e.local_header_offset = static_cast<uint32_t>(header_at);
-  to_slashes(e);
+  name_to_slashes(e.name, e.name_length);
   if (!write_local_header(w, e)) {
     _lclose(source);
     return kZipShortWrite;
@@ -181,26 +177,23 @@ int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
   w.out_offset = data_at;
 
   const uint16_t written_method = e.method;
-  input_begin(source);
-  bits_start(w.temp);
-  coder_setup(&e.method);
-  match_setup(w.level, &e.flags);
-  uint64_t data_bytes = deflate_member();
+  const deflate_result coded = deflate_encode(source, w.temp, w.level, &e.method, &e.flags);
   _lclose(source);
 
-  if (deflate_write_failed()) return kZipShortWrite;
-  if (input_read_failed()) return kZipBadSource;
+  if (coded.write_failed) return kZipShortWrite;
+  if (coded.read_failed) return kZipBadSource;
+  const uint64_t data_bytes = coded.data_bytes;
   uint64_t data_end = data_at + data_bytes;
   uint64_t at = 0;
   // The data must have reached the file exactly as counted.
   if (!file_position(w.temp, at) || at != data_end) return kZipShortWrite;
-  uint64_t read_bytes = input_byte_count();
-  if (data_bytes > 0xFFFFFFFF || read_bytes > 0xFFFFFFFF) {
+  const uint64_t read_bytes = coded.bytes_read;
+  if (data_bytes > kMaxMemberBytes || read_bytes > kMaxMemberBytes) {
     left_out = true;
     return take_back(w, header_at);
   }
   w.out_offset = data_end;
-  e.crc32 = input_crc32();
+  e.crc32 = coded.crc32;
   e.compressed_size = static_cast<uint32_t>(data_bytes);
   e.uncompressed_size = static_cast<uint32_t>(read_bytes);
 
@@ -300,7 +293,6 @@ int archive_update(zip_writer& w, HFILE& archive, const member_source& src) {
   const uint64_t directory_at = w.out_offset;
   uint32_t written = 0;
   for (zip_entry* e = w.dir.members; e; e = e->next) {
-    to_slashes(*e);
     size_t n = put_central_header(*e, w.io_buffer);
     if (!write_all(w.temp, w.io_buffer, n)) return fail(w, kZipCopyFailed);
     w.out_offset += n;

@@ -2,7 +2,7 @@
 // The encoder's bit writer: bits go out least significant first (the Deflate bit order) through a
 // 1024-byte buffer to the output file; raw bytes go straight to the file after an alignment.
 
-#include "deflate.h"
+#include <windows.h>
 
 #include <cstdint>
 
@@ -18,6 +18,13 @@ struct BitWriter {
 };
 
 extern BitWriter bit_writer;
+
+// Member data goes to out_handle (a handle of the _lopen family) from its current position on.
+void bits_start(HFILE out_handle);
+
+// True when a write of member data since bits_start failed or came up short: the member data in the
+// file is then incomplete and the member must fail.
+bool deflate_write_failed();
 
 // Writes out the filled part of out_buf with one write.
 void bits_flush_buffer();

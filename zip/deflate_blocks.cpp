@@ -45,7 +45,7 @@ int build_len_tree() {
 
 void send_trees(int lit_codes, int dist_codes, int len_codes) {
   BlockCoder& c = block_coder;
-  bits_put(static_cast<uint32_t>(lit_codes - 257), 5);
+  bits_put(static_cast<uint32_t>(lit_codes - kFirstLengthCode), 5);
   bits_put(static_cast<uint32_t>(dist_codes - 1), 5);
   bits_put(static_cast<uint32_t>(len_codes - 4), 4);
   for (int i = 0; i < len_codes; i++) bits_put(c.len_tree[kLenCodeOrder[i]].dl, 3);
@@ -64,7 +64,7 @@ void send_symbols(const TreeNode* lit, const TreeNode* dist) {
       bits_put(lit[value].fc, lit[value].dl);
     } else {
       uint32_t code = length_to_code[value];
-      const TreeNode& lc = lit[code + 257];
+      const TreeNode& lc = lit[kFirstLengthCode + code];
       bits_put(lc.fc, lc.dl);
       uint32_t extra = kExtraLengthBits[code];
       if (extra != 0) bits_put(value - static_cast<uint32_t>(length_base[code]), extra);
@@ -86,7 +86,7 @@ void coder_setup(uint16_t* member_method) {
   c.member_bits = 0;
   c.member_method = member_method;
   if (!trees_ready()) trees_init();
-  c.lit_desc = {c.lit_tree, fixed_lit_tree, kExtraLengthBits, 257, kLitSymbols, kMaxCodeBits, 0};
+  c.lit_desc = {c.lit_tree, fixed_lit_tree, kExtraLengthBits, kFirstLengthCode, kLitSymbols, kMaxCodeBits, 0};
   c.dist_desc = {c.dist_tree, fixed_dist_tree, kExtraDistBits, 0, kDistSymbols, kMaxCodeBits, 0};
   c.len_desc = {c.len_tree, nullptr, kExtraLenCodeBits, 0, kLenSymbols, kMaxLenCodeBits, 0};
   block_reset();
@@ -99,7 +99,7 @@ bool symbol_tally(uint32_t dist, uint32_t value, int64_t block_input_bytes) {
     c.lit_tree[value].fc++;
   } else {
     dist--;
-    c.lit_tree[257 + length_to_code[value]].fc++;
+    c.lit_tree[kFirstLengthCode + length_to_code[value]].fc++;
     c.dist_tree[dist_code(dist)].fc++;
     c.dist_buf[c.dist_count++] = static_cast<uint16_t>(dist);
     c.flag_byte |= c.flag_bit;
@@ -124,7 +124,7 @@ bool symbol_tally(uint32_t dist, uint32_t value, int64_t block_input_bytes) {
   return c.sym_count == kSymBufEntries - 1 || c.dist_count == kSymBufEntries;
 }
 
-uint64_t block_flush(const uint8_t* block_bytes, uint32_t block_length, bool last) {
+uint64_t block_write(const uint8_t* block_bytes, uint32_t block_length, bool last) {
   BlockCoder& c = block_coder;
   c.match_flags[c.flag_count] = static_cast<uint8_t>(c.flag_byte);
 

@@ -64,11 +64,15 @@ inline int level_for(uint32_t best) { return kLevelFor.level[best]; }
 // Slide a chain entry with the window: positions of the lower half fall out of the chains.
 inline uint16_t slid(uint16_t v) { return v >= kHalfWindowBytes ? static_cast<uint16_t>(v - kHalfWindowBytes) : 0; }
 
-uint64_t flush_block(bool last) {
+// Ends the current block at scan_pos: writes it with its bytes from the window, while they are still
+// there, and starts the next block at scan_pos.
+uint64_t end_block_here(bool last) {
   MatchFinder& m = match_finder;
   const uint8_t* bytes = m.block_origin >= 0 ? m.window_buf + m.block_origin : nullptr;
   uint32_t length = static_cast<uint32_t>(static_cast<int64_t>(m.scan_pos) - m.block_origin);
-  return block_flush(bytes, length, last);
+  uint64_t written = block_write(bytes, length, last);
+  m.block_origin = static_cast<int32_t>(m.scan_pos);
+  return written;
 }
 
 inline int64_t block_input_bytes() { return static_cast<int64_t>(match_finder.scan_pos) - match_finder.block_origin; }
@@ -79,11 +83,12 @@ void match_setup(int level, uint16_t* member_flags) {
   MatchFinder& m = match_finder;
   std::memset(m.hash_heads, 0, sizeof m.hash_heads);
   std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
-  m.chain_cut_len = 32;
-  m.lazy_limit = 258;
-  m.enough_len = 258;
-  m.chain_limit = 4096;
-  if (level == 9) *member_flags = static_cast<uint16_t>(*member_flags | 2);
+  // Every level is coded like level 9.
+  m.chain_cut_len = kLevel9.chain_cut_len;
+  m.lazy_limit = kLevel9.lazy_limit;
+  m.enough_len = kLevel9.enough_len;
+  m.chain_limit = kLevel9.chain_limit;
+  if (level == kDeflateLevel) *member_flags = static_cast<uint16_t>(*member_flags | kFlagLevel9);
   m.scan_pos = 0;
   m.block_origin = 0;
   m.found_pos = 0;
@@ -362,15 +367,9 @@ uint64_t deflate_member() {
       m.scan_pos++;
       m.literal_pending = false;
       m.found_len = kMinMatch - 1;
-      if (flush) {
-        flush_block(false);
-        m.block_origin = static_cast<int32_t>(m.scan_pos);
-      }
+      if (flush) end_block_here(false);
     } else if (m.literal_pending) {
-      if (symbol_tally(0, m.window_buf[m.scan_pos - 1], block_input_bytes())) {
-        flush_block(false);
-        m.block_origin = static_cast<int32_t>(m.scan_pos);
-      }
+      if (symbol_tally(0, m.window_buf[m.scan_pos - 1], block_input_bytes())) end_block_here(false);
       m.scan_pos++;
       m.ahead_bytes--;
     } else {
@@ -381,5 +380,5 @@ uint64_t deflate_member() {
     while (m.ahead_bytes < kMinLookahead && !m.input_ended) window_refill();
   }
   if (m.literal_pending) symbol_tally(0, m.window_buf[m.scan_pos - 1], block_input_bytes());
-  return flush_block(true);
+  return end_block_here(true);
 }

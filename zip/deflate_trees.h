@@ -10,6 +10,7 @@ constexpr int kDistSymbols = 30;
 constexpr int kLenSymbols = 19;  // code-length symbols
 constexpr int kLengthCodes = 29;
 constexpr int kEndOfBlock = 256;
+constexpr int kFirstLengthCode = 257;  // literal/length symbol of length code 0
 constexpr int kMaxCodeBits = 15;
 constexpr int kMaxLenCodeBits = 7;
 constexpr int kHeapSize = 2 * kLitSymbols + 1;  // 573

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "code_pages.h"
+
 sweep_state g_sweep;
 
 namespace {
@@ -22,11 +24,13 @@ bool join_path(char* out, const char* folder, const char* name) {
 // A drive-relative "X:" or nothing but separators: no folder of the tree, and "X:" would name the
 // current folder of that drive.
 bool is_above_tree(const char* path) {
-  size_t n = std::strlen(path);
-  if (n > 0 && path[n - 1] == ':') return true;
-  for (size_t i = 0; i < n; ++i)
-    if (path[i] != '\\') return false;
-  return true;
+  const char* last = nullptr;
+  bool only_separators = true;
+  for (const char* p = path; *p; p = next_char(text_kind::ansi, p)) {
+    last = p;
+    if (*p != '\\') only_separators = false;
+  }
+  return only_separators || *last == ':';
 }
 
 }  // namespace
@@ -84,14 +88,20 @@ int sweep_tree(const char* folder, int depth) {
 bool next_member(const char** full_path_out, const char** member_name_out) {
   string_list& files = g_sweep.old_files;
   while (g_sweep.member_cursor < static_cast<uint32_t>(files.count)) {
-    const char* path = files.items[g_sweep.member_cursor++];
+    char*& path = files.items[g_sweep.member_cursor++];
     if (!path) continue;
-    CharToOemA(path, g_sweep.member_name_buffer);
     char* name = g_sweep.member_name_buffer;
-    if (std::strlen(name) > 3) {
-      char* slash = std::strchr(name + 3, '\\');
-      if (slash) name = slash + 1;
+    if (!ansi_to_oem(path, name, sizeof g_sweep.member_name_buffer)) {
+      // No name for it: the copy stays in the tree.
+      std::free(path);
+      path = nullptr;
+      continue;
     }
+    // The name is what follows the first backslash from the fourth character on.
+    char* from = name;
+    for (int i = 0; i < 3 && *from; ++i) from = next_char(text_kind::oem, from);
+    char* slash = find_char(text_kind::oem, from, '\\');
+    if (slash) name = slash + 1;
     *full_path_out = path;
     *member_name_out = name;
     return true;
@@ -122,7 +132,7 @@ void sweep_remove_archived() {
     // Try the folder and then each parent: a parent empties once its last subfolder is gone.
     for (;;) {
       RemoveDirectoryA(path);
-      char* cut = std::strrchr(path, '\\');
+      char* cut = find_last_char(text_kind::ansi, path, '\\');
       if (!cut) break;
       *cut = '\0';
       if (is_above_tree(path)) break;

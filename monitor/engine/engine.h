@@ -36,7 +36,7 @@ class cFiles : public cString {
   void BackupAll();
 
   // Writes the entries that exist and pass the filters to "files.log" beside the configuration file,
-  // or deletes it when none qualifies. Leaves ListBusy raised. GUI thread only.
+  // or deletes it when none qualifies. Keeps the list held (PendingListHold::Keep). GUI thread only.
   void SaveList();
   // Queues the paths of "files.log" through AddFile. GUI thread, once at start.
   void LoadList();
@@ -81,14 +81,17 @@ extern int32_t WatcherCount;
 extern HANDLE WorkerIdle;  // manual reset: signalled while the worker waits for work
 extern HANDLE WorkerWake;  // auto reset: set by the quiet timer to make the worker drain
 
-// The pending-list protocol. A thread that changes PendingFiles (other than the worker):
-//   PendingListLock lock;   // one change at a time among the watchers and the GUI thread
-//   TakePendingList();      // raises ListBusy, waits until the worker is idle
+// The pending-list protocol. The worker has the list while it drains: it resets WorkerIdle and only
+// then tests ListBusy, and tests it again before every entry. Any other thread that changes
+// PendingFiles holds it first:
+//   PendingListHold hold;   // raises ListBusy, waits until the worker is idle
 //   ... change ...
-//   ReleasePendingList();   // lowers ListBusy
-// The lock is always taken before the wait, never the other way round, and the worker never takes the
-// lock. The worker resets WorkerIdle and only then tests ListBusy before it touches anything, so a
-// thread that saw WorkerIdle signalled after raising ListBusy has the list to itself.
+//                           // the hold ends with its scope; the last one to end lowers ListBusy
+// Holds are counted, so one holder's end never lets a drain start under another holder. Several
+// threads may hold at once: their changes are made one at a time under PendingListLock. A watcher
+// takes the lock before its hold (its duplicate test and its entry are one step); the GUI thread's
+// sequences take the hold first. The wait of a hold is for the worker alone, and the worker never
+// takes the lock, so either order is free of deadlock.
 // The GUI thread reads PendingFiles for the file list dialog under the lock alone.
 void LockPendingList();
 void UnlockPendingList();
@@ -99,11 +102,31 @@ class PendingListLock {
   PendingListLock(const PendingListLock&) = delete;
   PendingListLock& operator=(const PendingListLock&) = delete;
 };
-void TakePendingList();
-void ReleasePendingList();
 
-// Posts kMsgRefreshFileList to MainWnd when a file list dialog is open. Any thread; never waits.
+class PendingListHold {
+ public:
+  PendingListHold();
+  ~PendingListHold();
+  PendingListHold(const PendingListHold&) = delete;
+  PendingListHold& operator=(const PendingListHold&) = delete;
+
+  // The list stays held after this object has gone: the list saved at the end of the program must
+  // not change under a further drain. ReleaseKeptPendingList gives every kept hold back.
+  void Keep();
+
+ private:
+  bool kept_ = false;
+};
+
+// Ends the holds kept by Keep (the session did not end after all). GUI thread.
+void ReleaseKeptPendingList();
+
+// Posts kMsgRefreshFileList to MainWnd when a file list dialog is open and no such message waits yet:
+// one waiting message serves every request made meanwhile. Any thread; never waits.
 void RequestFileListRefresh();
+// Set while a kMsgRefreshFileList is posted and not yet served; the shell clears it right before the
+// refill that serves it, so that a change made during the refill asks again.
+extern std::atomic<bool> FileListRefreshWaiting;
 
 // Start, reload and end, driven by the main window on the GUI thread.
 void StartEngine(HWND window);

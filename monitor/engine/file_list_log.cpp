@@ -34,9 +34,10 @@ bool FileListLogPath(char* out) {
 }
 
 void cFiles::SaveList() {
+  // Kept held: the worker starts no further copy, so the saved list stays what the files hold.
+  PendingListHold hold;
+  hold.Keep();
   PendingListLock lock;
-  // ListBusy stays raised: the worker starts no further copy until a queued file lowers it.
-  TakePendingList();
   char name[kPathBytes];
   if (!FileListLogPath(name)) return;
   HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

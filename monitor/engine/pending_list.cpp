@@ -155,30 +155,27 @@ bool cFiles::AddFile(char* path) {
   if (InStep(index, *this) && Find(index, *this, path, hash) >= 0) return false;
   if (!IsQueueable(path)) return false;
 
-  TakePendingList();
-  if (Resync(index, *this) && Find(index, *this, path, hash) >= 0) {
-    ReleasePendingList();
-    return false;
-  }
-  // Taken only now: a drain that ended meanwhile may have freed slots.
-  int32_t slot = FirstBlank(index, *this);
-  if (slot >= 0) {
-    index.blank.erase(slot);
-  } else {
-    char* buffer = static_cast<char*>(std::malloc(kPathBytes));
-    if (!buffer || !Reserve(count)) {
-      std::free(buffer);
-      ReleasePendingList();
-      return false;
+  {
+    PendingListHold hold;
+    if (Resync(index, *this) && Find(index, *this, path, hash) >= 0) return false;
+    // Taken only now: a drain that ended meanwhile may have freed slots.
+    int32_t slot = FirstBlank(index, *this);
+    if (slot >= 0) {
+      index.blank.erase(slot);
+    } else {
+      char* buffer = static_cast<char*>(std::malloc(kPathBytes));
+      if (!buffer || !Reserve(count)) {
+        std::free(buffer);
+        return false;
+      }
+      slot = count;
+      items[slot] = buffer;
+      count = slot + 1;
+      index.trackedCount = count;
     }
-    slot = count;
-    items[slot] = buffer;
-    count = slot + 1;
-    index.trackedCount = count;
+    lstrcpynA(items[slot], path, kPathBytes);
+    Remember(index, slot, hash);  // the copy keeps what HashOf looked at
   }
-  lstrcpynA(items[slot], path, kPathBytes);
-  Remember(index, slot, hash);  // the copy keeps what HashOf looked at
-  ReleasePendingList();
   RequestFileListRefresh();
   return true;
 }
@@ -189,16 +186,14 @@ void cFiles::RenameFile(const char* oldPath, char* newPath) {
   Index& index = IndexOf(this);
   const uint64_t hash = HashOf(oldPath);
   if (InStep(index, *this) && Find(index, *this, oldPath, hash) < 0) return;  // not queued: nothing to follow
-  TakePendingList();
-  Resync(index, *this);
-  const int32_t slot = Find(index, *this, oldPath, hash);
-  if (slot < 0) {
-    ReleasePendingList();
-    return;
+  {
+    PendingListHold hold;
+    Resync(index, *this);
+    const int32_t slot = Find(index, *this, oldPath, hash);
+    if (slot < 0) return;
+    Forget(index, slot);
+    BlankEntry(*this, slot);
   }
-  Forget(index, slot);
-  BlankEntry(*this, slot);
-  ReleasePendingList();
   AddFile(newPath);
 }
 

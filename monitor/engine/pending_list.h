@@ -7,7 +7,7 @@
 class cFiles;
 
 // Blanks entry i of list and keeps the slot for the next file queued.
-// Requires: the list is held (the worker during a drain, or TakePendingList under the lock).
+// Requires: the list is held (the worker during a drain, or a PendingListHold under the lock).
 void BlankEntry(cFiles& list, int32_t i);
 
 // Records a slot that is already blank, so that the next file queued can reuse it (the worker calls it

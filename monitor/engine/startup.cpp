@@ -1,4 +1,5 @@
 // Start and reload of the engine, driven by the main window on the GUI thread.
+#include "catchup_schedule.h"
 #include "engine.h"
 #include "watcher.h"
 #include "worker.h"
@@ -14,12 +15,16 @@ void StartEngine(HWND window) {
     SetThreadPriority(worker, THREAD_PRIORITY_LOWEST);
     CloseHandle(worker);  // it runs for the life of the process
   }
+  CatchUpAtStart();
 }
 
 void ReloadEngine() {
-  TakePendingList();
-  StopWatchers();  // no watcher is inside a list operation afterwards, and the list is still held
-  LoadConfiguration();
-  ReleasePendingList();
+  CatchUpBeforeReload();  // a scan may be queueing: it must not wait for the list held below
+  {
+    PendingListHold hold;
+    StopWatchers();  // no watcher is inside a list operation afterwards
+    LoadConfiguration();
+  }
+  CatchUpAfterReload();
   RequestFileListRefresh();  // entries that no longer qualify are gone from the list
 }

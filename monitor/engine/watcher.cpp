@@ -113,7 +113,6 @@ DWORD WINAPI WatchDrive(LPVOID letterArgument) {
 }
 
 void StopWatchers() {
-  const bool heldList = ListBusy;
   SetEvent(StopEvent());
   for (int32_t i = 0; i < WatcherCount && i < kMaxWatchers; ++i) {
     HANDLE thread = WatcherThreads[i];
@@ -130,7 +129,4 @@ void StopWatchers() {
   }
   WatcherCount = 0;
   ResetEvent(StopEvent());
-  // A watcher that queued a file meanwhile lowered ListBusy on its way out; the caller still holds
-  // the list, so raise it again and let a drain that started meanwhile give way.
-  if (heldList) TakePendingList();
 }

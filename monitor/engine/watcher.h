@@ -18,7 +18,7 @@ DWORD WINAPI WatchDrive(LPVOID letter);
 // Ends every thread in WatcherThreads, waits for each, closes the handles, clears the table and sets
 // WatcherCount to 0. A watcher blocked in its wait for changes is released by cancelling that wait;
 // one busy queueing a file finishes that file first. No watcher touches a list after this returns.
-// GUI thread; when the caller holds the pending list (ListBusy raised) it still holds it afterwards.
+// GUI thread; a PendingListHold of the caller goes on holding the list meanwhile.
 // Requires: the caller holds neither the pending-list lock nor the filter lock (a watcher may need them
 // to finish the file it is queueing).
 void StopWatchers();

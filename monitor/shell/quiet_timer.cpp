@@ -1,5 +1,6 @@
 #include "quiet_timer.h"
 
+#include "catchup_schedule.h"
 #include "compression.h"
 #include "engine.h"
 
@@ -12,4 +13,5 @@ void QuietTick() {
     QuietCountdown = 0;
   }
   if (QuietCountdown == 2) QuietCountdown = 1;
+  CatchUpTick(GetTickCount64());
 }

@@ -1,6 +1,9 @@
 #include "tray.h"
 
+#include "catchup_runner.h"
+#include "catchup_schedule.h"
 #include "engine.h"
+#include "list_dialog.h"
 #include "quiet_timer.h"
 #include "resource_ids.h"
 
@@ -57,6 +60,7 @@ void TnaWnd::RemoveIcon() {
 
 void TnaWnd::EndSequence() {
   RemoveIcon();
+  CatchUpAtEnd();
   SaveList();
 }
 
@@ -106,7 +110,11 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_ENDSESSION:
       // The session end was cancelled: the monitor runs on, and the user needs the icon to control it.
-      if (!wParam && !iconShown) AddIcon();
+      if (!wParam) {
+        ReleaseKeptPendingList();  // the save at the query kept the list held
+        if (!iconShown) AddIcon();
+        ResumeCatchUps();
+      }
       break;
     case TrayCallbackMessage:
       OnTrayMouse(LOWORD(lParam));
@@ -115,7 +123,7 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnReload();
       break;
     case kMsgRefreshFileList:
-      RefillFileList();
+      ServeFileListRefreshRequest();
       break;
     default:
       if (taskbarCreated && message == taskbarCreated) AddIcon();

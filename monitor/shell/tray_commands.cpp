@@ -8,8 +8,10 @@
 
 #include "about_dialog.h"
 #include "engine.h"
+#include "handles.h"
 #include "help_file.h"
 #include "list_dialog.h"
+#include "program_folder.h"
 #include "resource_ids.h"
 #include "tray.h"
 
@@ -30,10 +32,10 @@ void StartProgram(const char* program, char* commandLine) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION process{};
-  if (CreateProcessA(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
+  if (!CreateProcessA(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return;
+  // Nobody waits for the started program.
+  UniqueHandle thread(process.hThread);
+  UniqueHandle started(process.hProcess);
 }
 
 void StartConfiguration() {

@@ -238,7 +238,7 @@ TEST(ArchiveReader, TakesRecordsFromTheCentralDirectory) {
   zip_entry* b = a->next;
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->next, nullptr);
-  EXPECT_STREQ(a->name, "C\\Data\\report01.doc");
+  EXPECT_STREQ(a->name, "C/Data/report01.doc");
   EXPECT_EQ(a->local_header_offset, 0u);
   EXPECT_EQ(b->local_header_offset, l.local_at[1]);
   EXPECT_EQ(b->method, 8);
@@ -252,6 +252,16 @@ TEST(ArchiveReader, TakesRecordsFromTheCentralDirectory) {
   EXPECT_EQ(b->comment_length, 14u);
   // Equal extra fields share one buffer.
   EXPECT_EQ(b->central_extra, b->local_extra);
+  free_directory(dir);
+}
+
+TEST(ArchiveReader, KeepsTheCentralNameBytes) {
+  layout l;
+  bytes b = build(two_members(), "", &l);
+  b[l.central_at[0] + 46 + 1] = '\\';  // a backslash after "C" in the directory, a slash in the local header
+  archive_directory dir{};
+  ASSERT_EQ(read_bytes(b, dir), 0);
+  EXPECT_STREQ(dir.members->name, "C\\Data/report01.doc");
   free_directory(dir);
 }
 

@@ -64,7 +64,7 @@ class BlockCoderTest : public ::testing::Test {
 
 TEST_F(BlockCoderTest, FixedBlockOfOneLiteralHasTheRfcBits) {
   symbol_tally(0, 'a', 1);
-  EXPECT_EQ(block_flush(nullptr, 1, true), 3u);
+  EXPECT_EQ(block_write(nullptr, 1, true), 3u);
   // Last-block bit, type 1, 'a' as 0x30 + 97 in 8 bits, end of block as 7 zero bits, padding.
   EXPECT_EQ(finish(), (std::vector<uint8_t>{0x4B, 0x04, 0x00}));
   EXPECT_EQ(method_, 8);
@@ -73,8 +73,8 @@ TEST_F(BlockCoderTest, FixedBlockOfOneLiteralHasTheRfcBits) {
 TEST_F(BlockCoderTest, StoredBlockLayout) {
   std::vector<uint8_t> data = testutil::random_bytes(100, 5);
   literals(data);
-  EXPECT_EQ(block_flush(data.data(), 100, false), 105u);
-  EXPECT_EQ(block_flush(nullptr, 0, true), 107u);
+  EXPECT_EQ(block_write(data.data(), 100, false), 105u);
+  EXPECT_EQ(block_write(nullptr, 0, true), 107u);
   std::vector<uint8_t> expected = {0x00, 100, 0x00, 0x9B, 0xFF};
   expected.insert(expected.end(), data.begin(), data.end());
   expected.push_back(0x03);  // an empty last block with the fixed code: 1, 01, then seven 0 bits
@@ -86,7 +86,7 @@ TEST_F(BlockCoderTest, StoredBlockLayout) {
 TEST_F(BlockCoderTest, WholeMemberStoredWhenNothingWasWrittenYet) {
   std::vector<uint8_t> data = testutil::random_bytes(100, 6);
   literals(data);
-  EXPECT_EQ(block_flush(data.data(), 100, true), 100u);
+  EXPECT_EQ(block_write(data.data(), 100, true), 100u);
   EXPECT_EQ(finish(), data);
   EXPECT_EQ(method_, 0);
 }
@@ -99,7 +99,7 @@ TEST_F(BlockCoderTest, WholeMemberStoreNeedsAnOutputThatCanBePositioned) {
   coder_setup(&method_);
   std::vector<uint8_t> data = testutil::random_bytes(100, 6);
   literals(data);
-  EXPECT_EQ(block_flush(data.data(), 100, true), 105u);
+  EXPECT_EQ(block_write(data.data(), 100, true), 105u);
   _lclose(out_);
   out_ = HFILE_ERROR;
   std::vector<uint8_t> all = testutil::read_file(path_);
@@ -113,7 +113,7 @@ TEST_F(BlockCoderTest, DynamicBlockHeaderHasTheHandComputedBits) {
   // 'a' x100, 'b' x50: lengths a 1, b 2, end of block 2; the distance tree gets symbols 0 and 1 forced.
   for (int i = 0; i < 100; i++) symbol_tally(0, 'a', 1);
   for (int i = 0; i < 50; i++) symbol_tally(0, 'b', 1);
-  EXPECT_EQ(block_flush(nullptr, 150, true), 39u);
+  EXPECT_EQ(block_write(nullptr, 150, true), 39u);
 
   Bits e;
   e.put(1, 1);   // last block
@@ -154,7 +154,7 @@ TEST_F(BlockCoderTest, FixedCodeWinsATie) {
     literals(std::vector<uint8_t>(text.begin(), text.begin() + static_cast<long>(n)));
     bits_start(out_);
     _llseek(out_, testutil::kPlaceholderBytes, FILE_BEGIN);
-    block_flush(nullptr, static_cast<uint32_t>(n), true);
+    block_write(nullptr, static_cast<uint32_t>(n), true);
     if (block_coder.last_dyn_bytes == block_coder.last_fixed_bytes) {
       found = true;
       SCOPED_TRACE("literals: " + std::to_string(n));
@@ -190,10 +190,10 @@ TEST_F(BlockCoderTest, BlockFormFollowsTheSizes) {
     bits_start(out_);
     coder_setup(&method_);
     symbol_tally(0, 0, 1);  // one literal first, flushed on its own, so that the test block is not whole
-    block_flush(nullptr, 1, false);
+    block_write(nullptr, 1, false);
     literals(c.bytes);
     uint32_t n = static_cast<uint32_t>(c.bytes.size());
-    block_flush(c.bytes.data(), n, true);
+    block_write(c.bytes.data(), n, true);
     uint64_t chosen = std::min(block_coder.last_dyn_bytes, block_coder.last_fixed_bytes);
     std::vector<uint8_t> data = finish();
     inspect::Stream s = inspect::inflate(data);

@@ -289,13 +289,9 @@ TEST(DeflateMember, FailedWritesOfMemberDataAreReported) {
     HFILE out = _lopen(out_path.c_str(), OF_READ);
     _llseek(out, 0, FILE_END);
     uint16_t method = 8, flags = 0;
-    input_begin(src);
-    bits_start(out);
-    coder_setup(&method);
-    match_setup(9, &flags);
-    deflate_member();
-    EXPECT_TRUE(deflate_write_failed());
-    EXPECT_FALSE(input_read_failed());
+    const deflate_result r = deflate_encode(src, out, kDeflateLevel, &method, &flags);
+    EXPECT_TRUE(r.write_failed);
+    EXPECT_FALSE(r.read_failed);
     EXPECT_EQ(method, c.method);
     _lclose(src);
     _lclose(out);
@@ -315,10 +311,10 @@ class MatchSearchTest : public ::testing::Test {
     std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
     std::memset(m.window_buf, 0, sizeof m.window_buf);
     std::memcpy(m.window_buf, bytes.data(), bytes.size());
-    m.chain_cut_len = 32;
-    m.lazy_limit = 258;
-    m.enough_len = 258;
-    m.chain_limit = 4096;
+    m.chain_cut_len = kLevel9.chain_cut_len;
+    m.lazy_limit = kLevel9.lazy_limit;
+    m.enough_len = kLevel9.enough_len;
+    m.chain_limit = kLevel9.chain_limit;
     m.run_hash = 0;
     m.run_hash = ((m.run_hash << 5) ^ bytes[0]) & 0x7FFF;
     m.run_hash = ((m.run_hash << 5) ^ bytes[1]) & 0x7FFF;
@@ -386,9 +382,9 @@ TEST_F(MatchSearchTest, AgreesWithThePlainChainWalk) {
     std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
     std::memset(m.window_buf, 0, sizeof m.window_buf);
     std::memcpy(m.window_buf, c.bytes.data(), c.bytes.size());
-    m.chain_cut_len = 32;
-    m.enough_len = 258;
-    m.chain_limit = 4096;
+    m.chain_cut_len = kLevel9.chain_cut_len;
+    m.enough_len = kLevel9.enough_len;
+    m.chain_limit = kLevel9.chain_limit;
     m.run_hash = ((static_cast<uint32_t>(c.bytes[0]) << 5) ^ c.bytes[1]) & 0x7FFF;
     int mismatches = 0;
     for (uint32_t p = 0; p + 300 < c.bytes.size() && mismatches < 5; p++) {

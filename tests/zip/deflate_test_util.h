@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "deflate.h"
-#include "input_reader.h"
 
 namespace testutil {
 
@@ -39,7 +38,7 @@ struct Encoded {
   std::vector<uint8_t> data;  // the member data, without the placeholder in front
   uint16_t method = 8;
   uint16_t flags = 0;
-  uint64_t reported = 0;  // what deflate_member returned
+  uint64_t reported = 0;  // the member data bytes deflate_encode reported
   uint32_t crc = 0;
   uint64_t bytes_read = 0;
   bool write_failed = false;
@@ -58,15 +57,12 @@ inline Encoded encode(const std::vector<uint8_t>& input, const std::string& name
   HFILE out = _lcreat(out_path.c_str(), 0);
   char placeholder[kPlaceholderBytes] = {};
   _lwrite(out, placeholder, kPlaceholderBytes);
-  input_begin(src);
-  bits_start(out);
-  coder_setup(&e.method);
-  match_setup(9, &e.flags);
-  e.reported = deflate_member();
-  e.write_failed = deflate_write_failed();
-  e.read_failed = input_read_failed();
-  e.crc = input_crc32();
-  e.bytes_read = input_byte_count();
+  const deflate_result r = deflate_encode(src, out, kDeflateLevel, &e.method, &e.flags);
+  e.reported = r.data_bytes;
+  e.write_failed = r.write_failed;
+  e.read_failed = r.read_failed;
+  e.crc = r.crc32;
+  e.bytes_read = r.bytes_read;
   _lclose(src);
   _lclose(out);
   std::vector<uint8_t> all = read_file(out_path);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -225,8 +226,24 @@ TEST_F(PendingList, WaitsForTheWorkerAndRaisesListBusy) {
   WorkerIdle = nullptr;
 }
 
-// A newly queued file asks an open file list dialog for a refresh, by a message posted to MainWnd.
-TEST_F(PendingList, NewEntryPostsARefreshWhileTheDialogIsOpen) {
+// Holds are counted: the list stays held until the last holder has gone, whatever order they end in.
+TEST_F(PendingList, ListBusyStaysRaisedUntilTheLastHoldEnds) {
+  auto first = std::make_unique<PendingListHold>();
+  {
+    PendingListHold second;
+    EXPECT_TRUE(ListBusy);
+  }
+  EXPECT_TRUE(ListBusy) << "one holder's end let a drain start under the other";
+  cFiles list(16, 8);
+  EXPECT_TRUE(Add(list, "U:\\queued during a hold"));
+  EXPECT_TRUE(ListBusy) << "a file queued during a reload let a drain start under it";
+  first.reset();
+  EXPECT_FALSE(ListBusy);
+}
+
+// A newly queued file asks an open file list dialog for a refresh, by a message posted to MainWnd;
+// at most one such message waits at a time.
+TEST_F(PendingList, NewEntriesPostOneRefreshWhileTheDialogIsOpen) {
   MainWnd = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_NE(nullptr, MainWnd);
   cFiles list(16, 8);
@@ -236,11 +253,22 @@ TEST_F(PendingList, NewEntryPostsARefreshWhileTheDialogIsOpen) {
   EXPECT_FALSE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE));
 
   FileListDlg = MainWnd;  // any window stands for the open dialog here
+  FileListRefreshWaiting = false;
   ASSERT_TRUE(Add(list, "U:\\two.txt"));
+  ASSERT_TRUE(Add(list, "U:\\three.txt"));
   EXPECT_TRUE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE))
+      << "one waiting request serves every file queued before it is served";
+  EXPECT_TRUE(FileListRefreshWaiting);
+
+  FileListRefreshWaiting = false;  // what the shell does when it serves the request
   EXPECT_FALSE(Add(list, "U:\\two.txt"));
   EXPECT_FALSE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE))
       << "nothing changed, nothing to refresh";
+  ASSERT_TRUE(Add(list, "U:\\four.txt"));
+  EXPECT_TRUE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE))
+      << "once served, the next change asks again";
+  FileListRefreshWaiting = false;
   FileListDlg = nullptr;
   DestroyWindow(MainWnd);
   MainWnd = nullptr;

@@ -135,25 +135,26 @@ TEST_F(Watcher, ABrokenBatchEndsAtTheLastWholeRecord) {
   EXPECT_EQ((std::vector<std::string>{"U:\\whole.txt"}), Entries(list));
 }
 
-// At a reload the caller holds the list while the watchers end; a watcher that queued a file on its
-// way out lowered ListBusy, so the stop raises it again before it returns.
+// At a reload the caller holds the list while the watchers end; a watcher that queues a file on its
+// way out ends its own hold, and the caller's still keeps ListBusy raised.
 TEST_F(Watcher, StoppingLeavesTheCallersListHeld) {
   WorkerIdle = CreateEventA(nullptr, TRUE, TRUE, nullptr);
-  TakePendingList();
-  WatcherThreads[0] = CreateThread(
-      nullptr, 0,
-      [](LPVOID) -> DWORD {
-        Sleep(200);
-        TakePendingList();  // a file queued just before the end
-        ReleasePendingList();
-        return 1;
-      },
-      nullptr, 0, nullptr);
-  WatcherCount = 1;
-  StopWatchers();
-  EXPECT_TRUE(ListBusy);
-  EXPECT_EQ(0, WatcherCount);
-  ReleasePendingList();
+  {
+    PendingListHold hold;
+    WatcherThreads[0] = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+          Sleep(200);
+          PendingListHold last;  // a file queued just before the end
+          return 1;
+        },
+        nullptr, 0, nullptr);
+    WatcherCount = 1;
+    StopWatchers();
+    EXPECT_TRUE(ListBusy);
+    EXPECT_EQ(0, WatcherCount);
+  }
+  EXPECT_FALSE(ListBusy);
   CloseHandle(WorkerIdle);
   WorkerIdle = nullptr;
 }

@@ -239,11 +239,11 @@ TEST_F(Drain, WorkerDrainsOnlyWhenWokenInActiveMode) {
   SetEvent(WorkerWake);
   ASSERT_TRUE(fixture::Exists(source));
   for (int i = 0; i < 50 && !Pending().empty(); ++i) Sleep(100);
-  // Taking the list waits for the end of the drain.
-  TakePendingList();
-  EXPECT_EQ("w", ReadText(CopyOf("woken.txt")));
-  EXPECT_TRUE(Pending().empty());
-  ReleasePendingList();
+  {
+    PendingListHold hold;  // waits for the end of the drain
+    EXPECT_EQ("w", ReadText(CopyOf("woken.txt")));
+    EXPECT_TRUE(Pending().empty());
+  }
   // The thread never returns; it ends with the process.
   CloseHandle(worker);
 }
