@@ -1,13 +1,12 @@
 #include "backup_writer.h"
 
-#include <winioctl.h>
-
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "engine.h"
 #include "version_names.h"
+#include "writer_platform.h"
 
 namespace {
 
@@ -18,57 +17,6 @@ constexpr int kMaxVersions = 99;
 constexpr int kNameReserve = 14;
 // Names tried for one temporary file before giving up: the folder is full of leftovers.
 constexpr int kTempAttempts = 1000;
-
-// A copy to a new name takes over the source's attributes and times; onto an existing file it need
-// not (Wine keeps the old attributes).
-BOOL PlatformCopy(const char* from, const char* to) { return CopyFileA(from, to, TRUE); }
-
-// A rename through the moved file's own handle: the same result as MoveFileExA within one volume, and
-// it looks the new name up once rather than twice (Wine's move checks it before renaming), which is a
-// good part of the time per file in a drain. Any refusal other than "the name exists" is tried again with
-// MoveFileExA, so a system or file system that reads the request differently only costs time.
-BOOL PlatformMove(const char* from, const char* to, bool replace) {
-  union {
-    FILE_RENAME_INFO info;
-    BYTE bytes[sizeof(FILE_RENAME_INFO) + kPathBytes * sizeof(WCHAR)];
-  } request;
-  const int length =
-      MultiByteToWideChar(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, to, -1, request.info.FileName, kPathBytes);
-  if (length <= 1) return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  HANDLE file = CreateFileA(from, DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  request.info.ReplaceIfExists = replace;
-  request.info.RootDirectory = nullptr;
-  request.info.FileNameLength = static_cast<DWORD>(length - 1) * sizeof(WCHAR);
-  const DWORD size = static_cast<DWORD>(offsetof(FILE_RENAME_INFO, FileName) + length * sizeof(WCHAR));
-  BOOL moved = SetFileInformationByHandle(file, FileRenameInfo, &request.info, size);
-  const DWORD code = moved ? 0 : GetLastError();
-  CloseHandle(file);
-  if (!moved && code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) {
-    return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  }
-  SetLastError(code);
-  return moved;
-}
-
-BOOL PlatformDelete(const char* path) { return DeleteFileA(path); }
-
-BOOL PlatformSetAttributes(const char* path, DWORD attributes) { return SetFileAttributesA(path, attributes); }
-
-void PlatformCompress(const char* path) {
-  HANDLE folder =
-      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return;
-  USHORT format = COMPRESSION_FORMAT_DEFAULT;
-  DWORD returned = 0;
-  // Volumes without compression refuse; their folders simply stay uncompressed.
-  DeviceIoControl(folder, FSCTL_SET_COMPRESSION, &format, sizeof format, nullptr, 0, &returned, nullptr);
-  CloseHandle(folder);
-}
-
-void PlatformDate(SYSTEMTIME* now) { GetLocalTime(now); }
 
 bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
@@ -82,13 +30,13 @@ DWORD LastErrorOr(DWORD fallback) {
 void ClearReadOnly(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    CurrentWriterPlatform().setAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+    Platform().SetAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY);
   }
 }
 
 void DeleteOwnFile(const char* path) {
   ClearReadOnly(path);
-  CurrentWriterPlatform().deleteFile(path);
+  Platform().Delete(path);
 }
 
 // A name in the folder of target that this process has not used yet ("cv~XXXX" and extension), for
@@ -112,7 +60,7 @@ bool NameTaken(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_A
 DWORD CopyToTemp(const char* source, const char* target, char* temp) {
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     if (!TempNameBeside(target, "tmp", temp)) return ERROR_FILENAME_EXCED_RANGE;
-    if (CurrentWriterPlatform().copyFile(source, temp)) return 0;
+    if (Platform().CopyNew(source, temp)) return 0;
     const DWORD code = LastErrorOr(ERROR_GEN_FAILURE);
     if (NameTaken(code)) continue;  // not ours: leave it alone
     DeleteOwnFile(temp);            // a partial copy
@@ -125,7 +73,7 @@ DWORD CopyToTemp(const char* source, const char* target, char* temp) {
 DWORD MoveToTrash(const char* oldest, const char* target, char* trash) {
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     if (!TempNameBeside(target, "old", trash)) break;
-    if (CurrentWriterPlatform().moveFile(oldest, trash, false)) return 0;
+    if (Platform().Move(oldest, trash, false)) return 0;
     const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
     if (!NameTaken(code)) {
       trash[0] = '\0';
@@ -144,22 +92,12 @@ struct Step {
 
 }  // namespace
 
-WriterPlatform DefaultWriterPlatform() {
-  return WriterPlatform{PlatformCopy,          PlatformMove,     PlatformDelete,
-                        PlatformSetAttributes, PlatformCompress, PlatformDate};
-}
-
-WriterPlatform& CurrentWriterPlatform() {
-  static WriterPlatform platform = DefaultWriterPlatform();
-  return platform;
-}
-
 const char* ChooseBackupFolder() {
   static char folder[kPathBytes];
   lstrcpynA(folder, BackupRoot ? BackupRoot : "", sizeof folder);
   if (DatedFolders && folder[0]) {
     SYSTEMTIME now;
-    CurrentWriterPlatform().localDate(&now);
+    Platform().LocalDate(&now);
     char dated[kPathBytes];
     const int n = std::snprintf(dated, sizeof dated, "%s%02d%02d", folder, now.wMonth, now.wDay);
     if (n > 0 && n < kPathBytes) {
@@ -206,7 +144,7 @@ bool CreateBackupFolders(const char* path) {
     if (!Exists(cut)) {
       if (!CreateDirectoryA(cut, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
       if (!created) {
-        CurrentWriterPlatform().compressFolder(cut);
+        Platform().CompressFolder(cut);
         created = true;
       }
     }
@@ -216,7 +154,7 @@ bool CreateBackupFolders(const char* path) {
 }
 
 DWORD BackupFile(const char* source, const char* target) {
-  WriterPlatform& ops = CurrentWriterPlatform();
+  WriterPlatform& ops = Platform();
   int versions = HistoryCount < 0 ? 0 : (HistoryCount > kMaxVersions ? kMaxVersions : HistoryCount);
   // A last "." in a folder name would put the versions into another folder, possibly over the backup
   // of another file: such a file keeps only its current copy.
@@ -258,7 +196,7 @@ DWORD BackupFile(const char* source, const char* target) {
   for (int k = chainLength - 2; k >= 1 && !failure; --k) {
     if (!Exists(names[k])) continue;  // a gap in the versions stays a gap
     versionSeen = true;
-    if (!ops.moveFile(names[k], names[k + 1], false)) {
+    if (!ops.Move(names[k], names[k + 1], false)) {
       failure = LastErrorOr(ERROR_ACCESS_DENIED);
       break;
     }
@@ -272,7 +210,7 @@ DWORD BackupFile(const char* source, const char* target) {
   bool placed = false;
   bool currentThere = false;
   if (!failure && chainLength > 1 && !versionSeen) {
-    placed = ops.moveFile(temp, target, false) != FALSE;
+    placed = ops.Move(temp, target, false) != FALSE;
     if (!placed) {
       const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
       if (NameTaken(code)) {
@@ -287,7 +225,7 @@ DWORD BackupFile(const char* source, const char* target) {
   if (!failure && !placed && currentThere) {
     if (chainLength == 1) {
       failure = MoveToTrash(target, target, trash);
-    } else if (!ops.moveFile(target, names[1], false)) {
+    } else if (!ops.Move(target, names[1], false)) {
       failure = LastErrorOr(ERROR_ACCESS_DENIED);
     }
     if (!failure) {
@@ -296,7 +234,7 @@ DWORD BackupFile(const char* source, const char* target) {
       ++done;
     }
   }
-  if (!failure && !placed && !ops.moveFile(temp, target, false)) failure = LastErrorOr(ERROR_ACCESS_DENIED);
+  if (!failure && !placed && !ops.Move(temp, target, false)) failure = LastErrorOr(ERROR_ACCESS_DENIED);
 
   if (failure) {
     // Put every version back where it was; the attempt leaves the tree as it found it. The trash is
@@ -305,7 +243,7 @@ DWORD BackupFile(const char* source, const char* target) {
     bool trashHoldsVersion = done > 0 && trash[0] && lstrcmpA(steps[0].to, trash) == 0;
     while (done > 0) {
       --done;
-      const bool back = ops.moveFile(steps[done].to, steps[done].from, false);
+      const bool back = ops.Move(steps[done].to, steps[done].from, false);
       if (done == 0 && back) trashHoldsVersion = false;
     }
     DeleteOwnFile(temp);

@@ -12,7 +12,7 @@ using HtmlHelpAFn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
 
 // The help viewer comes from the system folder by its full path: an import of it would be looked
 // for first in the program's own folder, where anybody who can write there could plant one.
-HtmlHelpAFn HelpViewer() {
+HtmlHelpAFn SystemHelpViewer() {
   static HtmlHelpAFn viewer = nullptr;
   static bool tried = false;
   if (!tried) {
@@ -29,7 +29,19 @@ HtmlHelpAFn HelpViewer() {
   return viewer;
 }
 
+class SystemViewer : public HelpViewer {
+ public:
+  void Show(const char* file, unsigned context) override {
+    if (HtmlHelpAFn viewer = SystemHelpViewer()) viewer(nullptr, file, kHelpContextCommand, context);
+  }
+};
+
 }  // namespace
+
+HelpViewer& HelpViewer::Real() {
+  static auto* viewer = new SystemViewer;
+  return *viewer;
+}
 
 bool ProgramFolderFile(const char* name, char* out, size_t size) {
   if (size == 0) return false;
@@ -51,5 +63,5 @@ bool ProgramFolderFile(const char* name, char* out, size_t size) {
 void ShowHelpContext(unsigned context) {
   char file[MAX_PATH];
   if (!ProgramFolderFile("corvhelp.chm", file, sizeof file)) return;
-  if (HtmlHelpAFn viewer = HelpViewer()) viewer(nullptr, file, kHelpContextCommand, context);
+  Seam<HelpViewer>::Get().Show(file, context);
 }

@@ -8,6 +8,7 @@
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "recording_fakes.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ using fixture::Attributes;
 using fixture::Describe;
 using fixture::Exists;
 using fixture::ReadText;
+using fixture::RecordingPlatform;
 using fixture::Tree;
 using fixture::WriteText;
 
@@ -25,9 +27,7 @@ class BackupWriter : public ::testing::Test {
     fixture::FreshTestFolders(source, backup);
     HistoryCount = 0;
     DatedFolders = 0;
-    CurrentWriterPlatform() = DefaultWriterPlatform();
   }
-  void TearDown() override { CurrentWriterPlatform() = DefaultWriterPlatform(); }
 
   // Writes text into the source file and backs it up as the worker would; returns BackupFile's result.
   DWORD WriteAndBackUp(const std::string& file, const std::string& text) {
@@ -130,26 +130,52 @@ TEST_F(BackupWriter, DottedFolderWithoutExtensionKeepsOnlyTheCurrentCopy) {
   EXPECT_EQ(2u, files) << Describe(tree);
 }
 
-// The tree before and after a failed attempt, for each step that can fail.
+// A full rotation, in order: the new copy is made first, then every version moves up one, the current
+// copy becomes version 1, the new copy moves into place, and only then the oldest version goes.
+TEST_F(BackupWriter, RotatesInOrderAndDropsTheOldestLast) {
+  HistoryCount = 3;
+  const std::string file = source + "\\report.doc";
+  for (int b = 1; b <= 3; ++b) ASSERT_EQ(0u, WriteAndBackUp(file, "content " + std::to_string(b)));
+  RecordingPlatform platform;
+  ASSERT_EQ(0u, WriteAndBackUp(file, "content 4"));
+  EXPECT_EQ((std::vector<std::string>{"copy report.doc > ~tmp", "move report02.doc > ~old",
+                                      "move report01.doc > report02.doc", "move report.doc > report01.doc",
+                                      "move ~tmp > report.doc", "delete ~old"}),
+            platform.Log());
+}
+
+// The tree before and after a failed attempt, for each step that can fail: every move made is undone
+// in reverse order.
 TEST_F(BackupWriter, FailedAttemptLeavesTheTreeAsItWas) {
-  static int movesLeft;  // moves that succeed before the next one fails
   struct FailureCase {
-    const char* what;
-    BOOL (*copyFile)(const char*, const char*);
-    int movesBeforeFailure;  // -1: moves do not fail
-    DWORD expected;
+    RecordingPlatform::Op op;
+    int n;  // the call of op that fails
+    DWORD code;
+    std::vector<std::string> log;
   };
   const FailureCase cases[] = {
-      {"copy fails, disk full",
-       [](const char*, const char*) -> BOOL {
-         SetLastError(ERROR_DISK_FULL);
-         return FALSE;
-       },
-       -1, ERROR_DISK_FULL},
-      {"oldest version cannot leave", nullptr, 0, ERROR_ACCESS_DENIED},
-      {"a version cannot move up", nullptr, 1, ERROR_ACCESS_DENIED},
-      {"the current copy cannot move", nullptr, 2, ERROR_ACCESS_DENIED},
-      {"the new copy cannot move into place", nullptr, 3, ERROR_ACCESS_DENIED},
+      {RecordingPlatform::kCopy, 1, ERROR_DISK_FULL, {"failed copy report.doc > ~tmp", "failed delete ~tmp"}},
+      {RecordingPlatform::kMove,
+       1,
+       ERROR_ACCESS_DENIED,
+       {"copy report.doc > ~tmp", "failed move report02.doc > ~old", "delete ~tmp"}},
+      {RecordingPlatform::kMove,
+       2,
+       ERROR_ACCESS_DENIED,
+       {"copy report.doc > ~tmp", "move report02.doc > ~old", "failed move report01.doc > report02.doc",
+        "move ~old > report02.doc", "delete ~tmp", "failed delete ~old"}},
+      {RecordingPlatform::kMove,
+       3,
+       ERROR_ACCESS_DENIED,
+       {"copy report.doc > ~tmp", "move report02.doc > ~old", "move report01.doc > report02.doc",
+        "failed move report.doc > report01.doc", "move report02.doc > report01.doc", "move ~old > report02.doc",
+        "delete ~tmp", "failed delete ~old"}},
+      {RecordingPlatform::kMove,
+       4,
+       ERROR_ACCESS_DENIED,
+       {"copy report.doc > ~tmp", "move report02.doc > ~old", "move report01.doc > report02.doc",
+        "move report.doc > report01.doc", "failed move ~tmp > report.doc", "move report01.doc > report.doc",
+        "move report02.doc > report01.doc", "move ~old > report02.doc", "delete ~tmp", "failed delete ~old"}},
   };
   HistoryCount = 3;
   const std::string file = source + "\\report.doc";
@@ -158,39 +184,27 @@ TEST_F(BackupWriter, FailedAttemptLeavesTheTreeAsItWas) {
   ASSERT_NE(std::string::npos, before.find("report02.doc = content 1")) << before;
 
   for (const FailureCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    CurrentWriterPlatform() = DefaultWriterPlatform();
-    if (c.copyFile) CurrentWriterPlatform().copyFile = c.copyFile;
-    movesLeft = c.movesBeforeFailure;
-    if (movesLeft >= 0) {
-      CurrentWriterPlatform().moveFile = [](const char* from, const char* to, bool replace) -> BOOL {
-        if (movesLeft-- == 0) {
-          SetLastError(ERROR_ACCESS_DENIED);
-          return FALSE;
-        }
-        return DefaultWriterPlatform().moveFile(from, to, replace);
-      };
-    }
-    EXPECT_EQ(c.expected, WriteAndBackUp(file, "content 4"));
-    CurrentWriterPlatform() = DefaultWriterPlatform();
+    SCOPED_TRACE((c.op == RecordingPlatform::kCopy ? "copy " : "move ") + std::to_string(c.n) + " fails");
+    RecordingPlatform platform;
+    platform.Fail(c.op, c.n, c.code);
+    EXPECT_EQ(c.code, WriteAndBackUp(file, "content 4"));
+    EXPECT_EQ(c.log, platform.Log());
     EXPECT_EQ(before, Describe(Tree(backup)));
   }
 }
 
 // When a version cannot even be put back, it stays under its temporary name: nothing is deleted.
 TEST_F(BackupWriter, AVersionThatCannotGoBackIsNeverDeleted) {
-  static int moves;
   HistoryCount = 3;
   const std::string file = source + "\\report.doc";
   for (int b = 1; b <= 3; ++b) ASSERT_EQ(0u, WriteAndBackUp(file, "content " + std::to_string(b)));
-  moves = 0;
-  CurrentWriterPlatform().moveFile = [](const char* from, const char* to, bool replace) -> BOOL {
-    if (++moves == 1) return DefaultWriterPlatform().moveFile(from, to, replace);  // the oldest leaves
-    SetLastError(ERROR_ACCESS_DENIED);  // nothing moves after it, not even back
-    return FALSE;
-  };
-  EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), WriteAndBackUp(file, "content 4"));
-  CurrentWriterPlatform() = DefaultWriterPlatform();
+  {
+    RecordingPlatform platform;
+    // The oldest leaves; nothing moves after it, not even back.
+    platform.Fail(RecordingPlatform::kMove, 2, ERROR_ACCESS_DENIED, RecordingPlatform::kEvery);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), WriteAndBackUp(file, "content 4"));
+    for (const std::string& line : platform.Log()) EXPECT_NE("delete ~old", line);
+  }
   std::vector<std::string> contents;
   for (const auto& item : Tree(backup)) contents.push_back(item.second);
   for (const char* kept : {"content 1", "content 2", "content 3"}) {
@@ -224,18 +238,26 @@ TEST_F(BackupWriter, GapsInTheVersionsMoveUpWithTheRest) {
 // The temporary copy's name is not made in advance: a file already there under that name (left by an
 // attempt that never finished) is neither overwritten nor deleted, and the next name is used.
 TEST_F(BackupWriter, ATakenTemporaryNameIsLeftAlone) {
-  static std::string taken;
-  taken.clear();
-  CurrentWriterPlatform().copyFile = [](const char* from, const char* to) -> BOOL {
+  std::string taken;
+  RecordingPlatform platform;
+  platform.beforeCopy = [&taken](const char*, const char* to) {
     if (taken.empty()) {
       taken = to;
       fixture::WriteText(taken, "left behind");
     }
-    return DefaultWriterPlatform().copyFile(from, to);
   };
   const std::string file = source + "\\note.txt";
   ASSERT_EQ(0u, WriteAndBackUp(file, "new"));
   ASSERT_FALSE(taken.empty());
+  EXPECT_EQ((std::vector<std::string>{"failed copy note.txt > ~tmp", "copy note.txt > ~tmp", "move ~tmp > note.txt"}),
+            platform.Log());
+  std::vector<std::string> copiedTo;
+  for (const RecordingPlatform::Call& call : platform.calls) {
+    if (call.op == RecordingPlatform::kCopy) copiedTo.push_back(call.to);
+  }
+  ASSERT_EQ(2u, copiedTo.size());
+  EXPECT_EQ(taken, copiedTo[0]);
+  EXPECT_NE(taken, copiedTo[1]);
   EXPECT_EQ("left behind", ReadText(taken));
   EXPECT_EQ("new", ReadText(backup + "\\" + Mirror() + "\\note.txt"));
 }
@@ -267,48 +289,16 @@ TEST_F(BackupWriter, VanishedSourceIsFileNotFound) {
   for (const auto& item : tree) EXPECT_EQ("<folder>", item.second) << item.first;
 }
 
-// Windows refuses to replace or delete a read-only file; Wine run as root does not. These operations
-// refuse as Windows does, so the tests fail unless the writer clears the attribute of its own copies
-// first, and they check that no source ever loses its attribute.
-BOOL StrictMove(const char* from, const char* to, bool replace) {
-  const DWORD attributes = GetFileAttributesA(to);
-  if (replace && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  return DefaultWriterPlatform().moveFile(from, to, replace);
-}
-BOOL StrictDelete(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  return DeleteFileA(path);
-}
-BOOL StrictCopy(const char* from, const char* to) {
-  const DWORD attributes = GetFileAttributesA(to);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  return CopyFileA(from, to, FALSE);
-}
-BOOL CheckedSetAttributes(const char* path, DWORD attributes) {
-  EXPECT_EQ(0, _strnicmp(path, "T:\\", 3)) << "attributes changed outside the backup tree: " << path;
-  return SetFileAttributesA(path, attributes);
-}
-
-// The copy of a read-only source is read-only, and every later backup must replace it.
+// The copy of a read-only source is read-only, and every later backup must replace it. The platform
+// refuses as Windows does, so the test fails unless the writer clears the attribute of its own copies
+// first; no source ever loses its attribute.
 TEST_F(BackupWriter, ReadOnlySourceIsBackedUpAtEveryChange) {
   for (int history : {0, 2}) {
     SCOPED_TRACE("HIS " + std::to_string(history));
     fixture::RemoveTree(backup);
     HistoryCount = history;
-    CurrentWriterPlatform().moveFile = StrictMove;
-    CurrentWriterPlatform().deleteFile = StrictDelete;
-    CurrentWriterPlatform().copyFile = StrictCopy;
-    CurrentWriterPlatform().setAttributes = CheckedSetAttributes;
+    RecordingPlatform platform;
+    platform.windowsReadOnly = true;
     const std::string file = source + "\\locked.txt";
     for (int b = 1; b <= 3; ++b) {
       SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -329,8 +319,12 @@ TEST_F(BackupWriter, ReadOnlySourceIsBackedUpAtEveryChange) {
       EXPECT_EQ(Describe(expected), Describe(files)) << "after backup " << b;
       EXPECT_TRUE(Attributes(file) & FILE_ATTRIBUTE_READONLY) << "the source keeps its attribute";
     }
+    for (const RecordingPlatform::Call& call : platform.calls) {
+      if (call.op == RecordingPlatform::kAttributes) {
+        EXPECT_EQ(0, _strnicmp(call.from.c_str(), "T:\\", 3)) << "attributes changed outside the backup tree";
+      }
+    }
     SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-    CurrentWriterPlatform() = DefaultWriterPlatform();
   }
 }
 
@@ -360,22 +354,20 @@ TEST(BackupPath, MirrorsDriveAndPath) {
 
 class BackupFolders : public BackupWriter {};
 
-std::vector<std::string> compressed;
-
 TEST_F(BackupFolders, CreatesTheWayAndCompressesTheFirstNewFolderOnly) {
-  compressed.clear();
-  CurrentWriterPlatform().compressFolder = [](const char* path) { compressed.push_back(path); };
+  RecordingPlatform platform;
   fixture::MakeFolders(backup + "\\C");
   const std::string target = backup + "\\C\\Data\\Sub\\report.doc";
   ASSERT_TRUE(CreateBackupFolders(target.c_str()));
   EXPECT_TRUE(Attributes(backup + "\\C\\Data\\Sub") & FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_FALSE(Exists(target)) << "the file name is not created";
-  ASSERT_EQ(1u, compressed.size());
-  EXPECT_EQ(backup + "\\C\\Data", compressed[0]);
+  ASSERT_EQ(1u, platform.calls.size());
+  EXPECT_EQ(RecordingPlatform::kCompress, platform.calls[0].op);
+  EXPECT_EQ(backup + "\\C\\Data", platform.calls[0].from);
 
-  compressed.clear();
+  platform.Clear();
   ASSERT_TRUE(CreateBackupFolders(target.c_str()));
-  EXPECT_TRUE(compressed.empty()) << "existing folders keep their state";
+  EXPECT_TRUE(platform.calls.empty()) << "existing folders keep their state";
 }
 
 TEST_F(BackupFolders, FailsWhereAFileBlocksTheWay) {
@@ -386,10 +378,9 @@ TEST_F(BackupFolders, FailsWhereAFileBlocksTheWay) {
 }
 
 // Dated folders are named after the day of the drain; a new day is recorded once.
-SYSTEMTIME fakeToday;
-
 TEST_F(BackupWriter, ChoosesTheDatedFolderOfTheDay) {
-  CurrentWriterPlatform().localDate = [](SYSTEMTIME* now) { *now = fakeToday; };
+  RecordingPlatform platform;
+  SYSTEMTIME& fakeToday = platform.today;
   fixture::SetBackupRoot("D:\\Backup");
   ExcludedFolders.Clear();
   LastDay = 0;
