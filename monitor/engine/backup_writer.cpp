@@ -84,6 +84,19 @@ DWORD MoveToTrash(const char* oldest, const char* target, char* trash) {
   return ERROR_FILE_EXISTS;
 }
 
+// The length of the chain of names (the current copy and its version names) that the rotation of
+// source may use: it stops below the first version name that is also the backup of a file that exists
+// in the source (the real file X01.doc beside X.doc), which belongs to that file and is never touched.
+// The version names of the source are those of its backup copy, since they share the file name.
+int VersionsBelowRealFiles(const char* source, int versions, int chainLength) {
+  for (int k = 1; k < chainLength; ++k) {
+    char name[kPathBytes];
+    const unsigned number = versions == 1 ? 0u : static_cast<unsigned>(k);
+    if (!VersionName(source, number, name) || Exists(name)) return k;
+  }
+  return chainLength;
+}
+
 // One rename of the version shift, undone in reverse order when a later step fails.
 struct Step {
   char from[kPathBytes];
@@ -181,11 +194,14 @@ DWORD BackupFile(const char* source, const char* target) {
   int done = 0;
   char trash[kPathBytes] = "";
   DWORD failure = 0;
-  // With versions, the oldest leaves and each younger one moves up, as far as they are there.
+  // With versions, the oldest leaves and each younger one moves up, as far as they are there. The source
+  // is asked about real files of version names only when the rotation has something to move.
+  bool held[kMaxVersions + 1] = {};
   bool versionSeen = false;
+  for (int k = 1; k < chainLength; ++k) versionSeen |= held[k] = Exists(names[k]);
+  if (versionSeen) chainLength = VersionsBelowRealFiles(source, versions, chainLength);
   const char* oldest = names[chainLength - 1];
-  if (chainLength > 1 && Exists(oldest)) {
-    versionSeen = true;
+  if (chainLength > 1 && held[chainLength - 1]) {
     failure = MoveToTrash(oldest, target, trash);
     if (!failure) {
       lstrcpynA(steps[done].from, oldest, kPathBytes);
@@ -194,8 +210,7 @@ DWORD BackupFile(const char* source, const char* target) {
     }
   }
   for (int k = chainLength - 2; k >= 1 && !failure; --k) {
-    if (!Exists(names[k])) continue;  // a gap in the versions stays a gap
-    versionSeen = true;
+    if (!held[k]) continue;  // a gap in the versions stays a gap
     if (!ops.Move(names[k], names[k + 1], false)) {
       failure = LastErrorOr(ERROR_ACCESS_DENIED);
       break;
@@ -223,6 +238,7 @@ DWORD BackupFile(const char* source, const char* target) {
     currentThere = Exists(target);
   }
   if (!failure && !placed && currentThere) {
+    if (!versionSeen) chainLength = VersionsBelowRealFiles(source, versions, chainLength);
     if (chainLength == 1) {
       failure = MoveToTrash(target, target, trash);
     } else if (!ops.Move(target, names[1], false)) {

@@ -86,6 +86,67 @@ TEST_F(BackupWriter, KeepsExactlyTheConfiguredVersions) {
   }
 }
 
+// Real files whose names are version names of another file (X01.doc beside X.doc): the rotation of X
+// never moves, replaces or deletes their backups; X's versions stop below the first such name.
+TEST_F(BackupWriter, RotationNeverTouchesTheBackupOfARealFile) {
+  struct RealFilesCase {
+    std::vector<std::string> files;  // the first is rotated; all are backed up in every round
+    int history;
+    std::vector<std::string> versions;  // the versions of the first afterwards, newest first
+  };
+  const RealFilesCase cases[] = {
+      {{"X.doc", "X01.doc", "X02.doc", "X010.doc"}, 1, {"X00.doc"}},
+      {{"X.doc", "X01.doc", "X02.doc", "X010.doc"}, 2, {}},
+      {{"X.doc", "X01.doc", "X02.doc", "X010.doc"}, 3, {}},
+      {{"X.doc", "X02.doc", "X010.doc"}, 3, {"X01.doc"}},
+      {{"X.doc", "X00.doc"}, 1, {}},
+      {{"X.doc", "X010.doc"}, 3, {"X01.doc", "X02.doc"}},
+      {{"X", "X01", "X02", "X010"}, 2, {}},
+      {{"X", "X02"}, 3, {"X01"}},
+      {{"X", "X010"}, 3, {"X01", "X02"}},
+  };
+  constexpr int kRounds = 4;
+  for (const RealFilesCase& c : cases) {
+    std::string what = "HIS " + std::to_string(c.history) + ":";
+    for (const std::string& name : c.files) what += " " + name;
+    SCOPED_TRACE(what);
+    fixture::RemoveTree(backup);
+    fixture::RemoveTree(source);
+    fixture::MakeFolders(source);
+    HistoryCount = c.history;
+    const std::string mirror = backup + "\\" + Mirror() + "\\";
+    for (int round = 1; round <= kRounds; ++round) {
+      for (const std::string& name : c.files) {
+        RecordingPlatform platform;
+        ASSERT_EQ(0u, WriteAndBackUp(source + "\\" + name, name + " " + std::to_string(round)));
+        for (const std::string& other : c.files) {
+          if (other == name) continue;
+          EXPECT_FALSE(platform.Touched(mirror + other)) << "backing up " << name;
+        }
+        for (const std::string& other : c.files) {
+          const int last = &other <= &name ? round : round - 1;
+          if (last == 0) continue;
+          EXPECT_EQ(other + " " + std::to_string(last), ReadText(mirror + other)) << "after " << name;
+        }
+      }
+    }
+    std::map<std::string, std::string> expected;
+    for (const std::string& name : c.files) expected[name] = name + " " + std::to_string(kRounds);
+    for (size_t v = 0; v < c.versions.size(); ++v) {
+      expected[c.versions[v]] = c.files[0] + " " + std::to_string(kRounds - 1 - static_cast<int>(v));
+    }
+    std::map<std::string, std::string> copies;  // of the files named, and of the first's versions
+    for (const auto& item : Tree(backup + "\\" + Mirror())) {
+      const bool own = std::find(c.files.begin(), c.files.end(), item.first) != c.files.end();
+      const bool version = item.first.rfind("X0", 0) == 0 && item.first.size() <= c.files[0].size() + 2;
+      if (own || version) {
+        copies[item.first] = item.second;
+      }
+    }
+    EXPECT_EQ(Describe(expected), Describe(copies));
+  }
+}
+
 TEST_F(BackupWriter, CopyKeepsTheSourcesAttributesAndTimes) {
   const std::string file = source + "\\plan.txt";
   ASSERT_TRUE(WriteText(file, "plan"));
