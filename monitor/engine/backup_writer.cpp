@@ -1,10 +1,11 @@
 #include "backup_writer.h"
 
-#include <cstddef>
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 
 #include "engine.h"
+#include "rename_journal.h"
 #include "version_names.h"
 #include "writer_platform.h"
 
@@ -84,24 +85,112 @@ DWORD MoveToTrash(const char* oldest, const char* target, char* trash) {
   return ERROR_FILE_EXISTS;
 }
 
-// The length of the chain of names (the current copy and its version names) that the rotation of
-// source may use: it stops below the first version name that is also the backup of a file that exists
-// in the source (the real file X01.doc beside X.doc), which belongs to that file and is never touched.
-// The version names of the source are those of its backup copy, since they share the file name.
-int VersionsBelowRealFiles(const char* source, int versions, int chainLength) {
-  for (int k = 1; k < chainLength; ++k) {
-    char name[kPathBytes];
-    const unsigned number = versions == 1 ? 0u : static_cast<unsigned>(k);
-    if (!VersionName(source, number, name) || Exists(name)) return k;
+// The names a rotation moves along: index 0 is the current copy, 1 to length - 1 the version names,
+// newest first (with one version kept, version 0 alone). Made on demand from the target.
+class VersionChain {
+ public:
+  VersionChain(const char* target, int versions) : target_(target), versions_(versions) {
+    length_ = versions == 0 ? 1 : (versions == 1 ? 2 : versions);
   }
-  return chainLength;
+
+  int length() const { return length_; }
+  const char* current() const { return target_; }
+  // The version number of the name at index k.
+  unsigned Number(int k) const { return versions_ == 1 ? 0u : static_cast<unsigned>(k); }
+  // The name at index k (at least 1) into out, kPathBytes.
+  bool Name(int k, char* out) const { return VersionName(target_, Number(k), out); }
+  // True when every name fits in kPathBytes; the last has the most digits.
+  bool Fits() const {
+    char name[kPathBytes];
+    return length_ == 1 || Name(length_ - 1, name);
+  }
+
+  // Stops the chain below the first version name that is also the backup of a file that exists in
+  // the source (the real file X01.doc beside X.doc): that name belongs to the real file and is never
+  // touched. The version names of the source are those of its backup copy, since they share the
+  // file name.
+  void StopBelowRealFiles(const char* source) {
+    for (int k = 1; k < length_; ++k) {
+      char name[kPathBytes];
+      if (!VersionName(source, Number(k), name) || Exists(name)) {
+        length_ = k;
+        return;
+      }
+    }
+  }
+
+ private:
+  const char* target_;
+  int versions_;
+  int length_;
+};
+
+// How many versions target keeps: HistoryCount within its bounds, none where the names would not lie
+// beside the copy.
+int VersionsKept(const char* target) {
+  const int versions = HistoryCount < 0 ? 0 : (HistoryCount > kMaxVersions ? kMaxVersions : HistoryCount);
+  // A last "." in a folder name would put the versions into another folder, possibly over the backup
+  // of another file: such a file keeps only its current copy.
+  return VersionsBesideCopy(target) ? versions : 0;
 }
 
-// One rename of the version shift, undone in reverse order when a later step fails.
-struct Step {
-  char from[kPathBytes];
-  char to[kPathBytes];
-};
+// Moves the versions up one and the oldest to the trash, as far as they are there; each move goes
+// into the journal. The source is asked about real files of version names only when there is
+// something to move. Sets versionSeen when a version was there. 0 or the error code.
+DWORD ShiftVersions(const char* source, VersionChain& chain, RenameJournal& journal, char* trash, bool& versionSeen) {
+  std::bitset<kMaxVersions + 1> held;
+  char name[kPathBytes];
+  for (int k = 1; k < chain.length(); ++k) {
+    held[k] = chain.Name(k, name) && Exists(name);
+    if (held[k]) versionSeen = true;
+  }
+  if (!versionSeen) return 0;
+  chain.StopBelowRealFiles(source);
+  const int oldest = chain.length() - 1;
+  if (oldest >= 1 && held[oldest]) {
+    chain.Name(oldest, name);
+    if (const DWORD code = MoveToTrash(name, chain.current(), trash)) return code;
+    journal.Record(name, trash);
+  }
+  char next[kPathBytes];
+  for (int k = oldest - 1; k >= 1; --k) {
+    if (!held[k]) continue;  // a gap in the versions stays a gap
+    chain.Name(k, name);
+    chain.Name(k + 1, next);
+    if (const DWORD code = journal.Move(name, next)) return code;
+  }
+  return 0;
+}
+
+// Moves the current copy to the newest version name, or to the trash when no version is kept, then
+// the new copy (temp) into its place. 0 or the error code.
+DWORD PlaceNewCopy(const char* source, VersionChain& chain, bool versionSeen, const char* temp, RenameJournal& journal,
+                   char* trash) {
+  const char* target = chain.current();
+  bool currentThere;
+  if (chain.length() > 1 && !versionSeen) {
+    // Most likely a first backup: the new copy goes into place at once, and only a current copy found
+    // there moves first. Without versions nothing tells, and the lookup comes first.
+    if (Platform().Move(temp, target, false)) return 0;
+    const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
+    if (!NameTaken(code)) return code;
+    currentThere = true;
+    chain.StopBelowRealFiles(source);
+  } else {
+    currentThere = Exists(target);
+  }
+  if (currentThere) {
+    if (chain.length() == 1) {
+      if (const DWORD code = MoveToTrash(target, target, trash)) return code;
+      journal.Record(target, trash);
+    } else {
+      char newest[kPathBytes];
+      chain.Name(1, newest);
+      if (const DWORD code = journal.Move(target, newest)) return code;
+    }
+  }
+  return Platform().Move(temp, target, false) ? 0 : LastErrorOr(ERROR_ACCESS_DENIED);
+}
 
 }  // namespace
 
@@ -167,103 +256,22 @@ bool CreateBackupFolders(const char* path) {
 }
 
 DWORD BackupFile(const char* source, const char* target) {
-  WriterPlatform& ops = Platform();
-  int versions = HistoryCount < 0 ? 0 : (HistoryCount > kMaxVersions ? kMaxVersions : HistoryCount);
-  // A last "." in a folder name would put the versions into another folder, possibly over the backup
-  // of another file: such a file keeps only its current copy.
-  if (!VersionsBesideCopy(target)) versions = 0;
-
-  // The chain of renames, oldest first: the oldest version leaves (to the trash), each younger one
-  // moves up, the current copy becomes the newest version; with no versions the current copy leaves.
-  char names[kMaxVersions + 1][kPathBytes];
-  int chainLength = 0;
-  lstrcpynA(names[chainLength++], target, kPathBytes);
-  if (versions == 1) {
-    if (!VersionName(target, 0, names[chainLength++])) return ERROR_FILENAME_EXCED_RANGE;
-  } else {
-    for (int k = 1; k < versions; ++k) {
-      if (!VersionName(target, static_cast<unsigned>(k), names[chainLength++])) return ERROR_FILENAME_EXCED_RANGE;
-    }
-  }
-  // names[0] is the current copy, names[chainLength - 1] the oldest kept name.
+  VersionChain chain(target, VersionsKept(target));
+  if (!chain.Fits()) return ERROR_FILENAME_EXCED_RANGE;
 
   char temp[kPathBytes];
   if (const DWORD code = CopyToTemp(source, target, temp)) return code;
 
-  Step steps[kMaxVersions + 1];
-  int done = 0;
-  char trash[kPathBytes] = "";
-  DWORD failure = 0;
-  // With versions, the oldest leaves and each younger one moves up, as far as they are there. The source
-  // is asked about real files of version names only when the rotation has something to move.
-  bool held[kMaxVersions + 1] = {};
+  RenameJournal journal;
+  char trash[kPathBytes] = "";  // the name leaving the chain, deleted once the new copy is in place
   bool versionSeen = false;
-  for (int k = 1; k < chainLength; ++k) versionSeen |= held[k] = Exists(names[k]);
-  if (versionSeen) chainLength = VersionsBelowRealFiles(source, versions, chainLength);
-  const char* oldest = names[chainLength - 1];
-  if (chainLength > 1 && held[chainLength - 1]) {
-    failure = MoveToTrash(oldest, target, trash);
-    if (!failure) {
-      lstrcpynA(steps[done].from, oldest, kPathBytes);
-      lstrcpynA(steps[done].to, trash, kPathBytes);
-      ++done;
-    }
-  }
-  for (int k = chainLength - 2; k >= 1 && !failure; --k) {
-    if (!held[k]) continue;  // a gap in the versions stays a gap
-    if (!ops.Move(names[k], names[k + 1], false)) {
-      failure = LastErrorOr(ERROR_ACCESS_DENIED);
-      break;
-    }
-    lstrcpynA(steps[done].from, names[k], kPathBytes);
-    lstrcpynA(steps[done].to, names[k + 1], kPathBytes);
-    ++done;
-  }
-  // The current copy. Where versions are kept and none was there, this is most likely a first backup:
-  // the new copy is moved into place at once, and only a current copy found there is moved up first.
-  // Without versions nothing tells, and the lookup comes first.
-  bool placed = false;
-  bool currentThere = false;
-  if (!failure && chainLength > 1 && !versionSeen) {
-    placed = ops.Move(temp, target, false) != FALSE;
-    if (!placed) {
-      const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
-      if (NameTaken(code)) {
-        currentThere = true;
-      } else {
-        failure = code;
-      }
-    }
-  } else if (!failure) {
-    currentThere = Exists(target);
-  }
-  if (!failure && !placed && currentThere) {
-    if (!versionSeen) chainLength = VersionsBelowRealFiles(source, versions, chainLength);
-    if (chainLength == 1) {
-      failure = MoveToTrash(target, target, trash);
-    } else if (!ops.Move(target, names[1], false)) {
-      failure = LastErrorOr(ERROR_ACCESS_DENIED);
-    }
-    if (!failure) {
-      lstrcpynA(steps[done].from, target, kPathBytes);
-      lstrcpynA(steps[done].to, chainLength == 1 ? trash : names[1], kPathBytes);
-      ++done;
-    }
-  }
-  if (!failure && !placed && !ops.Move(temp, target, false)) failure = LastErrorOr(ERROR_ACCESS_DENIED);
-
+  DWORD failure = ShiftVersions(source, chain, journal, trash, versionSeen);
+  if (!failure) failure = PlaceNewCopy(source, chain, versionSeen, temp, journal, trash);
   if (failure) {
-    // Put every version back where it was; the attempt leaves the tree as it found it. The trash is
-    // deleted only while it holds no version: a version that cannot go back stays there rather than
-    // being lost.
-    bool trashHoldsVersion = done > 0 && trash[0] && lstrcmpA(steps[0].to, trash) == 0;
-    while (done > 0) {
-      --done;
-      const bool back = ops.Move(steps[done].to, steps[done].from, false);
-      if (done == 0 && back) trashHoldsVersion = false;
-    }
+    // The attempt leaves the tree as it found it. A version that cannot go back stays under its
+    // temporary name rather than being lost.
+    journal.RollBack();
     DeleteOwnFile(temp);
-    if (trash[0] && !trashHoldsVersion) DeleteOwnFile(trash);
     return failure;
   }
   if (trash[0]) DeleteOwnFile(trash);

@@ -224,19 +224,19 @@ TEST_F(BackupWriter, FailedAttemptLeavesTheTreeAsItWas) {
        2,
        ERROR_ACCESS_DENIED,
        {"copy report.doc > ~tmp", "move report02.doc > ~old", "failed move report01.doc > report02.doc",
-        "move ~old > report02.doc", "delete ~tmp", "failed delete ~old"}},
+        "move ~old > report02.doc", "delete ~tmp"}},
       {RecordingPlatform::kMove,
        3,
        ERROR_ACCESS_DENIED,
        {"copy report.doc > ~tmp", "move report02.doc > ~old", "move report01.doc > report02.doc",
         "failed move report.doc > report01.doc", "move report02.doc > report01.doc", "move ~old > report02.doc",
-        "delete ~tmp", "failed delete ~old"}},
+        "delete ~tmp"}},
       {RecordingPlatform::kMove,
        4,
        ERROR_ACCESS_DENIED,
        {"copy report.doc > ~tmp", "move report02.doc > ~old", "move report01.doc > report02.doc",
         "move report.doc > report01.doc", "failed move ~tmp > report.doc", "move report01.doc > report.doc",
-        "move report02.doc > report01.doc", "move ~old > report02.doc", "delete ~tmp", "failed delete ~old"}},
+        "move report02.doc > report01.doc", "move ~old > report02.doc", "delete ~tmp"}},
   };
   HistoryCount = 3;
   const std::string file = source + "\\report.doc";
