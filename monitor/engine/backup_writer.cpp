@@ -54,6 +54,13 @@ bool TempNameBeside(const char* target, const char* extension, char* temp) {
   return n > 0 && n < kPathBytes;
 }
 
+// The source's last write time, or zero when it cannot be read.
+FILETIME LastWriteOf(const char* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return FILETIME{0, 0};
+  return data.ftLastWriteTime;
+}
+
 bool NameTaken(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
 
 // Copies source to a new temporary file beside target. Returns 0 or the copy's error code; after a
@@ -259,8 +266,14 @@ DWORD BackupFile(const char* source, const char* target) {
   VersionChain chain(target, VersionsKept(target));
   if (!chain.Fits()) return ERROR_FILENAME_EXCED_RANGE;
 
+  const FILETIME written = LastWriteOf(source);
   char temp[kPathBytes];
   if (const DWORD code = CopyToTemp(source, target, temp)) return code;
+  const FILETIME writtenAfter = LastWriteOf(source);
+  if (CompareFileTime(&written, &writtenAfter) != 0) {
+    DeleteOwnFile(temp);
+    return kSourceChangedDuringCopy;
+  }
 
   RenameJournal journal;
   char trash[kPathBytes] = "";  // the name leaving the chain, deleted once the new copy is in place

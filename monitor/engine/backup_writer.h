@@ -24,5 +24,10 @@ bool CreateBackupFolders(const char* path);
 // more: versions 1 to N - 1, version 1 the newest). The source is copied first to a temporary file
 // beside target; only when that copy succeeded are the versions shifted and the copy moved into place,
 // so a failed attempt leaves the backup tree as it was. The copy keeps the source's attributes and
-// times. Returns 0, or the platform's error code of the step that failed.
+// times. Returns 0, kSourceChangedDuringCopy, or the platform's error code of the step that failed.
 DWORD BackupFile(const char* source, const char* target);
+
+// BackupFile's result when the source was written while it was being copied: the copy may hold part
+// of each content, so it is dropped and the tree left as it was; the file is to be copied again.
+// Bit 29 marks an application's own code, which no platform call returns.
+constexpr DWORD kSourceChangedDuringCopy = 0x20000001;

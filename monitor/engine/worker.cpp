@@ -10,9 +10,11 @@ namespace {
 constexpr UINT kProductNameString = 1;  // "Corvana", loaded without LanguageOffset
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  // 0x10030
 
-// Failures that pass by themselves: the entry stays for the next drain, without a word.
+// Failures that pass by themselves: the entry stays for the next drain, without a word. So does a file
+// written again while it was copied.
 bool IsPassingFailure(DWORD code) {
-  return code == ERROR_PATH_NOT_FOUND || code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
+  return code == ERROR_PATH_NOT_FOUND || code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+         code == kSourceChangedDuringCopy;
 }
 
 void ShowSystemErrorBox(DWORD code) {

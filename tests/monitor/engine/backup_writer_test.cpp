@@ -150,13 +150,7 @@ TEST_F(BackupWriter, RotationNeverTouchesTheBackupOfARealFile) {
 TEST_F(BackupWriter, CopyKeepsTheSourcesAttributesAndTimes) {
   const std::string file = source + "\\plan.txt";
   ASSERT_TRUE(WriteText(file, "plan"));
-  HANDLE handle = CreateFileA(file.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, handle);
-  FILETIME written;
-  SYSTEMTIME when = {2019, 5, 0, 17, 10, 30, 0, 0};
-  SystemTimeToFileTime(&when, &written);
-  ASSERT_TRUE(SetFileTime(handle, nullptr, nullptr, &written));
-  CloseHandle(handle);
+  const FILETIME written = fixture::SetLastWriteTime(file, SYSTEMTIME{2019, 5, 0, 17, 10, 30, 0, 0});
   ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
 
   char target[kPathBytes];
@@ -338,6 +332,29 @@ TEST_F(BackupWriter, LockedSourceChangesNothing) {
     EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), BackupFile(file.c_str(), target));
   CloseHandle(lock);
   EXPECT_EQ(before, Describe(Tree(backup)));
+}
+
+// A source written again while it is copied: the copy may hold part of each content, so the attempt
+// changes nothing and says so; the next one copies the last content.
+TEST_F(BackupWriter, SourceWrittenDuringItsCopyIsCopiedAgain) {
+  HistoryCount = 2;
+  const std::string file = source + "\\draft.txt";
+  ASSERT_EQ(0u, WriteAndBackUp(file, "first"));
+  ASSERT_TRUE(WriteText(file, "second"));
+  fixture::SetLastWriteTime(file, SYSTEMTIME{2020, 1, 0, 2, 3, 4, 5, 0});
+  const std::string before = Describe(Tree(backup));
+  char target[kPathBytes];
+  ASSERT_TRUE(BackupPathOf(BackupRoot, file.c_str(), target));
+  {
+    RecordingPlatform platform;
+    platform.beforeCopy = [&file](const char*, const char*) { WriteText(file, "third"); };
+    EXPECT_EQ(kSourceChangedDuringCopy, BackupFile(file.c_str(), target));
+    EXPECT_EQ((std::vector<std::string>{"copy draft.txt > ~tmp", "delete ~tmp"}), platform.Log());
+  }
+  EXPECT_EQ(before, Describe(Tree(backup)));
+  ASSERT_EQ(0u, BackupFile(file.c_str(), target));
+  EXPECT_EQ("third", ReadText(target));
+  EXPECT_EQ("first", ReadText(backup + "\\" + Mirror() + "\\draft01.txt"));
 }
 
 TEST_F(BackupWriter, VanishedSourceIsFileNotFound) {

@@ -173,6 +173,22 @@ TEST_F(Drain, NeverCopiesFromTheBackupTree) {
   fixture::RemoveTree(backup + "0301");
 }
 
+// A file written again while the worker copies it stays pending, without a box, and the next drain
+// backs up its last content.
+TEST_F(Drain, AFileWrittenDuringItsCopyStaysPending) {
+  const std::string file = Queue("busy.txt", "old");
+  fixture::SetLastWriteTime(file, SYSTEMTIME{2020, 1, 0, 2, 3, 4, 5, 0});
+  platform.beforeCopy = [&file](const char*, const char*) { WriteText(file, "new"); };
+  PendingFiles.BackupAll();
+  EXPECT_EQ((std::vector<std::string>{file}), Pending());
+  EXPECT_FALSE(Exists(CopyOf("busy.txt")));
+  platform.beforeCopy = nullptr;
+  PendingFiles.BackupAll();
+  EXPECT_TRUE(Pending().empty());
+  EXPECT_EQ("new", ReadText(CopyOf("busy.txt")));
+  EXPECT_TRUE(boxes.empty());
+}
+
 // The drain gives way between two files once someone raised ListBusy.
 TEST_F(Drain, StopsBeforeTheNextEntryWhenListBusyIsRaised) {
   Queue("1.txt", "1");
