@@ -1,8 +1,6 @@
 // The worker: drains the pending list into the backup tree when the quiet timer wakes it.
 #include "worker.h"
 
-#include <atomic>
-
 #include "backup_writer.h"
 #include "engine.h"
 #include "pending_list.h"
@@ -12,20 +10,14 @@ namespace {
 constexpr UINT kProductNameString = 1;  // "Corvana", loaded without LanguageOffset
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  // 0x10030
 
-std::atomic<void (*)(DWORD)> errorHandler{nullptr};
-
-// Failures that pass by themselves: the entry stays for the next drain, without a word.
+// Failures that pass by themselves: the entry stays for the next drain, without a word. So does a file
+// written again while it was copied.
 bool IsPassingFailure(DWORD code) {
-  return code == ERROR_PATH_NOT_FOUND || code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
+  return code == ERROR_PATH_NOT_FOUND || code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+         code == kSourceChangedDuringCopy;
 }
 
-}  // namespace
-
-void ShowBackupError(DWORD code) {
-  if (void (*handler)(DWORD) = errorHandler.load()) {
-    handler(code);
-    return;
-  }
+void ShowSystemErrorBox(DWORD code) {
   char text[kPathBytes] = "";
   if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
                       nullptr)) {
@@ -39,7 +31,19 @@ void ShowBackupError(DWORD code) {
   MessageBoxA(nullptr, text, caption, kErrorBoxStyle);
 }
 
-void SetBackupErrorHandler(void (*handler)(DWORD code)) { errorHandler = handler; }
+class RealErrorBox : public BackupErrorBox {
+ public:
+  void Show(DWORD code) override { ShowSystemErrorBox(code); }
+};
+
+}  // namespace
+
+BackupErrorBox& BackupErrorBox::Real() {
+  static auto* box = new RealErrorBox;  // never destroyed: the worker runs until the process ends
+  return *box;
+}
+
+void ShowBackupError(DWORD code) { Seam<BackupErrorBox>::Get().Show(code); }
 
 void cFiles::BackupAll() {
   // WorkerIdle is already reset: a thread that raised ListBusy before this test has the list.

@@ -127,20 +127,29 @@ TEST_F(PendingList, EntriesBlankedOrClearedElsewhereAreSeen) {
   EXPECT_EQ((std::vector<std::string>{"U:\\b"}), Entries(list));
 }
 
-uint64_t EveryPathCollides(const char*, size_t) { return 42; }
-uint64_t ByLength(const char*, size_t length) { return length; }
+class EveryPathCollides : public PathHash {
+ public:
+  uint64_t Of(const char*, size_t) override { return 42; }
+};
+class ByLength : public PathHash {
+ public:
+  uint64_t Of(const char*, size_t length) override { return length; }
+};
 
 // The index finds paths by a hash of them; paths whose hashes collide are told apart by the entries
 // themselves, so the results, the order and the reuse of slots do not depend on the hash.
 TEST_F(PendingList, ResultsDoNotDependOnTheHash) {
+  EveryPathCollides everyPathCollides;
+  ByLength byLength;
   struct Hash {
     const char* what;
-    PathHash hash;
+    PathHash& hash;
   };
-  const Hash hashes[] = {{"default", nullptr}, {"every path collides", EveryPathCollides}, {"by length", ByLength}};
+  const Hash hashes[] = {
+      {"default", PathHash::Real()}, {"every path collides", everyPathCollides}, {"by length", byLength}};
   for (const Hash& h : hashes) {
     SCOPED_TRACE(h.what);
-    const PathHash previous = SetPathHash(h.hash);
+    SeamOverride<PathHash> hash(h.hash);
     cFiles list(2, 1);
     for (const char* path : {"U:\\a1", "U:\\b1", "U:\\c1", "U:\\d22"}) EXPECT_TRUE(Add(list, path));
     for (const char* path : {"u:\\A1", "U:\\B1", "U:\\c1", "U:\\D22"}) EXPECT_FALSE(Add(list, path)) << path;
@@ -166,7 +175,6 @@ TEST_F(PendingList, ResultsDoNotDependOnTheHash) {
     list.Clear();
     EXPECT_TRUE(Add(list, "U:\\a1")) << "an emptied list is indexed anew";
     EXPECT_FALSE(Add(list, "U:\\A1"));
-    SetPathHash(previous);
   }
 }
 
@@ -175,10 +183,12 @@ TEST_F(PendingList, ANewHashRebuildsTheIndex) {
   cFiles list(16, 8);
   ASSERT_TRUE(Add(list, "U:\\one.txt"));
   ASSERT_TRUE(Add(list, "U:\\two.txt"));
-  const PathHash previous = SetPathHash(ByLength);
-  EXPECT_FALSE(Add(list, "u:\\ONE.TXT"));
-  EXPECT_TRUE(Add(list, "U:\\six.txt"));
-  SetPathHash(previous);
+  {
+    ByLength byLength;
+    SeamOverride<PathHash> hash(byLength);
+    EXPECT_FALSE(Add(list, "u:\\ONE.TXT"));
+    EXPECT_TRUE(Add(list, "U:\\six.txt"));
+  }
   EXPECT_FALSE(Add(list, "U:\\six.txt"));
   EXPECT_FALSE(Add(list, "U:\\TWO.txt"));
   EXPECT_EQ(3, list.count);
