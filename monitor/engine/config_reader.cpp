@@ -9,6 +9,7 @@
 
 #include "engine.h"
 #include "folder_codes.h"
+#include "handles.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void ReadBackupSettings(char* path) {
 }
 
 void ReadFolders() {
-  HKEY shellFolders = OpenShellFolders();
+  UniqueRegKey shellFolders(OpenShellFolders());
   char key[16];
   char value[kConfigValueBytes];
   for (int n = 0;; ++n) {
@@ -91,7 +92,7 @@ void ReadFolders() {
         AddTo(ExcludedFolders, "?:\\Recycled");
         AddTo(ExcludedFolders, "?:\\Recycler");
       } else if (known) {
-        ResolveSpecialFolder(code, shellFolders, value);
+        ResolveSpecialFolder(code, shellFolders.get(), value);
       }
     }
     if (value[0] == 0) continue;
@@ -103,7 +104,6 @@ void ReadFolders() {
       ExcludedFolders.Add(value);
     }
   }
-  if (shellFolders) RegCloseKey(shellFolders);
 }
 
 void ReadTypes() {

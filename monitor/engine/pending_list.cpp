@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "long_name.h"
 
 namespace {
 

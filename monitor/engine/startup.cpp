@@ -1,5 +1,6 @@
 // Start and reload of the engine, driven by the main window on the GUI thread.
 #include "engine.h"
+#include "handles.h"
 #include "watcher.h"
 #include "worker.h"
 
@@ -9,11 +10,9 @@ void StartEngine(HWND window) {
   LoadList();
   WorkerIdle = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   WorkerWake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  HANDLE worker = CreateThread(nullptr, 0, WorkerThread, nullptr, 0, nullptr);
-  if (worker) {
-    SetThreadPriority(worker, THREAD_PRIORITY_LOWEST);
-    CloseHandle(worker);  // it runs for the life of the process
-  }
+  // The handle goes at once: the thread runs for the life of the process.
+  UniqueHandle worker(CreateThread(nullptr, 0, WorkerThread, nullptr, 0, nullptr));
+  if (worker) SetThreadPriority(worker.get(), THREAD_PRIORITY_LOWEST);
 }
 
 void ReloadEngine() {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "paths.h"
+
 class cFiles;
 
 // Size of the buffer of one batch of change records.
@@ -25,9 +27,9 @@ void StopWatchers();
 
 // What a watcher keeps from one batch to the next.
 struct WatchState {
-  char root[4];       // "X:\"
-  char path[260];     // the drive root "X:\" followed by the name of the current record
-  char oldName[260];  // the last renamed-from path: a rename split across two batches is still joined
+  char root[4];              // "X:\"
+  char path[kPathBytes];     // the drive root "X:\" followed by the name of the current record
+  char oldName[kPathBytes];  // the last renamed-from path: a rename split across two batches is still joined
 };
 void InitWatchState(WatchState& state, char letter);
 

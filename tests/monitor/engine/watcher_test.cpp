@@ -7,6 +7,7 @@
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "pending_list.h"
 
 namespace {
 
