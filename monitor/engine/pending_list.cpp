@@ -181,21 +181,24 @@ bool cFiles::AddFile(char* path) {
   return true;
 }
 
-void cFiles::RenameFile(const char* oldPath, char* newPath) {
-  if (oldPath[0] == '\0') return;
-  PendingListLock lock;
-  Index& index = IndexOf(this);
-  const uint64_t hash = HashOf(oldPath);
-  if (InStep(index, *this) && Find(index, *this, oldPath, hash) < 0) return;  // not queued: nothing to follow
-  {
-    PendingListHold hold;
-    Resync(index, *this);
-    const int32_t slot = Find(index, *this, oldPath, hash);
-    if (slot < 0) return;
-    Forget(index, slot);
-    BlankEntry(*this, slot);
+bool cFiles::RenameFile(const char* oldPath, char* newPath) {
+  if (oldPath[0] != '\0') {
+    PendingListLock lock;
+    Index& index = IndexOf(this);
+    const uint64_t hash = HashOf(oldPath);
+    if (!InStep(index, *this) || Find(index, *this, oldPath, hash) >= 0) {
+      PendingListHold hold;
+      Resync(index, *this);
+      const int32_t slot = Find(index, *this, oldPath, hash);
+      if (slot >= 0) {
+        Forget(index, slot);
+        BlankEntry(*this, slot);
+      }
+    }
   }
-  AddFile(newPath);
+  // Queued like a modified file whether or not the old name was: a file renamed or moved in from
+  // elsewhere on the drive gets no write of its own. A pending entry's freed slot is the first taken.
+  return AddFile(newPath);
 }
 
 PathHash SetPathHash(PathHash hash) {

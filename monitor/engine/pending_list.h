@@ -17,8 +17,9 @@ class cFiles : public cString {
   // Queues a path (the caller's 260-byte buffer, converted to its long form in place) unless it is
   // queued already or fails IsQueueable; true when newly queued.
   bool AddFile(char* path);
-  // Lets a queued entry follow a rename; a rename of a file not queued queues nothing.
-  void RenameFile(const char* oldPath, char* newPath);
+  // A rename: a pending entry of the old name is blanked, and the new name is queued as AddFile
+  // queues it (so a queued entry follows the rename). True when the new name was newly queued.
+  bool RenameFile(const char* oldPath, char* newPath);
   // One drain; called only by the worker (worker.cpp).
   void BackupAll();
 

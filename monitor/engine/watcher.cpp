@@ -67,7 +67,7 @@ void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes, cFile
         lstrcpynA(state.oldName, state.path, sizeof state.oldName);
         break;
       case FILE_ACTION_RENAMED_NEW_NAME:
-        list.RenameFile(state.oldName, state.path);
+        if (list.RenameFile(state.oldName, state.path)) QuietCountdown = 2;
         break;
       default:  // added, removed: a new file is queued through the first write it gets
         break;

@@ -33,7 +33,8 @@ struct WatchState {
 };
 void InitWatchState(WatchState& state, char letter);
 
-// Handles one batch of change records (bytes of buffer filled by the platform) for list: modified
-// files are queued (QuietCountdown 2 when newly queued), renames let queued entries follow. Drops the
+// Handles one batch of change records (bytes of buffer filled by the platform) for list: modified files
+// and the new names of renames are queued (QuietCountdown 2 when newly queued); a queued entry
+// follows its rename. Drops the
 // whole batch when bytes is 0 (the platform lost changes) or Mode is Stop.
 void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes, cFiles& list);
