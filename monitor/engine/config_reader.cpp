@@ -10,6 +10,7 @@
 #include "engine.h"
 #include "folder_codes.h"
 #include "handles.h"
+#include "wake_schedule.h"
 
 namespace {
 
@@ -71,6 +72,12 @@ void ReadBackupSettings(char* path) {
   // A name without a folder would make the profile functions look in the Windows directory.
   const int history = IniPath[0] != 0 ? static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "HIS", 0, IniPath)) : 0;
   HistoryCount = history > 0 ? history : 0;
+  // Not shown by the configuration program: seconds between the worker's retries of pending files
+  // (and the longest wait of a new one), for machines and tests that want them short.
+  const int retrySeconds =
+      IniPath[0] != 0 ? static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "RETRY", 0, IniPath)) : 0;
+  const DWORD retryMs = retrySeconds > 0 && retrySeconds < 86400 ? static_cast<DWORD>(retrySeconds) * 1000 : 0;
+  SetWakePeriods(retryMs, retryMs);
   DatedFolders = HasValue("DATE") ? 1 : 0;
   CompressOld = HasValue("COMPRESS") ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 
 #include "engine.h"
 #include "long_name.h"
+#include "wake_schedule.h"
 
 namespace {
 
@@ -177,6 +178,7 @@ bool cFiles::AddFile(char* path) {
     lstrcpynA(items[slot], path, kPathBytes);
     Remember(index, slot, hash);  // the copy keeps what HashOf looked at
   }
+  NoteNewlyQueued(GetTickCount());
   RequestFileListRefresh();
   return true;
 }

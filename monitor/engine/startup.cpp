@@ -1,6 +1,7 @@
 // Start and reload of the engine, driven by the main window on the GUI thread.
 #include "engine.h"
 #include "handles.h"
+#include "wake_schedule.h"
 #include "watcher.h"
 #include "worker.h"
 
@@ -8,6 +9,8 @@ void StartEngine(HWND window) {
   MainWnd = window;
   LoadConfiguration();
   LoadList();
+  NoteWorkerWoken(GetTickCount());  // the periods of the wake schedule count from the start
+  WakeSoonIfPending();              // files restored from the last run go out after one quiet period
   WorkerIdle = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   WorkerWake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   // The handle goes at once: the thread runs for the life of the process.
@@ -21,5 +24,6 @@ void ReloadEngine() {
     StopWatchers();  // no watcher is inside a list operation afterwards
     LoadConfiguration();
   }
+  WakeSoonIfPending();       // the entries kept by the reload
   RequestFileListRefresh();  // entries that no longer qualify are gone from the list
 }
