@@ -5,6 +5,7 @@
 
 #include "backup_writer.h"
 #include "engine.h"
+#include "handles.h"
 #include "pending_list.h"
 
 namespace {
@@ -13,6 +14,25 @@ constexpr UINT kProductNameString = 1;  // "Corvana", loaded without LanguageOff
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  // 0x10030
 
 std::atomic<void (*)(DWORD)> errorHandler{nullptr};
+std::atomic<bool> boxOpen{false};
+
+// The box has a thread of its own, so that the worker goes on draining while it is open.
+DWORD WINAPI ErrorBoxThread(LPVOID argument) {
+  const DWORD code = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(argument));
+  char text[kPathBytes] = "";
+  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
+                      nullptr)) {
+    wsprintfA(text, "%lu", code);
+  }
+  char caption[64];
+  if (!LoadStringA(GetModuleHandleA(nullptr), kProductNameString, caption, sizeof caption)) {
+    lstrcpyA(caption, "Corvana");
+  }
+  // No owner window: the box runs its own loop on this thread and never waits for the GUI thread.
+  MessageBoxA(nullptr, text, caption, kErrorBoxStyle);
+  boxOpen = false;
+  return 0;
+}
 
 // Failures that pass by themselves: the entry stays for the next drain, without a word.
 bool IsPassingFailure(DWORD code) {
@@ -26,18 +46,14 @@ void ShowBackupError(DWORD code) {
     handler(code);
     return;
   }
-  char text[kPathBytes] = "";
-  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
-                      nullptr)) {
-    wsprintfA(text, "%lu", code);
-  }
-  char caption[64];
-  if (!LoadStringA(GetModuleHandleA(nullptr), kProductNameString, caption, sizeof caption)) {
-    lstrcpyA(caption, "Corvana");
-  }
-  // No owner window: the box runs its own loop on this thread and never waits for the GUI thread.
-  MessageBoxA(nullptr, text, caption, kErrorBoxStyle);
+  // At most one box at a time: while one is open, further failures are not shown.
+  if (boxOpen.exchange(true)) return;
+  UniqueHandle thread(
+      CreateThread(nullptr, 0, ErrorBoxThread, reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(code)), 0, nullptr));
+  if (!thread) boxOpen = false;
 }
+
+bool ErrorBoxOpen() { return boxOpen; }
 
 void SetBackupErrorHandler(void (*handler)(DWORD code)) { errorHandler = handler; }
 

@@ -7,9 +7,12 @@
 // for WorkerWake; drains PendingFiles (BackupAll) when woken in Active mode. Never returns.
 DWORD WINAPI WorkerThread(LPVOID);
 
-// The one error box of the monitor: the system's text for code, caption "Corvana", shown on the
-// calling (worker) thread without an owner window, so it never waits for the GUI thread.
+// The one error box of the monitor: the system's text for code, caption "Corvana", without an owner
+// window, shown from a thread of its own so that neither the worker nor the GUI thread waits for it.
+// At most one is open at a time: a failure while one is open shows nothing more.
 void ShowBackupError(DWORD code);
+// True while the box is open.
+bool ErrorBoxOpen();
 
 // Replaces the error box (tests count the boxes instead of pressing OK); nullptr restores it.
 void SetBackupErrorHandler(void (*handler)(DWORD code));
