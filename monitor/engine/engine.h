@@ -105,6 +105,9 @@ void RequestFileListRefresh();
 // Start, reload and end, driven by the main window on the GUI thread.
 void StartEngine(HWND window);
 void ReloadEngine();
+// The end of the program: stops the watchers (within a bound; those that did not end are left in
+// WatcherThreads) and saves the list, which stays held.
+void EndEngine();
 void SaveList();  // PendingFiles.SaveList()
 void LoadList();  // PendingFiles.LoadList()
 

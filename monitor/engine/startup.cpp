@@ -5,6 +5,12 @@
 #include "watcher.h"
 #include "worker.h"
 
+namespace {
+
+constexpr DWORD kEndWatchersBoundMs = 5000;
+
+}  // namespace
+
 void StartEngine(HWND window) {
   MainWnd = window;
   LoadConfiguration();
@@ -26,4 +32,11 @@ void ReloadEngine() {
   }
   WakeSoonIfPending();       // the entries kept by the reload
   RequestFileListRefresh();  // entries that no longer qualify are gone from the list
+}
+
+void EndEngine() {
+  // The watchers go first, as at a reload, so that none is queueing while the list is saved or after
+  // the process has begun to free it.
+  StopWatchers(kEndWatchersBoundMs);
+  SaveList();
 }

@@ -106,19 +106,33 @@ DWORD WINAPI WatchDrive(LPVOID letterArgument) {
   return 1;
 }
 
-void StopWatchers() {
+bool StopWatchers(DWORD boundMs) {
   SetEvent(StopEvent());
+  const DWORD started = GetTickCount();
+  int32_t left = 0;
   for (int32_t i = 0; i < WatcherCount && i < kMaxWatchers; ++i) {
     UniqueHandle thread(std::exchange(WatcherThreads[i], nullptr));
     if (!thread) continue;
     // A watcher blocked in its wait is released by cancelling that wait. One that is between two waits
     // sees the stop event before its next wait; one that had not reached the wait yet when the cancel came
     // gets the next one.
-    while (WaitForSingleObject(thread.get(), 0) == WAIT_TIMEOUT) {
+    bool ended = false;
+    for (;;) {
+      if (WaitForSingleObject(thread.get(), 0) != WAIT_TIMEOUT) {
+        ended = true;
+        break;
+      }
+      if (boundMs != INFINITE && GetTickCount() - started >= boundMs) break;
       CancelSynchronousIo(thread.get());
-      if (WaitForSingleObject(thread.get(), kCancelRetryMs) == WAIT_OBJECT_0) break;
+      if (WaitForSingleObject(thread.get(), kCancelRetryMs) == WAIT_OBJECT_0) {
+        ended = true;
+        break;
+      }
     }
+    if (!ended) WatcherThreads[left++] = thread.release();  // still running: kept in the table
   }
-  WatcherCount = 0;
-  ResetEvent(StopEvent());
+  WatcherCount = left;
+  // A watcher that still runs must go on seeing the stop event.
+  if (left == 0) ResetEvent(StopEvent());
+  return left == 0;
 }

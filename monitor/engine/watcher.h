@@ -19,11 +19,13 @@ DWORD WINAPI WatchDrive(LPVOID letter);
 
 // Ends every thread in WatcherThreads, waits for each, closes the handles, clears the table and sets
 // WatcherCount to 0. A watcher blocked in its wait for changes is released by cancelling that wait;
-// one busy queueing a file finishes that file first. No watcher touches a list after this returns.
+// one busy queueing a file finishes that file first. No watcher touches a list after this returns true.
+// With a bound (ms, for all of them together), watchers that have not ended by then stay in the table
+// and keep being told to stop; the result is then false.
 // GUI thread; a PendingListHold of the caller goes on holding the list meanwhile.
 // Requires: the caller holds neither the pending-list lock nor the filter lock (a watcher may need them
 // to finish the file it is queueing).
-void StopWatchers();
+bool StopWatchers(DWORD boundMs = INFINITE);
 
 // What a watcher keeps from one batch to the next.
 struct WatchState {

@@ -101,6 +101,9 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       QuietTick();
       break;
     case WM_DESTROY:
+      RemoveIcon();
+      EndEngine();
+      break;
     case WM_QUERYENDSESSION:
       EndSequence();
       break;

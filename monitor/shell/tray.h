@@ -41,7 +41,8 @@ class TnaWnd : public MainWindow {
   void ShowPopupMenu();
   void AddIcon();
   void RemoveIcon();
-  // Removes the icon and saves the pending list: the window is going, or the session may end.
+  // Removes the icon and saves the pending list: the session may end. (When the window goes, the
+  // engine is ended as well.)
   void EndSequence();
 
   UINT taskbarCreated = 0;  // registered message of a restarted shell

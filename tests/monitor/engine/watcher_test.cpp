@@ -178,6 +178,26 @@ TEST_F(Watcher, StoppingLeavesTheCallersListHeld) {
   WorkerIdle = nullptr;
 }
 
+// At the end the stop has a bound: a watcher that does not end in time stays in the table, told to
+// stop, and a later stop without bound still ends it.
+TEST_F(Watcher, StoppingWithABoundLeavesAWatcherThatDoesNotEnd) {
+  WatcherThreads[0] = CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        Sleep(2500);  // busy elsewhere, deaf to the cancel
+        return 1;
+      },
+      nullptr, 0, nullptr);
+  WatcherCount = 1;
+  const DWORD started = GetTickCount();
+  EXPECT_FALSE(StopWatchers(300));
+  EXPECT_LT(GetTickCount() - started, 2000u);
+  EXPECT_EQ(1, WatcherCount);
+  EXPECT_NE(nullptr, WatcherThreads[0]);
+  EXPECT_TRUE(StopWatchers());
+  EXPECT_EQ(0, WatcherCount);
+}
+
 // The real thread on the mapped drive U: (Wine reports changes only in folders made after the watch
 // began, so the folder is made afterwards).
 TEST_F(Watcher, WatchesTheDriveUntilStopped) {
