@@ -3,16 +3,23 @@
 #include <windows.h>
 
 #include "engine.h"
+#include "handles.h"
 #include "tray.h"
 
 namespace {
 
 constexpr WORD kPrimaryLanguageMask = 0x3ff;  // the low 10 bits of a locale identifier
 constexpr int kEnglishOffset = 1000;
+const char kInstanceMutex[] = "_corvmonlock";
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  // Before anything else: two monitors started at the same moment would both miss the other's window.
+  // The mutex is held for the whole run and goes with the process.
+  SetLastError(ERROR_SUCCESS);
+  UniqueHandle instanceLock(CreateMutexA(nullptr, FALSE, kInstanceMutex));
+  if (!instanceLock || GetLastError() == ERROR_ALREADY_EXISTS) return 0;  // another monitor runs
   AppInstance = instance;
   TnaWnd trayWindow;  // the one window of the run
   // Every German variant (Germany, Austria, Switzerland, Liechtenstein, Luxembourg) reads German.
@@ -20,5 +27,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Another monitor runs: leave it alone and end without a word.
   if (FindWindowA(trayWindow.ClassName(), nullptr)) return 0;
   trayWindow.Run(nullptr, "");
+  // A watcher that did not end in time must not meet the destruction of the lists it uses: end the
+  // process here, which stops every thread before anything static is destroyed.
+  if (WatcherCount != 0) ExitProcess(0);
   return 0;
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine.h"
+#include "long_name.h"
+#include "wake_schedule.h"
 
 namespace {
 
@@ -189,25 +191,29 @@ bool cFiles::AddFile(char* path) {
     lstrcpynA(items[slot], path, kPathBytes);
     Remember(index, slot, hash);  // the copy keeps what HashOf looked at
   }
+  NoteNewlyQueued(GetTickCount());
   RequestFileListRefresh();
   return true;
 }
 
-void cFiles::RenameFile(const char* oldPath, char* newPath) {
-  if (oldPath[0] == '\0') return;
-  PendingListLock lock;
-  Index& index = IndexToChange(this);
-  const uint64_t hash = HashOf(index, oldPath);
-  if (InStep(index, *this) && Find(index, *this, oldPath, hash) < 0) return;  // not queued: nothing to follow
-  {
-    PendingListHold hold;
-    Resync(index, *this);
-    const int32_t slot = Find(index, *this, oldPath, hash);
-    if (slot < 0) return;
-    Forget(index, slot);
-    BlankEntry(*this, slot);
+bool cFiles::RenameFile(const char* oldPath, char* newPath) {
+  if (oldPath[0] != '\0') {
+    PendingListLock lock;
+    Index& index = IndexToChange(this);
+    const uint64_t hash = HashOf(index, oldPath);
+    if (!InStep(index, *this) || Find(index, *this, oldPath, hash) >= 0) {
+      PendingListHold hold;
+      Resync(index, *this);
+      const int32_t slot = Find(index, *this, oldPath, hash);
+      if (slot >= 0) {
+        Forget(index, slot);
+        BlankEntry(*this, slot);
+      }
+    }
   }
-  AddFile(newPath);
+  // Queued like a modified file whether or not the old name was: a file renamed or moved in from
+  // elsewhere on the drive gets no write of its own. A pending entry's freed slot is the first taken.
+  return AddFile(newPath);
 }
 
 PathHash& PathHash::Real() {

@@ -122,6 +122,9 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       UpdateTip();
       break;
     case WM_DESTROY:
+      RemoveIcon();
+      EndEngine();
+      break;
     case WM_QUERYENDSESSION:
       EndSequence();
       break;

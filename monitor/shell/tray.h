@@ -43,7 +43,8 @@ class TnaWnd : public MainWindow {
   void RemoveIcon();
   // Shows a running catch-up scan and its progress in the tip, or the product name.
   void UpdateTip();
-  // Removes the icon and saves the pending list: the window is going, or the session may end.
+  // Removes the icon and saves the pending list: the session may end. (When the window goes, the
+  // engine is ended as well.)
   void EndSequence();
 
   UINT taskbarCreated = 0;  // registered message of a restarted shell

@@ -99,7 +99,7 @@ TEST_F(PendingList, RenameLetsTheEntryFollow) {
        "U:\\report.doc",
        {"U:\\p0", "U:\\report.doc", "U:\\p2"}},
       {"an earlier free slot comes first", {"U:\\p0", "U:\\A", "U:\\p2"}, 0, "u:\\a", "U:\\B", {"U:\\B", "", "U:\\p2"}},
-      {"a file not queued queues nothing", {"U:\\p0"}, -1, "U:\\other", "U:\\B", {"U:\\p0"}},
+      {"a file not queued is queued under its new name", {"U:\\p0"}, -1, "U:\\other", "U:\\B", {"U:\\p0", "U:\\B"}},
       {"a new name in an excluded folder is dropped", {"U:\\p0", "U:\\A"}, -1, "U:\\A", "U:\\TEMP\\A", {"U:\\p0", ""}},
       {"a new name already queued stays once", {"U:\\A", "U:\\B"}, -1, "U:\\A", "U:\\B", {"", "U:\\B"}},
   };
@@ -165,12 +165,14 @@ TEST_F(PendingList, ResultsDoNotDependOnTheHash) {
     Rename(list, "u:\\c1", "U:\\f1");
     Rename(list, "U:\\never", "U:\\g1");
     Rename(list, "U:\\a2", "U:\\B1");
-    EXPECT_EQ((std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "", "U:\\b1"}), Entries(list));
+    EXPECT_EQ((std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "", "U:\\b1", "U:\\g1"}),
+              Entries(list));
     EXPECT_FALSE(Add(list, "U:\\F1"));
     EXPECT_TRUE(Add(list, "U:\\c1"));
     EXPECT_TRUE(Add(list, "U:\\a2"));
-    EXPECT_EQ((std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "U:\\c1", "U:\\b1", "U:\\a2"}),
-              Entries(list));
+    EXPECT_EQ(
+        (std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "U:\\c1", "U:\\b1", "U:\\g1", "U:\\a2"}),
+        Entries(list));
 
     list.Clear();
     EXPECT_TRUE(Add(list, "U:\\a1")) << "an emptied list is indexed anew";

@@ -9,6 +9,7 @@
 
 #include "config_reader.h"
 #include "engine.h"
+#include "pending_list.h"
 #include "file_list_log.h"
 #include "recording_fakes.h"
 
@@ -137,6 +138,26 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
   EXPECT_TRUE(WaitUntil([] { return Pending().empty(); }, 60000));
   EXPECT_TRUE(Exists("U:\\BACKUP\\T\\Many\\f399.txt"));
   FileListDlg = nullptr;
+
+  // The end: the watchers are stopped before the list is saved, and the list stays held.
+  WriteIni("[BACKUP]\r\npath=U:\\BACKUP\r\nDISKS=CU\r\n");
+  ReloadEngine();
+  ASSERT_EQ(1, WatcherCount);
+  WriteText("T:\\Saved\\a.txt", "a again");
+  char again[kPathBytes] = "T:\\Saved\\a.txt";
+  PendingFiles.AddFile(again);
+  EndEngine();
+  EXPECT_EQ(0, WatcherCount);
+  EXPECT_EQ(nullptr, WatcherThreads[0]);
+  EXPECT_TRUE(ListBusy.load());
+  HANDLE log2 = CreateFileA(log, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, log2);
+  char text[64] = "";
+  DWORD got = 0;
+  ReadFile(log2, text, sizeof text - 1, &got, nullptr);
+  CloseHandle(log2);
+  EXPECT_STREQ("T:\\Saved\\a.txt\r\n", text);
+  ReleaseKeptPendingList();
 }
 
 }  // namespace
