@@ -4,6 +4,7 @@
 
 #include "engine.h"
 #include "tray.h"
+#include "versions_request.h"
 
 namespace {
 
@@ -12,13 +13,17 @@ constexpr int kEnglishOffset = 1000;
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   AppInstance = instance;
   TnaWnd trayWindow;  // the one window of the run
   // Every German variant (Germany, Austria, Switzerland, Liechtenstein, Luxembourg) reads German.
   LanguageOffset = (GetUserDefaultLCID() & kPrimaryLanguageMask) == LANG_GERMAN ? 0 : kEnglishOffset;
-  // Another monitor runs: leave it alone and end without a word.
-  if (FindWindowA(trayWindow.ClassName(), nullptr)) return 0;
+  VersionsRequestOf(commandLine, StartupVersionsPath);
+  // Another monitor runs: leave it alone and end without a word, handing it a versions request.
+  if (HWND running = FindWindowA(trayWindow.ClassName(), nullptr)) {
+    if (!StartupVersionsPath.empty()) HandOverVersionsRequest(running, StartupVersionsPath);
+    return 0;
+  }
   trayWindow.Run(nullptr, "");
   return 0;
 }

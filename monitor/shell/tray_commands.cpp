@@ -14,6 +14,7 @@
 #include "program_folder.h"
 #include "resource_ids.h"
 #include "tray.h"
+#include "versions_dialog.h"
 
 // Raised while a command runs on the GUI thread; a command that arrives through a nested message loop
 // (the about box) is dropped meanwhile.
@@ -110,6 +111,9 @@ void TnaWnd::OnCommand(int id) {
       break;
     case CMD_BACKUP_FOLDER:
       ShowBackupFolder();
+      break;
+    case CMD_VERSIONS:
+      ShowVersionsWindow(hwnd, "");
       break;
     case CMD_SUSPEND:
       SavedMode = Mode;
