@@ -106,9 +106,7 @@ void AddArchived(std::vector<StoredVersion>& out, const std::string& archive, co
     StoredVersion v;
     v.place = VersionPlace::kArchived;
     v.file = archive;
-    v.readable = false;
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExA(archive.c_str(), GetFileExInfoStandard, &data)) v.written = data.ftLastWriteTime;
+    v.readable = false;  // no time of its own: listed after everything with one
     out.push_back(v);
   }
 }
