@@ -1,11 +1,14 @@
 #include "tray.h"
 
+#include <cstring>
+
 #include "catchup_runner.h"
 #include "catchup_schedule.h"
 #include "engine.h"
 #include "list_dialog.h"
 #include "quiet_timer.h"
 #include "resource_ids.h"
+#include "tray_tip.h"
 #include "versions_dialog.h"
 #include "versions_request.h"
 
@@ -53,6 +56,19 @@ void TnaWnd::AddIcon() {
   iconShown = Shell_NotifyIconA(NIM_ADD, &notifyData) != FALSE;
   // A shell that announces itself while it still shows the icon refuses a second one: update it instead.
   if (!iconShown) iconShown = Shell_NotifyIconA(NIM_MODIFY, &notifyData) != FALSE;
+}
+
+void TnaWnd::UpdateTip() {
+  char scanning = 0;
+  uint64_t checked = 0;
+  if (!CatchUpStatus(&scanning, &checked)) scanning = 0;
+  char tip[kTipChars];
+  FormatTrayTip(scanning, checked, LanguageOffset, tip, sizeof tip);
+  if (scanning == 0) LoadText(IDS_PRODUCT, tip, kTipChars);
+  if (std::strcmp(tip, notifyData.szTip) == 0) return;  // an idle tick costs the shell nothing
+  lstrcpynA(notifyData.szTip, tip, kTipChars);
+  notifyData.uFlags = NIF_TIP;
+  Shell_NotifyIconA(NIM_MODIFY, &notifyData);
 }
 
 void TnaWnd::RemoveIcon() {
@@ -122,6 +138,7 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
       QuietTick();
+      UpdateTip();
       break;
     case WM_DESTROY:
     case WM_QUERYENDSESSION:

@@ -48,6 +48,8 @@ class TnaWnd : public MainWindow {
   void ShowPopupMenu();
   void AddIcon();
   void RemoveIcon();
+  // Shows a running catch-up scan and its progress in the tip, or the product name.
+  void UpdateTip();
   // Removes the icon and saves the pending list: the window is going, or the session may end.
   void EndSequence();
 

@@ -11,6 +11,7 @@
 #include "handles.h"
 #include "help_file.h"
 #include "list_dialog.h"
+#include "lost_changes_log.h"
 #include "program_folder.h"
 #include "resource_ids.h"
 #include "tray.h"
@@ -66,6 +67,23 @@ void ShowBackupFolder() {
   StartProgram(explorer, commandLine);
 }
 
+// The record of missed changes in Notepad, by its full path in the system folder; an empty record is
+// made first, so that Notepad never asks whether to create one.
+void ShowMissedChanges() {
+  char log[kPathBytes];
+  if (!LostChangesLogPath(log) || std::strchr(log, '"')) return;
+  const UniqueFile made(CreateFileA(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  char notepad[MAX_PATH];
+  const UINT n = GetSystemDirectoryA(notepad, MAX_PATH);
+  const char kName[] = "\\notepad.exe";
+  if (n == 0 || n + sizeof kName > MAX_PATH) return;
+  std::memcpy(notepad + n, kName, sizeof kName);
+  char commandLine[2 * MAX_PATH + 8];
+  snprintf(commandLine, sizeof commandLine, "\"%s\" \"%s\"", notepad, log);
+  StartProgram(notepad, commandLine);
+}
+
 void ShowHomepage(HWND owner) {
   char address[kHomepageChars + 1];
   if (LoadText(IDS_HOMEPAGE + LanguageOffset, address, sizeof address) <= 0) return;
@@ -111,6 +129,9 @@ void TnaWnd::OnCommand(int id) {
       break;
     case CMD_BACKUP_FOLDER:
       ShowBackupFolder();
+      break;
+    case CMD_MISSED_CHANGES:
+      ShowMissedChanges();
       break;
     case CMD_VERSIONS:
       ShowVersionsWindow(hwnd, "");

@@ -26,9 +26,11 @@ class FileListTest(unittest.TestCase):
         cls.m.close()
 
     def setUp(self):
-        # Each test starts from an empty list.
-        if os.path.exists(self.files_log()):
-            os.unlink(self.files_log())
+        # Each test starts from an empty list, as a first start: no catch-up of the previous test's files.
+        for name in ("files.log", "watched.log"):
+            path = self.m.prefix.appdata("corvan", name)
+            if os.path.exists(path):
+                os.unlink(path)
 
     def tearDown(self):
         self.m.stop()
