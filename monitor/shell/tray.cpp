@@ -9,6 +9,8 @@
 #include "quiet_timer.h"
 #include "resource_ids.h"
 #include "tray_tip.h"
+#include "versions_dialog.h"
+#include "versions_request.h"
 
 namespace {
 
@@ -102,6 +104,23 @@ void TnaWnd::ShowPopupMenu() {
   PostMessageA(hwnd, WM_MOUSEMOVE, 0, 0);
 }
 
+void TnaWnd::OnStart() {
+  if (!StartupVersionsPath.empty()) ShowVersionsWindow(hwnd, StartupVersionsPath);
+}
+
+LRESULT TnaWnd::OnCopyData(const COPYDATASTRUCT* data) {
+  if (!data || data->dwData != kVersionsHandOver || !data->lpData || data->cbData == 0 ||
+      data->cbData > static_cast<DWORD>(kPathBytes))
+    return FALSE;
+  const char* text = static_cast<const char*>(data->lpData);
+  if (text[data->cbData - 1] != '\0') return FALSE;  // only a whole, terminated path
+  std::string path(text);
+  // Opened after this message has been answered: the sender does not wait for the window.
+  PostMessageA(hwnd, kMsgShowVersions, 0, 0);
+  handedOverPath = path;
+  return TRUE;
+}
+
 void TnaWnd::OnTrayMouse(UINT mouseMessage) {
   switch (mouseMessage) {
     case WM_LBUTTONDOWN:
@@ -141,6 +160,11 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case ReloadMessage:
       OnReload();
+      break;
+    case WM_COPYDATA:
+      return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case kMsgShowVersions:
+      ShowVersionsWindow(hwnd, handedOverPath);
       break;
     case kMsgRefreshFileList:
       ServeFileListRefreshRequest();

@@ -15,6 +15,7 @@
 #include "program_folder.h"
 #include "resource_ids.h"
 #include "tray.h"
+#include "versions_dialog.h"
 
 // Raised while a command runs on the GUI thread; a command that arrives through a nested message loop
 // (the about box) is dropped meanwhile.
@@ -139,6 +140,9 @@ void TnaWnd::OnCommand(int id) {
       break;
     case CMD_MISSED_CHANGES:
       ShowMissedChanges();
+      break;
+    case CMD_VERSIONS:
+      ShowVersionsWindow(hwnd, "");
       break;
     case CMD_SUSPEND:
       SavedMode = Mode;

@@ -76,9 +76,8 @@ class FileListTest(unittest.TestCase):
         h.xdotool("type", "--delay", 30, "T:\\saved list")
         h.key("Return")
         saved = os.path.join(self.m.drive, "saved list.log")
-        h.wait_for(lambda: os.path.exists(saved), 15, what="the saved list")
-        time.sleep(0.5)
-        self.assertEqual(read(saved), b"".join(p.encode() + b"\r\n" for p in paths))
+        expected = b"".join(p.encode() + b"\r\n" for p in paths)
+        h.wait_for(lambda: os.path.exists(saved) and read(saved) == expected, 15, what="the saved list")
 
         # Delete list empties the list and disables Save.
         self.m.click_control(dialog, DELETE_BUTTON)

@@ -224,7 +224,6 @@ HWND FindErrorBox() { return FindWindowA("#32770", "Corvana"); }
 // The real box: the call returns at once, a second failure while it is open shows no second box, and
 // once closed the next failure shows one again.
 TEST(ErrorBox, IsShownFromAThreadOfItsOwnOneAtATime) {
-  SetBackupErrorHandler(nullptr);
   const DWORD started = GetTickCount();
   ShowBackupError(ERROR_DISK_FULL);
   EXPECT_LT(GetTickCount() - started, 2000u) << "the caller waited for the box";
