@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "handles.h"
 #include "wake_schedule.h"
+#include "watched_drives.h"
 #include "watcher.h"
 #include "worker.h"
 
@@ -33,7 +34,7 @@ void ReloadEngine() {
     StopWatchers();  // no watcher is inside a list operation afterwards
     LoadConfiguration();
   }
-  WakeSoonIfPending();       // the entries kept by the reload
+  WakeSoonIfPending();  // the entries kept by the reload
   CatchUpAfterReload();
   RequestFileListRefresh();  // entries that no longer qualify are gone from the list
 }
@@ -41,7 +42,9 @@ void ReloadEngine() {
 void EndEngine() {
   // The watchers go first, as at a reload, so that none is queueing while the list is saved or after
   // the process has begun to free it.
+  char live[kMaxWatchers + 1];
+  LiveWatchedLetters(live);
   StopWatchers(kEndWatchersBoundMs);
-  CatchUpAtEnd();
+  CatchUpAtEnd(live);
   SaveList();
 }
