@@ -130,7 +130,8 @@ class MemberRead(unittest.TestCase):
         name = "C/Data/report.doc"
         with zipfile.ZipFile(self.archive) as z:
             info = z.getinfo(name)
-        data = bytearray(open(self.archive, "rb").read())
+        with open(self.archive, "rb") as f:
+            data = bytearray(f.read())
         start = info.header_offset + 30 + len(name)
         data[start + info.compress_size // 2] ^= 0x20
         with open(os.path.join(self.drive, "damaged.zip"), "wb") as f:
