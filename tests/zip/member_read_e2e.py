@@ -6,6 +6,7 @@ A damaged member is refused and leaves the target as it was."""
 import os
 import random
 import shutil
+import subprocess
 import sys
 import time
 import unittest
@@ -17,6 +18,7 @@ import corvharness as h  # noqa: E402
 ZIPTOOL = os.path.join(h.test_bin_dir(), "ziptool.exe")
 DLL = "C:\\corvana\\zip.dll"
 DAMAGED = 22  # the member's data does not decode to its CRC-32 and size
+TARGET_FAILED = 24  # the extracted file cannot be written or put in place
 
 
 def text(n, seed):
@@ -147,6 +149,27 @@ class MemberRead(unittest.TestCase):
         with open(os.path.join(folder, "report.doc"), "rb") as f:
             self.assertEqual(f.read(), b"the current file")
         self.assertEqual(sorted(os.listdir(folder)), ["one.txt", "report.doc"])
+
+    def test_a_full_disk_leaves_the_target_as_it_was(self):
+        mount_dir = os.path.join(h.test_root(), "small-disk-%s" % self.prefix.group)
+        os.makedirs(mount_dir, exist_ok=True)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", mount_dir],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        if not mounted:
+            self.skipTest("cannot mount a small tmpfs here (needs root)")
+        try:
+            self.prefix.map_drive("m", mount_dir)
+            with open(os.path.join(mount_dir, "zeros.bin"), "wb") as f:
+                f.write(b"the current file")
+            lines = self.tool("extract", DLL, "T:\\day.zip", "C/Data/zeros.bin", "M:\\zeros.bin")
+            self.assertIn(["extract", "C/Data/zeros.bin", str(TARGET_FAILED)], lines)
+            with open(os.path.join(mount_dir, "zeros.bin"), "rb") as f:
+                self.assertEqual(f.read(), b"the current file")
+            self.assertEqual(os.listdir(mount_dir), ["zeros.bin"])
+        finally:
+            self.prefix.unmap_drive("m")
+            self.prefix.kill_server()
+            subprocess.run(["umount", mount_dir], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 if __name__ == "__main__":
