@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus_files.h"
 #include "deflate.h"
 #include "input_reader.h"
 
@@ -23,23 +24,6 @@ struct CorpusFile {
 
 const char* const kKinds[] = {"text", "binary", "compressed"};
 constexpr int kKindCount = 3;
-
-void collect(const std::string& folder, int kind, std::vector<CorpusFile>& files) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    std::string name = fd.cFileName;
-    if (name == "." || name == "..") continue;
-    std::string path = folder + "\\" + name;
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      collect(path, kind, files);
-    } else {
-      files.push_back({path, kind});
-    }
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
-}
 
 struct Totals {
   double seconds[kKindCount + 1] = {};
@@ -64,7 +48,11 @@ int main(int argc, char** argv) {
   std::string out_path = argc > 3 ? argv[3] : root + "\\bench-output.tmp";
 
   std::vector<CorpusFile> files;
-  for (int k = 0; k < kKindCount; k++) collect(root + "\\" + kKinds[k], k, files);
+  for (int k = 0; k < kKindCount; k++) {
+    std::vector<std::string> paths;
+    bench::collect_files(root + "\\" + kKinds[k], paths);
+    for (const std::string& path : paths) files.push_back({path, k});
+  }
   if (files.empty()) {
     std::fprintf(stderr, "no corpus files under %s\n", root.c_str());
     return 1;

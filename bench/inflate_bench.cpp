@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_measure.h"
+#include "corpus_files.h"
 #include "crc32.h"
 #include "deflate.h"
 #include "inflate.h"
@@ -38,34 +40,6 @@ struct coded_member {
   uint16_t method;
 };
 
-void collect(const std::string& folder, std::vector<std::string>& files) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    std::string name = fd.cFileName;
-    if (name == "." || name == "..") continue;
-    std::string path = folder + "\\" + name;
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      collect(path, files);
-    } else {
-      files.push_back(path);
-    }
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
-}
-
-double now() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
-
 struct round_times {
   double seconds[kKindCount + 1] = {};
   double out_bytes[kKindCount + 1] = {};
@@ -76,14 +50,6 @@ void add(round_times& t, int kind, double s, double bytes) {
     t.seconds[k] += s;
     t.out_bytes[k] += bytes;
   }
-}
-
-struct spread {
-  double median, low, high;
-};
-spread spread_of(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return {v[v.size() / 2], v.front(), v.back()};
 }
 
 }  // namespace
@@ -106,7 +72,7 @@ int main(int argc, char** argv) {
   uint64_t at = 0;
   for (int k = 0; k < kKindCount; k++) {
     std::vector<std::string> files;
-    collect(root + "\\" + kKinds[k], files);
+    bench::collect_files(root + "\\" + kKinds[k], files);
     for (const std::string& path : files) {
       HFILE src = _lopen(path.c_str(), OF_READ);
       if (src == HFILE_ERROR) continue;
@@ -147,16 +113,16 @@ int main(int argc, char** argv) {
   for (int r = 0; r < rounds; r++) {
     round_times dec, flo;
     for (const coded_member& m : members) {
-      double t0 = now();
+      double t0 = bench::Now();
       int st = decode_member_data(in, m.offset, m.compressed_size, m.method, m.crc32, m.size, decoder, nothing);
-      double t1 = now();
+      double t1 = bench::Now();
       if (st != kZipOk) {
         std::fprintf(stderr, "the member of %s does not decode: status %d\n", m.path.c_str(), st);
         return 1;
       }
       add(dec, m.kind, t1 - t0, m.size);
       // The floor: the same reads, and the CRC-32 of as many bytes as the member gives.
-      t0 = now();
+      t0 = bench::Now();
       seek_to(in, m.offset);
       uint32_t left = m.compressed_size, crc = kCrc32Start;
       while (left > 0) {
@@ -169,7 +135,7 @@ int main(int argc, char** argv) {
         crc = crc32_add(crc, buf.data(), n);
         done += n;
       }
-      t1 = now();
+      t1 = bench::Now();
       add(flo, m.kind, t1 - t0, m.size);
     }
     std::printf("round %d: decode %.1f MB/s, read and CRC alone %.1f MB/s\n", r + 1,
@@ -196,10 +162,10 @@ int main(int argc, char** argv) {
     std::vector<double> speed, floor;
     for (const round_times& t : decode_rounds) speed.push_back(t.out_bytes[k] / 1e6 / t.seconds[k]);
     for (const round_times& t : floor_rounds) floor.push_back(t.out_bytes[k] / 1e6 / t.seconds[k]);
-    spread s = spread_of(speed);
+    bench::Spread s = bench::SpreadOf(speed);
     std::printf("%-11s %7zu %9.1f %8.4f %10.1f %10.1f %10.1f %12.1f\n", k == kKindCount ? "all" : kKinds[k], count,
                 decode_rounds[0].out_bytes[k] / 1e6, in_bytes / decode_rounds[0].out_bytes[k], s.median, s.low, s.high,
-                spread_of(floor).median);
+                bench::SpreadOf(floor).median);
   }
   return 0;
 }

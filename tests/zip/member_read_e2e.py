@@ -6,7 +6,6 @@ A damaged member is refused and leaves the target as it was."""
 import os
 import random
 import shutil
-import subprocess
 import sys
 import time
 import unittest
@@ -151,14 +150,9 @@ class MemberRead(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(folder)), ["one.txt", "report.doc"])
 
     def test_a_full_disk_leaves_the_target_as_it_was(self):
-        mount_dir = os.path.join(h.test_root(), "small-disk-%s" % self.prefix.group)
-        os.makedirs(mount_dir, exist_ok=True)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", mount_dir],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
-        if not mounted:
-            self.skipTest("cannot mount a small tmpfs here (needs root)")
-        try:
-            self.prefix.map_drive("m", mount_dir)
+        with self.prefix.small_drive("m") as mount_dir:
+            if mount_dir is None:
+                self.skipTest("cannot mount a small tmpfs here (needs root)")
             with open(os.path.join(mount_dir, "zeros.bin"), "wb") as f:
                 f.write(b"the current file")
             lines = self.tool("extract", DLL, "T:\\day.zip", "C/Data/zeros.bin", "M:\\zeros.bin")
@@ -166,11 +160,6 @@ class MemberRead(unittest.TestCase):
             with open(os.path.join(mount_dir, "zeros.bin"), "rb") as f:
                 self.assertEqual(f.read(), b"the current file")
             self.assertEqual(os.listdir(mount_dir), ["zeros.bin"])
-        finally:
-            self.prefix.unmap_drive("m")
-            self.prefix.kill_server()
-            subprocess.run(["umount", mount_dir], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
 
 if __name__ == "__main__":
     unittest.main()
