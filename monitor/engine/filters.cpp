@@ -89,6 +89,10 @@ bool IsInBackupTree(const char* path) {
 bool IsExcluded(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  return FiltersExclude(path);
+}
+
+bool FiltersExclude(const char* path) {
   LockFiltersShared();
   bool excluded;
   if (IsInBackupTree(path)) {

@@ -30,6 +30,9 @@ class cFilesFilter : public cFolderFilter {
 // the first that applies decides). Takes the filter lock; safe on any thread.
 bool IsExcluded(const char* path);
 
+// IsExcluded for a file known to exist: the backup tree and the filters alone decide.
+bool FiltersExclude(const char* path);
+
 // The test of the pending list before a path is queued: the folders alone decide (an included folder
 // wins over an excluded one), and nothing in the backup tree is ever queued. Takes the filter lock.
 bool IsQueueable(const char* path);
