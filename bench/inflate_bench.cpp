@@ -20,7 +20,6 @@
 #include "crc32.h"
 #include "deflate.h"
 #include "inflate.h"
-#include "input_reader.h"
 #include "member_reader.h"
 #include "zip_file_io.h"
 
@@ -81,19 +80,17 @@ int main(int argc, char** argv) {
       at += kHeaderRoomBytes;
       coded_member m = {path, k, at, 0, 0, 0, 8};
       uint16_t flags = 0;
-      input_begin(src);
-      bits_start(out);
-      coder_setup(&m.method);
-      match_setup(9, &flags);
-      uint64_t written = deflate_member();
+      deflate_result coded = deflate_encode(src, out, kDeflateLevel, &m.method, &flags);
       _lclose(src);
-      if (deflate_write_failed() || input_read_failed() || written > 0xFFFFFFFF || input_byte_count() > 0xFFFFFFFF) {
+      if (coded.write_failed || coded.read_failed || coded.data_bytes > kMaxMemberBytes ||
+          coded.bytes_read > kMaxMemberBytes) {
         std::fprintf(stderr, "cannot encode %s\n", path.c_str());
         return 1;
       }
+      uint64_t written = coded.data_bytes;
       m.compressed_size = static_cast<uint32_t>(written);
-      m.size = static_cast<uint32_t>(input_byte_count());
-      m.crc32 = input_crc32();
+      m.size = static_cast<uint32_t>(coded.bytes_read);
+      m.crc32 = coded.crc32;
       at += written;
       if (!seek_to(out, at)) return 1;
       members.push_back(m);
