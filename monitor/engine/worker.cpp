@@ -6,6 +6,7 @@
 #include "backup_writer.h"
 #include "engine.h"
 #include "handles.h"
+#include "last_attempts.h"
 #include "pending_list.h"
 
 namespace {
@@ -92,8 +93,13 @@ void cFiles::BackupAll() {
       BlankEntry(*this, i);
       continue;
     }
-    if (!CreateBackupFolders(target)) continue;
+    if (!CreateBackupFolders(target)) {
+      const DWORD code = GetLastError();
+      NoteAttempt(entry, code ? code : ERROR_PATH_NOT_FOUND);
+      continue;
+    }
     const DWORD result = BackupFile(entry, target);
+    NoteAttempt(entry, result == ERROR_FILE_NOT_FOUND ? 0 : result);
     if (result == 0 || result == ERROR_FILE_NOT_FOUND) {
       BlankEntry(*this, i);
     } else if (!IsPassingFailure(result)) {
