@@ -111,9 +111,10 @@ void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_fl
 
 namespace {
 
-__attribute__((always_inline)) inline uint32_t insert_position(MatchFinder& m, uint32_t p) {
-  m.run_hash = hash_update(m.run_hash, m.window_buf[p + 2]);
-  HashHead& slot = m.hash_heads[m.run_hash];
+// Inserts position p, with the rolling hash in run_hash (a local of the caller's loop, or the field).
+__attribute__((always_inline)) inline uint32_t insert_at(MatchFinder& m, uint32_t p, uint32_t& run_hash) {
+  run_hash = hash_update(run_hash, m.window_buf[p + 2]);
+  HashHead& slot = m.hash_heads[run_hash];
   uint32_t head = slot.pos;
   m.hash_links[p & kLinkMask] = slot.pos;
   slot.pos = static_cast<uint16_t>(p);
@@ -133,7 +134,7 @@ __attribute__((always_inline)) inline uint32_t insert_position(MatchFinder& m, u
 
 }  // namespace
 
-uint32_t hash_insert(MatchFinder& m, uint32_t p) { return insert_position(m, p); }
+uint32_t hash_insert(MatchFinder& m, uint32_t p) { return insert_at(m, p, m.run_hash); }
 
 void window_refill(MatchFinder& m, InputReader& in) {
   uint32_t free_bytes = kWindowBytes - m.ahead_bytes - m.scan_pos;
@@ -338,40 +339,69 @@ uint32_t match_search(MatchFinder& m, uint32_t candidate) {
 uint64_t deflate_member(deflate_state& s) {
   MatchFinder& m = s.finder;
   InputReader& in = s.input;
-  m.found_len = kMinMatch - 1;
-  m.literal_pending = false;
-  while (m.ahead_bytes != 0) {
-    uint32_t head = insert_position(m, m.scan_pos);
-    m.last_len = m.found_len;
-    uint32_t prev_match = m.found_pos;
-    m.found_len = kMinMatch - 1;
+  BlockCoder& c = s.coder;
+  const uint8_t* window = m.window_buf;
+  // The scan's figures live in locals; the finder's fields are brought up to date before the calls
+  // that read them: the search, the refill and the end of a block.
+  uint32_t scan = m.scan_pos;
+  uint32_t ahead = m.ahead_bytes;
+  uint32_t hash = m.run_hash;
+  uint32_t found_len = kMinMatch - 1;
+  bool literal_pending = false;
+  while (ahead != 0) {
+    const uint32_t head = insert_at(m, scan, hash);
+    const uint32_t last_len = found_len;
+    const uint32_t prev_match = m.found_pos;
+    found_len = kMinMatch - 1;
 
-    if (head != 0 && m.last_len < m.lazy_limit && m.scan_pos - head <= kMaxDistance) {
-      m.found_len = match_search(m, head);
-      if (m.found_len > m.ahead_bytes) m.found_len = m.ahead_bytes;
-      if (m.found_len == kMinMatch && m.scan_pos - m.found_pos > kTooFar) m.found_len = kMinMatch - 1;
+    if (head != 0 && last_len < m.lazy_limit && scan - head <= kMaxDistance) {
+      m.scan_pos = scan;
+      m.last_len = last_len;
+      found_len = match_search(m, head);
+      if (found_len > ahead) found_len = ahead;
+      if (found_len == kMinMatch && scan - m.found_pos > kTooFar) found_len = kMinMatch - 1;
     }
 
-    if (m.last_len >= kMinMatch && m.found_len <= m.last_len) {
+    if (last_len >= kMinMatch && found_len <= last_len) {
       // The match that starts at the previous position wins.
-      bool flush = symbol_tally(s.coder, m.scan_pos - 1 - prev_match, m.last_len - kMinMatch, block_input_bytes(m));
-      m.ahead_bytes -= m.last_len - 1;
-      for (uint32_t n = m.last_len - 2; n != 0; n--) insert_position(m, ++m.scan_pos);
-      m.scan_pos++;
-      m.literal_pending = false;
-      m.found_len = kMinMatch - 1;
-      if (flush) end_block_here(s, false);
-    } else if (m.literal_pending) {
-      if (symbol_tally(s.coder, 0, m.window_buf[m.scan_pos - 1], block_input_bytes(m))) end_block_here(s, false);
-      m.scan_pos++;
-      m.ahead_bytes--;
+      const bool flush =
+          symbol_tally(c, scan - 1 - prev_match, last_len - kMinMatch, static_cast<int64_t>(scan) - m.block_origin);
+      ahead -= last_len - 1;
+      for (uint32_t n = last_len - 2; n != 0; n--) insert_at(m, ++scan, hash);
+      scan++;
+      literal_pending = false;
+      found_len = kMinMatch - 1;
+      if (flush) {
+        m.scan_pos = scan;
+        end_block_here(s, false);
+      }
+    } else if (literal_pending) {
+      if (symbol_tally(c, 0, window[scan - 1], static_cast<int64_t>(scan) - m.block_origin)) {
+        m.scan_pos = scan;
+        end_block_here(s, false);
+      }
+      scan++;
+      ahead--;
     } else {
-      m.literal_pending = true;
-      m.scan_pos++;
-      m.ahead_bytes--;
+      literal_pending = true;
+      scan++;
+      ahead--;
     }
-    while (m.ahead_bytes < kMinLookahead && !m.input_ended) window_refill(m, in);
+    if (ahead < kMinLookahead && !m.input_ended) {
+      m.scan_pos = scan;
+      m.ahead_bytes = ahead;
+      do {
+        window_refill(m, in);
+      } while (m.ahead_bytes < kMinLookahead && !m.input_ended);
+      scan = m.scan_pos;
+      ahead = m.ahead_bytes;
+    }
   }
-  if (m.literal_pending) symbol_tally(s.coder, 0, m.window_buf[m.scan_pos - 1], block_input_bytes(m));
+  m.scan_pos = scan;
+  m.ahead_bytes = 0;
+  m.run_hash = hash;
+  m.found_len = found_len;
+  m.literal_pending = literal_pending;
+  if (literal_pending) symbol_tally(c, 0, window[scan - 1], block_input_bytes(m));
   return end_block_here(s, true);
 }
