@@ -40,6 +40,14 @@ constexpr uint32_t kPrefixLevelBytes[kPrefixLevels] = {4, 6, 8, 12, 16};
 // a few entries that the walk passes over.
 constexpr uint32_t kPrefixHashBits = 13;
 constexpr uint32_t kPrefixHashEntries = 1u << kPrefixHashBits;
+// The prefix chains pay only where the three-byte chains are long. Every kAdaptSpan positions the
+// finder weighs the last span: with the prefix chains kept, it drops them when fewer than
+// kPrefixKeepSearches searches used them; without, it builds them again (over the whole reach of the
+// window) when the plain walks took more than kPrefixBuildSteps candidates that the prefix chains
+// would have passed by. The result is that of the plain walk either way.
+constexpr uint32_t kAdaptSpan = 4096;
+constexpr uint32_t kPrefixKeepSearches = 32;
+constexpr uint32_t kPrefixBuildSteps = 512;
 
 // Window positions fit in 16 bits; 0 marks an empty chain, so position 0 never serves as a source.
 struct HashHead {
@@ -61,7 +69,13 @@ struct MatchFinder {
   uint32_t last_len;
   bool literal_pending;
   bool input_ended;
-  int32_t block_origin;  // negative once the window slid past the block's start
+  int32_t block_origin;           // negative once the window slid past the block's start
+  bool prefix_on;                 // the prefix chains are kept and hold every position within reach
+  uint32_t prefix_searches;       // searches of this span that walked a prefix chain
+  uint32_t plain_deep_steps;      // candidates the plain walks of this span took with a match of 3 or more in hand
+  uint32_t prefix_keep_searches;  // kPrefixKeepSearches and kPrefixBuildSteps, set for each member
+  uint32_t prefix_build_steps;
+  uint32_t prefix_switches;  // times the prefix chains were dropped or rebuilt in this member
   uint32_t chain_cut_len;
   uint32_t lazy_limit;
   uint32_t enough_len;
@@ -79,6 +93,10 @@ uint64_t deflate_member(deflate_state& s);
 
 // Inserts the three bytes at position p into their hash chain; result the previous chain head.
 uint32_t hash_insert(MatchFinder& m, uint32_t p);
+
+// Weighs the span just ended and keeps, drops or rebuilds the prefix chains; scan is the position
+// about to be inserted.
+void prefix_adapt(MatchFinder& m, uint32_t scan);
 
 // Slides the window down by half once scan_pos has reached the slide point, then reads more input.
 void window_refill(MatchFinder& m, InputReader& in);
