@@ -78,7 +78,6 @@ inline int64_t block_input_bytes(const MatchFinder& m) { return static_cast<int6
 
 void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_flags) {
   std::memset(m.hash_heads, 0, sizeof m.hash_heads);
-  std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
   // Every level is coded like level 9.
   m.chain_cut_len = kLevel9.chain_cut_len;
   m.lazy_limit = kLevel9.lazy_limit;
@@ -91,7 +90,8 @@ void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_fl
   m.found_len = 0;
   m.last_len = 0;
   m.literal_pending = false;
-  m.prefix_on = true;
+  // A member starts without the prefix chains; they are built as soon as the walks get long.
+  m.prefix_on = false;
   m.prefix_searches = 0;
   m.plain_deep_steps = 0;
   m.prefix_keep_searches = kPrefixKeepSearches;
@@ -385,7 +385,7 @@ uint64_t deflate_member(deflate_state& s) {
   bool literal_pending = false;
   uint32_t adapt_at = scan + kAdaptSpan;
   while (ahead != 0) {
-    if (scan >= adapt_at) {
+    if (scan >= adapt_at || m.plain_deep_steps > m.prefix_build_steps) {
       prefix_adapt(m, scan);
       adapt_at = scan + kAdaptSpan;
     }

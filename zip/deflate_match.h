@@ -40,11 +40,12 @@ constexpr uint32_t kPrefixLevelBytes[kPrefixLevels] = {4, 6, 8, 12, 16};
 // a few entries that the walk passes over.
 constexpr uint32_t kPrefixHashBits = 13;
 constexpr uint32_t kPrefixHashEntries = 1u << kPrefixHashBits;
-// The prefix chains pay only where the three-byte chains are long. Every kAdaptSpan positions the
-// finder weighs the last span: with the prefix chains kept, it drops them when fewer than
-// kPrefixKeepSearches searches used them; without, it builds them again (over the whole reach of the
-// window) when the plain walks took more than kPrefixBuildSteps candidates that the prefix chains
-// would have passed by. The result is that of the plain walk either way.
+// The prefix chains pay only where the three-byte chains are long. A member starts without them.
+// Every kAdaptSpan positions the finder weighs the last span: with the prefix chains kept, it drops
+// them when fewer than kPrefixKeepSearches searches used them. Without them, it builds them (over the
+// whole reach of the window) as soon as the plain walks of the span took more than kPrefixBuildSteps
+// candidates that the prefix chains would have passed by. The result is that of the plain walk either
+// way.
 constexpr uint32_t kAdaptSpan = 4096;
 constexpr uint32_t kPrefixKeepSearches = 32;
 constexpr uint32_t kPrefixBuildSteps = 512;
