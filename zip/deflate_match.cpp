@@ -395,7 +395,8 @@ uint64_t deflate_member(deflate_state& s) {
     const uint32_t prev_match = m.found_pos;
     found_len = kMinMatch - 1;
 
-    if (head != 0 && last_len < m.lazy_limit && scan - head <= kMaxDistance) {
+    if (head != 0 && last_len < m.lazy_limit && scan - head <= kMaxDistance &&
+        (last_len >= kMinMatch || chain_has_three(m, scan, head))) {
       m.scan_pos = scan;
       m.last_len = last_len;
       found_len = match_search(m, head);

@@ -3,6 +3,7 @@
 // prefixes seen so far, and lazy evaluation to choose between a literal and a match.
 
 #include <cstdint>
+#include <cstring>
 
 #include "deflate.h"
 #include "input_reader.h"
@@ -101,6 +102,26 @@ void prefix_adapt(MatchFinder& m, uint32_t scan);
 
 // Slides the window down by half once scan_pos has reached the slide point, then reads more input.
 void window_refill(MatchFinder& m, InputReader& in);
+
+// With no match in hand, a search finds one only if a candidate within its budget and reach starts
+// with the scan position's first three bytes: this tells whether one does, walking the chain from
+// candidate as the search would, without its setup. Most positions of data that does not compress
+// have none.
+inline bool chain_has_three(const MatchFinder& m, uint32_t scan, uint32_t candidate) {
+  const uint8_t* window = m.window_buf;
+  uint16_t scan_start, scan_next, match_start, match_next;
+  std::memcpy(&scan_start, window + scan, 2);
+  std::memcpy(&scan_next, window + scan + 1, 2);
+  const uint32_t limit = scan > kMaxDistance ? scan - kMaxDistance : 0;
+  uint32_t chain = m.chain_limit;
+  do {
+    std::memcpy(&match_next, window + candidate + 1, 2);
+    std::memcpy(&match_start, window + candidate, 2);
+    if (match_next == scan_next && match_start == scan_start) return true;
+    candidate = m.hash_links[candidate & (kHalfWindowBytes - 1)];
+  } while (candidate > limit && --chain != 0);
+  return false;
+}
 
 // Longest match for scan_pos along the chain starting at candidate, at least last_len + 1 long to
 // count; sets found_pos. Result the best length (last_len when nothing longer was found); it may

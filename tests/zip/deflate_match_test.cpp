@@ -493,6 +493,10 @@ TEST_F(MatchSearchTest, AgreesWithThePlainChainWalk) {
           uint32_t len = match_search(m, head);
           uint32_t want_pos = 1;
           uint32_t want = reference_search(head, last_len, want_pos);
+          if (last_len == 2 && chain_has_three(m, p, head) != (want > 2)) {
+            ADD_FAILURE() << "at " << p << ": the quick look disagrees with the walk's " << want;
+            mismatches++;
+          }
           if (len != want || m.found_pos != want_pos) {
             ADD_FAILURE() << "at " << p << ", last_len " << last_len << ": " << len << " at " << m.found_pos
                           << ", the plain walk gives " << want << " at " << want_pos;
