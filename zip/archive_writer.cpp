@@ -7,6 +7,7 @@
 #include "deflate.h"
 #include "input_reader.h"
 #include "member_names.h"
+#include "member_verify.h"
 #include "zip_file_io.h"
 
 zip_writer g_writer;
@@ -182,6 +183,19 @@ int add_new_members(zip_writer& w, const member_source& src) {
   return kZipOk;
 }
 
+// Reads every member after the first old_count back from the temporary file and decodes it: each must
+// give the CRC-32 and size that were read from its source.
+int verify_new_members(zip_writer& w, uint32_t old_count) {
+  inflater decoder;
+  uint32_t i = 0;
+  for (const zip_entry* e = w.dir.members; e; e = e->next, ++i) {
+    if (i < old_count) continue;
+    if (int st = verify_member(w.temp.get(), e->local_header_offset, e->crc32, e->uncompressed_size, &decoder))
+      return st;
+  }
+  return kZipOk;
+}
+
 // Writes a central header for every member and then the end record with the old comment.
 int write_directory(zip_writer& w) {
   const uint64_t directory_at = w.out_offset;
@@ -238,9 +252,8 @@ int start_member(zip_writer& w, zip_entry& e, uint32_t dos, uint32_t size) {
   return kZipOk;
 }
 
-// Codes the source into member data at the current end of the temporary file. data_bytes: what the
+// Codes the source into member data at the current end of the temporary file; coded tells what the
 // encoder wrote, checked against the file position.
-// The result of encoding one member: what deflate_encode tells, checked against the file.
 int encode_member(zip_writer& w, zip_entry& e, HFILE source, deflate_result& coded) {
   coded = deflate_encode(source, w.temp.get(), w.level, &e.method, &e.flags);
   if (coded.write_failed) return kZipShortWrite;
@@ -248,6 +261,7 @@ int encode_member(zip_writer& w, zip_entry& e, HFILE source, deflate_result& cod
   uint64_t at = 0;
   // The data must have reached the file exactly as counted.
   if (!file_position(w.temp.get(), at) || at != w.out_offset + coded.data_bytes) return kZipShortWrite;
+  if (w.after_member_data) w.after_member_data(w.temp.get(), w.out_offset, coded.data_bytes);
   return kZipOk;
 }
 
@@ -289,6 +303,7 @@ void writer_reset(zip_writer& w) {
   w.member_limit = kMostMembers;
   w.temp_name[0] = '\0';
   w.archive_name[0] = '\0';
+  w.after_member_data = nullptr;
 }
 
 int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
@@ -338,7 +353,9 @@ int archive_update(zip_writer& w, unique_hfile& archive, const member_source& sr
   if (int st = create_temp(w)) return end_update(w, st);
   if (int st = collect_new_members(w, src)) return end_update(w, st);
   if (int st = copy_old_members(w)) return end_update(w, st);
+  const uint32_t old_count = w.dir.entry_count;
   if (int st = add_new_members(w, src)) return end_update(w, st);
   if (int st = write_directory(w)) return end_update(w, st);
+  if (int st = verify_new_members(w, old_count)) return end_update(w, st);
   return end_update(w, put_in_place(w, archive));
 }

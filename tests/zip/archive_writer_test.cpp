@@ -34,14 +34,15 @@ struct limits {
   uint32_t members = kMostMembers;
 };
 
-int update(const std::string& archive, std::vector<std::pair<std::string, std::string>> sources,
-           limits lim = limits()) {
+int update(const std::string& archive, std::vector<std::pair<std::string, std::string>> sources, limits lim = limits(),
+           void (*after_member_data)(HFILE, uint64_t, uint64_t) = nullptr) {
   g_sources = std::move(sources);
   g_next = 0;
   g_kept.clear();
   writer_reset(g_writer);
   g_writer.size_limit = lim.size;
   g_writer.member_limit = lim.members;
+  g_writer.after_member_data = after_member_data;
   snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", archive.c_str());
   unique_hfile f(_lopen(archive.c_str(), OF_READWRITE));
   if (!f) f.reset(_lcreat(archive.c_str(), 0));
@@ -300,6 +301,26 @@ TEST(ArchiveWriter, FailuresLeaveTheArchiveAsItWas) {
       EXPECT_FALSE(exists(drive_path("fail.zi$"))) << c.what;
     }
     if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+  }
+}
+
+TEST(ArchiveWriter, AMemberDamagedOnItsWayToDiskFailsTheUpdate) {
+  const struct {
+    const char* what;
+    bytes content;
+  } cases[] = {
+      {"deflated", sample_text(40000)},
+      {"stored", noise(3000, 5)},
+  };
+  for (const auto& c : cases) {
+    const std::string archive = drive_path("verify.zip");
+    const bytes old = build(old_members(), "as it was");
+    ASSERT_TRUE(write_file(archive, old));
+    std::string path = source("verify.bin", c.content);
+    EXPECT_NE(kZipOk, update(archive, {{path, "C\\verify.bin"}}, limits(), flip_member_byte)) << c.what;
+    EXPECT_EQ(read_file(archive), old) << c.what;
+    EXPECT_FALSE(exists(drive_path("verify.zi$"))) << c.what;
+    EXPECT_EQ(kZipOk, update(archive, {{path, "C\\verify.bin"}})) << c.what;
   }
 }
 
