@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "archive_reader.h"
 #include "deflate.h"
 #include "input_reader.h"
 #include "member_names.h"
+#include "member_pool.h"
 #include "member_verify.h"
+#include "source_file.h"
 #include "zip_file_io.h"
 
 zip_writer g_writer;
@@ -23,38 +26,6 @@ constexpr uint16_t kMethodDeflate = 8;
 bool write_local_header(zip_writer& w, const zip_entry& e) {
   size_t n = put_local_header(e, w.io_buffer);
   return write_all(w.temp.get(), w.io_buffer, n);
-}
-
-// The DOS form of a last-write time, clamped to what DOS dates hold (1980 to 2107).
-bool dos_time_of(const FILETIME& utc, uint32_t& dos) {
-  FILETIME local;
-  if (!FileTimeToLocalFileTime(&utc, &local)) return false;
-  static const SYSTEMTIME kFirst = {1980, 1, 2, 1, 0, 0, 0, 0};
-  static const SYSTEMTIME kLast = {2107, 12, 6, 31, 23, 59, 58, 0};
-  FILETIME first, last;
-  if (!SystemTimeToFileTime(&kFirst, &first) || !SystemTimeToFileTime(&kLast, &last)) return false;
-  if (CompareFileTime(&local, &first) < 0) local = first;
-  if (CompareFileTime(&local, &last) > 0) local = last;
-  WORD date = 0, time = 0;
-  if (!FileTimeToDosDateTime(&local, &date, &time)) return false;
-  dos = (static_cast<uint32_t>(date) << 16) | time;
-  return true;
-}
-
-// Opens a source file for reading: read sharing only, so that no one writes it meanwhile. Its date and
-// size come from the same handle. left_out when it is too large to describe (4 GiB or more).
-int open_source(const char* path, unique_file& source, uint32_t& dos, uint32_t& size, bool& left_out) {
-  source.reset(
-      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!source) return kZipBadSource;
-  FILETIME written;
-  LARGE_INTEGER length;
-  bool ok = GetFileTime(source.get(), nullptr, nullptr, &written) && GetFileSizeEx(source.get(), &length) &&
-            dos_time_of(written, dos);
-  if (!ok || dos == 0) return kZipBadSource;
-  if (static_cast<uint64_t>(length.QuadPart) > 0xFFFFFFFF) left_out = true;
-  size = static_cast<uint32_t>(length.QuadPart);
-  return kZipOk;
 }
 
 // Cuts the temporary file back to offset, dropping a member written from there on.
@@ -153,32 +124,124 @@ int copy_old_members(zip_writer& w) {
 }
 
 // Adds every member of the new list after the old ones; a member left out goes back to src.keep.
+// Puts a member encoded by the pool in place at w.out_offset: the same checks, in the same order, and
+// the same bytes as add_member; only the local header is written once, with its final values.
+int add_pooled_member(zip_writer& w, zip_entry& e, pooled_member& r, bool& left_out) {
+  left_out = false;
+  e.name_length = static_cast<uint32_t>(std::strlen(e.name));
+  if (w.dir.entry_count >= w.member_limit) {
+    left_out = true;
+    return kZipOk;
+  }
+  if (r.status != kZipOk) return r.status;
+  const uint64_t data_bytes = r.coded.data_bytes;
+  const uint64_t read_bytes = r.coded.bytes_read;
+  if (r.too_large || data_bytes > kMaxMemberBytes || read_bytes > kMaxMemberBytes) {
+    left_out = true;
+    return kZipOk;
+  }
+  e.version_made_by = kVersionMadeBy;
+  e.method = r.method;
+  e.version_needed = e.method == kMethodStored ? kVersionStored : kVersionDeflate;
+  e.flags = static_cast<uint16_t>(r.flags & ~kFlagDescriptor);
+  e.local_flags = e.flags;
+  e.dos_time_date = r.dos;
+  e.crc32 = r.coded.crc32;
+  e.compressed_size = static_cast<uint32_t>(data_bytes);
+  e.uncompressed_size = static_cast<uint32_t>(read_bytes);
+  e.disk_number_start = 0;
+  e.external_attributes = 0;
+  e.local_extra_length = 0;
+  e.local_header_offset = static_cast<uint32_t>(w.out_offset);
+  const uint64_t member_end = w.out_offset + kLocalHeaderBytes + e.name_length + data_bytes;
+  if (member_end + w.central_bytes + central_header_bytes(e) + kEndRecordBytes + w.dir.comment_length > w.size_limit) {
+    left_out = true;
+    return kZipOk;
+  }
+  name_to_slashes(e.name, e.name_length);
+  if (!write_local_header(w, e)) return kZipShortWrite;
+  w.out_offset += kLocalHeaderBytes + e.name_length;
+
+  const HFILE spill = as_hfile(r.spill.get());
+  if (!seek_to(spill, kSpillDataAt)) return kZipShortRead;
+  for (uint64_t left = data_bytes; left > 0;) {
+    uint32_t piece = left < kCopyBufferBytes ? static_cast<uint32_t>(left) : kCopyBufferBytes;
+    if (!read_exact(spill, w.io_buffer, piece)) return kZipShortRead;
+    if (!write_all(w.temp.get(), w.io_buffer, piece)) return kZipShortWrite;
+    left -= piece;
+  }
+  if (w.after_member_data) w.after_member_data(w.temp.get(), w.out_offset, data_bytes);
+  w.out_offset = member_end;
+  return kZipOk;
+}
+
+// Adds the new list's first member with add_member, or, with a pool, as the pool encoded it (index i).
+int add_next_member(zip_writer& w, const member_source& src, zip_entry**& link, member_pool* pool, size_t i) {
+  zip_entry* e = w.new_list;
+  w.new_list = e->next;
+  e->next = nullptr;
+  e->local_extra_length = 0;
+  e->central_extra_length = 0;
+  e->comment_length = 0;
+  e->internal_attributes = 0;
+  bool left_out = false;
+  int st = kZipOk;
+  if (pool) {
+    st = add_pooled_member(w, *e, pool->take(i), left_out);
+    pool->release(i);
+  } else {
+    st = add_member(w, *e, left_out);
+  }
+  if (st != kZipOk) {
+    free_entry(e);
+    return st;
+  }
+  if (left_out) {
+    if (src.keep) src.keep(e->source_path);
+    free_entry(e);
+    return kZipOk;
+  }
+  *link = e;
+  link = &e->next;
+  w.dir.entry_count++;
+  w.central_bytes += central_header_bytes(*e);
+  return kZipOk;
+}
+
+// Adds the new list's members on a pool of threads; false in pooled when no pool could be had.
+int add_pooled_members(zip_writer& w, const member_source& src, zip_entry**& link, size_t count, int threads,
+                       bool& pooled) {
+  pooled = false;
+  const zip_entry** order = new (std::nothrow) const zip_entry*[count];
+  if (!order) return kZipOk;
+  size_t n = 0;
+  for (const zip_entry* e = w.new_list; e; e = e->next) order[n++] = e;
+  int st = kZipOk;
+  {
+    const uint16_t method = w.method == -1 ? kMethodDeflate : static_cast<uint16_t>(w.method);
+    member_pool pool(order, count, w.level, method, w.temp_name);
+    if (pool.start(threads)) {
+      pooled = true;
+      for (size_t i = 0; i < count && st == kZipOk; ++i) st = add_next_member(w, src, link, &pool, i);
+    }
+  }  // every worker is joined here, before any record it reads is freed
+  delete[] order;
+  return st;
+}
+
 int add_new_members(zip_writer& w, const member_source& src) {
   zip_entry** link = &w.dir.members;
   while (*link) link = &(*link)->next;
+  size_t count = 0;
+  for (const zip_entry* e = w.new_list; e; e = e->next) ++count;
+  const int threads = w.threads > 0 ? w.threads : encoder_threads_for_machine();
+  if (threads > 1 && count > 1) {
+    bool pooled = false;
+    int st = add_pooled_members(w, src, link, count, threads, pooled);
+    if (pooled) return st;
+  }
   while (w.new_list) {
-    zip_entry* e = w.new_list;
-    w.new_list = e->next;
-    e->next = nullptr;
-    e->local_extra_length = 0;
-    e->central_extra_length = 0;
-    e->comment_length = 0;
-    e->internal_attributes = 0;
-    bool left_out = false;
-    int st = add_member(w, *e, left_out);
-    if (st != kZipOk) {
-      free_entry(e);
-      return st;
-    }
-    if (left_out) {
-      if (src.keep) src.keep(e->source_path);
-      free_entry(e);
-      continue;
-    }
-    *link = e;
-    link = &e->next;
-    w.dir.entry_count++;
-    w.central_bytes += central_header_bytes(*e);
+    if (int st = add_next_member(w, src, link, nullptr, 0)) return st;
   }
   return kZipOk;
 }
@@ -304,6 +367,7 @@ void writer_reset(zip_writer& w) {
   w.temp_name[0] = '\0';
   w.archive_name[0] = '\0';
   w.after_member_data = nullptr;
+  w.threads = 0;
 }
 
 int add_member(zip_writer& w, zip_entry& e, bool& left_out) {

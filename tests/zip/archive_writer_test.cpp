@@ -32,6 +32,7 @@ void keep_source(const char* path) { g_kept.push_back(path); }
 struct limits {
   uint64_t size = kLargestArchiveBytes;
   uint32_t members = kMostMembers;
+  int threads = 0;  // encoder threads; 0: one per core
 };
 
 int update(const std::string& archive, std::vector<std::pair<std::string, std::string>> sources, limits lim = limits(),
@@ -43,6 +44,7 @@ int update(const std::string& archive, std::vector<std::pair<std::string, std::s
   g_writer.size_limit = lim.size;
   g_writer.member_limit = lim.members;
   g_writer.after_member_data = after_member_data;
+  g_writer.threads = lim.threads;
   snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", archive.c_str());
   unique_hfile f(_lopen(archive.c_str(), OF_READWRITE));
   if (!f) f.reset(_lcreat(archive.c_str(), 0));
@@ -321,6 +323,53 @@ TEST(ArchiveWriter, AMemberDamagedOnItsWayToDiskFailsTheUpdate) {
     EXPECT_EQ(read_file(archive), old) << c.what;
     EXPECT_FALSE(exists(drive_path("verify.zi$"))) << c.what;
     EXPECT_EQ(kZipOk, update(archive, {{path, "C\\verify.bin"}})) << c.what;
+  }
+}
+
+TEST(ArchiveWriter, MembersEncodedOnSeveralThreadsGiveTheBytesOfOne) {
+  // A mixed tree: text, noise (stored whole), empty and one-byte files, runs, sizes across 64 KiB.
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (int i = 0; i < 40; ++i) {
+    bytes content;
+    switch (i % 5) {
+      case 0:
+        content = sample_text(1000 + 7919 * static_cast<size_t>(i));
+        break;
+      case 1:
+        content = noise(65536 + static_cast<size_t>(i) - 20, static_cast<uint32_t>(i));
+        break;
+      case 2:
+        content = bytes(static_cast<size_t>(i % 3));
+        break;
+      case 3:
+        content = bytes(200000, static_cast<uint8_t>(i));
+        break;
+      default:
+        content = sample_text(300), append(content, noise(70000, 99));
+        break;
+    }
+    std::string name = "mixed" + std::to_string(i) + ".bin";
+    sources.push_back({source(name, content), "C\\Mixed\\" + name});
+  }
+  const std::string archive = drive_path("threads.zip");
+  const bytes old = build(old_members(), "old comment");
+  bytes one_thread;
+  for (int threads : {1, 4, 16, 0}) {
+    ASSERT_TRUE(write_file(archive, old));
+    limits lim;
+    lim.threads = threads;
+    ASSERT_EQ(kZipOk, update(archive, sources, lim)) << threads << " threads";
+    const bytes now = read_file(archive);
+    if (threads == 1) {
+      one_thread = now;
+      read_back r;
+      read_into(archive, r);
+      ASSERT_EQ(kZipOk, r.status);
+      EXPECT_EQ(old_members().size() + sources.size(), r.members.size());
+    } else {
+      EXPECT_TRUE(now == one_thread) << threads << " threads: the archive differs from one thread's";
+    }
+    EXPECT_FALSE(exists(drive_path("threads.zi$.0"))) << "spill files are removed";
   }
 }
 
