@@ -234,7 +234,7 @@ int add_new_members(zip_writer& w, const member_source& src) {
   while (*link) link = &(*link)->next;
   size_t count = 0;
   for (const zip_entry* e = w.new_list; e; e = e->next) ++count;
-  const int threads = w.threads > 0 ? w.threads : encoder_threads_for_machine();
+  const int threads = w.threads > 0 ? w.threads : worker_threads_for_machine();
   if (threads > 1 && count > 1) {
     bool pooled = false;
     int st = add_pooled_members(w, src, link, count, threads, pooled);

@@ -7,17 +7,6 @@
 #include "zip_file_io.h"
 #include "zip_status.h"
 
-int encoder_threads_for_machine() {
-  DWORD cores = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
-  if (cores == 0) {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    cores = info.dwNumberOfProcessors;
-  }
-  if (cores < 1) return 1;
-  return cores > kMostEncoderThreads ? kMostEncoderThreads : static_cast<int>(cores);
-}
-
 member_pool::member_pool(const zip_entry* const* members, size_t count, int level, uint16_t method,
                          const char* spill_base)
     : members_(members), count_(count), level_(level), method_(method), spill_base_(spill_base) {}
@@ -28,8 +17,8 @@ member_pool::~member_pool() {
   ReleaseSRWLockExclusive(&lock_);
   WakeAllConditionVariable(&changed_);
   for (int i = 0; i < thread_count_; ++i) {
-    WaitForSingleObject(threads_[i], INFINITE);
-    CloseHandle(threads_[i]);
+    WaitForSingleObject(threads_[i].get(), INFINITE);
+    threads_[i].reset();
   }
   delete[] results_;
   delete[] done_;
@@ -40,12 +29,12 @@ bool member_pool::start(int threads) {
   done_ = new (std::nothrow) bool[count_]();
   if (!results_ || !done_) return false;
   if (threads < 1) threads = 1;
-  if (threads > kMostEncoderThreads) threads = kMostEncoderThreads;
+  if (threads > kMostWorkerThreads) threads = kMostWorkerThreads;
   ahead_ = 2 * static_cast<size_t>(threads);
   for (int i = 0; i < threads; ++i) {
-    HANDLE t = CreateThread(nullptr, 0, run, this, 0, nullptr);
-    if (!t) break;
-    threads_[thread_count_++] = t;
+    threads_[thread_count_].reset(CreateThread(nullptr, 0, run, this, 0, nullptr));
+    if (!threads_[thread_count_]) break;
+    thread_count_++;
   }
   return thread_count_ > 0;
 }

@@ -11,6 +11,7 @@
 
 #include "deflate.h"
 #include "handles.h"
+#include "worker_threads.h"
 #include "zip_records.h"
 
 // One member as a worker left it.
@@ -25,11 +26,6 @@ struct pooled_member {
 };
 
 constexpr uint64_t kSpillDataAt = 1;
-
-// The most threads a pool starts.
-constexpr int kMostEncoderThreads = 16;
-// Threads for this machine: one per core, at most kMostEncoderThreads.
-int encoder_threads_for_machine();
 
 class member_pool {
  public:
@@ -61,7 +57,7 @@ class member_pool {
   size_t ahead_ = 2;  // members encoded but not yet released, at most
   pooled_member* results_ = nullptr;
   bool* done_ = nullptr;
-  HANDLE threads_[kMostEncoderThreads] = {};
+  unique_handle threads_[kMostWorkerThreads];
   int thread_count_ = 0;
   SRWLOCK lock_ = SRWLOCK_INIT;
   CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
