@@ -115,6 +115,14 @@ std::vector<member> old_members() {
 
 bytes slice(const bytes& b, size_t from, size_t to) { return bytes(b.begin() + from, b.begin() + to); }
 
+// Old member i (local header, data, descriptor) stands unchanged in now, where record e places it.
+void expect_kept(const bytes& old, const layout& old_layout, size_t i, const bytes& now, const zip_entry& e) {
+  bytes was = slice(old, old_layout.local_at[i], old_layout.member_end[i]);
+  size_t at = e.local_header_offset;
+  ASSERT_LE(at + was.size(), now.size()) << e.name;
+  EXPECT_EQ(slice(now, at, at + was.size()), was) << e.name;
+}
+
 TEST(ArchiveWriter, KeepsOldMembersReplacesByNameAndAddsNewOnesInReverse) {
   const std::string archive = drive_path("day.zip");
   layout old_layout;
@@ -142,14 +150,8 @@ TEST(ArchiveWriter, KeepsOldMembersReplacesByNameAndAddsNewOnesInReverse) {
 
   const bytes now = read_file(archive);
   // Kept members: local header, data and descriptor as they were; only their offsets moved.
-  const size_t kept[] = {0, 2};
-  for (size_t k = 0; k < 2; ++k) {
-    size_t i = kept[k];
-    bytes was = slice(old, old_layout.local_at[i], old_layout.member_end[i]);
-    size_t at = r.members[k]->local_header_offset;
-    ASSERT_LE(at + was.size(), now.size());
-    EXPECT_EQ(slice(now, at, at + was.size()), was) << "member " << i;
-  }
+  expect_kept(old, old_layout, 0, now, *r.members[0]);
+  expect_kept(old, old_layout, 2, now, *r.members[1]);
   EXPECT_EQ(r.members[0]->external_attributes, 0x20u);
   EXPECT_EQ(r.members[0]->comment_length, 2u);
   EXPECT_EQ(r.members[0]->central_extra_length, 2u);
@@ -197,13 +199,7 @@ TEST(ArchiveWriter, KeptMembersKeepTheirNameBytesAndMatchWhateverTheSeparator) {
   EXPECT_STREQ(r.members[2]->name, "C/OLD.TXT");
   const bytes now = read_file(archive);
   const size_t kept[] = {0, 2};
-  for (size_t k = 0; k < 2; ++k) {
-    const member& m = theirs[kept[k]];
-    bytes was = slice(old, old_layout.local_at[kept[k]], old_layout.member_end[kept[k]]);
-    size_t at = r.members[k]->local_header_offset;
-    ASSERT_LE(at + was.size(), now.size());
-    EXPECT_EQ(slice(now, at, at + was.size()), was) << m.name;
-  }
+  for (size_t k = 0; k < 2; ++k) expect_kept(old, old_layout, kept[k], now, *r.members[k]);
   // The central headers repeat each kept name exactly as the local header has it.
   size_t central = get32(now, now.size() - end_field::end + end_field::directory_offset);
   for (size_t k = 0; k < 2; ++k) {
