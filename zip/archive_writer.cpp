@@ -246,17 +246,67 @@ int add_new_members(zip_writer& w, const member_source& src) {
   return kZipOk;
 }
 
-// Reads every member after the first old_count back from the temporary file and decodes it: each must
-// give the CRC-32 and size that were read from its source.
-int verify_new_members(zip_writer& w, uint32_t old_count) {
-  inflater decoder;
-  uint32_t i = 0;
-  for (const zip_entry* e = w.dir.members; e; e = e->next, ++i) {
-    if (i < old_count) continue;
-    if (int st = verify_member(w.temp.get(), e->local_header_offset, e->crc32, e->uncompressed_size, &decoder))
-      return st;
+// A share of the new members to read back: every step-th from first on, through a handle of its own.
+struct verify_share {
+  const char* temp_name;
+  const zip_entry* const* members;
+  size_t count;
+  size_t first;
+  size_t step;
+  int status;
+};
+
+DWORD WINAPI verify_members(void* p) {
+  verify_share& share = *static_cast<verify_share*>(p);
+  unique_file temp(CreateFileA(share.temp_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!temp) {
+    share.status = kZipShortRead;
+    return 0;
   }
-  return kZipOk;
+  inflater decoder;
+  for (size_t i = share.first; i < share.count && share.status == kZipOk; i += share.step) {
+    const zip_entry& e = *share.members[i];
+    share.status = verify_member(as_hfile(temp.get()), e.local_header_offset, e.crc32, e.uncompressed_size, &decoder);
+  }
+  return 0;
+}
+
+// Reads every member after the first old_count back from the temporary file (its directory written)
+// and decodes it, on several threads when there are several: each must give the CRC-32 and size that
+// were read from its source.
+int verify_new_members(zip_writer& w, uint32_t old_count) {
+  size_t count = 0;
+  uint32_t i = 0;
+  for (const zip_entry* e = w.dir.members; e; e = e->next, ++i)
+    if (i >= old_count) ++count;
+  if (count == 0) return kZipOk;
+  const zip_entry** members = new (std::nothrow) const zip_entry*[count];
+  if (!members) return kZipShortRead;
+  size_t n = 0;
+  i = 0;
+  for (const zip_entry* e = w.dir.members; e; e = e->next, ++i)
+    if (i >= old_count) members[n++] = e;
+
+  size_t threads = static_cast<size_t>(w.threads > 0 ? w.threads : worker_threads_for_machine());
+  if (threads > count) threads = count;
+  if (threads > kMostWorkerThreads) threads = kMostWorkerThreads;
+  verify_share shares[kMostWorkerThreads];
+  unique_handle started[kMostWorkerThreads];
+  for (size_t t = 0; t < threads; ++t) shares[t] = {w.temp_name, members, count, t, threads, kZipOk};
+  for (size_t t = 1; t < threads; ++t)
+    started[t].reset(CreateThread(nullptr, 0, verify_members, &shares[t], 0, nullptr));
+  verify_members(&shares[0]);
+  int status = shares[0].status;
+  for (size_t t = 1; t < threads; ++t) {
+    if (started[t])
+      WaitForSingleObject(started[t].get(), INFINITE);
+    else
+      verify_members(&shares[t]);  // no thread for it: this one takes its share
+    if (status == kZipOk) status = shares[t].status;
+  }
+  delete[] members;
+  return status;
 }
 
 // Writes a central header for every member and then the end record with the old comment.
