@@ -418,6 +418,7 @@ void writer_reset(zip_writer& w) {
   w.archive_name[0] = '\0';
   w.after_member_data = nullptr;
   w.threads = 0;
+  w.skip_read_back = false;
 }
 
 int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
@@ -470,6 +471,8 @@ int archive_update(zip_writer& w, unique_hfile& archive, const member_source& sr
   const uint32_t old_count = w.dir.entry_count;
   if (int st = add_new_members(w, src)) return end_update(w, st);
   if (int st = write_directory(w)) return end_update(w, st);
-  if (int st = verify_new_members(w, old_count)) return end_update(w, st);
+  if (!w.skip_read_back) {
+    if (int st = verify_new_members(w, old_count)) return end_update(w, st);
+  }
   return end_update(w, put_in_place(w, archive));
 }

@@ -38,7 +38,8 @@ struct zip_writer {
   uint32_t member_limit;   // most members allowed
   char temp_name[260];
   char archive_name[260];
-  int threads;  // encoder threads: 0 for one per core (at most 16); 1 encodes in the writer's own thread
+  bool skip_read_back;  // for the benchmark alone, which times what reading new members back costs
+  int threads;          // encoder threads: 0 for one per core (at most 16); 1 encodes in the writer's own thread
   // For tests: called once a new member's data is in the temporary file (where it starts and its
   // length); it may change those bytes and must leave the file position at their end.
   void (*after_member_data)(HFILE temp, uint64_t data_at, uint64_t data_bytes);

@@ -4,6 +4,9 @@
 //   ziptool compress DLL ROOT...                               loads DLL by its path and calls export 2
 //                                                              once per root, with a fresh load each,
 //                                                              and prints the result and the call's time
+//   ziptool compress-in ROOT THREADS READ_BACK                 the same call in this process, on THREADS
+//                                                              encoder threads (0: one per core), with
+//                                                              (1) or without (0) the read-back
 // Prints its findings on stdout, tab-separated.
 #include <windows.h>
 
@@ -89,12 +92,29 @@ int call_export(int argc, char** argv) {
   return 0;
 }
 
+int call_in_process(char** argv) {
+  if (!library_attach()) return 2;
+  g_writer.threads = std::atoi(argv[3]);
+  g_writer.skip_read_back = std::atoi(argv[4]) == 0;
+  LARGE_INTEGER freq, start, end;
+  QueryPerformanceFrequency(&freq);
+  QueryPerformanceCounter(&start);
+  int32_t result = compress_backup(argv[2]);
+  QueryPerformanceCounter(&end);
+  library_detach();
+  std::printf("result\t%ld\n", static_cast<long>(result));
+  std::printf("seconds\t%.3f\n",
+              static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "update") == 0) return update(argc, argv);
   if (argc >= 3 && std::strcmp(argv[1], "read") == 0) return read(argv[2]);
   if (argc >= 4 && std::strcmp(argv[1], "compress") == 0) return call_export(argc, argv);
-  std::fprintf(stderr, "usage: ziptool update|read|compress ...\n");
+  if (argc == 5 && std::strcmp(argv[1], "compress-in") == 0) return call_in_process(argv);
+  std::fprintf(stderr, "usage: ziptool update|read|compress|compress-in ...\n");
   return 1;
 }
