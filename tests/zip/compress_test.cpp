@@ -254,6 +254,9 @@ TEST_F(Compress, LeftoversOfAnEarlierDayGoAndNothingElse) {
   const std::vector<file> rounds[] = {
       {
           {temp_of(yesterdays), "half an archive", yesterday, true},
+          {temp_of(yesterdays) + ".12", "a spill file", yesterday, true},
+          {temp_of(yesterdays) + ".x1", "", yesterday, false},
+          {yesterdays + ".3", "", yesterday, false},
           {yesterdays, "", yesterday, true},
           {temp_of(earliers), "", earlier + kTicksPerDay, true},  // an update that ran past midnight
           {earliers, "PK a real archive", earlier, false},
