@@ -46,11 +46,15 @@ def tree_stats(root):
     return files, total
 
 
+# The same last-write times for every copy of the tree, so that the archives can be compared.
+AGED = int(time.time()) - 3 * 86400
+
+
 def fresh_tree():
     shutil.rmtree(work, ignore_errors=True)
     target = os.path.join(work, "BK", "C")
     shutil.copytree(corpus, target)
-    aged = time.time() - 3 * 86400
+    aged = AGED
     for folder, _, names in os.walk(target):
         for n in names:
             os.utime(os.path.join(folder, n), (aged, aged))

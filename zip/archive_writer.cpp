@@ -123,7 +123,6 @@ int copy_old_members(zip_writer& w) {
   return kZipOk;
 }
 
-// Adds every member of the new list after the old ones; a member left out goes back to src.keep.
 // Puts a member encoded by the pool in place at w.out_offset: the same checks, in the same order, and
 // the same bytes as add_member; only the local header is written once, with its final values.
 int add_pooled_member(zip_writer& w, zip_entry& e, pooled_member& r, bool& left_out) {
@@ -224,11 +223,12 @@ int add_pooled_members(zip_writer& w, const member_source& src, zip_entry**& lin
       pooled = true;
       for (size_t i = 0; i < count && st == kZipOk; ++i) st = add_next_member(w, src, link, &pool, i);
     }
-  }  // every worker is joined here, before any record it reads is freed
+  }  // every worker is joined here, before the records it may still read are freed
   delete[] order;
   return st;
 }
 
+// Adds every member of the new list after the old ones; a member left out goes back to src.keep.
 int add_new_members(zip_writer& w, const member_source& src) {
   zip_entry** link = &w.dir.members;
   while (*link) link = &(*link)->next;
