@@ -1,11 +1,13 @@
 #include "info.h"
 
+#include "corvana_version.h"
+
 TInfoForm::TInfoForm(TForm* owner)
     : TForm(owner, bsDialog, biSystemMenu),
       icon_(this),
       text1_(this, "Corvana"),
       text2_(this, "Configuration program"),
-      text3_(this, "Version 2.20"),
+      text3_(this, "Version " CORVANA_VERSION_STR),
       text4_(this, "Continuous backup of your files"),
       bevel_(this),
       close_(this, "Close") {
