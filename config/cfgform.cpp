@@ -6,6 +6,7 @@
 #include "info.h"
 #include "helpcontexts.h"
 #include "inifile.h"
+#include "monitorstart.h"
 #include "pages.h"
 #include "resource.h"
 #include "shellutil.h"
@@ -165,6 +166,7 @@ void TMainForm::SpeedButton1Click(TObject* sender) { ShowPage(TagOf(sender)); }
 void TMainForm::SpeedButton3Click(TObject*) {
   if (!ConfirmBackupFolder()) return;
   SaveAll();
+  OfferMonitorStart();
   Close();
 }
 
@@ -181,6 +183,7 @@ void TMainForm::EditBackupPathChange(TObject* sender) {
     if (CDate->Checked()) CCompress->SetChecked(false);
     if (CCompress->Checked()) CDate->SetChecked(false);
   }
+  if (sender == EditBackupPath || sender == CDate || sender == CCompress) ConfigPage.Explain();
   Modified = true;
 }
 
@@ -231,4 +234,13 @@ bool TMainForm::ConfirmBackupFolder() {
   std::string warning = ConfigPage.BackupFolderWarning();
   if (warning.empty()) return true;
   return MessageBoxA(handle_, warning.c_str(), "Backup folder", MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
+void TMainForm::OfferMonitorStart() {
+  if (FindWindowA(kMonitorWindowClass, nullptr)) return;
+  std::string monitor = MonitorToStart(IsNT);
+  if (monitor.empty()) return;
+  if (MessageBoxA(handle_, "The monitor is not running, so no backup copies are made.\n\nStart it now?",
+                  "Starting the monitor", MB_ICONQUESTION | MB_YESNO) == IDYES)
+    StartMonitor(monitor);
 }

@@ -7,6 +7,7 @@
 #include "cfgform.h"
 #include "folderpage.h"
 #include "glyphs.h"
+#include "handles.h"
 
 namespace {
 
@@ -21,6 +22,18 @@ TFont HeadingFont() {
   f.Bold = true;
   f.Color = clWhite;
   return f;
+}
+
+// A check box just wide enough for its caption, so that a note can follow it.
+void FitCheckBox(TCheckBox* box, int left, int top) {
+  SIZE text{};
+  {
+    ScopedGetDC dc(box->Handle());
+    ScopedSelectObject font(dc.get(), box->Font().Handle());
+    std::string caption = box->Text();
+    GetTextExtentPoint32A(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &text);
+  }
+  box->SetBounds(left, top, text.cx + 28, 17);  // the box, its gap and the text
 }
 
 void PaintGlyph(TImage* image, Glyph g) {
@@ -134,10 +147,18 @@ void TMainForm::BuildConfigPage() {
   BSearchPath = Make<TButton>(p, "Search folder...");
   BSearchPath->SetBounds(kX + 340, 115, 110, 23);
   BSearchPath->Anchors = akTop | akRight;
+  LBackupTarget = Make<TLabel>(p, "");
+  LBackupTarget->MoveTo(kX, 140);
   CDate = Make<TCheckBox>(p, "Adding current date at the name of the backup folder");
-  CDate->SetBounds(kX, 156, 440, 17);
+  FitCheckBox(CDate, kX, 158);
   CCompress = Make<TCheckBox>(p, "Compressing old backup files");
-  CCompress->SetBounds(kX, 180, 440, 17);
+  FitCheckBox(CCompress, kX, 182);
+  LDateReason = Make<TLabel>(p, "(not together with compression)");
+  LDateReason->MoveTo(CDate->Left() + CDate->Width() + 4, 160);
+  LDateReason->SetVisible(false);
+  LCompressReason = Make<TLabel>(p, "(not together with a folder per day)");
+  LCompressReason->MoveTo(CCompress->Left() + CCompress->Width() + 4, 184);
+  LCompressReason->SetVisible(false);
   EHis = Make<TEdit>(p);
   EHis->SetBounds(kX, 214, 42, 21);
   EHis->SetReadOnly(true);

@@ -57,3 +57,21 @@ std::string cConfig::BackupFolderWarning() const {
   }
   return std::string();
 }
+
+void cConfig::Explain() {
+  TMainForm* f = MainForm;
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  bool dated = f->CDate->Checked(), compress = f->CCompress->Checked();
+  std::string folder = TodaysBackupFolder(f->EditBackupPath->Text(), dated, today);
+  if (folder.empty())
+    f->LBackupTarget->SetText("No backup folder is chosen: no copies are made.");
+  else if (dated)
+    f->LBackupTarget->SetText("Copies go to " + folder + " today (a folder per day)");
+  else
+    f->LBackupTarget->SetText("Copies go to " + folder);
+  f->CCompress->SetEnabled(!dated);
+  f->LCompressReason->SetVisible(dated);
+  f->CDate->SetEnabled(!compress);
+  f->LDateReason->SetVisible(compress);
+}

@@ -45,8 +45,8 @@ class CorvsetTest(unittest.TestCase):
 
     # --- helpers ---------------------------------------------------------------------------------
 
-    def start(self):
-        proc = self.session.start(self.exe)
+    def start(self, exe=None):
+        proc = self.session.start(exe or self.exe)
         win = h.wait_for(lambda: [w for w in self.winmsg.find("-", CAPTION) if w["visible"]], 60,
                          what="the configuration window")
         self.assertEqual(len(win), 1)
@@ -254,6 +254,43 @@ class CorvsetTest(unittest.TestCase):
         self.assertIn(b"path=T:\\DOCUMENTS\r\n", self.read_ini())
         self.assertTrue(os.path.exists(os.path.join(mixed, "letter.doc")))
         os.unlink(self.ini)  # the next start writes the template again
+
+    def test_the_line_under_the_folder_follows_the_typing_and_ok_offers_to_start_the_monitor(self):
+        # Installed as a user would, with a stand-in for the monitor beside it.
+        folder = self.prefix.install("Corvana", "corvset.exe")
+        shutil.copy2(self.stub, self.prefix.c_path("Corvana", "corvand.exe"))
+        if os.path.exists(self.ini):
+            os.unlink(self.ini)
+        proc, win = self.start(folder + "\\corvset.exe")
+        day = time.strftime("%m%d")
+        self.control(win, "Copies go to C:\\BACKUP%s today (a folder per day)" % day)
+        self.assertFalse(self.control(win, "Compressing old backup files")["enabled"])
+        self.control(win, "(not together with a folder per day)")
+        self.click(win, cls="edit")
+        h.key("End", "shift+Home")
+        h.xdotool("type", "--delay", "60", "T:\\Saved")
+        self.control(win, "Copies go to T:\\Saved%s today (a folder per day)" % day)
+        self.shot("11-where-copies-go", CAPTION)
+        # A click on the greyed-out box does nothing; the dated folders' box frees it.
+        self.click_box(win, "Compressing old backup files")
+        self.click_box(win, "Adding current date at the name of the backup folder")
+        self.control(win, "Copies go to T:\\Saved")
+        self.assertTrue(self.control(win, "Compressing old backup files")["enabled"])
+        self.gone(win, "(not together with a folder per day)")
+
+        self.assertEqual(self.winmsg.find("_CORVMON_WND"), [])
+        self.click(win, "Ok")
+        self.shot("12-start-the-monitor", "Starting the monitor")
+        self.answer("Starting the monitor", "&Yes")
+        monitor = h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), 30, what="the started monitor")[0]
+        self.assertTrue(self.ended(proc))
+        saved = self.read_ini()
+        self.assertIn(b"path=T:\\SAVED\r\n", saved)
+        self.assertNotIn(b"COMPRESS", saved)
+        self.assertNotIn(b"DATE", saved)
+        self.winmsg.post(monitor["hwnd"], 0x10)  # WM_CLOSE ends the stand-in
+        h.wait_for(lambda: not self.winmsg.find("_CORVMON_WND"), 20, what="the stand-in to end")
+        os.unlink(self.ini)
 
     def test_a_second_copy_ends_at_once(self):
         proc, win = self.start()
