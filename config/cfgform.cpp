@@ -6,6 +6,7 @@
 #include "info.h"
 #include "helpcontexts.h"
 #include "inifile.h"
+#include "language.h"
 #include "monitorstart.h"
 #include "pages.h"
 #include "resource.h"
@@ -22,7 +23,7 @@ int TagOf(TObject* sender) {
 
 std::string LoadText(int id) {
   char text[256] = "";
-  LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(id), text, sizeof text);
+  LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(German ? id + IDS_GERMAN : id), text, sizeof text);
   return text;
 }
 
@@ -30,7 +31,7 @@ std::string LoadText(int id) {
 
 TMainForm::TMainForm() : TForm(nullptr, bsSizeable, biSystemMenu | biMinimize) {
   MainForm = this;
-  SetCaption("Corvana Configuration");
+  SetCaption(Tr("Corvana Configuration", "Corvana Einstellungen"));
   SetColor(clAppWorkSpace);  // the workspace of a frame window that never opens a child
   KeyPreview = true;
   ShowHint = true;
@@ -233,14 +234,21 @@ bool TMainForm::ConfirmBackupFolder() {
   if (!Modified) return true;
   std::string warning = ConfigPage.BackupFolderWarning();
   if (warning.empty()) return true;
-  return MessageBoxA(handle_, warning.c_str(), "Backup folder", MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
+  return MessageBoxA(handle_, warning.c_str(), Tr("Backup folder", "Sicherungsordner"),
+                     MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
 void TMainForm::OfferMonitorStart() {
   if (FindWindowA(kMonitorWindowClass, nullptr)) return;
   std::string monitor = MonitorToStart(IsNT);
   if (monitor.empty()) return;
-  if (MessageBoxA(handle_, "The monitor is not running, so no backup copies are made.\n\nStart it now?",
-                  "Starting the monitor", MB_ICONQUESTION | MB_YESNO) == IDYES)
+  if (MessageBoxA(handle_,
+                  Tr("The monitor is not running, so no backup copies are made.\n\nStart it now?",
+                     "Die \xDC"
+                     "berwachung l\xE4uft nicht, deshalb werden keine Sicherungskopien angelegt.\n\nJetzt starten?"),
+                  Tr("Starting the monitor",
+                     "\xDC"
+                     "berwachung starten"),
+                  MB_ICONQUESTION | MB_YESNO) == IDYES)
     StartMonitor(monitor);
 }

@@ -45,14 +45,14 @@ class CorvsetTest(unittest.TestCase):
 
     # --- helpers ---------------------------------------------------------------------------------
 
-    def start(self, exe=None):
-        proc = self.session.start(exe or self.exe)
-        win = h.wait_for(lambda: [w for w in self.winmsg.find("-", CAPTION) if w["visible"]], 60,
+    def start(self, exe=None, env=None, caption=CAPTION, ready="Search folder..."):
+        proc = self.session.start(exe or self.exe, env=env)
+        win = h.wait_for(lambda: [w for w in self.winmsg.find("-", caption) if w["visible"]], 60,
                          what="the configuration window")
         self.assertEqual(len(win), 1)
-        self.raise_window(CAPTION)
+        self.raise_window(caption)
         # The window is ready for the user once its first page shows.
-        self.control(win[0], "Search folder...")
+        self.control(win[0], ready)
         return proc, win[0]
 
     def raise_window(self, caption):
@@ -291,6 +291,25 @@ class CorvsetTest(unittest.TestCase):
         self.winmsg.post(monitor["hwnd"], 0x10)  # WM_CLOSE ends the stand-in
         h.wait_for(lambda: not self.winmsg.find("_CORVMON_WND"), 20, what="the stand-in to end")
         os.unlink(self.ini)
+
+    def test_a_german_user_sees_german_texts(self):
+        caption = "Corvana Einstellungen"
+        proc, win = self.start(env={"LC_ALL": "de_DE.UTF-8"}, caption=caption, ready="Ordner suchen...")
+        self.control(win, "Sicherungsordner:")
+        self.shot("de-1-einstellungen", caption)
+        for page, text, name in (("Laufwerke", None, "de-2-laufwerke"), ("Ordner", "Hinzuf\xfcgen...", "de-3-ordner"),
+                                 ("Dateien", "Bekannte Dateitypen:", "de-4-dateien")):
+            self.click(win, page)
+            self.control(win, text, None if text else "listbox")
+            self.shot(name, caption)
+        self.click(win, "Einstellungen")
+        self.click_box(win, "Mit Windows starten")
+        self.click(win, "Abbrechen")
+        box = self.question("Einstellungen beenden")
+        self.control(box, "Sollen die \xc4nderungen gespeichert werden?")
+        self.shot("de-5-frage", "Einstellungen beenden")
+        self.click(box, "&Nein")
+        self.assertTrue(self.ended(proc))
 
     def test_a_second_copy_ends_at_once(self):
         proc, win = self.start()
