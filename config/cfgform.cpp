@@ -157,9 +157,24 @@ void TMainForm::FormClose(TObject*, TCloseAction&) {
 }
 
 void TMainForm::FormShortCut(WORD key, bool& handled) {
+  if (key == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the pages, and the focus follows to the page's button.
+    int active = 0;
+    while (active < 3 && Pages[active] != ActivePage) ++active;
+    int next = (active + (GetKeyState(VK_SHIFT) < 0 ? 3 : 1)) % 4;
+    ShowPage(next);
+    PageButton(next)->SetFocus();
+    handled = true;
+    return;
+  }
   if (key != VK_F1) return;
   if (ActivePage) ActivePage->Help();
   handled = true;
+}
+
+TSpeedButton* TMainForm::PageButton(int index) const {
+  TSpeedButton* const buttons[4] = {SpeedButton1, SpeedButton2, SpeedButton7, SpeedButton10};
+  return buttons[index];
 }
 
 void TMainForm::SpeedButton1Click(TObject* sender) { ShowPage(TagOf(sender)); }
@@ -216,6 +231,7 @@ void TMainForm::ShowPage(int index) {
   page->Show();
   if (ActivePage) ActivePage->Hide();
   ActivePage = page;
+  PageButton(index)->SetDown(true);  // the page column shows the open page
 }
 
 void TMainForm::SaveAll() {

@@ -38,6 +38,7 @@ class TMainForm : public TForm {
   void Info1Click(TObject* sender);
 
   void ShowPage(int index);
+  TSpeedButton* PageButton(int index) const;  // the page's button in the page column
   void SaveAll();
   int Ask(int id);
   // Before a save with changes: false when the user, warned about the backup folder, goes back.

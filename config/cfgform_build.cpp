@@ -98,14 +98,14 @@ void TMainForm::BuildTools() {
     const char* caption;
     const char* hint;
     Glyph glyph;
-  } tools[] = {{&SpeedButton3, Tr("Ok", "OK"),
+  } tools[] = {{&SpeedButton3, Tr("&Ok", "&OK"),
                 Tr("Save the changes and close",
                    "\xC4nderungen \xFC"
                    "bernehmen und beenden"),
                 Glyph::Ok},
-               {&SpeedButton4, Tr("Cancel", "Abbrechen"),
+               {&SpeedButton4, Tr("&Cancel", "&Abbrechen"),
                 Tr("Drop the changes and close", "\xC4nderungen verwerfen und beenden"), Glyph::Cancel},
-               {&HelpButton, Tr("Help", "Hilfe"), Tr("Help", "Hilfe"), Glyph::Help}};
+               {&HelpButton, Tr("He&lp", "Hi&lfe"), Tr("Help", "Hilfe"), Glyph::Help}};
   int x = 4;
   for (const Tool& t : tools) {
     auto* b = Make<TSpeedButton>(Toolpanel, t.caption);
@@ -116,14 +116,16 @@ void TMainForm::BuildTools() {
     *t.button = b;
     x += 90;
   }
+  SpeedButton3->Default = true;  // Enter is Ok, Escape is Cancel
+  SpeedButton4->Cancel = true;
 
   Toolbar = Make<TPanel>(this);
   Toolbar->BevelOuter = bvNone;
   Toolbar->SetColor(clAppWorkSpace);
   Toolbar->SetBounds(2, 30, 98, 400);
   TSpeedButton** pages[] = {&SpeedButton1, &SpeedButton2, &SpeedButton7, &SpeedButton10};
-  const char* captions[] = {Tr("Configuration", "Einstellungen"), Tr("Drives", "Laufwerke"), Tr("Folder", "Ordner"),
-                            Tr("Files", "Dateien")};
+  const char* captions[] = {Tr("Co&nfiguration", "&Einstellungen"), Tr("&Drives", "La&ufwerke"),
+                            Tr("Folde&r", "O&rdner"), Tr("F&iles", "Da&teien")};
   for (int i = 0; i < 4; ++i) {
     auto* b = Make<TSpeedButton>(Toolbar, captions[i]);
     TFont f = b->Font();
@@ -132,6 +134,7 @@ void TMainForm::BuildTools() {
     b->SetBounds(0, 4 + i * 61, 97, 57);
     b->Tag = i;
     b->GlyphTop = true;
+    b->GroupIndex = 3;  // the open page's button stays down
     b->GlyphSize = 32;
     Glyph g = static_cast<Glyph>(i);
     b->Glyph = [g](HDC dc, const RECT& r) { DrawGlyph(dc, r, g); };
@@ -152,7 +155,7 @@ void TMainForm::BuildConfigPage() {
   EditBackupPath = Make<TEdit>(p);
   EditBackupPath->SetBounds(kX, 116, 330, 21);
   EditBackupPath->Anchors = akLeft | akTop | akRight;
-  BSearchPath = Make<TButton>(p, Tr("Search folder...", "Ordner suchen..."));
+  BSearchPath = Make<TButton>(p, Tr("&Search folder...", "Ordner &suchen..."));
   BSearchPath->SetBounds(kX + 340, 115, 110, 23);
   BSearchPath->Anchors = akTop | akRight;
   LBackupTarget = Make<TLabel>(p, "");
@@ -212,13 +215,13 @@ void TMainForm::BuildFolderPage() {
   Panel1 = Make<TPanel>(FolderPanel);
   Panel1->SetBounds(2, 2, kPageW - 4, kStripH);
   Panel1->SetAlign(alTop);
-  SpeedButton8 = Make<TSpeedButton>(Panel1, Tr("Exclusive", "Ausnehmen"));
+  SpeedButton8 = Make<TSpeedButton>(Panel1, Tr("&Exclusive", "Aus&nehmen"));
   SpeedButton8->SetBounds(4, 3, 90, 24);
   SpeedButton8->GroupIndex = 1;
   SpeedButton8->Tag = 0;
   SpeedButton8->SetDown(true);
-  SpeedButton9 = Make<TSpeedButton>(Panel1, Tr("Including",
-                                               "Einschlie\xDF"
+  SpeedButton9 = Make<TSpeedButton>(Panel1, Tr("Incl&uding",
+                                               "E&inschlie\xDF"
                                                "en"));
   SpeedButton9->SetBounds(96, 3, 90, 24);
   SpeedButton9->GroupIndex = 1;
@@ -231,8 +234,8 @@ void TMainForm::BuildFolderPage() {
   FolderExList = Make<TListBox>(FolderEx, true);
   FolderExList->SetBounds(kX, 42, 330, 68);
   FolderExList->Anchors = akLeft | akTop | akRight;
-  BFolderExAdd = SideButton(FolderEx, Tr("Add...", "Hinzuf\xFCgen..."), 42, 0);
-  BFolderExDel = SideButton(FolderEx, Tr("Remove", "Entfernen"), 70, 0);
+  BFolderExAdd = SideButton(FolderEx, Tr("&Add...", "Hin&zuf\xFCgen..."), 42, 0);
+  BFolderExDel = SideButton(FolderEx, Tr("Re&move", "Ent&fernen"), 70, 0);
   BFolderExDel->SetEnabled(false);
   Make<TLabel>(FolderEx, Tr("Specific folder:", "Besondere Ordner:"))->MoveTo(kX, 114);
   spec_list = Make<TCheckListBox>(FolderEx);
@@ -248,8 +251,8 @@ void TMainForm::BuildFolderPage() {
   FolderIncList = Make<TListBox>(FolderInkl, false);
   FolderIncList->SetBounds(kX, 44, 330, 200);
   FolderIncList->Anchors = akLeft | akTop | akRight | akBottom;
-  Button1 = SideButton(FolderInkl, Tr("Add...", "Hinzuf\xFCgen..."), 44, 1);
-  bFolderInklDel = SideButton(FolderInkl, Tr("Remove", "Entfernen"), 72, 1);
+  Button1 = SideButton(FolderInkl, Tr("&Add...", "Hin&zuf\xFCgen..."), 44, 1);
+  bFolderInklDel = SideButton(FolderInkl, Tr("Re&move", "Ent&fernen"), 72, 1);
   bFolderInklDel->SetEnabled(false);
 }
 
@@ -258,10 +261,10 @@ void TMainForm::BuildFilesPage() {
   ToolbarFiles = Make<TPanel>(FilesPanel);
   ToolbarFiles->SetBounds(2, 2, kPageW - 4, kStripH);
   ToolbarFiles->SetAlign(alTop);
-  SpeedButton11 = Make<TSpeedButton>(ToolbarFiles, Tr("File type", "Dateitypen"));
-  SpeedButton13 = Make<TSpeedButton>(ToolbarFiles, Tr("Exclusive", "Ausnehmen"));
-  SpeedButton12 = Make<TSpeedButton>(ToolbarFiles, Tr("Including",
-                                                      "Einschlie\xDF"
+  SpeedButton11 = Make<TSpeedButton>(ToolbarFiles, Tr("File &type", "Dateit&ypen"));
+  SpeedButton13 = Make<TSpeedButton>(ToolbarFiles, Tr("&Exclusive", "Aus&nehmen"));
+  SpeedButton12 = Make<TSpeedButton>(ToolbarFiles, Tr("Incl&uding",
+                                                      "E&inschlie\xDF"
                                                       "en"));
   TSpeedButton* strip[] = {SpeedButton11, SpeedButton13, SpeedButton12};
   for (int i = 0; i < 3; ++i) {
@@ -329,7 +332,7 @@ void TMainForm::BuildFilesPage() {
     TMemo* memo = Make<TMemo>(sub);
     memo->SetBounds(kX, 80, 330, 250);
     memo->Anchors = akLeft | akTop | akRight | akBottom;
-    TButton* find = SideButton(sub, Tr("Search...", "Suchen..."), 80, 0);
+    TButton* find = SideButton(sub, Tr("&Search...", "&Suchen..."), 80, 0);
     *s.panel = sub;
     *s.memo = memo;
     *s.button = find;
@@ -337,11 +340,11 @@ void TMainForm::BuildFilesPage() {
 }
 
 void TMainForm::BuildMenu() {
-  Datei1 = MainMenu1.Add(nullptr, Tr("File", "Datei"));
-  Vorgabewerte1 = MainMenu1.Add(Datei1, Tr("Defaults...", "Standardwerte..."));
-  Schlieen1 = MainMenu1.Add(Datei1, Tr("Exit", "Beenden"));
-  Hilfe1 = MainMenu1.Add(nullptr, Tr("Help", "Hilfe"));
-  Inhalt1 = MainMenu1.Add(Hilfe1, Tr("Contents", "Inhalt"));
-  Info1 = MainMenu1.Add(Hilfe1, Tr("About...", "Info..."));
+  Datei1 = MainMenu1.Add(nullptr, Tr("&File", "&Datei"));
+  Vorgabewerte1 = MainMenu1.Add(Datei1, Tr("&Defaults...", "&Standardwerte..."));
+  Schlieen1 = MainMenu1.Add(Datei1, Tr("E&xit", "&Beenden"));
+  Hilfe1 = MainMenu1.Add(nullptr, Tr("&Help", "&Hilfe"));
+  Inhalt1 = MainMenu1.Add(Hilfe1, Tr("&Contents", "&Inhalt"));
+  Info1 = MainMenu1.Add(Hilfe1, Tr("&About...", "In&fo..."));
   SetMenu(&MainMenu1);
 }

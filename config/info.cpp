@@ -12,8 +12,8 @@ TInfoForm::TInfoForm(TForm* owner)
       text3_(this, "Version " CORVANA_VERSION_STR),
       text4_(this, Tr("Continuous backup of your files", "Laufende Sicherung Ihrer Dateien")),
       bevel_(this),
-      close_(this, Tr("Close",
-                      "Schlie\xDF"
+      close_(this, Tr("&Close",
+                      "&Schlie\xDF"
                       "en")) {
   icon = &icon_;
   StaticText1 = &text1_;

@@ -344,6 +344,10 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       Realign();
       Resized();
       return 0;
+    case WM_CLOSE:
+      // A multi-line edit asks its parent to close on Escape: a panel never goes, the form decides.
+      if (parent_) return 0;
+      break;
     case WM_ERASEBKGND:
       PaintBackground(reinterpret_cast<HDC>(wp));
       return 1;

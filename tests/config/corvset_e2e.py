@@ -84,9 +84,15 @@ class CorvsetTest(unittest.TestCase):
         return lines[:-1]
 
     def control(self, window, text=None, cls=None, timeout=10):
-        """The visible child of WINDOW with TEXT (and class CLS), once it shows."""
-        return h.wait_for(lambda: self.winmsg.control(window, text, cls), timeout,
-                          what="the control %r (%s)" % (text, cls))
+        """The visible child of WINDOW with TEXT (and class CLS), once it shows; the "&" that marks a
+        caption's mnemonic letter does not count."""
+        def find():
+            for c in self.winmsg.children(window["hwnd"]):
+                if c["visible"] and (text is None or plain(c["text"]) == plain(text)) and \
+                        (cls is None or c["cls"].lower() == cls):
+                    return c
+            return None
+        return h.wait_for(find, timeout, what="the control %r (%s)" % (text, cls))
 
     def click(self, window, text=None, cls=None):
         h.click_control(self.control(window, text, cls))
@@ -97,7 +103,8 @@ class CorvsetTest(unittest.TestCase):
         h.click(left + 7, (top + bottom) // 2)
 
     def gone(self, window, text):
-        h.wait_for(lambda: not self.winmsg.control(window, text), 10, what="%r to go" % text)
+        h.wait_for(lambda: not [c for c in self.winmsg.children(window["hwnd"])
+                                if c["visible"] and plain(c["text"]) == plain(text)], 10, what="%r to go" % text)
 
     def question(self, caption):
         box = h.wait_for(lambda: [w for w in self.winmsg.find("#32770", caption) if w["visible"]], 20,
@@ -311,6 +318,67 @@ class CorvsetTest(unittest.TestCase):
         self.click(box, "&Nein")
         self.assertTrue(self.ended(proc))
 
+    def test_the_keyboard_reaches_every_control_changes_pages_and_ends_with_enter_or_escape(self):
+        proc, win = self.start()
+        edit = self.control(win, cls="edit")
+        focus = lambda: self.winmsg.focus(win["hwnd"])
+        h.wait_for(lambda: focus() == edit["hwnd"], 10, what="the focus in the backup folder field")
+        names = {c["hwnd"]: plain(c["text"]) or c["cls"] for c in self.winmsg.children(win["hwnd"]) if c["visible"]}
+        # Tab goes round every control once, back to the field; Shift+Tab goes the same way back.
+        cycle = [edit["hwnd"]]
+        while len(cycle) < 30:
+            h.key("Tab")
+            now = h.wait_for(lambda: [f for f in [focus()] if f and f != cycle[-1]], 10, what="the focus to move")[0]
+            if now == edit["hwnd"]:
+                break
+            cycle.append(now)
+            if names.get(now) == "Ok" and not [n for n in cycle if names.get(n) == "Cancel"]:
+                self.shot("13-tab-reaches-ok", CAPTION)
+        reached = [names.get(f, f) for f in cycle]
+        for name in ("Ok", "Cancel", "Help", "Configuration", "Drives", "Folder", "Files", "Search folder...",
+                     "Adding current date at the name of the backup folder", "Starting together with Windows"):
+            self.assertIn(name, reached)
+        self.assertNotIn("Compressing old backup files", reached, "a greyed-out box is passed over")
+        h.key("shift+Tab")
+        h.wait_for(lambda: focus() == cycle[-1], 10, what="Shift+Tab to go back")
+        h.key("shift+Tab")
+        h.wait_for(lambda: focus() == cycle[-2], 10, what="Shift+Tab to go back again")
+        # Ctrl+Tab and Ctrl+Shift+Tab change pages; Alt and a marked letter presses a button.
+        h.key("ctrl+Tab")
+        self.control(win, None, "listbox")
+        self.gone(win, "Search folder...")
+        self.shot("14-ctrl-tab-drives", CAPTION)
+        h.key("ctrl+shift+Tab")
+        self.control(win, "Search folder...")
+        h.key("alt+r")
+        self.control(win, "Add...")
+        self.shot("15-alt-r-folder", CAPTION)
+        h.key("Escape")  # Cancel: nothing changed, so no question
+        self.assertTrue(self.ended(proc))
+
+        proc, win = self.start()
+        edit = self.control(win, cls="edit")
+        h.wait_for(lambda: self.winmsg.focus(win["hwnd"]) == edit["hwnd"], 10, what="the focus in the field")
+        h.key("BackSpace")
+        h.key("Return")  # Ok
+        self.assertTrue(self.ended(proc))
+        self.assertIn(b"path=\r\n", self.read_ini())
+        os.unlink(self.ini)
+
+        # In the list of files, Enter starts a new line and Escape closes nothing.
+        proc, win = self.start()
+        self.click(win, "Files")
+        self.click(win, "Exclusive")
+        self.click(win, None, "edit")
+        h.xdotool("type", "--delay", "60", "a.tmp")
+        h.key("Return")
+        h.xdotool("type", "--delay", "60", "b.tmp")
+        h.key("Escape")
+        self.click(win, "Ok")
+        self.assertTrue(self.ended(proc))
+        self.assertIn(b"=A.TMP\r\nF3=B.TMP\r\n", self.read_ini())
+        os.unlink(self.ini)
+
     def test_a_second_copy_ends_at_once(self):
         proc, win = self.start()
         started = time.monotonic()
@@ -348,6 +416,11 @@ class CorvsetTest(unittest.TestCase):
         h.wait_for(lambda: self.read_ini() == self.template, 10, what="the template")
         self.click(win, "Ok")
         self.assertTrue(self.ended(proc))
+
+
+def plain(caption):
+    """A caption as shown: without the "&" before a mnemonic letter."""
+    return caption.replace("&&", "\0").replace("&", "").replace("\0", "&")
 
 
 def built_version():
