@@ -16,7 +16,8 @@ void RegisterContainerClass(WNDPROC proc) {
   static bool done = false;
   if (done) return;
   WNDCLASSA wc{};
-  wc.style = CS_DBLCLKS;
+  // A resize repaints the whole window: bevels drawn at the old edges would otherwise stay inside.
+  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = proc;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
