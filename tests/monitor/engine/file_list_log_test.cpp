@@ -9,6 +9,7 @@
 
 #include "config_reader.h"
 #include "engine.h"
+#include "pending_list.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ class FileListLog : public ::testing::Test {
     PendingFiles.Clear();
     ListBusy = false;
   }
+  void TearDown() override { ReleaseKeptPendingList(); }
   char log[kPathBytes];
 };
 
@@ -83,6 +85,18 @@ TEST_F(FileListLog, EmptyListDeletesTheFile) {
   SaveList();
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(log));
   EXPECT_TRUE(ListBusy) << "the worker must not start another copy after the save";
+}
+
+// The save keeps the list held through later queueing, until the session end is called off.
+TEST_F(FileListLog, SaveKeepsTheListHeldUntilReleased) {
+  MakeFile("T:\\Keep\\held.txt");
+  SaveList();
+  Queue("T:\\Keep\\held.txt");
+  EXPECT_EQ((std::vector<std::string>{"T:\\Keep\\held.txt"}), Pending());
+  EXPECT_TRUE(ListBusy) << "a file queued after the save let the worker go on";
+  SaveList();  // the query of a session end, then the end itself
+  ReleaseKeptPendingList();
+  EXPECT_FALSE(ListBusy);
 }
 
 TEST_F(FileListLog, WritesOnlyFilesThatExistAndPassTheFilters) {
