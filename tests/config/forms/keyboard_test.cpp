@@ -1,27 +1,9 @@
 // The keyboard in our forms: Alt and a marked letter, Enter and Escape on flat buttons, a multi-line
 // edit's Escape.
-#include <windows.h>
-
-#include <gtest/gtest.h>
-
-#include "forms.h"
+#include "forms_fixture.h"
 
 namespace {
-
-class KeyboardTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { Application.Initialize(); }
-  void SetUp() override {
-    form = std::make_unique<TForm>(nullptr, bsSizeable, biSystemMenu | biMinimize);
-    form->SetBounds(20, 20, 400, 300);
-  }
-  void TearDown() override {
-    form.reset();
-    Application.ProcessMessages();
-  }
-  std::unique_ptr<TForm> form;
-};
-
+using KeyboardTest = FormsTest;
 }  // namespace
 
 TEST_F(KeyboardTest, AltAndAMarkedLetterClicksTheVisibleEnabledButtonOfThatLetter) {

@@ -1,29 +1,7 @@
 // Forms and panels: alignment, anchors, the closing events, shortcuts, the modal dialog keys, whole rows
 // in lists and whole repaints of resized panels.
-#include <windows.h>
-
-#include <gtest/gtest.h>
-
-#include "forms.h"
+#include "forms_fixture.h"
 #include "handles.h"
-
-namespace {
-
-class FormsTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { Application.Initialize(); }
-  void SetUp() override {
-    form = std::make_unique<TForm>(nullptr, bsSizeable, biSystemMenu | biMinimize);
-    form->SetBounds(20, 20, 400, 300);
-  }
-  void TearDown() override {
-    form.reset();
-    Application.ProcessMessages();
-  }
-  std::unique_ptr<TForm> form;
-};
-
-}  // namespace
 
 TEST_F(FormsTest, PanelsAlignToTheTopAndFillTheRestAndAnchorsFollow) {
   TPanel top(form.get());
