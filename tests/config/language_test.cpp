@@ -3,7 +3,9 @@
 
 #include <set>
 
+#include "corvana_version.h"
 #include "form_fixture.h"
+#include "info.h"
 
 namespace {
 
@@ -82,6 +84,18 @@ TEST_F(LanguageTest, QuestionsAndWarningsAskInGerman) {
         "ckgesetzt.\n\nFortfahren?",
         box.Text());
   }
+}
+
+TEST_F(LanguageTest, TheAboutBoxSpeaksTheSameLanguage) {
+  German = true;
+  Open();
+  TInfoForm info(form.get());
+  std::set<std::string> texts = WindowTexts(info.Handle());
+  EXPECT_EQ("Info", info.Caption());
+  EXPECT_EQ(1u, texts.count("Einstellungsprogramm"));
+  EXPECT_EQ(1u, texts.count("&Schlie\xDF"
+                            "en"));
+  EXPECT_EQ(1u, texts.count("Version " CORVANA_VERSION_STR));
 }
 
 TEST(Language, FillPutsTheValuesInPlace) {
