@@ -468,6 +468,11 @@ class Winmsg:
         rc, out = self("send", window, msg, w, l)
         return int(out.strip()) if rc == 0 and out.strip() else None
 
+    def focus(self, window):
+        """The handle of the window that has the keyboard focus in the thread of WINDOW (a handle), or None."""
+        rc, out = self("focus", window)
+        return int(out.strip()) if rc == 0 and out.strip() else None
+
     def click_button(self, caption, button):
         return self("click", caption, button)[0] == 0
 
