@@ -31,7 +31,7 @@ int read_signature(HFILE file, uint32_t& sig) {
 // Finds the first data descriptor signature at or after from that has a whole descriptor behind it
 // within the file. The scan gives up at the end of the file (kZipBadLayout).
 int scan_for_descriptor(HFILE file, uint64_t from, uint64_t size, uint64_t& found) {
-  static uint8_t chunk[kScanChunkBytes + 3];
+  uint8_t chunk[kScanChunkBytes + 3];  // on the stack: readers of other threads may scan at the same time
   uint64_t pos = from;
   while (pos + kDescriptorBytes <= size) {
     uint64_t left = size - pos;

@@ -23,6 +23,17 @@ struct deflate_result {
 // Codes the whole of source (a handle of the _lopen family, open for reading) into member data written
 // to out (a handle of the same family) from its current position on. *member_method is left as it is
 // (8), or set to 0 when the whole file is stored unchanged: the member data is then the file's bytes.
-// Storing whole needs out to be positionable one byte back. All state is static in the library: one
-// member at a time per process.
+// Storing whole needs out to be positionable one byte back. Encodes with the library's own state: for
+// callers that encode one member at a time in the process.
 deflate_result deflate_encode(HFILE source, HFILE out, int level, uint16_t* member_method, uint16_t* member_flags);
+
+// All an encoding works on (about 1 MB): threads that encode at the same time each use their own.
+struct deflate_state;
+
+// A new state, or nullptr when the memory is not there. Made once per thread, not per member.
+deflate_state* deflate_state_create();
+void deflate_state_free(deflate_state* s);
+
+// As above, with the given state; output and figures are the same whichever state is used.
+deflate_result deflate_encode(deflate_state& s, HFILE source, HFILE out, int level, uint16_t* member_method,
+                              uint16_t* member_flags);

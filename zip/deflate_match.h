@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "deflate.h"
+#include "input_reader.h"
 
 constexpr uint32_t kWindowBytes = 65536;
 constexpr uint32_t kHalfWindowBytes = 32768;
@@ -68,23 +69,21 @@ struct MatchFinder {
   alignas(8) uint8_t window_buf[kWindowBytes + kWindowSlackBytes];
 };
 
-extern MatchFinder match_finder;
-
 // Prepares the match finder for a new member and reads the first input through read_input. Level 9
 // is the only level coded (any other value is coded like 9); level 9 sets kFlagLevel9 in *member_flags.
-void match_setup(int level, uint16_t* member_flags);
+void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_flags);
 
 // Codes the whole input into member data; result: the bytes of member data written. Counted in 64 bits:
 // a result above kMaxMemberBytes cannot be described in the archive and must fail the member.
-uint64_t deflate_member();
+uint64_t deflate_member(deflate_state& s);
 
 // Inserts the three bytes at position p into their hash chain; result the previous chain head.
-uint32_t hash_insert(uint32_t p);
+uint32_t hash_insert(MatchFinder& m, uint32_t p);
 
 // Slides the window down by half once scan_pos has reached the slide point, then reads more input.
-void window_refill();
+void window_refill(MatchFinder& m, InputReader& in);
 
 // Longest match for scan_pos along the chain starting at candidate, at least last_len + 1 long to
 // count; sets found_pos. Result the best length (last_len when nothing longer was found); it may
 // exceed ahead_bytes.
-uint32_t match_search(uint32_t candidate);
+uint32_t match_search(MatchFinder& m, uint32_t candidate);

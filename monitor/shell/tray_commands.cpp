@@ -11,9 +11,11 @@
 #include "handles.h"
 #include "help_file.h"
 #include "list_dialog.h"
+#include "lost_changes_log.h"
 #include "program_folder.h"
 #include "resource_ids.h"
 #include "tray.h"
+#include "versions_dialog.h"
 
 // Raised while a command runs on the GUI thread; a command that arrives through a nested message loop
 // (the about box) is dropped meanwhile.
@@ -63,6 +65,23 @@ void ShowBackupFolder() {
   else
     snprintf(commandLine, sizeof commandLine, "\"%s\" /n,/e,", explorer);
   StartProgram(explorer, commandLine);
+}
+
+// The record of missed changes in Notepad, by its full path in the system folder; an empty record is
+// made first, so that Notepad never asks whether to create one.
+void ShowMissedChanges() {
+  char log[kPathBytes];
+  if (!LostChangesLogPath(log) || std::strchr(log, '"')) return;
+  const UniqueFile made(CreateFileA(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  char notepad[MAX_PATH];
+  const UINT n = GetSystemDirectoryA(notepad, MAX_PATH);
+  const char kName[] = "\\notepad.exe";
+  if (n == 0 || n + sizeof kName > MAX_PATH) return;
+  std::memcpy(notepad + n, kName, sizeof kName);
+  char commandLine[2 * MAX_PATH + 8];
+  snprintf(commandLine, sizeof commandLine, "\"%s\" \"%s\"", notepad, log);
+  StartProgram(notepad, commandLine);
 }
 
 // The product's page: a web address, or a name without a scheme for a file beside the program (the
@@ -118,6 +137,12 @@ void TnaWnd::OnCommand(int id) {
       break;
     case CMD_BACKUP_FOLDER:
       ShowBackupFolder();
+      break;
+    case CMD_MISSED_CHANGES:
+      ShowMissedChanges();
+      break;
+    case CMD_VERSIONS:
+      ShowVersionsWindow(hwnd, "");
       break;
     case CMD_SUSPEND:
       SavedMode = Mode;

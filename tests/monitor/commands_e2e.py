@@ -11,6 +11,16 @@ from monitor_ui import Monitor
 BACKUP = "T:\\My Backup, 1"  # a space and a comma: neither may change the Explorer command
 
 
+def monitor_version():
+    """The version the build set (CMakeLists.txt), as the monitor shows it: "2.20.02"."""
+    header = os.path.join(os.path.dirname(h.bin_dir()), "generated", "corvana_version.h")
+    with open(header) as f:
+        for line in f:
+            if line.startswith("#define CORVANA_MONITOR_VERSION_STR"):
+                return line.split('"')[1]
+    raise AssertionError("no monitor version in " + header)
+
+
 class CommandsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -57,9 +67,8 @@ class CommandsTest(unittest.TestCase):
         self.m.choose("record")
         self.m.command(995)
         self.m.command(995)
-        time.sleep(1)
         self.m.command(996)
-        time.sleep(1)
+        # The menu opens after every posted command has been handled: its mark is the final mode.
         self.assertEqual(self.m.mode(), "stop")
 
     def test_while_the_about_box_is_open_commands_are_dropped(self):
@@ -68,8 +77,7 @@ class CommandsTest(unittest.TestCase):
         self.m.choose("record")  # a real click on the menu item
         for command in (101, 995, 996, 201):
             self.m.command(command)
-        time.sleep(1.5)
-        self.assertEqual(self.m.mode(), "active")
+        self.assertEqual(self.m.mode(), "active")  # opened after the posted commands were handled
         self.assertEqual(self.m.dialogs("File list"), [])
         self.assertEqual(len(self.m.dialogs("Info about Corvana")), 1)
         # Once the box is closed the commands work again.
@@ -91,19 +99,17 @@ class CommandsTest(unittest.TestCase):
         self.m.wait_dialog("File list")
         self.m.choose("show", "file_list")
         self.m.command(201)
-        time.sleep(1.5)
+        self.assertEqual(self.m.mode(), "active")  # the menu opens once both have been handled
         self.assertEqual(len(self.m.dialogs("File list")), 1)
 
     def test_help_without_a_help_file_ends_quietly(self):
         self.m.choose("help")
-        time.sleep(2)
         self.assertTrue(self.m.running())
         self.assertEqual(self.m.mode(), "active")
 
     def test_a_reload_keeps_the_mode_and_the_monitor_answering(self):
         self.m.choose("stop")
         self.assertTrue(self.m.winmsg.post(self.m.hwnd, 1035, 0, 0))
-        time.sleep(1)
         self.assertEqual(self.m.mode(), "stop")
         self.m.choose("active")
         h.wait_for(lambda: self.m.mode() == "active", 10, what="Active after the reload")
@@ -144,7 +150,7 @@ class LanguageTest(unittest.TestCase):
                 self.assertEqual(texts.get(1), button)
                 statics = [c["text"] for c in self.m.winmsg.children(about["hwnd"]) if c["cls"] == "Static"]
                 self.assertIn("Corvana", statics)
-                self.assertTrue(any(t.startswith("Version ") for t in statics), statics)
+                self.assertIn("Version " + monitor_version(), statics)
                 self.m.screenshot("about-%s.png" % language)
                 self.m.click_control(about, 1)
                 h.wait_for(lambda: not self.m.dialogs(caption), 10, what="the about box to close")

@@ -10,8 +10,15 @@
 #include <vector>
 
 #include "deflate.h"
+#include "deflate_state.h"
 
 namespace testutil {
+
+// The encoder state that the tests drive piece by piece.
+inline deflate_state& state() {
+  static deflate_state* s = deflate_state_create();
+  return *s;
+}
 
 inline std::string t_path(const std::string& name) { return "T:\\" + name; }
 
@@ -49,7 +56,9 @@ struct Encoded {
 // store needs an output that can be positioned one byte back.
 constexpr size_t kPlaceholderBytes = 30;
 
-inline Encoded encode(const std::vector<uint8_t>& input, const std::string& name = "member") {
+// With state, the member is encoded with that state; else with the library's own.
+inline Encoded encode(const std::vector<uint8_t>& input, const std::string& name = "member",
+                      deflate_state* state = nullptr) {
   Encoded e;
   std::string in_path = t_path(name + ".in"), out_path = t_path(name + ".out");
   if (!write_file(in_path, input)) return e;
@@ -57,7 +66,8 @@ inline Encoded encode(const std::vector<uint8_t>& input, const std::string& name
   HFILE out = _lcreat(out_path.c_str(), 0);
   char placeholder[kPlaceholderBytes] = {};
   _lwrite(out, placeholder, kPlaceholderBytes);
-  const deflate_result r = deflate_encode(src, out, kDeflateLevel, &e.method, &e.flags);
+  const deflate_result r = state ? deflate_encode(*state, src, out, kDeflateLevel, &e.method, &e.flags)
+                                 : deflate_encode(src, out, kDeflateLevel, &e.method, &e.flags);
   e.reported = r.data_bytes;
   e.write_failed = r.write_failed;
   e.read_failed = r.read_failed;

@@ -64,7 +64,10 @@ TEST(Resources, TrayMenusInBothLanguages) {
         {107, "Corvana Homepage"},
         {0, ""},
         {999, "Beenden"}},
-       {{201, "Dateiliste ..."}, {202, "Sicherungsordner"}}},
+       {{201, "Dateiliste ..."},
+        {202, "Sicherungsordner"},
+        {203, "Verpasste \xc4nderungen ..."},
+        {204, "Versionen einer Datei ..."}}},
       {1100,
        {{101, "Active"},
         {102, "Stop"},
@@ -77,7 +80,7 @@ TEST(Resources, TrayMenusInBothLanguages) {
         {107, "Corvana Homepage"},
         {0, ""},
         {999, "Close"}},
-       {{201, "File list ..."}, {202, "Backup folder"}}},
+       {{201, "File list ..."}, {202, "Backup folder"}, {203, "Missed changes ..."}, {204, "File versions ..."}}},
   };
   for (const MenuCase& c : cases) {
     HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(c.id));
