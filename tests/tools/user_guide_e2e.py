@@ -32,9 +32,9 @@ def c_text(literal):
 def program_texts():
     """The texts of the programs' sources, as patterns: a printf format matches what it prints."""
     sources = []
-    for pattern in ("monitor/shell/*.rc", "monitor/shell/*.cpp", "monitor/engine/*.cpp", "config/*.cpp",
-                    "config/*.rc"):
-        sources += glob.glob(os.path.join(REPO, pattern))
+    for program in ("monitor", "config"):
+        for ext in ("cpp", "h", "rc"):
+            sources += glob.glob(os.path.join(REPO, program, "**", "*." + ext), recursive=True)
     patterns = set()
     for path in sources:
         for literal in re.findall(r'"((?:[^"\\]|\\.)*)"', read(path)):
