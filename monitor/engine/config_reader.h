@@ -12,6 +12,3 @@ void FindConfigFile();
 // lock. The letters of the drives that are not watched (BACKUP/DISKS) go to disks (kConfigValueBytes).
 // Needs: no watcher runs and the worker is idle.
 void ReadConfiguration(char* disks);
-
-// A backup folder the writer can use: "X:\..." or "\\server\share...".
-bool IsUsableBackupFolder(const char* folder);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "recording_fakes.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ class ConfigReader : public ::testing::Test {
   void SetUp() override { DeleteFileA(IniFile().c_str()); }
   void Read() { ReadConfiguration(disks); }
   char disks[kConfigValueBytes] = "unset";
+  fixture::RecordingFolderNotice notice;
 };
 
 TEST_F(ConfigReader, FindsTheFileInTheApplicationDataFolder) {
