@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "path_chars.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool ExistsAsFile(const char* path) {
 }  // namespace
 
 bool FileListLogPath(char* out) {
-  const char* slash = std::strrchr(IniPath, '\\');
+  const char* slash = LastChar(IniPath, '\\');
   if (!slash) return false;
   const size_t folderLength = static_cast<size_t>(slash - IniPath);
   if (folderLength + sizeof kLogName > static_cast<size_t>(kPathBytes)) return false;

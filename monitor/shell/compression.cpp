@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "path_chars.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ bool CompressionLibraryPath(const char* modulePath, char* out, int outBytes) {
   bool absolute = (modulePath[0] && modulePath[1] == ':' && modulePath[2] == '\\') ||
                   (modulePath[0] == '\\' && modulePath[1] == '\\');
   if (!absolute) return false;
-  const char* slash = std::strrchr(modulePath, '\\');
+  const char* slash = LastChar(modulePath, '\\');
   static const char kName[] = "zip.dll";
   size_t folder = static_cast<size_t>(slash - modulePath) + 1;
   if (outBytes <= 0 || folder + sizeof kName > static_cast<size_t>(outBytes)) return false;

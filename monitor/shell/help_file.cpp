@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "path_chars.h"
+
 namespace {
 
 constexpr UINT kHelpContextCommand = 0x000F;  // HH_HELP_CONTEXT
@@ -49,7 +51,7 @@ bool ProgramFolderFile(const char* name, char* out, size_t size) {
   char module[MAX_PATH];
   DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return false;  // a cut path would name some other file
-  char* slash = strrchr(module, '\\');
+  const char* slash = LastChar(module, '\\');
   if (!slash) return false;
   size_t folder = static_cast<size_t>(slash - module);
   size_t nameLen = strlen(name);

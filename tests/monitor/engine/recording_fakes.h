@@ -1,5 +1,5 @@
 // Recording fakes of the engine's seams, each installed for the lifetime of the object: the writer's
-// platform, the worker's error box and the notice of an unusable backup folder.
+// platform, the worker's error box, the notice of an unusable backup folder and the paths' code page.
 #pragma once
 
 #include <windows.h>
@@ -10,10 +10,22 @@
 #include <vector>
 
 #include "backup_folder.h"
+#include "path_chars.h"
 #include "worker.h"
 #include "writer_platform.h"
 
 namespace fixture {
+
+// Makes the paths' code page another one (932: Japanese), which these machines have no locale of.
+class ForcedCodePage : public PathCodePage {
+ public:
+  explicit ForcedCodePage(UINT codePage) : codePage_(codePage), override_(*this) {}
+  bool IsLeadByte(unsigned char byte) override { return IsDBCSLeadByteEx(codePage_, byte) != 0; }
+
+ private:
+  UINT codePage_;
+  SeamOverride<PathCodePage> override_;
+};
 
 // Keeps the folders of the notices instead of showing them.
 class RecordingFolderNotice : public BackupFolderNotice {
