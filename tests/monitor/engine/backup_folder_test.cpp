@@ -76,18 +76,7 @@ TEST_F(CanonicalFolder, EverySpellingOfAFolderGivesOneForm) {
   }
 }
 
-std::string IniFile() {
-  char folder[MAX_PATH];
-  EXPECT_TRUE(SHGetSpecialFolderPathA(nullptr, folder, CSIDL_APPDATA, FALSE));
-  return std::string(folder) + "\\corvan\\corvand.ini";
-}
-
-void WriteConfiguredFolder(const std::string& folder) {
-  const std::string file = IniFile();
-  CreateDirectoryA(file.substr(0, file.rfind('\\')).c_str(), nullptr);
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());  // drop any cached copy
-  ASSERT_TRUE(fixture::WriteText(file, "[BACKUP]\r\nPATH=" + folder + "\r\n"));
-}
+void WriteConfiguredFolder(const std::string& folder) { fixture::WriteConfigFile({"[BACKUP]", "PATH=" + folder}); }
 
 // The loaded folder is the canonical one, so the backup tree is told apart whichever way it was written;
 // a folder that cannot be used is refused with a notice, and then nothing counts as outside the tree.
@@ -118,7 +107,7 @@ TEST_F(CanonicalFolder, TheLoadedFolderIsCanonicalAndAnUnusableOneIsRefused) {
     EXPECT_FALSE(IsQueueable("T:\\Elsewhere\\A.TXT")) << "nothing is queued or copied";
     EXPECT_EQ(std::vector<std::string>{configured}, notice.folders);
   }
-  DeleteFileA(IniFile().c_str());
+  DeleteFileA(fixture::ConfigFile().c_str());
 }
 
 }  // namespace

@@ -46,13 +46,7 @@ class Drain : public ::testing::Test {
     return path;
   }
   std::string CopyOf(const std::string& name) const { return backup + "\\U\\" + source.substr(3) + "\\" + name; }
-  std::vector<std::string> Pending() const {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < PendingFiles.count; ++i) {
-      if (PendingFiles.items[i][0]) out.push_back(PendingFiles.items[i]);
-    }
-    return out;
-  }
+  static std::vector<std::string> Pending() { return fixture::Queued(); }
 
   std::string source;
   std::string backup;
