@@ -17,6 +17,7 @@
 #include "bench_config.h"
 #include "bench_measure.h"
 #include "engine.h"
+#include "pending_list.h"
 #include "worker.h"
 #include "writer_platform.h"
 

@@ -18,6 +18,8 @@
 #include "bench_config.h"
 #include "bench_measure.h"
 #include "engine.h"
+#include "long_name.h"
+#include "pending_list.h"
 
 namespace {
 
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no usable configuration\n");
     return 1;
   }
-  ListBusy = false;  // no worker runs: TakePendingList has nothing to wait for
+  ListBusy = false;  // no worker runs: a hold has nothing to wait for
 
   unmappedDrive = FindUnmappedDrive();
   if (!unmappedDrive) {

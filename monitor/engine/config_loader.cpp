@@ -8,7 +8,7 @@
 namespace {
 
 // Entries queued before a reload stay pending when the new filters would still queue them.
-// Requires: the list is held (at start there is no worker yet).
+// Requires: the list is held (at start there is no worker yet), and no watcher runs.
 void DropUnqueueableEntries() {
   PendingListLock lock;
   for (int32_t i = 0; i < PendingFiles.count; ++i) {

@@ -8,8 +8,11 @@
 #include <cstring>
 
 #include "backup_folder.h"
+#include "catchup_schedule.h"
 #include "engine.h"
 #include "folder_codes.h"
+#include "handles.h"
+#include "wake_schedule.h"
 
 namespace {
 
@@ -18,6 +21,7 @@ constexpr int kFlagValueBytes = 16;
 // skipped instead of being cut into a different path.
 constexpr int kRawValueBytes = 1024;
 constexpr int kTooLong = kConfigValueBytes + 1;
+constexpr int kMostScanMinutes = 7 * 24 * 60;
 
 const char kSectionBackup[] = "BACKUP";
 const char kSectionFolders[] = "FOLDERS";
@@ -75,12 +79,18 @@ void ReadBackupSettings(char* path) {
   // A name without a folder would make the profile functions look in the Windows directory.
   const int history = IniPath[0] != 0 ? static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "HIS", 0, IniPath)) : 0;
   HistoryCount = history > 0 ? history : 0;
+  // Not shown by the configuration program: seconds between the worker's retries of pending files
+  // (and the longest wait of a new one), for machines and tests that want them short.
+  const int retrySeconds =
+      IniPath[0] != 0 ? static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "RETRY", 0, IniPath)) : 0;
+  const DWORD retryMs = retrySeconds > 0 && retrySeconds < 86400 ? static_cast<DWORD>(retrySeconds) * 1000 : 0;
+  SetWakePeriods(retryMs, retryMs);
   DatedFolders = HasValue("DATE") ? 1 : 0;
   CompressOld = HasValue("COMPRESS") ? 1 : 0;
 }
 
 void ReadFolders() {
-  HKEY shellFolders = OpenShellFolders();
+  UniqueRegKey shellFolders(OpenShellFolders());
   char key[16];
   char value[kConfigValueBytes];
   for (int n = 0;; ++n) {
@@ -96,7 +106,7 @@ void ReadFolders() {
         AddTo(ExcludedFolders, "?:\\Recycled");
         AddTo(ExcludedFolders, "?:\\Recycler");
       } else if (known) {
-        ResolveSpecialFolder(code, shellFolders, value);
+        ResolveSpecialFolder(code, shellFolders.get(), value);
       }
     }
     if (value[0] == 0) continue;
@@ -108,7 +118,6 @@ void ReadFolders() {
       ExcludedFolders.Add(value);
     }
   }
-  if (shellFolders) RegCloseKey(shellFolders);
 }
 
 void ReadTypes() {
@@ -190,6 +199,18 @@ void FindConfigFile() {
   lstrcatA(IniPath, suffix);
 }
 
+namespace {
+
+// [BACKUP] SCAN: minutes between catch-ups of every watched drive, 0 for never.
+int32_t ReadScanMinutes() {
+  if (IniPath[0] == 0) return 0;
+  const int minutes = static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "SCAN", 0, IniPath));
+  // A week at most; negative or odd values mean never.
+  return minutes > 0 ? (minutes < kMostScanMinutes ? minutes : kMostScanMinutes) : 0;
+}
+
+}  // namespace
+
 void ReadConfiguration(char* disks) {
   FindConfigFile();
   char path[kConfigValueBytes];
@@ -212,4 +233,5 @@ void ReadConfiguration(char* disks) {
 
   disks[0] = 0;
   if (IniPath[0] != 0) GetPrivateProfileStringA(kSectionBackup, "DISKS", "", disks, kConfigValueBytes, IniPath);
+  ScanMinutes = ReadScanMinutes();
 }

@@ -8,9 +8,10 @@
 #include <cstdint>
 
 #include "filters.h"
-#include "string_list.h"
+#include "paths.h"
 
-constexpr int kPathBytes = 260;         // every path buffer, terminator included
+class cFiles;  // the pending list's class (pending_list.h)
+
 constexpr int kConfigValueBytes = 256;  // every configuration value, terminator included
 constexpr int kMaxWatchers = 26;        // one per drive letter A to Z
 
@@ -18,29 +19,6 @@ constexpr int kMaxWatchers = 26;        // one per drive letter A to Z
 // file list dialog is open; both parameters 0. The shell handles it on the GUI thread by refreshing
 // FileListDlg if it is still open. Posting keeps the requester from ever waiting for the GUI thread.
 constexpr UINT kMsgRefreshFileList = WM_USER + 20;
-
-// The pending list: full paths (260-byte malloc buffers, in the case queued, not upper-cased) of files
-// waiting to be backed up; in record mode the record of changed files. An entry whose first character
-// is NUL is blank, a free slot; slots are never removed. Entries are blanked with BlankEntry
-// (pending_list.h) by the worker, the file list dialog's clearing and a reload, with the list held.
-class cFiles : public cString {
- public:
-  cFiles(int32_t initialCapacity, int32_t step) : cString(initialCapacity, step) {}
-
-  // Queues a path (the caller's 260-byte buffer, converted to its long form in place) unless it is
-  // queued already or fails IsQueueable; true when newly queued. Defined with the pending list.
-  bool AddFile(char* path);
-  // Lets a queued entry follow a rename; a rename of a file not queued queues nothing.
-  void RenameFile(const char* oldPath, char* newPath);
-  // One drain; called only by the worker.
-  void BackupAll();
-
-  // Writes the entries that exist and pass the filters to "files.log" beside the configuration file,
-  // or deletes it when none qualifies. Leaves ListBusy raised. GUI thread only.
-  void SaveList();
-  // Queues the paths of "files.log" through AddFile. GUI thread, once at start.
-  void LoadList();
-};
 
 // The six lists, alive for the whole process.
 extern cFolderFilter ExcludedFolders;
@@ -81,14 +59,17 @@ extern int32_t WatcherCount;
 extern HANDLE WorkerIdle;  // manual reset: signalled while the worker waits for work
 extern HANDLE WorkerWake;  // auto reset: set by the quiet timer to make the worker drain
 
-// The pending-list protocol. A thread that changes PendingFiles (other than the worker):
-//   PendingListLock lock;   // one change at a time among the watchers and the GUI thread
-//   TakePendingList();      // raises ListBusy, waits until the worker is idle
+// The pending-list protocol. The worker has the list while it drains: it resets WorkerIdle and only
+// then tests ListBusy, and tests it again before every entry. Any other thread that changes
+// PendingFiles holds it first:
+//   PendingListHold hold;   // raises ListBusy, waits until the worker is idle
 //   ... change ...
-//   ReleasePendingList();   // lowers ListBusy
-// The lock is always taken before the wait, never the other way round, and the worker never takes the
-// lock. The worker resets WorkerIdle and only then tests ListBusy before it touches anything, so a
-// thread that saw WorkerIdle signalled after raising ListBusy has the list to itself.
+//                           // the hold ends with its scope; the last one to end lowers ListBusy
+// Holds are counted, so one holder's end never lets a drain start under another holder. Several
+// threads may hold at once: their changes are made one at a time under PendingListLock. A watcher
+// takes the lock before its hold (its duplicate test and its entry are one step); the GUI thread's
+// sequences take the hold first. The wait of a hold is for the worker alone, and the worker never
+// takes the lock, so either order is free of deadlock.
 // The GUI thread reads PendingFiles for the file list dialog under the lock alone.
 void LockPendingList();
 void UnlockPendingList();
@@ -99,27 +80,41 @@ class PendingListLock {
   PendingListLock(const PendingListLock&) = delete;
   PendingListLock& operator=(const PendingListLock&) = delete;
 };
-void TakePendingList();
-void ReleasePendingList();
 
-// Posts kMsgRefreshFileList to MainWnd when a file list dialog is open. Any thread; never waits.
+class PendingListHold {
+ public:
+  PendingListHold();
+  ~PendingListHold();
+  PendingListHold(const PendingListHold&) = delete;
+  PendingListHold& operator=(const PendingListHold&) = delete;
+
+  // The list stays held after this object has gone: the list saved at the end of the program must
+  // not change under a further drain. ReleaseKeptPendingList gives every kept hold back.
+  void Keep();
+
+ private:
+  bool kept_ = false;
+};
+
+// Ends the holds kept by Keep (the session did not end after all). GUI thread.
+void ReleaseKeptPendingList();
+
+// Posts kMsgRefreshFileList to MainWnd when a file list dialog is open and no such message waits yet:
+// one waiting message serves every request made meanwhile. Any thread; never waits.
 void RequestFileListRefresh();
+// Set while a kMsgRefreshFileList is posted and not yet served; the shell clears it right before the
+// refill that serves it, so that a change made during the refill asks again.
+extern std::atomic<bool> FileListRefreshWaiting;
 
 // Start, reload and end, driven by the main window on the GUI thread.
 void StartEngine(HWND window);
 void ReloadEngine();
-inline void SaveList() { PendingFiles.SaveList(); }
-inline void LoadList() { PendingFiles.LoadList(); }
+// The end of the program: stops the watchers (within a bound; those that did not end are left in
+// WatcherThreads) and saves the list, which stays held.
+void EndEngine();
+void SaveList();  // PendingFiles.SaveList()
+void LoadList();  // PendingFiles.LoadList()
 
 // Reads the configuration file, rebuilds the filters, keeps the pending entries that still pass
 // IsQueueable and restarts the watchers.
 void LoadConfiguration();
-
-// Reads one value of the configuration file into out (kConfigValueBytes) with environment variables
-// expanded. Returns 0 when the value is missing or empty (out unchanged); otherwise the length the
-// expansion reports. A value that is too long, raw or expanded, leaves out empty and returns a number
-// above kConfigValueBytes: callers skip it rather than use a cut path.
-int ReadConfigValue(const char* section, const char* key, char* out);
-
-// Converts a path in its 260-byte buffer to its long form; leaves it unchanged when that fails.
-void MakeLongName(char* path);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine.h"
+#include "long_name.h"
+#include "wake_schedule.h"
 
 namespace {
 
@@ -168,51 +170,50 @@ bool cFiles::AddFile(char* path) {
   if (InStep(index, *this) && Find(index, *this, path, hash) >= 0) return false;
   if (!IsQueueable(path)) return false;
 
-  TakePendingList();
-  if (Resync(index, *this) && Find(index, *this, path, hash) >= 0) {
-    ReleasePendingList();
-    return false;
-  }
-  // Taken only now: a drain that ended meanwhile may have freed slots.
-  int32_t slot = FirstBlank(index, *this);
-  if (slot >= 0) {
-    index.blank.erase(slot);
-  } else {
-    char* buffer = static_cast<char*>(std::malloc(kPathBytes));
-    if (!buffer || !Reserve(count)) {
-      std::free(buffer);
-      ReleasePendingList();
-      return false;
+  {
+    PendingListHold hold;
+    if (Resync(index, *this) && Find(index, *this, path, hash) >= 0) return false;
+    // Taken only now: a drain that ended meanwhile may have freed slots.
+    int32_t slot = FirstBlank(index, *this);
+    if (slot >= 0) {
+      index.blank.erase(slot);
+    } else {
+      char* buffer = static_cast<char*>(std::malloc(kPathBytes));
+      if (!buffer || !Reserve(count)) {
+        std::free(buffer);
+        return false;
+      }
+      slot = count;
+      items[slot] = buffer;
+      count = slot + 1;
+      index.trackedCount = count;
     }
-    slot = count;
-    items[slot] = buffer;
-    count = slot + 1;
-    index.trackedCount = count;
+    lstrcpynA(items[slot], path, kPathBytes);
+    Remember(index, slot, hash);  // the copy keeps what HashOf looked at
   }
-  lstrcpynA(items[slot], path, kPathBytes);
-  Remember(index, slot, hash);  // the copy keeps what HashOf looked at
-  ReleasePendingList();
+  NoteNewlyQueued(GetTickCount());
   RequestFileListRefresh();
   return true;
 }
 
-void cFiles::RenameFile(const char* oldPath, char* newPath) {
-  if (oldPath[0] == '\0') return;
-  PendingListLock lock;
-  Index& index = IndexToChange(this);
-  const uint64_t hash = HashOf(index, oldPath);
-  if (InStep(index, *this) && Find(index, *this, oldPath, hash) < 0) return;  // not queued: nothing to follow
-  TakePendingList();
-  Resync(index, *this);
-  const int32_t slot = Find(index, *this, oldPath, hash);
-  if (slot < 0) {
-    ReleasePendingList();
-    return;
+bool cFiles::RenameFile(const char* oldPath, char* newPath) {
+  if (oldPath[0] != '\0') {
+    PendingListLock lock;
+    Index& index = IndexToChange(this);
+    const uint64_t hash = HashOf(index, oldPath);
+    if (!InStep(index, *this) || Find(index, *this, oldPath, hash) >= 0) {
+      PendingListHold hold;
+      Resync(index, *this);
+      const int32_t slot = Find(index, *this, oldPath, hash);
+      if (slot >= 0) {
+        Forget(index, slot);
+        BlankEntry(*this, slot);
+      }
+    }
   }
-  Forget(index, slot);
-  BlankEntry(*this, slot);
-  ReleasePendingList();
-  AddFile(newPath);
+  // Queued like a modified file whether or not the old name was: a file renamed or moved in from
+  // elsewhere on the drive gets no write of its own. A pending entry's freed slot is the first taken.
+  return AddFile(newPath);
 }
 
 PathHash& PathHash::Real() {

@@ -1,15 +1,39 @@
-// The pending list's side of the worker: entries that a drain is done with.
+// The pending list: its class, and the entries that a drain is done with.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "seam.h"
+#include "string_list.h"
 
-class cFiles;
+// The pending list: full paths (260-byte malloc buffers, in the case queued, not upper-cased) of files
+// waiting to be backed up; in record mode the record of changed files. An entry whose first character
+// is NUL is blank, a free slot; slots are never removed. Entries are blanked with BlankEntry by the
+// worker, the file list dialog's clearing and a reload, with the list held.
+class cFiles : public cString {
+ public:
+  cFiles(int32_t initialCapacity, int32_t step) : cString(initialCapacity, step) {}
+
+  // Queues a path (the caller's 260-byte buffer, converted to its long form in place) unless it is
+  // queued already or fails IsQueueable; true when newly queued.
+  bool AddFile(char* path);
+  // A rename: a pending entry of the old name is blanked, and the new name is queued as AddFile
+  // queues it (so a queued entry follows the rename). True when the new name was newly queued.
+  bool RenameFile(const char* oldPath, char* newPath);
+  // One drain; called only by the worker (worker.cpp).
+  void BackupAll();
+
+  // "files.log" (file_list_log.cpp). Writes the entries that exist and pass the filters to "files.log" beside the
+  // configuration file, or deletes it when none qualifies. Keeps the list held (PendingListHold::Keep). GUI thread
+  // only.
+  void SaveList();
+  // Queues the paths of "files.log" through AddFile. GUI thread, once at start.
+  void LoadList();
+};
 
 // Blanks entry i of list and keeps the slot for the next file queued.
-// Requires: the list is held (the worker during a drain, or TakePendingList under the lock).
+// Requires: the list is held (the worker during a drain, or a PendingListHold under the lock).
 void BlankEntry(cFiles& list, int32_t i);
 
 // Records a slot that is already blank, so that the next file queued can reuse it (the worker calls it

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "pending_list.h"
 
 cFolderFilter ExcludedFolders(8, 2);
 cFolderFilter IncludedFolders(8, 2);
@@ -49,21 +50,51 @@ CRITICAL_SECTION& PendingSection() {
 
 SRWLOCK backupFolderLock = SRWLOCK_INIT;
 
+// The count of holds of the pending list, kept ones included; ListBusy is raised while it is not 0.
+SRWLOCK holdLock = SRWLOCK_INIT;
+int32_t holders = 0;
+int32_t keptHolds = 0;
+
 }  // namespace
 
 void LockPendingList() { EnterCriticalSection(&PendingSection()); }
 void UnlockPendingList() { LeaveCriticalSection(&PendingSection()); }
 
-void TakePendingList() {
+PendingListHold::PendingListHold() {
+  AcquireSRWLockExclusive(&holdLock);
+  ++holders;
   ListBusy = true;
+  ReleaseSRWLockExclusive(&holdLock);
   // Before StartEngine has made the events there is no worker to wait for.
   if (WorkerIdle) WaitForSingleObject(WorkerIdle, INFINITE);
 }
 
-void ReleasePendingList() { ListBusy = false; }
+PendingListHold::~PendingListHold() {
+  AcquireSRWLockExclusive(&holdLock);
+  if (kept_) {
+    ++keptHolds;
+  } else if (--holders == 0) {
+    ListBusy = false;
+  }
+  ReleaseSRWLockExclusive(&holdLock);
+}
+
+void PendingListHold::Keep() { kept_ = true; }
+
+void ReleaseKeptPendingList() {
+  AcquireSRWLockExclusive(&holdLock);
+  holders -= keptHolds;
+  keptHolds = 0;
+  if (holders == 0) ListBusy = false;
+  ReleaseSRWLockExclusive(&holdLock);
+}
+
+std::atomic<bool> FileListRefreshWaiting{false};
 
 void RequestFileListRefresh() {
-  if (FileListDlg.load() && MainWnd) PostMessageA(MainWnd, kMsgRefreshFileList, 0, 0);
+  if (!FileListDlg.load() || !MainWnd) return;
+  if (FileListRefreshWaiting.exchange(true)) return;
+  if (!PostMessageA(MainWnd, kMsgRefreshFileList, 0, 0)) FileListRefreshWaiting = false;
 }
 
 void SetCurrentBackupFolder(const char* folder) {

@@ -4,10 +4,7 @@
 #include <cstring>
 
 #include "path_chars.h"
-
-namespace {
-constexpr int kPathBytes = 260;
-}
+#include "paths.h"
 
 bool VersionName(const char* target, unsigned k, char* out) {
   const char* dot = LastChar(target, '.');

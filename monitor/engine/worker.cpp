@@ -1,8 +1,12 @@
 // The worker: drains the pending list into the backup tree when the quiet timer wakes it.
 #include "worker.h"
 
+#include <atomic>
+
 #include "backup_writer.h"
 #include "engine.h"
+#include "handles.h"
+#include "last_attempts.h"
 #include "pending_list.h"
 
 namespace {
@@ -10,14 +14,11 @@ namespace {
 constexpr UINT kProductNameString = 1;  // "Corvana", loaded without LanguageOffset
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  // 0x10030
 
-// Failures that pass by themselves: the entry stays for the next drain, without a word. So does a file
-// written again while it was copied.
-bool IsPassingFailure(DWORD code) {
-  return code == ERROR_PATH_NOT_FOUND || code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
-         code == kSourceChangedDuringCopy;
-}
+std::atomic<bool> boxOpen{false};
 
-void ShowSystemErrorBox(DWORD code) {
+// The box has a thread of its own, so that the worker goes on draining while it is open.
+DWORD WINAPI ErrorBoxThread(LPVOID argument) {
+  const DWORD code = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(argument));
   char text[kPathBytes] = "";
   if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
                       nullptr)) {
@@ -29,11 +30,26 @@ void ShowSystemErrorBox(DWORD code) {
   }
   // No owner window: the box runs its own loop on this thread and never waits for the GUI thread.
   MessageBoxA(nullptr, text, caption, kErrorBoxStyle);
+  boxOpen = false;
+  return 0;
+}
+
+// Failures that pass by themselves: the entry stays for the next drain, without a word. So does a file
+// written again while it was copied.
+bool IsPassingFailure(DWORD code) {
+  return code == ERROR_PATH_NOT_FOUND || code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+         code == kSourceChangedDuringCopy;
 }
 
 class RealErrorBox : public BackupErrorBox {
  public:
-  void Show(DWORD code) override { ShowSystemErrorBox(code); }
+  // At most one box at a time: while one is open, further failures are not shown.
+  void Show(DWORD code) override {
+    if (boxOpen.exchange(true)) return;
+    UniqueHandle thread(
+        CreateThread(nullptr, 0, ErrorBoxThread, reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(code)), 0, nullptr));
+    if (!thread) boxOpen = false;
+  }
 };
 
 }  // namespace
@@ -44,6 +60,8 @@ BackupErrorBox& BackupErrorBox::Real() {
 }
 
 void ShowBackupError(DWORD code) { Seam<BackupErrorBox>::Get().Show(code); }
+
+bool ErrorBoxOpen() { return boxOpen; }
 
 void cFiles::BackupAll() {
   // WorkerIdle is already reset: a thread that raised ListBusy before this test has the list.
@@ -75,8 +93,13 @@ void cFiles::BackupAll() {
       BlankEntry(*this, i);
       continue;
     }
-    if (!CreateBackupFolders(target)) continue;
+    if (!CreateBackupFolders(target)) {
+      const DWORD code = GetLastError();
+      NoteAttempt(entry, code ? code : ERROR_PATH_NOT_FOUND);
+      continue;
+    }
     const DWORD result = BackupFile(entry, target);
+    NoteAttempt(entry, result == ERROR_FILE_NOT_FOUND ? 0 : result);
     if (result == 0 || result == ERROR_FILE_NOT_FOUND) {
       BlankEntry(*this, i);
     } else if (!IsPassingFailure(result)) {

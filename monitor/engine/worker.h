@@ -15,10 +15,14 @@ class BackupErrorBox {
   virtual ~BackupErrorBox() = default;
   virtual void Show(DWORD code) = 0;
 
-  // The system's text for code, caption "Corvana", shown on the calling (worker) thread without an
-  // owner window, so it never waits for the GUI thread.
+  // The system's text for code, caption "Corvana", without an owner window, shown from a thread of its
+  // own so that neither the worker nor the GUI thread waits for it. At most one is open at a time: a
+  // failure while one is open shows nothing more.
   static BackupErrorBox& Real();
 };
+
+// True while the real box is open.
+bool ErrorBoxOpen();
 
 // Shows the error box in use.
 void ShowBackupError(DWORD code);

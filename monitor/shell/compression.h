@@ -15,11 +15,7 @@ void DailyCompressionCheck();
 // becomes today. The day counts as done from then on, whatever the library does.
 bool CompressionDue();
 
-// Calls compress on BackupRoot with the pending list taken as a reload takes it, so that a running drain
+// Calls compress on BackupRoot with the pending list held as a reload holds it, so that a running drain
 // stops before its next file and none starts meanwhile: a drain renames older versions while compress
 // deletes what it archived. Nothing is called while no backup folder is configured.
 void CompressBackupTree(CompressFn compress);
-
-// "zip.dll" in the folder of the program MODULEPATH names. False unless that is an absolute path (a
-// relative one would resolve against the current folder) or when the result does not fit.
-bool CompressionLibraryPath(const char* modulePath, char* out, int outBytes);

@@ -1,13 +1,7 @@
-// Files beside the monitor's own executable, and the compiled help file among them.
+// The compiled help file beside the monitor's executable.
 #pragma once
 
-#include <cstddef>
-
 #include "seam.h"
-
-// Writes the full path of `name` in the folder of the running executable into out (size bytes).
-// False when the path does not fit; out is then empty.
-bool ProgramFolderFile(const char* name, char* out, size_t size);
 
 // The help viewer, a seam so that tests see what would be opened.
 class HelpViewer {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "pending_list.h"
 
 namespace fixture {
 

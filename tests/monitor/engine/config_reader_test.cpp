@@ -9,6 +9,7 @@
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "long_name.h"
 #include "recording_fakes.h"
 
 namespace {

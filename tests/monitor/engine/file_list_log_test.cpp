@@ -10,6 +10,7 @@
 #include "config_reader.h"
 #include "backup_fixture.h"
 #include "engine.h"
+#include "pending_list.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ class FileListLog : public ::testing::Test {
     PendingFiles.Clear();
     ListBusy = false;
   }
+  void TearDown() override { ReleaseKeptPendingList(); }
   char log[kPathBytes];
 };
 
@@ -50,6 +52,18 @@ TEST_F(FileListLog, EmptyListDeletesTheFile) {
   SaveList();
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(log));
   EXPECT_TRUE(ListBusy) << "the worker must not start another copy after the save";
+}
+
+// The save keeps the list held through later queueing, until the session end is called off.
+TEST_F(FileListLog, SaveKeepsTheListHeldUntilReleased) {
+  fixture::MakeFile("T:\\Keep\\held.txt");
+  SaveList();
+  Queue("T:\\Keep\\held.txt");
+  EXPECT_EQ((std::vector<std::string>{"T:\\Keep\\held.txt"}), fixture::Queued());
+  EXPECT_TRUE(ListBusy) << "a file queued after the save let the worker go on";
+  SaveList();  // the query of a session end, then the end itself
+  ReleaseKeptPendingList();
+  EXPECT_FALSE(ListBusy);
 }
 
 TEST_F(FileListLog, WritesOnlyFilesThatExistAndPassTheFilters) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,7 @@ TEST_F(PendingList, RenameLetsTheEntryFollow) {
        "U:\\report.doc",
        {"U:\\p0", "U:\\report.doc", "U:\\p2"}},
       {"an earlier free slot comes first", {"U:\\p0", "U:\\A", "U:\\p2"}, 0, "u:\\a", "U:\\B", {"U:\\B", "", "U:\\p2"}},
-      {"a file not queued queues nothing", {"U:\\p0"}, -1, "U:\\other", "U:\\B", {"U:\\p0"}},
+      {"a file not queued is queued under its new name", {"U:\\p0"}, -1, "U:\\other", "U:\\B", {"U:\\p0", "U:\\B"}},
       {"a new name in an excluded folder is dropped", {"U:\\p0", "U:\\A"}, -1, "U:\\A", "U:\\TEMP\\A", {"U:\\p0", ""}},
       {"a new name already queued stays once", {"U:\\A", "U:\\B"}, -1, "U:\\A", "U:\\B", {"", "U:\\B"}},
   };
@@ -158,12 +159,14 @@ TEST_F(PendingList, ResultsDoNotDependOnTheHash) {
     Rename(list, "u:\\c1", "U:\\f1");
     Rename(list, "U:\\never", "U:\\g1");
     Rename(list, "U:\\a2", "U:\\B1");
-    EXPECT_EQ((std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "", "U:\\b1"}), fixture::Items(list));
+    EXPECT_EQ((std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "", "U:\\b1", "U:\\g1"}),
+              fixture::Items(list));
     EXPECT_FALSE(Add(list, "U:\\F1"));
     EXPECT_TRUE(Add(list, "U:\\c1"));
     EXPECT_TRUE(Add(list, "U:\\a2"));
-    EXPECT_EQ((std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "U:\\c1", "U:\\b1", "U:\\a2"}),
-              fixture::Items(list));
+    EXPECT_EQ(
+        (std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "U:\\c1", "U:\\b1", "U:\\g1", "U:\\a2"}),
+        fixture::Items(list));
 
     list.Clear();
     EXPECT_TRUE(Add(list, "U:\\a1")) << "an emptied list is indexed anew";
@@ -229,8 +232,24 @@ TEST_F(PendingList, WaitsForTheWorkerAndRaisesListBusy) {
   WorkerIdle = nullptr;
 }
 
-// A newly queued file asks an open file list dialog for a refresh, by a message posted to MainWnd.
-TEST_F(PendingList, NewEntryPostsARefreshWhileTheDialogIsOpen) {
+// Holds are counted: the list stays held until the last holder has gone, whatever order they end in.
+TEST_F(PendingList, ListBusyStaysRaisedUntilTheLastHoldEnds) {
+  auto first = std::make_unique<PendingListHold>();
+  {
+    PendingListHold second;
+    EXPECT_TRUE(ListBusy);
+  }
+  EXPECT_TRUE(ListBusy) << "one holder's end let a drain start under the other";
+  cFiles list(16, 8);
+  EXPECT_TRUE(Add(list, "U:\\queued during a hold"));
+  EXPECT_TRUE(ListBusy) << "a file queued during a reload let a drain start under it";
+  first.reset();
+  EXPECT_FALSE(ListBusy);
+}
+
+// A newly queued file asks an open file list dialog for a refresh, by a message posted to MainWnd;
+// at most one such message waits at a time.
+TEST_F(PendingList, NewEntriesPostOneRefreshWhileTheDialogIsOpen) {
   MainWnd = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_NE(nullptr, MainWnd);
   cFiles list(16, 8);
@@ -240,11 +259,22 @@ TEST_F(PendingList, NewEntryPostsARefreshWhileTheDialogIsOpen) {
   EXPECT_FALSE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE));
 
   FileListDlg = MainWnd;  // any window stands for the open dialog here
+  FileListRefreshWaiting = false;
   ASSERT_TRUE(Add(list, "U:\\two.txt"));
+  ASSERT_TRUE(Add(list, "U:\\three.txt"));
   EXPECT_TRUE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE))
+      << "one waiting request serves every file queued before it is served";
+  EXPECT_TRUE(FileListRefreshWaiting);
+
+  FileListRefreshWaiting = false;  // what the shell does when it serves the request
   EXPECT_FALSE(Add(list, "U:\\two.txt"));
   EXPECT_FALSE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE))
       << "nothing changed, nothing to refresh";
+  ASSERT_TRUE(Add(list, "U:\\four.txt"));
+  EXPECT_TRUE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE))
+      << "once served, the next change asks again";
+  FileListRefreshWaiting = false;
   FileListDlg = nullptr;
   DestroyWindow(MainWnd);
   MainWnd = nullptr;

@@ -10,6 +10,7 @@
 #include "backup_fixture.h"
 #include "config_reader.h"
 #include "engine.h"
+#include "pending_list.h"
 #include "file_list_log.h"
 #include "recording_fakes.h"
 
@@ -106,6 +107,20 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
   EXPECT_TRUE(WaitUntil([] { return fixture::Queued().empty(); }, 60000));
   EXPECT_TRUE(fixture::Exists("U:\\BACKUP\\T\\Many\\f399.txt"));
   FileListDlg = nullptr;
+
+  // The end: the watchers are stopped before the list is saved, and the list stays held.
+  fixture::WriteConfigFile({"[BACKUP]", "path=U:\\BACKUP", "DISKS=CU"});
+  ReloadEngine();
+  ASSERT_EQ(1, WatcherCount);
+  ASSERT_TRUE(fixture::WriteText("T:\\Saved\\a.txt", "a again"));
+  char again[kPathBytes] = "T:\\Saved\\a.txt";
+  PendingFiles.AddFile(again);
+  EndEngine();
+  EXPECT_EQ(0, WatcherCount);
+  EXPECT_EQ(nullptr, WatcherThreads[0]);
+  EXPECT_TRUE(ListBusy.load());
+  EXPECT_EQ("T:\\Saved\\a.txt\r\n", fixture::ReadText(log));
+  ReleaseKeptPendingList();
 }
 
 }  // namespace

@@ -213,6 +213,43 @@ TEST_F(Drain, NoBackupFolderKeepsEverythingPending) {
   EXPECT_EQ(1u, Pending().size());
 }
 
+HWND FindErrorBox() { return FindWindowA("#32770", "Corvana"); }
+
+// The real box: the call returns at once, a second failure while it is open shows no second box, and
+// once closed the next failure shows one again.
+TEST(ErrorBox, IsShownFromAThreadOfItsOwnOneAtATime) {
+  const DWORD started = GetTickCount();
+  ShowBackupError(ERROR_DISK_FULL);
+  EXPECT_LT(GetTickCount() - started, 2000u) << "the caller waited for the box";
+  EXPECT_TRUE(ErrorBoxOpen());
+  HWND box = nullptr;
+  for (int i = 0; i < 100 && !box; ++i) {
+    Sleep(100);
+    box = FindErrorBox();
+  }
+  ASSERT_NE(nullptr, box) << "no box appeared";
+  ShowBackupError(ERROR_DISK_FULL);
+  Sleep(500);
+  int open = 0;
+  for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", "Corvana"); w;
+       w = FindWindowExA(nullptr, w, "#32770", "Corvana")) {
+    ++open;
+  }
+  EXPECT_EQ(1, open);
+  PostMessageA(box, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && ErrorBoxOpen(); ++i) Sleep(50);
+  EXPECT_FALSE(ErrorBoxOpen());
+  ShowBackupError(ERROR_DISK_FULL);
+  box = nullptr;
+  for (int i = 0; i < 100 && !box; ++i) {
+    Sleep(100);
+    box = FindErrorBox();
+  }
+  EXPECT_NE(nullptr, box) << "a later failure showed no box";
+  if (box) PostMessageA(box, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && ErrorBoxOpen(); ++i) Sleep(50);
+}
+
 // The thread: idle signalled while it waits; a wake in Stop or Record mode does nothing.
 TEST_F(Drain, WorkerDrainsOnlyWhenWokenInActiveMode) {
   WorkerIdle = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -234,11 +271,11 @@ TEST_F(Drain, WorkerDrainsOnlyWhenWokenInActiveMode) {
   SetEvent(WorkerWake);
   ASSERT_TRUE(fixture::Exists(source));
   for (int i = 0; i < 50 && !Pending().empty(); ++i) Sleep(100);
-  // Taking the list waits for the end of the drain.
-  TakePendingList();
-  EXPECT_EQ("w", ReadText(CopyOf("woken.txt")));
-  EXPECT_TRUE(Pending().empty());
-  ReleasePendingList();
+  {
+    PendingListHold hold;  // waits for the end of the drain
+    EXPECT_EQ("w", ReadText(CopyOf("woken.txt")));
+    EXPECT_TRUE(Pending().empty());
+  }
   // The thread never returns; it ends with the process.
   CloseHandle(worker);
 }

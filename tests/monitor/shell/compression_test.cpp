@@ -1,4 +1,4 @@
-// The daily compression: once a day, only from the program's own folder, never alongside a drain.
+// The daily compression: once a day, never alongside a drain.
 #include "compression.h"
 
 #include <gtest/gtest.h>
@@ -10,40 +10,6 @@
 #include "engine.h"
 
 namespace {
-
-TEST(CompressionLibraryPath, OnlyBesideAnAbsoluteProgramPath) {
-  struct Case {
-    const char* module;
-    const char* expected;  // null: refused
-  };
-  const Case cases[] = {
-      {"C:\\Program Files\\Corvana\\corvand.exe", "C:\\Program Files\\Corvana\\zip.dll"},
-      {"D:\\corvand.exe", "D:\\zip.dll"},
-      {"\\\\server\\share\\tools\\corvand.exe", "\\\\server\\share\\tools\\zip.dll"},
-      {"\\\\?\\unix\\opt\\corvand.exe", "\\\\?\\unix\\opt\\zip.dll"},
-      {"unix\\opt\\corvand.exe", nullptr},  // what Wine reports for a program started by its Linux path
-      {"corvand.exe", nullptr},
-      {"C:corvand.exe", nullptr},
-      {"\\corvand.exe", nullptr},
-      {"", nullptr},
-  };
-  for (const Case& c : cases) {
-    char out[260] = "untouched";
-    bool ok = CompressionLibraryPath(c.module, out, sizeof out);
-    EXPECT_EQ(ok, c.expected != nullptr) << c.module;
-    if (ok && c.expected) {
-      EXPECT_STREQ(out, c.expected) << c.module;
-    }
-  }
-}
-
-TEST(CompressionLibraryPath, RefusesAResultThatDoesNotFit) {
-  std::string module = "C:\\" + std::string(240, 'a') + "\\corvand.exe";
-  char out[260];
-  EXPECT_TRUE(CompressionLibraryPath(module.c_str(), out, sizeof out));
-  std::string longer = "C:\\" + std::string(252, 'a') + "\\c.exe";  // folder fits, folder + zip.dll not
-  EXPECT_FALSE(CompressionLibraryPath(longer.c_str(), out, sizeof out));
-}
 
 uint16_t Today() {
   SYSTEMTIME now;
@@ -92,6 +58,7 @@ struct Seen {
   bool listBusy = false;
   bool drainFinished = false;
   bool watcherGotIn = false;
+  bool listBusyAfterWatcher = false;
 } seen;
 
 int WINAPI FakeCompress(const char* root) {
@@ -99,8 +66,9 @@ int WINAPI FakeCompress(const char* root) {
   seen.root = root;
   seen.listBusy = ListBusy;
   seen.drainFinished = drainFinished;
-  Sleep(300);  // a watcher that wants the list meanwhile must wait
+  Sleep(300);  // a watcher queues a file meanwhile
   seen.watcherGotIn = watcherGotIn;
+  seen.listBusyAfterWatcher = ListBusy;
   return 0;
 }
 
@@ -133,6 +101,7 @@ TEST_F(CompressBackupTreeTest, WaitsForTheDrainAndHoldsTheListWhileCompressing) 
   std::thread watcher([] {
     Sleep(450);  // while compress runs
     PendingListLock lock;
+    PendingListHold hold;
     watcherGotIn = true;
   });
   CompressBackupTree(FakeCompress);
@@ -142,8 +111,8 @@ TEST_F(CompressBackupTreeTest, WaitsForTheDrainAndHoldsTheListWhileCompressing) 
   EXPECT_EQ(seen.root, "T:\\BACKUP");
   EXPECT_TRUE(seen.drainFinished) << "compress ran alongside a drain";
   EXPECT_TRUE(seen.listBusy) << "a drain could start while compress runs";
-  EXPECT_FALSE(seen.watcherGotIn) << "a watcher could change the list and lower ListBusy meanwhile";
-  EXPECT_TRUE(watcherGotIn);
+  EXPECT_TRUE(seen.watcherGotIn) << "a watcher waited for the compression";
+  EXPECT_TRUE(seen.listBusyAfterWatcher) << "a watcher's file let a drain start alongside compress";
   EXPECT_FALSE(ListBusy) << "the worker would stay held after the compression";
 }
 
