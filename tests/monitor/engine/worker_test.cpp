@@ -8,6 +8,7 @@
 #include "backup_fixture.h"
 #include "backup_writer.h"
 #include "engine.h"
+#include "last_attempts.h"
 #include "pending_list.h"
 #include "recording_fakes.h"
 
@@ -176,6 +177,7 @@ TEST_F(Drain, AFileWrittenDuringItsCopyStaysPending) {
   PendingFiles.BackupAll();
   EXPECT_EQ((std::vector<std::string>{file}), Pending());
   EXPECT_FALSE(Exists(CopyOf("busy.txt")));
+  EXPECT_EQ(0u, LastAttemptError(file.c_str())) << "no failure to report: it is waiting again";
   platform.beforeCopy = nullptr;
   PendingFiles.BackupAll();
   EXPECT_TRUE(Pending().empty());
