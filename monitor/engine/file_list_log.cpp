@@ -6,6 +6,7 @@
 
 #include "engine.h"
 #include "handles.h"
+#include "path_chars.h"
 #include "pending_list.h"
 
 namespace {
@@ -26,7 +27,7 @@ bool ExistsAsFile(const char* path) {
 }  // namespace
 
 bool FileListLogPath(char* out) {
-  const char* slash = std::strrchr(IniPath, '\\');
+  const char* slash = LastChar(IniPath, '\\');
   if (!slash) return false;
   const size_t folderLength = static_cast<size_t>(slash - IniPath);
   if (folderLength + sizeof kLogName > static_cast<size_t>(kPathBytes)) return false;

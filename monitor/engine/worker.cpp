@@ -99,7 +99,8 @@ void cFiles::BackupAll() {
       continue;
     }
     const DWORD result = BackupFile(entry, target);
-    NoteAttempt(entry, result == ERROR_FILE_NOT_FOUND ? 0 : result);
+    // A file written during its copy failed at nothing: it is simply waiting again.
+    NoteAttempt(entry, result == ERROR_FILE_NOT_FOUND || result == kSourceChangedDuringCopy ? 0 : result);
     if (result == 0 || result == ERROR_FILE_NOT_FOUND) {
       BlankEntry(*this, i);
     } else if (!IsPassingFailure(result)) {

@@ -12,12 +12,6 @@
 namespace {
 
 // The entries of a list, blank ones as "".
-std::vector<std::string> Entries(const cFiles& list) {
-  std::vector<std::string> out;
-  for (int32_t i = 0; i < list.count; ++i) out.push_back(list.items[i]);
-  return out;
-}
-
 bool Add(cFiles& list, const char* path) {
   char buffer[kPathBytes];
   lstrcpynA(buffer, path, sizeof buffer);
@@ -52,7 +46,7 @@ TEST_F(PendingList, QueuesAPathOnceWhateverItsCase) {
   EXPECT_FALSE(Add(list, "u:\\DATA\\Report.DOC"));
   EXPECT_FALSE(Add(list, "U:\\Data\\report.doc"));
   EXPECT_TRUE(Add(list, "U:\\Data\\report.docx"));
-  EXPECT_EQ((std::vector<std::string>{"U:\\Data\\report.doc", "U:\\Data\\report.docx"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\Data\\report.doc", "U:\\Data\\report.docx"}), fixture::Items(list));
   EXPECT_FALSE(Add(list, "")) << "an empty path is never queued";
 }
 
@@ -78,7 +72,7 @@ TEST_F(PendingList, BlankSlotsAreReusedLowestFirst) {
   EXPECT_TRUE(Add(list, "U:\\e"));
   EXPECT_TRUE(Add(list, "U:\\f"));
   EXPECT_TRUE(Add(list, "U:\\g"));
-  EXPECT_EQ((std::vector<std::string>{"U:\\a", "U:\\e", "U:\\f", "U:\\d", "U:\\g"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\a", "U:\\e", "U:\\f", "U:\\d", "U:\\g"}), fixture::Items(list));
   EXPECT_TRUE(Add(list, "U:\\b")) << "a blanked path can be queued again";
 }
 
@@ -111,7 +105,7 @@ TEST_F(PendingList, RenameLetsTheEntryFollow) {
     for (const char* path : c.queued) ASSERT_TRUE(Add(list, path));
     if (c.blankBefore >= 0) BlankEntry(list, c.blankBefore);
     Rename(list, c.from, c.to);
-    EXPECT_EQ(c.expected, Entries(list));
+    EXPECT_EQ(c.expected, fixture::Items(list));
   }
 }
 
@@ -124,7 +118,7 @@ TEST_F(PendingList, EntriesBlankedOrClearedElsewhereAreSeen) {
   EXPECT_FALSE(Add(list, "U:\\B"));
   list.Clear();  // emptied, as a configuration load may
   EXPECT_TRUE(Add(list, "U:\\b"));
-  EXPECT_EQ((std::vector<std::string>{"U:\\b"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\b"}), fixture::Items(list));
 }
 
 class EveryPathCollides : public PathHash {
@@ -166,13 +160,13 @@ TEST_F(PendingList, ResultsDoNotDependOnTheHash) {
     Rename(list, "U:\\never", "U:\\g1");
     Rename(list, "U:\\a2", "U:\\B1");
     EXPECT_EQ((std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "", "U:\\b1", "U:\\g1"}),
-              Entries(list));
+              fixture::Items(list));
     EXPECT_FALSE(Add(list, "U:\\F1"));
     EXPECT_TRUE(Add(list, "U:\\c1"));
     EXPECT_TRUE(Add(list, "U:\\a2"));
     EXPECT_EQ(
         (std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "U:\\c1", "U:\\b1", "U:\\g1", "U:\\a2"}),
-        Entries(list));
+        fixture::Items(list));
 
     list.Clear();
     EXPECT_TRUE(Add(list, "U:\\a1")) << "an emptied list is indexed anew";
@@ -233,7 +227,7 @@ TEST_F(PendingList, WaitsForTheWorkerAndRaisesListBusy) {
   CloseHandle(thread);
   EXPECT_TRUE(job.result);
   EXPECT_FALSE(ListBusy);
-  EXPECT_EQ((std::vector<std::string>{"U:\\queued.txt", "U:\\new.txt"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\queued.txt", "U:\\new.txt"}), fixture::Items(list));
   CloseHandle(WorkerIdle);
   WorkerIdle = nullptr;
 }

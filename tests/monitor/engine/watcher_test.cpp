@@ -36,14 +36,6 @@ class Batch {
   size_t last = SIZE_MAX;
 };
 
-std::vector<std::string> Entries(const cFiles& list) {
-  std::vector<std::string> out;
-  for (int32_t i = 0; i < list.count; ++i) {
-    if (list.items[i][0]) out.push_back(list.items[i]);
-  }
-  return out;
-}
-
 class Watcher : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,14 +63,14 @@ TEST_F(Watcher, ModifiedFilesAreQueuedAndStartTheQuietPeriod) {
              .Record(FILE_ACTION_ADDED, L"Data\\new.doc")
              .Record(FILE_ACTION_REMOVED, L"Data\\old.doc")
              .Record(FILE_ACTION_MODIFIED, L"Data\\new.doc"));
-  EXPECT_EQ((std::vector<std::string>{"U:\\Data\\new.doc"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\Data\\new.doc"}), fixture::Queued(list));
   EXPECT_EQ(2, QuietCountdown.load());
 
   // A file written again while it is queued does not restart the quiet period.
   QuietCountdown = 1;
   Handle(Batch().Record(FILE_ACTION_MODIFIED, L"Data\\new.doc").Record(FILE_ACTION_MODIFIED, L"DATA\\NEW.DOC"));
   EXPECT_EQ(1, QuietCountdown.load());
-  EXPECT_EQ(1u, Entries(list).size());
+  EXPECT_EQ(1u, fixture::Queued(list).size());
 }
 
 TEST_F(Watcher, RenamesArePairedEvenAcrossBatches) {
@@ -87,12 +79,12 @@ TEST_F(Watcher, RenamesArePairedEvenAcrossBatches) {
              .Record(FILE_ACTION_MODIFIED, L"Docs\\~wrl0001.tmp")
              .Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\~wrl0001.tmp")
              .Record(FILE_ACTION_RENAMED_NEW_NAME, L"Docs\\report.doc"));
-  EXPECT_EQ((std::vector<std::string>{"U:\\Docs\\report.doc"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\Docs\\report.doc"}), fixture::Queued(list));
 
   Handle(Batch().Record(FILE_ACTION_MODIFIED, L"Docs\\a.txt").Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\a.txt"));
   QuietCountdown = 0;
   Handle(Batch().Record(FILE_ACTION_RENAMED_NEW_NAME, L"Docs\\b.txt"));
-  EXPECT_EQ((std::vector<std::string>{"U:\\Docs\\report.doc", "U:\\Docs\\b.txt"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\Docs\\report.doc", "U:\\Docs\\b.txt"}), fixture::Queued(list));
   EXPECT_EQ(2, QuietCountdown.load()) << "the new name is queued like a modified file";
 
   // A file that is not queued is renamed, or moved in from elsewhere on the drive: its new name is
@@ -108,7 +100,7 @@ TEST_F(Watcher, RenamesArePairedEvenAcrossBatches) {
              .Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\renamed.txt")
              .Record(FILE_ACTION_RENAMED_NEW_NAME, L"Temp\\renamed.txt"));
   EXPECT_EQ((std::vector<std::string>{"U:\\Docs\\report.doc", "U:\\Docs\\b.txt", "U:\\Docs\\moved.txt"}),
-            Entries(list));
+            fixture::Queued(list));
   EXPECT_EQ(2, QuietCountdown.load());
 
   // A rename to a name already queued starts no new quiet period.
@@ -116,22 +108,22 @@ TEST_F(Watcher, RenamesArePairedEvenAcrossBatches) {
   Handle(Batch()
              .Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\other.txt")
              .Record(FILE_ACTION_RENAMED_NEW_NAME, L"Docs\\B.TXT"));
-  EXPECT_EQ(3u, Entries(list).size());
+  EXPECT_EQ(3u, fixture::Queued(list).size());
   EXPECT_EQ(0, QuietCountdown.load());
 }
 
 TEST_F(Watcher, LostAndStopModeBatchesAreDropped) {
   const Batch batch = Batch().Record(FILE_ACTION_MODIFIED, L"x.txt");
   Handle(batch, 0);  // the platform lost changes
-  EXPECT_TRUE(Entries(list).empty());
+  EXPECT_TRUE(fixture::Queued(list).empty());
   Mode = kModeStop;
   Handle(batch);
-  EXPECT_TRUE(Entries(list).empty());
+  EXPECT_TRUE(fixture::Queued(list).empty());
   Mode = kModeActive;
-  EXPECT_TRUE(Entries(list).empty()) << "back in Active mode the change does not come back";
+  EXPECT_TRUE(fixture::Queued(list).empty()) << "back in Active mode the change does not come back";
   Mode = kModeRecord;
   Handle(batch);
-  EXPECT_EQ((std::vector<std::string>{"U:\\x.txt"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\x.txt"}), fixture::Queued(list));
 }
 
 TEST_F(Watcher, NamesAreConvertedToTheAnsiCodePage) {
@@ -143,7 +135,7 @@ TEST_F(Watcher, NamesAreConvertedToTheAnsiCodePage) {
   EXPECT_EQ((std::vector<std::string>{"U:\\B\xfcro\\Stra\xdf"
                                       "e.doc",
                                       "U:\\?.txt", "U:\\"}),
-            Entries(list))
+            fixture::Queued(list))
       << "a character without equivalent becomes the default character; a name too long leaves the root";
 }
 
@@ -151,7 +143,7 @@ TEST_F(Watcher, ABrokenBatchEndsAtTheLastWholeRecord) {
   Batch batch;
   batch.Record(FILE_ACTION_MODIFIED, L"whole.txt").Record(FILE_ACTION_MODIFIED, L"cut-off-name.txt");
   Handle(batch, batch.Bytes() - 8);
-  EXPECT_EQ((std::vector<std::string>{"U:\\whole.txt"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\whole.txt"}), fixture::Queued(list));
 }
 
 // At a reload the caller holds the list while the watchers end; a watcher that queues a file on its
@@ -223,7 +215,7 @@ TEST_F(Watcher, WatchesTheDriveUntilStopped) {
   for (int i = 0; i < 100 && queued.empty(); ++i) {
     Sleep(100);
     PendingListLock lock;
-    queued = Entries(PendingFiles);
+    queued = fixture::Queued(PendingFiles);
   }
   EXPECT_EQ((std::vector<std::string>{file}), queued);
 
@@ -236,7 +228,7 @@ TEST_F(Watcher, WatchesTheDriveUntilStopped) {
   // Changes after the stop reach nobody.
   ASSERT_TRUE(fixture::WriteText(folder + "\\after.txt", "late"));
   Sleep(500);
-  EXPECT_EQ(1u, Entries(PendingFiles).size());
+  EXPECT_EQ(1u, fixture::Queued(PendingFiles).size());
   PendingFiles.Clear();
 }
 

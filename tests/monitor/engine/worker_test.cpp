@@ -8,6 +8,7 @@
 #include "backup_fixture.h"
 #include "backup_writer.h"
 #include "engine.h"
+#include "last_attempts.h"
 #include "pending_list.h"
 #include "recording_fakes.h"
 
@@ -46,13 +47,7 @@ class Drain : public ::testing::Test {
     return path;
   }
   std::string CopyOf(const std::string& name) const { return backup + "\\U\\" + source.substr(3) + "\\" + name; }
-  std::vector<std::string> Pending() const {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < PendingFiles.count; ++i) {
-      if (PendingFiles.items[i][0]) out.push_back(PendingFiles.items[i]);
-    }
-    return out;
-  }
+  static std::vector<std::string> Pending() { return fixture::Queued(); }
 
   std::string source;
   std::string backup;
@@ -182,6 +177,7 @@ TEST_F(Drain, AFileWrittenDuringItsCopyStaysPending) {
   PendingFiles.BackupAll();
   EXPECT_EQ((std::vector<std::string>{file}), Pending());
   EXPECT_FALSE(Exists(CopyOf("busy.txt")));
+  EXPECT_EQ(0u, LastAttemptError(file.c_str())) << "no failure to report: it is waiting again";
   platform.beforeCopy = nullptr;
   PendingFiles.BackupAll();
   EXPECT_TRUE(Pending().empty());
