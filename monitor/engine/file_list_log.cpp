@@ -6,6 +6,7 @@
 
 #include "engine.h"
 #include "handles.h"
+#include "incoming.h"
 #include "pending_list.h"
 
 namespace {
@@ -39,6 +40,7 @@ void cFiles::SaveList() {
   // Kept held: the worker starts no further copy, so the saved list stays what the files hold.
   PendingListHold hold;
   hold.Keep();
+  TakeOverIncoming(*this);  // what the watchers handed over before they ended is saved too
   PendingListLock lock;
   char name[kPathBytes];
   if (!FileListLogPath(name)) return;
@@ -60,6 +62,7 @@ void cFiles::SaveList() {
 // Lines of more than 259 characters, empty lines and text after the last LF are skipped; a line
 // ended by LF alone is taken whole.
 void cFiles::LoadList() {
+  PendingListHold hold;  // at start there is no worker yet: nothing to wait for
   char name[kPathBytes];
   if (!FileListLogPath(name)) return;
   UniqueFile file(

@@ -15,10 +15,12 @@ class cFiles : public cString {
   cFiles(int32_t initialCapacity, int32_t step) : cString(initialCapacity, step) {}
 
   // Queues a path (the caller's 260-byte buffer, converted to its long form in place) unless it is
-  // queued already or fails IsQueueable; true when newly queued.
+  // queued already or fails IsQueueable; true when newly queued. Requires: the list is held (the
+  // watchers hand their changes over instead, incoming.h).
   bool AddFile(char* path);
   // A rename: a pending entry of the old name is blanked, and the new name is queued as AddFile
   // queues it (so a queued entry follows the rename). True when the new name was newly queued.
+  // Requires: the list is held.
   bool RenameFile(const char* oldPath, char* newPath);
   // One drain; called only by the worker (worker.cpp).
   void BackupAll();

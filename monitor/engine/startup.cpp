@@ -1,6 +1,8 @@
 // Start and reload of the engine, driven by the main window on the GUI thread.
 #include "engine.h"
 #include "handles.h"
+#include "incoming.h"
+#include "pending_list.h"
 #include "wake_schedule.h"
 #include "watcher.h"
 #include "worker.h"
@@ -27,7 +29,8 @@ void StartEngine(HWND window) {
 void ReloadEngine() {
   {
     PendingListHold hold;
-    StopWatchers();  // no watcher is inside a list operation afterwards
+    StopWatchers();
+    TakeOverIncoming(PendingFiles);  // the last changes of the old watchers, filtered anew by the load
     LoadConfiguration();
   }
   WakeSoonIfPending();       // the entries kept by the reload

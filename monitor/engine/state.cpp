@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "incoming.h"
 #include "pending_list.h"
 
 cFolderFilter ExcludedFolders(8, 2);
@@ -55,6 +56,12 @@ SRWLOCK holdLock = SRWLOCK_INIT;
 int32_t holders = 0;
 int32_t keptHolds = 0;
 
+// At the end of the last hold: changes handed over meanwhile wait for the worker, which took none
+// while the list was held.
+void WakeWorkerForWhatWaited() {
+  if (IncomingWaiting()) SetEvent(IncomingEvent());
+}
+
 }  // namespace
 
 void LockPendingList() { EnterCriticalSection(&PendingSection()); }
@@ -71,12 +78,15 @@ PendingListHold::PendingListHold() {
 
 PendingListHold::~PendingListHold() {
   AcquireSRWLockExclusive(&holdLock);
+  bool last = false;
   if (kept_) {
     ++keptHolds;
   } else if (--holders == 0) {
     ListBusy = false;
+    last = true;
   }
   ReleaseSRWLockExclusive(&holdLock);
+  if (last) WakeWorkerForWhatWaited();
 }
 
 void PendingListHold::Keep() { kept_ = true; }
@@ -85,8 +95,10 @@ void ReleaseKeptPendingList() {
   AcquireSRWLockExclusive(&holdLock);
   holders -= keptHolds;
   keptHolds = 0;
-  if (holders == 0) ListBusy = false;
+  const bool last = holders == 0;
+  if (last) ListBusy = false;
   ReleaseSRWLockExclusive(&holdLock);
+  if (last) WakeWorkerForWhatWaited();
 }
 
 void RequestFileListRefresh() {

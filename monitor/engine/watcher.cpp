@@ -10,7 +10,7 @@
 
 #include "engine.h"
 #include "handles.h"
-#include "pending_list.h"
+#include "incoming.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void InitWatchState(WatchState& state, char letter) {
   state.oldName[0] = '\0';
 }
 
-void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes, cFiles& list) {
+void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes) {
   if (bytes == 0) return;  // the platform lost changes: nothing of this batch is usable
   if (Mode == kModeStop) return;
   DWORD offset = 0;
@@ -49,7 +49,6 @@ void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes, cFile
     const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer + offset);
     const DWORD nameBytes = record->FileNameLength;
     if (nameBytes > bytes - kRecordHeaderBytes - offset) break;
-    // AddFile rewrites the path in place (long form): rebuild it from the root for every record.
     std::memcpy(state.path, state.root, 3);
     int n = 0;
     if (nameBytes >= sizeof(WCHAR)) {
@@ -61,13 +60,13 @@ void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes, cFile
     state.path[3 + n] = '\0';
     switch (record->Action) {
       case FILE_ACTION_MODIFIED:
-        if (list.AddFile(state.path)) QuietCountdown = 2;
+        HandOverFile(state.path);
         break;
       case FILE_ACTION_RENAMED_OLD_NAME:
         lstrcpynA(state.oldName, state.path, sizeof state.oldName);
         break;
       case FILE_ACTION_RENAMED_NEW_NAME:
-        if (list.RenameFile(state.oldName, state.path)) QuietCountdown = 2;
+        HandOverRename(state.oldName, state.path);
         break;
       default:  // added, removed: a new file is queued through the first write it gets
         break;
@@ -91,7 +90,7 @@ DWORD WINAPI WatchDrive(LPVOID letterArgument) {
     if (ReadDirectoryChangesW(root.get(), buffer.get(), kChangeBufferBytes, TRUE,
                               FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE, &bytes, nullptr, nullptr)) {
       if (Stopping()) break;
-      HandleChangeBatch(*state, reinterpret_cast<const BYTE*>(buffer.get()), bytes, PendingFiles);
+      HandleChangeBatch(*state, reinterpret_cast<const BYTE*>(buffer.get()), bytes);
       continue;
     }
     if (Stopping()) break;

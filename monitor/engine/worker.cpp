@@ -6,6 +6,7 @@
 #include "backup_writer.h"
 #include "engine.h"
 #include "handles.h"
+#include "incoming.h"
 #include "pending_list.h"
 
 namespace {
@@ -69,7 +70,10 @@ void cFiles::BackupAll() {
     ShowBackupError(code);
   };
 
-  for (int32_t i = 0; i < count && !ListBusy; ++i) {
+  // The entries there when the drain began: files handed over meanwhile get their quiet period first.
+  const int32_t end = count;
+  for (int32_t i = 0; i < end && !ListBusy; ++i) {
+    TakeOverIncoming(*this);  // between two entries: the watchers never wait for a drain
     char* entry = items[i];
     if (!entry || entry[0] == '\0') {
       NoteBlankEntry(*this, i);
@@ -95,15 +99,21 @@ void cFiles::BackupAll() {
       report(result);  // the entry stays pending; the drain goes on with the others
     }
   }
+  if (!ListBusy) TakeOverIncoming(*this);
   RequestFileListRefresh();
 }
 
 DWORD WINAPI WorkerThread(LPVOID) {
+  const HANDLE events[] = {WorkerWake, IncomingEvent()};
   for (;;) {
     SetEvent(WorkerIdle);
-    WaitForSingleObject(WorkerWake, INFINITE);
-    if (Mode != kModeActive) continue;  // Stop and Record: a wake-up does nothing
+    const DWORD woken = WaitForMultipleObjects(2, events, FALSE, INFINITE);
     ResetEvent(WorkerIdle);
-    PendingFiles.BackupAll();
+    // Tested only after the reset: a thread that raised ListBusy before has the list; the end of its
+    // hold wakes the worker again for what was handed over meanwhile.
+    if (ListBusy) continue;
+    TakeOverIncoming(PendingFiles);
+    // Stop and Record: a wake-up does nothing
+    if (woken == WAIT_OBJECT_0 && Mode == kModeActive) PendingFiles.BackupAll();
   }
 }

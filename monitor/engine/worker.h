@@ -4,7 +4,8 @@
 #include <windows.h>
 
 // Thread body started by StartEngine at the lowest normal priority. Signals WorkerIdle while it waits
-// for WorkerWake; drains PendingFiles (BackupAll) when woken in Active mode. Never returns.
+// for WorkerWake or for changes handed over by the watchers; takes those over into PendingFiles while
+// nobody else holds it, and drains it (BackupAll) when woken in Active mode. Never returns.
 DWORD WINAPI WorkerThread(LPVOID);
 
 // The one error box of the monitor: the system's text for code, caption "Corvana", without an owner

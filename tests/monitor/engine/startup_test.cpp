@@ -11,6 +11,7 @@
 #include "engine.h"
 #include "pending_list.h"
 #include "file_list_log.h"
+#include "incoming.h"
 #include "worker.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
 
   // The watcher of T: queues a file written in a folder made after it started.
   CreateDirectoryA("T:\\New", nullptr);
-  Sleep(300);
+  Sleep(2000);  // Wine watches a new folder only once told of its creation
   WriteText("T:\\New\\c.txt", "c");
   EXPECT_TRUE(WaitUntil([] { return IsPending("T:\\New\\c.txt"); }, 10000));
   EXPECT_EQ(2, QuietCountdown.load());
@@ -117,11 +118,14 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
   // the files not reached yet stay pending.
   CreateDirectoryA("T:\\Many", nullptr);
   const int files = 400;
-  for (int i = 0; i < files; ++i) {
-    char path[kPathBytes];
-    wsprintfA(path, "T:\\Many\\f%03d.txt", i);
-    WriteText(path, std::string(2000, 'x'));
-    PendingFiles.AddFile(path);
+  {
+    PendingListHold hold;
+    for (int i = 0; i < files; ++i) {
+      char path[kPathBytes];
+      wsprintfA(path, "T:\\Many\\f%03d.txt", i);
+      WriteText(path, std::string(2000, 'x'));
+      PendingFiles.AddFile(path);
+    }
   }
   SetEvent(WorkerWake);
   bool draining = false;
@@ -147,8 +151,7 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
   ReloadEngine();
   ASSERT_EQ(1, WatcherCount);
   WriteText("T:\\Saved\\a.txt", "a again");
-  char again[kPathBytes] = "T:\\Saved\\a.txt";
-  PendingFiles.AddFile(again);
+  HandOverFile("T:\\Saved\\a.txt");  // whoever takes it over, it is saved
   EndEngine();
   EXPECT_EQ(0, WatcherCount);
   EXPECT_EQ(nullptr, WatcherThreads[0]);

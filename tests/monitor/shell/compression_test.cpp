@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "engine.h"
+#include "incoming.h"
+#include "pending_list.h"
 
 namespace {
 
@@ -134,8 +136,7 @@ TEST_F(CompressBackupTreeTest, WaitsForTheDrainAndHoldsTheListWhileCompressing) 
   });
   std::thread watcher([] {
     Sleep(450);  // while compress runs
-    PendingListLock lock;
-    PendingListHold hold;
+    HandOverFile("U:\\changed during the compression.txt");
     watcherGotIn = true;
   });
   CompressBackupTree(FakeCompress);
@@ -147,6 +148,8 @@ TEST_F(CompressBackupTreeTest, WaitsForTheDrainAndHoldsTheListWhileCompressing) 
   EXPECT_TRUE(seen.listBusy) << "a drain could start while compress runs";
   EXPECT_TRUE(seen.watcherGotIn) << "a watcher waited for the compression";
   EXPECT_TRUE(seen.listBusyAfterWatcher) << "a watcher's file let a drain start alongside compress";
+  cFiles scratch(16, 8);
+  TakeOverIncoming(scratch);
   EXPECT_FALSE(ListBusy) << "the worker would stay held after the compression";
 }
 
