@@ -84,7 +84,9 @@ class PendingListLock {
 
 class PendingListHold {
  public:
-  PendingListHold();
+  // waitMs bounds the wait for the worker (the end of the program, while the worker runs a job that
+  // never touches the list); the hold counts from the start either way.
+  explicit PendingListHold(DWORD waitMs = INFINITE);
   ~PendingListHold();
   PendingListHold(const PendingListHold&) = delete;
   PendingListHold& operator=(const PendingListHold&) = delete;
@@ -107,7 +109,8 @@ void RequestFileListRefresh();
 void StartEngine(HWND window);
 void ReloadEngine();
 // The end of the program: stops the watchers (within a bound; those that did not end are left in
-// WatcherThreads) and saves the list, which stays held.
+// WatcherThreads), lets a compression that runs end (within a bound) and saves the list, which stays
+// held.
 void EndEngine();
 void SaveList();  // PendingFiles.SaveList()
 void LoadList();  // PendingFiles.LoadList()

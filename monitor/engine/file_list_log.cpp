@@ -36,9 +36,9 @@ bool FileListLogPath(char* out) {
   return true;
 }
 
-void cFiles::SaveList() {
+void cFiles::SaveList(DWORD waitMs) {
   // Kept held: the worker starts no further copy, so the saved list stays what the files hold.
-  PendingListHold hold;
+  PendingListHold hold(waitMs);
   hold.Keep();
   TakeOverIncoming(*this);  // what the watchers handed over before they ended is saved too
   PendingListLock lock;

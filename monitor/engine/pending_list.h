@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <windows.h>
+
 #include "string_list.h"
 
 // The pending list: full paths (260-byte malloc buffers, in the case queued, not upper-cased) of files
@@ -28,7 +30,7 @@ class cFiles : public cString {
   // "files.log" (file_list_log.cpp). Writes the entries that exist and pass the filters to "files.log" beside the
   // configuration file, or deletes it when none qualifies. Keeps the list held (PendingListHold::Keep). GUI thread
   // only.
-  void SaveList();
+  void SaveList(DWORD waitMs = INFINITE);  // waitMs: as for PendingListHold
   // Queues the paths of "files.log" through AddFile. GUI thread, once at start.
   void LoadList();
 };

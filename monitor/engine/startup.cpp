@@ -10,6 +10,7 @@
 namespace {
 
 constexpr DWORD kEndWatchersBoundMs = 5000;
+constexpr DWORD kEndJobBoundMs = 60000;
 
 }  // namespace
 
@@ -41,5 +42,8 @@ void EndEngine() {
   // The watchers go first, as at a reload, so that none is queueing while the list is saved or after
   // the process has begun to free it.
   StopWatchers(kEndWatchersBoundMs);
-  SaveList();
+  // A compression on the worker ends cleanly first (its archive old or new, never half), within a
+  // bound. It never touches the list, so the list can be saved beside one that runs on.
+  const bool jobEnded = EndWorkerJob(kEndJobBoundMs);
+  PendingFiles.SaveList(jobEnded ? INFINITE : 0);
 }

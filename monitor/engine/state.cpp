@@ -4,6 +4,7 @@
 
 #include "engine.h"
 #include "incoming.h"
+#include "worker.h"
 #include "pending_list.h"
 
 cFolderFilter ExcludedFolders(8, 2);
@@ -56,10 +57,11 @@ SRWLOCK holdLock = SRWLOCK_INIT;
 int32_t holders = 0;
 int32_t keptHolds = 0;
 
-// At the end of the last hold: changes handed over meanwhile wait for the worker, which took none
-// while the list was held.
+// At the end of the last hold: changes handed over and a job asked for meanwhile wait for the worker,
+// which took up neither while the list was held.
 void WakeWorkerForWhatWaited() {
   if (IncomingWaiting()) SetEvent(IncomingEvent());
+  if (WorkerJobPending() && WorkerWake) SetEvent(WorkerWake);
 }
 
 }  // namespace
@@ -67,13 +69,13 @@ void WakeWorkerForWhatWaited() {
 void LockPendingList() { EnterCriticalSection(&PendingSection()); }
 void UnlockPendingList() { LeaveCriticalSection(&PendingSection()); }
 
-PendingListHold::PendingListHold() {
+PendingListHold::PendingListHold(DWORD waitMs) {
   AcquireSRWLockExclusive(&holdLock);
   ++holders;
   ListBusy = true;
   ReleaseSRWLockExclusive(&holdLock);
   // Before StartEngine has made the events there is no worker to wait for.
-  if (WorkerIdle) WaitForSingleObject(WorkerIdle, INFINITE);
+  if (WorkerIdle) WaitForSingleObject(WorkerIdle, waitMs);
 }
 
 PendingListHold::~PendingListHold() {

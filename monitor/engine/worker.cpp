@@ -17,6 +17,13 @@ constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  
 std::atomic<void (*)(DWORD)> errorHandler{nullptr};
 std::atomic<bool> boxOpen{false};
 
+std::atomic<void (*)()> pendingJob{nullptr};
+// Manual reset: signalled while no job waits or runs.
+HANDLE JobDone() {
+  static HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  return event;
+}
+
 // The box has a thread of its own, so that the worker goes on draining while it is open.
 DWORD WINAPI ErrorBoxThread(LPVOID argument) {
   const DWORD code = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(argument));
@@ -103,6 +110,18 @@ void cFiles::BackupAll() {
   RequestFileListRefresh();
 }
 
+void RunOnWorker(void (*job)()) {
+  ResetEvent(JobDone());
+  pendingJob = job;
+}
+
+bool WorkerJobPending() { return WaitForSingleObject(JobDone(), 0) != WAIT_OBJECT_0; }
+
+bool EndWorkerJob(DWORD ms) {
+  if (pendingJob.exchange(nullptr)) SetEvent(JobDone());  // not started: the day's archive stays as it is
+  return WaitForSingleObject(JobDone(), ms) == WAIT_OBJECT_0;
+}
+
 DWORD WINAPI WorkerThread(LPVOID) {
   const HANDLE events[] = {WorkerWake, IncomingEvent()};
   for (;;) {
@@ -113,7 +132,12 @@ DWORD WINAPI WorkerThread(LPVOID) {
     // hold wakes the worker again for what was handed over meanwhile.
     if (ListBusy) continue;
     TakeOverIncoming(PendingFiles);
-    // Stop and Record: a wake-up does nothing
-    if (woken == WAIT_OBJECT_0 && Mode == kModeActive) PendingFiles.BackupAll();
+    if (woken != WAIT_OBJECT_0) continue;
+    if (void (*job)() = pendingJob.exchange(nullptr)) {
+      job();
+      if (!pendingJob.load()) SetEvent(JobDone());
+    }
+    // Stop and Record: a wake-up does nothing more
+    if (Mode == kModeActive) PendingFiles.BackupAll();
   }
 }

@@ -17,3 +17,14 @@ bool ErrorBoxOpen();
 
 // Replaces the error box (tests count the boxes instead of pressing OK); nullptr restores it.
 void SetBackupErrorHandler(void (*handler)(DWORD code));
+
+// Has the worker run job (one at a time; a later request before it ran replaces it) at its next wake-up,
+// in any mode, before it drains: the job runs without the pending list held, yet never alongside a
+// drain, and a drain that comes due meanwhile follows it. The compression of the backup tree is such a
+// job. Any thread; the caller wakes the worker (WorkerWake).
+void RunOnWorker(void (*job)());
+// True while a job waits for the worker or runs.
+bool WorkerJobPending();
+// The end of the program: a job that has not started is dropped; one that runs is waited for, up to
+// ms. True when none is left.
+bool EndWorkerJob(DWORD ms);

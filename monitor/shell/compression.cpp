@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "worker.h"
 
 namespace {
 
@@ -35,12 +36,13 @@ bool CompressionDue() {
 
 void CompressBackupTree(CompressFn compress) {
   if (!BackupRoot || !*BackupRoot) return;  // compress of "" would sweep the current folder
-  PendingListHold hold;
   compress(BackupRoot);
 }
 
-void DailyCompressionCheck() {
-  if (!CompressionDue()) return;
+namespace {
+
+// The worker's job: loads the library, runs compress and frees it again.
+void CompressNow() {
   // Only the library beside the program: one of the same name in the current folder or on the PATH
   // must never be loaded.
   char module[kPathBytes];
@@ -54,4 +56,10 @@ void DailyCompressionCheck() {
       reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(kCompressOrdinal))));
   if (compress) CompressBackupTree(compress);
   FreeLibrary(library);
+}
+
+}  // namespace
+
+void DailyCompressionCheck() {
+  if (CompressionDue()) RunOnWorker(CompressNow);
 }
