@@ -66,9 +66,10 @@ extern HANDLE WorkerWake;  // auto reset: set by the quiet timer to make the wor
 //   ... change ...
 //                           // the hold ends with its scope; the last one to end lowers ListBusy
 // Holds are counted, so one holder's end never lets the worker in under another holder. Holders are
-// the GUI thread's sequences (reload, save, the file list dialog's clearing, the compression) and the
-// start before the worker exists. The watchers never hold the list nor wait for it: they hand their
-// changes over (incoming.h), and whoever has the list takes them over.
+// the GUI thread's sequences (reload, save, the file list dialog's clearing) and the start before the
+// worker exists. The watchers never hold the list nor wait for it: they hand their changes over
+// (incoming.h), and whoever has the list takes them over. The daily compression does not hold it
+// either: it runs on the worker (RunOnWorker), which is not idle meanwhile, so a hold waits for it.
 // PendingListLock guards the shape of the list (its slot array and count) and its index: whoever has
 // the list changes them under it, and the GUI thread reads the list for the file list dialog under the
 // lock alone. The lock is only ever taken for a short step and never held while waiting for a hold.
@@ -112,7 +113,7 @@ void ReloadEngine();
 // WatcherThreads), lets a compression that runs end (within a bound) and saves the list, which stays
 // held.
 void EndEngine();
-void SaveList();  // PendingFiles.SaveList()
+void SaveList();  // PendingFiles.SaveList(), beside a compression that runs (it never touches the list)
 void LoadList();  // PendingFiles.LoadList()
 
 // Reads the configuration file, rebuilds the filters, keeps the pending entries that still pass

@@ -7,6 +7,7 @@
 #include "engine.h"
 #include "handles.h"
 #include "incoming.h"
+#include "worker.h"
 #include "pending_list.h"
 
 namespace {
@@ -95,6 +96,8 @@ void cFiles::LoadList() {
   }
 }
 
-void SaveList() { PendingFiles.SaveList(); }
+// A compression that runs on the worker never touches the list: the save does not wait for it (the
+// session may be ending), and the list stays held, so no drain starts after it.
+void SaveList() { PendingFiles.SaveList(WorkerJobRunning() ? 0 : INFINITE); }
 
 void LoadList() { PendingFiles.LoadList(); }

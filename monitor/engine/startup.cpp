@@ -44,6 +44,6 @@ void EndEngine() {
   StopWatchers(kEndWatchersBoundMs);
   // A compression on the worker ends cleanly first (its archive old or new, never half), within a
   // bound. It never touches the list, so the list can be saved beside one that runs on.
-  const bool jobEnded = EndWorkerJob(kEndJobBoundMs);
-  PendingFiles.SaveList(jobEnded ? INFINITE : 0);
+  EndWorkerJob(kEndJobBoundMs);
+  SaveList();
 }

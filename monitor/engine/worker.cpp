@@ -18,6 +18,7 @@ std::atomic<void (*)(DWORD)> errorHandler{nullptr};
 std::atomic<bool> boxOpen{false};
 
 std::atomic<void (*)()> pendingJob{nullptr};
+std::atomic<bool> jobRunning{false};
 // Manual reset: signalled while no job waits or runs.
 HANDLE JobDone() {
   static HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
@@ -115,6 +116,8 @@ void RunOnWorker(void (*job)()) {
   pendingJob = job;
 }
 
+bool WorkerJobRunning() { return jobRunning; }
+
 bool WorkerJobPending() { return WaitForSingleObject(JobDone(), 0) != WAIT_OBJECT_0; }
 
 bool EndWorkerJob(DWORD ms) {
@@ -134,7 +137,9 @@ DWORD WINAPI WorkerThread(LPVOID) {
     TakeOverIncoming(PendingFiles);
     if (woken != WAIT_OBJECT_0) continue;
     if (void (*job)() = pendingJob.exchange(nullptr)) {
+      jobRunning = true;
       job();
+      jobRunning = false;
       if (!pendingJob.load()) SetEvent(JobDone());
     }
     // Stop and Record: a wake-up does nothing more

@@ -25,6 +25,8 @@ void SetBackupErrorHandler(void (*handler)(DWORD code));
 void RunOnWorker(void (*job)());
 // True while a job waits for the worker or runs.
 bool WorkerJobPending();
+// True while a job runs.
+bool WorkerJobRunning();
 // The end of the program: a job that has not started is dropped; one that runs is waited for, up to
 // ms. True when none is left.
 bool EndWorkerJob(DWORD ms);
