@@ -2,17 +2,21 @@
 //   deflate_bench CORPUS_DIR [REPEATS] [OUTPUT_FILE]
 // The corpus has the subfolders text, binary and compressed (see make_deflate_corpus.py); files of
 // each kind are timed apart. Prints input MB/s and output/input ratio per kind and overall: the
-// median over the repeats with the lowest and highest run.
+// median over the repeats with the lowest and highest run, beside the figures before the encoder's
+// speed work. Also prints a digest of every member's method and data (the sum of one hash per
+// member, so the order of the folder listing does not matter): two builds whose digests agree wrote
+// the same bytes for the whole corpus.
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "corpus_files.h"
 #include "deflate.h"
-#include "input_reader.h"
 
 namespace {
 
@@ -23,22 +27,15 @@ struct CorpusFile {
 
 const char* const kKinds[] = {"text", "binary", "compressed"};
 constexpr int kKindCount = 3;
+// MB/s per kind and overall before the speed work: medians of interleaved runs on the 15-core
+// development machine, under Wine.
+constexpr double kBeforeMBps[kKindCount + 1] = {33.2, 20.8, 35.0, 25.6};
 
-void collect(const std::string& folder, int kind, std::vector<CorpusFile>& files) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    std::string name = fd.cFileName;
-    if (name == "." || name == "..") continue;
-    std::string path = folder + "\\" + name;
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      collect(path, kind, files);
-    } else {
-      files.push_back({path, kind});
-    }
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
+// FNV-1a, 64 bits.
+constexpr uint64_t kDigestStart = 0xcbf29ce484222325ull;
+inline uint64_t digest_add(uint64_t h, const uint8_t* p, size_t n) {
+  for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 0x100000001b3ull;
+  return h;
 }
 
 struct Totals {
@@ -64,7 +61,11 @@ int main(int argc, char** argv) {
   std::string out_path = argc > 3 ? argv[3] : root + "\\bench-output.tmp";
 
   std::vector<CorpusFile> files;
-  for (int k = 0; k < kKindCount; k++) collect(root + "\\" + kKinds[k], k, files);
+  for (int k = 0; k < kKindCount; k++) {
+    std::vector<std::string> paths;
+    bench::collect_files(root + "\\" + kKinds[k], paths);
+    for (const std::string& path : paths) files.push_back({path, k});
+  }
   if (files.empty()) {
     std::fprintf(stderr, "no corpus files under %s\n", root.c_str());
     return 1;
@@ -78,8 +79,11 @@ int main(int argc, char** argv) {
   LARGE_INTEGER freq;
   QueryPerformanceFrequency(&freq);
   std::vector<Totals> runs;
+  std::vector<uint8_t> data;
+  uint64_t digest = 0;
   for (int r = 0; r < repeats; r++) {
     Totals t;
+    uint64_t run_digest = 0;
     for (const CorpusFile& f : files) {
       HFILE src = _lopen(f.path.c_str(), OF_READ);
       if (src == HFILE_ERROR) continue;
@@ -89,41 +93,54 @@ int main(int argc, char** argv) {
       uint16_t method = 8, flags = 0;
       LARGE_INTEGER start, end;
       QueryPerformanceCounter(&start);
-      input_begin(src);
-      bits_start(out);
-      coder_setup(&method);
-      match_setup(9, &flags);
-      uint64_t written = deflate_member();
+      const deflate_result coded = deflate_encode(src, out, kDeflateLevel, &method, &flags);
       QueryPerformanceCounter(&end);
       _lclose(src);
-      if (deflate_write_failed() || input_read_failed()) {
+      if (coded.write_failed || coded.read_failed) {
         std::fprintf(stderr, "failed: %s\n", f.path.c_str());
         return 1;
       }
+      data.resize(coded.data_bytes);
+      _llseek(out, sizeof header_room, FILE_BEGIN);
+      if (!data.empty() && _lread(out, data.data(), static_cast<UINT>(data.size())) != data.size()) {
+        std::fprintf(stderr, "cannot read back the member of %s\n", f.path.c_str());
+        return 1;
+      }
+      const uint8_t method_byte = static_cast<uint8_t>(method);
+      run_digest += digest_add(digest_add(kDigestStart, &method_byte, 1), data.data(), data.size());
       double s = static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart);
-      double in = static_cast<double>(input_byte_count());
+      double in = static_cast<double>(coded.bytes_read);
       for (int k : {f.kind, kKindCount}) {
         t.seconds[k] += s;
         t.in_bytes[k] += in;
-        t.out_bytes[k] += static_cast<double>(written);
+        t.out_bytes[k] += static_cast<double>(coded.data_bytes);
       }
     }
-    std::printf("run %d: %.2f MB/s overall\n", r + 1, t.in_bytes[kKindCount] / 1e6 / t.seconds[kKindCount]);
+    std::printf("run %d: %.2f MB/s overall, digest %016llx\n", r + 1,
+                t.in_bytes[kKindCount] / 1e6 / t.seconds[kKindCount], static_cast<unsigned long long>(run_digest));
+    if (r > 0 && run_digest != digest) {
+      std::fprintf(stderr, "the output changed between runs\n");
+      return 1;
+    }
+    digest = run_digest;
     runs.push_back(t);
   }
   _lclose(out);
   DeleteFileA(out_path.c_str());
 
-  std::printf("%-11s %8s %8s %10s %10s %10s %7s\n", "kind", "files", "MB", "MB/s med", "MB/s min", "MB/s max", "ratio");
+  std::printf("%-11s %8s %8s %10s %10s %10s %10s %7s\n", "kind", "files", "MB", "MB/s med", "MB/s min", "MB/s max",
+              "before", "ratio");
   for (int k = 0; k <= kKindCount; k++) {
     size_t count = 0;
     for (const CorpusFile& f : files) count += (k == kKindCount || f.kind == k) ? 1 : 0;
     if (runs[0].in_bytes[k] == 0) continue;
     std::vector<double> speed;
     for (const Totals& t : runs) speed.push_back(t.in_bytes[k] / 1e6 / t.seconds[k]);
-    std::printf("%-11s %8zu %8.1f %10.2f %10.2f %10.2f %7.4f\n", k == kKindCount ? "all" : kKinds[k], count,
+    std::printf("%-11s %8zu %8.1f %10.2f %10.2f %10.2f %10.1f %7.4f\n", k == kKindCount ? "all" : kKinds[k], count,
                 runs[0].in_bytes[k] / 1e6, median(speed), *std::min_element(speed.begin(), speed.end()),
-                *std::max_element(speed.begin(), speed.end()), runs[0].out_bytes[k] / runs[0].in_bytes[k]);
+                *std::max_element(speed.begin(), speed.end()), kBeforeMBps[k],
+                runs[0].out_bytes[k] / runs[0].in_bytes[k]);
   }
+  std::printf("digest %016llx\n", static_cast<unsigned long long>(digest));
   return 0;
 }

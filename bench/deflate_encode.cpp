@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "deflate.h"
-#include "input_reader.h"
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc % 2 != 1) {
@@ -30,14 +29,10 @@ int main(int argc, char** argv) {
     char header_room[30] = {};
     _lwrite(out, header_room, sizeof header_room);
     uint16_t method = 8, flags = 0;
-    input_begin(src);
-    bits_start(out);
-    coder_setup(&method);
-    match_setup(9, &flags);
-    uint64_t written = deflate_member();
-    std::printf("%u %08lx %llu %llu %d %d\n", method, static_cast<unsigned long>(input_crc32()),
-                static_cast<unsigned long long>(input_byte_count()), static_cast<unsigned long long>(written),
-                deflate_write_failed() ? 1 : 0, input_read_failed() ? 1 : 0);
+    const deflate_result r = deflate_encode(src, out, kDeflateLevel, &method, &flags);
+    std::printf("%u %08lx %llu %llu %d %d\n", method, static_cast<unsigned long>(r.crc32),
+                static_cast<unsigned long long>(r.bytes_read), static_cast<unsigned long long>(r.data_bytes),
+                r.write_failed ? 1 : 0, r.read_failed ? 1 : 0);
     _lclose(out);
     _lclose(src);
   }

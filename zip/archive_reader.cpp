@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "member_names.h"
 #include "zip_file_io.h"
 
 namespace {
@@ -10,11 +11,6 @@ namespace {
 constexpr uint64_t kSmallestArchive = 32;  // at most this long: no members (new or end record only)
 constexpr uint64_t kLargestArchive = 0xFFFFFFFF;
 constexpr uint32_t kScanChunkBytes = 4096;
-
-void to_backslashes(char* name, uint32_t length) {
-  for (uint32_t i = 0; i < length; ++i)
-    if (name[i] == '/') name[i] = '\\';
-}
 
 // Reads n bytes into a fresh heap buffer stored in *out (none for n == 0).
 int read_block(HFILE file, uint32_t n, uint8_t** out) {
@@ -35,7 +31,7 @@ int read_signature(HFILE file, uint32_t& sig) {
 // Finds the first data descriptor signature at or after from that has a whole descriptor behind it
 // within the file. The scan gives up at the end of the file (kZipBadLayout).
 int scan_for_descriptor(HFILE file, uint64_t from, uint64_t size, uint64_t& found) {
-  static uint8_t chunk[kScanChunkBytes + 3];
+  uint8_t chunk[kScanChunkBytes + 3];  // on the stack: readers of other threads may scan at the same time
   uint64_t pos = from;
   while (pos + kDescriptorBytes <= size) {
     uint64_t left = size - pos;
@@ -85,7 +81,6 @@ int read_local_headers(HFILE file, uint64_t size, archive_directory& dir, uint32
     uint64_t member_end = running + kLocalHeaderBytes + e->name_length + extra_length + e->compressed_size;
     if (member_end > size) return kZipShortRead;
     if (e->compressed_size != 0 && !seek_to(file, member_end)) return kZipShortRead;
-    to_backslashes(e->name, e->name_length);
     e->local_header_offset = static_cast<uint32_t>(running);
     running = member_end;
     dir.entry_count++;
@@ -160,8 +155,9 @@ int read_central_headers(HFILE file, archive_directory& dir, uint32_t& sig) {
 
     char name[kMaxNameBytes + 1];
     if (!read_exact(file, name, e->name_length)) return kZipShortRead;
-    to_backslashes(name, e->name_length);
-    if (std::memcmp(name, e->name, e->name_length) != 0) return kZipBadLayout;
+    if (!equal_but_separators(name, e->name, e->name_length)) return kZipBadLayout;
+    // The record keeps the central directory's bytes: they are what the rebuilt directory repeats.
+    std::memcpy(e->name, name, e->name_length);
 
     if (int st = read_block(file, e->central_extra_length, &e->central_extra)) return st;
     if (e->central_extra && e->central_extra_length == e->local_extra_length &&

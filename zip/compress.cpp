@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "archive_writer.h"
+#include "code_pages.h"
+#include "handles.h"
+#include "leftovers.h"
 #include "sweep.h"
 
 namespace {
@@ -26,44 +29,53 @@ void library_detach() { sweep_detach(); }
 bool archive_path_for(const char* backup_root, const char* date_text, char* out, size_t out_size) {
   char name[kDateTextBytes];
   std::snprintf(name, sizeof name, "%s", date_text);
-  for (char* c = name; *c; ++c)
-    if (!is_name_safe(static_cast<unsigned char>(*c))) *c = '-';
+  for (char* c = name; *c;) {
+    char* next = next_char(text_kind::ansi, c);
+    if (next - c == 1 && !is_name_safe(static_cast<unsigned char>(*c))) *c = '-';
+    c = next;
+  }
   int n = std::snprintf(out, out_size, "%s\\%s.zip", backup_root, name);
   return n > 0 && static_cast<size_t>(n) < out_size;
+}
+
+bool archive_path_of_day(const char* backup_root, const SYSTEMTIME& day, char* out, size_t out_size) {
+  char date_text[kDateTextBytes];
+  if (GetDateFormatA(LOCALE_USER_DEFAULT, 0, &day, nullptr, date_text, sizeof date_text) == 0) return false;
+  return archive_path_for(backup_root, date_text, out, out_size);
 }
 
 int32_t compress_backup(const char* backup_root) {
   // No root is no tree: an empty one would sweep the root of the current drive.
   if (!backup_root || !*backup_root) return -1;
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  remove_leftovers(backup_root, today);
   sweep_set_cutoff();
   int swept = sweep_tree(backup_root, 0);
   if (g_sweep.old_files.count == 0) return swept;
 
-  SYSTEMTIME today;
-  GetLocalTime(&today);
-  char date_text[kDateTextBytes];
-  if (GetDateFormatA(LOCALE_USER_DEFAULT, 0, &today, nullptr, date_text, sizeof date_text) == 0) return 0;
   char* archive_name = g_writer.archive_name;
-  if (!archive_path_for(backup_root, date_text, archive_name, sizeof g_writer.archive_name)) return 0;
+  if (!archive_path_of_day(backup_root, today, archive_name, sizeof g_writer.archive_name)) return 0;
 
   bool created = false;
-  HFILE archive = _lopen(archive_name, OF_READWRITE);
-  if (archive == HFILE_ERROR) {
+  unique_hfile archive(_lopen(archive_name, OF_READWRITE));
+  if (!archive) {
     // Only a missing archive is created: one that exists but cannot be opened is never truncated.
     if (GetFileAttributesA(archive_name) != INVALID_FILE_ATTRIBUTES) return 0;
-    archive = _lcreat(archive_name, 0);
-    if (archive == HFILE_ERROR) return 0;
+    archive.reset(_lcreat(archive_name, 0));
+    if (!archive) return 0;
     created = true;
   }
 
   const member_source source = {next_member, sweep_keep};
   int status = archive_update(g_writer, archive, source);
-  int closed = archive == HFILE_ERROR ? 0 : _lclose(archive);
+  // The result of the close, as _lclose gives it: 0, or HFILE_ERROR when the close failed.
+  int closed = archive.reset() ? 0 : HFILE_ERROR;
   if (status != kZipOk) {
     // An archive made for this call and not completed would be an empty file no Zip tool opens.
     if (created) DeleteFileA(archive_name);
     return closed;
   }
-  sweep_remove_archived();
+  sweep_remove_archived(backup_root);
   return g_sweep.seen_folders.count;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The library's one operation: pack the backup copies older than today into the day's archive.
 
+#include <windows.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -13,9 +15,14 @@ void library_detach();
 // file name cannot hold become "-". False when it does not fit out.
 bool archive_path_for(const char* backup_root, const char* date_text, char* out, size_t out_size);
 
+// The archive path of the day (local time) in the user's short date format. False when the date cannot
+// be formatted or the path does not fit out.
+bool archive_path_of_day(const char* backup_root, const SYSTEMTIME& day, char* out, size_t out_size);
+
 // Sweeps backup_root (no trailing backslash), adds every copy below it last written before the start of
 // the current UTC day to the day's archive and, once that is in place, deletes the archived copies and
-// removes emptied folders. Result: the number of folders met when files were archived; 0 when the
-// archive could not be opened or updated (nothing is deleted then); -1 when backup_root cannot be
-// listed (or is empty); another nonzero value when there was nothing to archive. One call per load.
+// removes emptied folders. First removes what an interrupted update of an earlier day left at the root. Result: the
+// number of folders met when files were archived; 0 when the archive could not be opened or updated (nothing is deleted
+// then); -1 when backup_root cannot be listed (or is empty); another nonzero value when there was nothing to archive.
+// One call per load.
 int32_t compress_backup(const char* backup_root);

@@ -1,33 +1,39 @@
 #pragma once
-// The Deflate encoder as the archive writer drives it: one member at a time, in this order:
-//   input_begin(source)          (input_reader.h)
-//   bits_start(temp_file)
-//   coder_setup(&entry.method)
-//   match_setup(level, &entry.flags)
-//   n = deflate_member()
-// then check deflate_write_failed() and input_read_failed(), and read the CRC-32 and the byte count
-// from input_reader.h. All state is static in the library; one member at a time per process.
+// The Deflate encoder's entry: the bytes of one source file coded into one member's data.
 
 #include <windows.h>
 
 #include <cstdint>
 
-// Member data goes to out_handle (a handle of the _lopen family) from its current position on.
-void bits_start(HFILE out_handle);
+// The only level coded (any other value is coded like it); it sets kFlagLevel9 in the member's flags.
+constexpr int kDeflateLevel = 9;
+constexpr uint16_t kFlagLevel9 = 0x0002;
 
-// Prepares the block coder for a new member. *member_method is left as it is (8), or set to 0 when the
-// whole file is stored unchanged: the member data is then the file's bytes. The pointer is kept until
-// deflate_member returns.
-void coder_setup(uint16_t* member_method);
+// The largest size a member can have in an archive without the 64-bit extension (4 GiB - 1).
+constexpr uint64_t kMaxMemberBytes = 0xFFFFFFFF;
 
-// Prepares the match finder for a new member and reads the first input through read_input. Level 9 is
-// the only level coded (any other value is coded like 9); level 9 sets bit 1 (value 2) in *member_flags.
-void match_setup(int level, uint16_t* member_flags);
+struct deflate_result {
+  uint64_t data_bytes;  // member data written; above kMaxMemberBytes it cannot be described
+  uint64_t bytes_read;  // bytes of the source read
+  uint32_t crc32;       // CRC-32 (the Zip one) of those bytes
+  bool write_failed;    // a write of member data failed or came up short: the member must fail
+  bool read_failed;     // a read of the source failed: the data and CRC-32 are not the file's
+};
 
-// Codes the whole input into member data; result: the bytes of member data written. Counted in 64 bits:
-// a result above 0xFFFFFFFF cannot be described in the archive and must fail the member.
-uint64_t deflate_member();
+// Codes the whole of source (a handle of the _lopen family, open for reading) into member data written
+// to out (a handle of the same family) from its current position on. *member_method is left as it is
+// (8), or set to 0 when the whole file is stored unchanged: the member data is then the file's bytes.
+// Storing whole needs out to be positionable one byte back. Encodes with the library's own state: for
+// callers that encode one member at a time in the process.
+deflate_result deflate_encode(HFILE source, HFILE out, int level, uint16_t* member_method, uint16_t* member_flags);
 
-// True when a write of member data since bits_start failed or came up short: the member data in the
-// file is then incomplete and the member must fail.
-bool deflate_write_failed();
+// All an encoding works on (about 1 MB): threads that encode at the same time each use their own.
+struct deflate_state;
+
+// A new state, or nullptr when the memory is not there. Made once per thread, not per member.
+deflate_state* deflate_state_create();
+void deflate_state_free(deflate_state* s);
+
+// As above, with the given state; output and figures are the same whichever state is used.
+deflate_result deflate_encode(deflate_state& s, HFILE source, HFILE out, int level, uint16_t* member_method,
+                              uint16_t* member_flags);

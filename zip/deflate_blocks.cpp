@@ -1,10 +1,6 @@
 // Block ends, the choice of block form and the coding of a block's symbols.
 #include "deflate_blocks.h"
 
-#include "bit_writer.h"
-
-BlockCoder block_coder;
-
 namespace {
 
 constexpr uint32_t kStoredBlock = 0;
@@ -13,8 +9,7 @@ constexpr uint32_t kDynamicBlock = 2;
 constexpr uint32_t kEarlyEndSymbols = 4096;  // the early-end test runs at multiples of this
 constexpr uint32_t kMaxStoredBlockBytes = 65535;
 
-void block_reset() {
-  BlockCoder& c = block_coder;
+void block_reset(BlockCoder& c) {
   for (int n = 0; n < kLitSymbols; n++) c.lit_tree[n].fc = 0;
   for (int n = 0; n < kDistSymbols; n++) c.dist_tree[n].fc = 0;
   for (int n = 0; n < kLenSymbols; n++) c.len_tree[n].fc = 0;
@@ -30,11 +25,10 @@ void block_reset() {
 
 // Builds the code-length tree over the run-length coded lengths of both trees; result the index, in
 // the sending order, of the last code-length code sent.
-int build_len_tree() {
-  BlockCoder& c = block_coder;
+int build_len_tree(BlockCoder& c) {
   tree_count_runs(c.lit_tree, c.lit_desc.max_code, c.len_tree);
   tree_count_runs(c.dist_tree, c.dist_desc.max_code, c.len_tree);
-  tree_build(c.len_desc, c.bits);
+  tree_build(c.scratch, c.len_desc, c.bits);
   int last = kLenSymbols - 1;
   for (; last >= 3; last--) {
     if (c.len_tree[kLenCodeOrder[last]].dl != 0) break;
@@ -43,63 +37,59 @@ int build_len_tree() {
   return last;
 }
 
-void send_trees(int lit_codes, int dist_codes, int len_codes) {
-  BlockCoder& c = block_coder;
-  bits_put(static_cast<uint32_t>(lit_codes - 257), 5);
-  bits_put(static_cast<uint32_t>(dist_codes - 1), 5);
-  bits_put(static_cast<uint32_t>(len_codes - 4), 4);
-  for (int i = 0; i < len_codes; i++) bits_put(c.len_tree[kLenCodeOrder[i]].dl, 3);
-  tree_send_runs(c.lit_tree, lit_codes - 1, c.len_tree);
-  tree_send_runs(c.dist_tree, dist_codes - 1, c.len_tree);
+void send_trees(BlockCoder& c, BitWriter& w, int lit_codes, int dist_codes, int len_codes) {
+  bits_put(w, static_cast<uint32_t>(lit_codes - kFirstLengthCode), 5);
+  bits_put(w, static_cast<uint32_t>(dist_codes - 1), 5);
+  bits_put(w, static_cast<uint32_t>(len_codes - 4), 4);
+  for (int i = 0; i < len_codes; i++) bits_put(w, c.len_tree[kLenCodeOrder[i]].dl, 3);
+  tree_send_runs(w, c.lit_tree, lit_codes - 1, c.len_tree);
+  tree_send_runs(w, c.dist_tree, dist_codes - 1, c.len_tree);
 }
 
-void send_symbols(const TreeNode* lit, const TreeNode* dist) {
-  const BlockCoder& c = block_coder;
+void send_symbols(const BlockCoder& c, BitWriter& w, const TreeNode* lit, const TreeNode* dist) {
   uint32_t dx = 0;
   uint32_t flags = 0;
   for (uint32_t i = 0; i < c.sym_count; i++) {
     if ((i & 7) == 0) flags = c.match_flags[i >> 3];
     uint32_t value = c.sym_buf[i];
     if ((flags & 1) == 0) {
-      bits_put(lit[value].fc, lit[value].dl);
+      bits_put(w, lit[value].fc, lit[value].dl);
     } else {
       uint32_t code = length_to_code[value];
-      const TreeNode& lc = lit[code + 257];
-      bits_put(lc.fc, lc.dl);
+      const TreeNode& lc = lit[kFirstLengthCode + code];
+      bits_put(w, lc.fc, lc.dl);
       uint32_t extra = kExtraLengthBits[code];
-      if (extra != 0) bits_put(value - static_cast<uint32_t>(length_base[code]), extra);
+      if (extra != 0) bits_put(w, value - static_cast<uint32_t>(length_base[code]), extra);
       uint32_t d = c.dist_buf[dx++];
       code = static_cast<uint32_t>(dist_code(d));
-      bits_put(dist[code].fc, dist[code].dl);
+      bits_put(w, dist[code].fc, dist[code].dl);
       extra = kExtraDistBits[code];
-      if (extra != 0) bits_put(d - static_cast<uint32_t>(dist_base[code]), extra);
+      if (extra != 0) bits_put(w, d - static_cast<uint32_t>(dist_base[code]), extra);
     }
     flags >>= 1;
   }
-  bits_put(lit[kEndOfBlock].fc, lit[kEndOfBlock].dl);
+  bits_put(w, lit[kEndOfBlock].fc, lit[kEndOfBlock].dl);
 }
 
 }  // namespace
 
-void coder_setup(uint16_t* member_method) {
-  BlockCoder& c = block_coder;
+void coder_setup(BlockCoder& c, uint16_t* member_method) {
   c.member_bits = 0;
   c.member_method = member_method;
-  if (!trees_ready()) trees_init();
-  c.lit_desc = {c.lit_tree, fixed_lit_tree, kExtraLengthBits, 257, kLitSymbols, kMaxCodeBits, 0};
+  trees_ensure();
+  c.lit_desc = {c.lit_tree, fixed_lit_tree, kExtraLengthBits, kFirstLengthCode, kLitSymbols, kMaxCodeBits, 0};
   c.dist_desc = {c.dist_tree, fixed_dist_tree, kExtraDistBits, 0, kDistSymbols, kMaxCodeBits, 0};
   c.len_desc = {c.len_tree, nullptr, kExtraLenCodeBits, 0, kLenSymbols, kMaxLenCodeBits, 0};
-  block_reset();
+  block_reset(c);
 }
 
-bool symbol_tally(uint32_t dist, uint32_t value, int64_t block_input_bytes) {
-  BlockCoder& c = block_coder;
+bool symbol_tally(BlockCoder& c, uint32_t dist, uint32_t value, int64_t block_input_bytes) {
   c.sym_buf[c.sym_count++] = static_cast<uint8_t>(value);
   if (dist == 0) {
     c.lit_tree[value].fc++;
   } else {
     dist--;
-    c.lit_tree[257 + length_to_code[value]].fc++;
+    c.lit_tree[kFirstLengthCode + length_to_code[value]].fc++;
     c.dist_tree[dist_code(dist)].fc++;
     c.dist_buf[c.dist_count++] = static_cast<uint16_t>(dist);
     c.flag_byte |= c.flag_bit;
@@ -124,13 +114,12 @@ bool symbol_tally(uint32_t dist, uint32_t value, int64_t block_input_bytes) {
   return c.sym_count == kSymBufEntries - 1 || c.dist_count == kSymBufEntries;
 }
 
-uint64_t block_flush(const uint8_t* block_bytes, uint32_t block_length, bool last) {
-  BlockCoder& c = block_coder;
+uint64_t block_write(BlockCoder& c, BitWriter& w, const uint8_t* block_bytes, uint32_t block_length, bool last) {
   c.match_flags[c.flag_count] = static_cast<uint8_t>(c.flag_byte);
 
-  tree_build(c.lit_desc, c.bits);
-  tree_build(c.dist_desc, c.bits);
-  int last_len_code = build_len_tree();
+  tree_build(c.scratch, c.lit_desc, c.bits);
+  tree_build(c.scratch, c.dist_desc, c.bits);
+  int last_len_code = build_len_tree(c);
 
   uint64_t dyn_bytes = static_cast<uint64_t>(c.bits.dyn_bits + 3 + 7) >> 3;
   uint64_t fixed_bytes = static_cast<uint64_t>(c.bits.fixed_bits + 3 + 7) >> 3;
@@ -139,31 +128,31 @@ uint64_t block_flush(const uint8_t* block_bytes, uint32_t block_length, bool las
   if (fixed_bytes <= dyn_bytes) dyn_bytes = fixed_bytes;
   uint32_t last_bit = last ? 1 : 0;
 
-  if (block_length <= dyn_bytes && last && c.member_bits == 0 && block_bytes != nullptr && bits_output_seekable()) {
+  if (block_length <= dyn_bytes && last && c.member_bits == 0 && block_bytes != nullptr && bits_output_seekable(w)) {
     // The whole member is the file itself, without Deflate framing.
-    bits_write_raw(block_bytes, block_length, false);
+    bits_write_raw(w, block_bytes, block_length, false);
     c.member_bits = static_cast<uint64_t>(block_length) << 3;
     *c.member_method = 0;
   } else if (static_cast<uint64_t>(block_length) + 4 <= dyn_bytes && block_bytes != nullptr &&
              block_length <= kMaxStoredBlockBytes) {
-    bits_put((kStoredBlock << 1) + last_bit, 3);
+    bits_put(w, (kStoredBlock << 1) + last_bit, 3);
     c.member_bits = (c.member_bits + 3 + 7) & ~static_cast<uint64_t>(7);
     c.member_bits += (static_cast<uint64_t>(block_length) + 4) << 3;
-    bits_write_raw(block_bytes, block_length, true);
+    bits_write_raw(w, block_bytes, block_length, true);
   } else if (fixed_bytes == dyn_bytes) {
-    bits_put((kFixedBlock << 1) + last_bit, 3);
-    send_symbols(fixed_lit_tree, fixed_dist_tree);
+    bits_put(w, (kFixedBlock << 1) + last_bit, 3);
+    send_symbols(c, w, fixed_lit_tree, fixed_dist_tree);
     c.member_bits += 3 + static_cast<uint64_t>(c.bits.fixed_bits);
   } else {
-    bits_put((kDynamicBlock << 1) + last_bit, 3);
-    send_trees(c.lit_desc.max_code + 1, c.dist_desc.max_code + 1, last_len_code + 1);
-    send_symbols(c.lit_tree, c.dist_tree);
+    bits_put(w, (kDynamicBlock << 1) + last_bit, 3);
+    send_trees(c, w, c.lit_desc.max_code + 1, c.dist_desc.max_code + 1, last_len_code + 1);
+    send_symbols(c, w, c.lit_tree, c.dist_tree);
     c.member_bits += 3 + static_cast<uint64_t>(c.bits.dyn_bits);
   }
 
-  block_reset();
+  block_reset(c);
   if (last) {
-    bits_align();
+    bits_align(w);
     c.member_bits += 7;
   }
   return c.member_bits >> 3;

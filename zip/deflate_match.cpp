@@ -3,10 +3,7 @@
 
 #include <cstring>
 
-#include "deflate_blocks.h"
-#include "input_reader.h"
-
-MatchFinder match_finder;
+#include "deflate_state.h"
 
 namespace {
 
@@ -64,26 +61,30 @@ inline int level_for(uint32_t best) { return kLevelFor.level[best]; }
 // Slide a chain entry with the window: positions of the lower half fall out of the chains.
 inline uint16_t slid(uint16_t v) { return v >= kHalfWindowBytes ? static_cast<uint16_t>(v - kHalfWindowBytes) : 0; }
 
-uint64_t flush_block(bool last) {
-  MatchFinder& m = match_finder;
+// Ends the current block at scan_pos: writes it with its bytes from the window, while they are still
+// there, and starts the next block at scan_pos.
+uint64_t end_block_here(deflate_state& s, bool last) {
+  MatchFinder& m = s.finder;
   const uint8_t* bytes = m.block_origin >= 0 ? m.window_buf + m.block_origin : nullptr;
   uint32_t length = static_cast<uint32_t>(static_cast<int64_t>(m.scan_pos) - m.block_origin);
-  return block_flush(bytes, length, last);
+  uint64_t written = block_write(s.coder, s.bits, bytes, length, last);
+  m.block_origin = static_cast<int32_t>(m.scan_pos);
+  return written;
 }
 
-inline int64_t block_input_bytes() { return static_cast<int64_t>(match_finder.scan_pos) - match_finder.block_origin; }
+inline int64_t block_input_bytes(const MatchFinder& m) { return static_cast<int64_t>(m.scan_pos) - m.block_origin; }
 
 }  // namespace
 
-void match_setup(int level, uint16_t* member_flags) {
-  MatchFinder& m = match_finder;
+void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_flags) {
   std::memset(m.hash_heads, 0, sizeof m.hash_heads);
   std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
-  m.chain_cut_len = 32;
-  m.lazy_limit = 258;
-  m.enough_len = 258;
-  m.chain_limit = 4096;
-  if (level == 9) *member_flags = static_cast<uint16_t>(*member_flags | 2);
+  // Every level is coded like level 9.
+  m.chain_cut_len = kLevel9.chain_cut_len;
+  m.lazy_limit = kLevel9.lazy_limit;
+  m.enough_len = kLevel9.enough_len;
+  m.chain_limit = kLevel9.chain_limit;
+  if (level == kDeflateLevel) *member_flags = static_cast<uint16_t>(*member_flags | kFlagLevel9);
   m.scan_pos = 0;
   m.block_origin = 0;
   m.found_pos = 0;
@@ -91,7 +92,7 @@ void match_setup(int level, uint16_t* member_flags) {
   m.last_len = 0;
   m.literal_pending = false;
 
-  uint32_t got = read_input(m.window_buf, kWindowBytes);
+  uint32_t got = read_input(in, m.window_buf, kWindowBytes);
   // Bytes past the input are read by comparisons near its end; they must not depend on earlier members.
   std::memset(m.window_buf + got, 0, kWindowBytes - got);
   if (got == 0) {
@@ -101,7 +102,7 @@ void match_setup(int level, uint16_t* member_flags) {
   }
   m.input_ended = false;
   m.ahead_bytes = got;
-  while (m.ahead_bytes < kMinLookahead && !m.input_ended) window_refill();
+  while (m.ahead_bytes < kMinLookahead && !m.input_ended) window_refill(m, in);
 
   m.run_hash = 0;
   m.run_hash = hash_update(m.run_hash, m.window_buf[0]);
@@ -110,8 +111,7 @@ void match_setup(int level, uint16_t* member_flags) {
 
 namespace {
 
-__attribute__((always_inline)) inline uint32_t insert_position(uint32_t p) {
-  MatchFinder& m = match_finder;
+__attribute__((always_inline)) inline uint32_t insert_position(MatchFinder& m, uint32_t p) {
   m.run_hash = hash_update(m.run_hash, m.window_buf[p + 2]);
   HashHead& slot = m.hash_heads[m.run_hash];
   uint32_t head = slot.pos;
@@ -133,10 +133,9 @@ __attribute__((always_inline)) inline uint32_t insert_position(uint32_t p) {
 
 }  // namespace
 
-uint32_t hash_insert(uint32_t p) { return insert_position(p); }
+uint32_t hash_insert(MatchFinder& m, uint32_t p) { return insert_position(m, p); }
 
-void window_refill() {
-  MatchFinder& m = match_finder;
+void window_refill(MatchFinder& m, InputReader& in) {
   uint32_t free_bytes = kWindowBytes - m.ahead_bytes - m.scan_pos;
   if (m.scan_pos >= kSlidePoint) {
     std::memcpy(m.window_buf, m.window_buf + kHalfWindowBytes, kHalfWindowBytes);
@@ -152,7 +151,7 @@ void window_refill() {
     free_bytes += kHalfWindowBytes;
   }
   if (m.input_ended) return;
-  uint32_t got = read_input(m.window_buf + m.scan_pos + m.ahead_bytes, free_bytes);
+  uint32_t got = read_input(in, m.window_buf + m.scan_pos + m.ahead_bytes, free_bytes);
   if (got == 0) {
     m.input_ended = true;
   } else {
@@ -215,8 +214,7 @@ inline uint32_t run_start(const uint8_t* window, uint32_t top, uint32_t low, uin
 }
 
 // The first entry below candidate on the scan position's chain of the given prefix level.
-inline uint32_t prefix_next(int level, uint32_t candidate, uint32_t limit) {
-  const MatchFinder& m = match_finder;
+inline uint32_t prefix_next(const MatchFinder& m, int level, uint32_t candidate, uint32_t limit) {
   const uint16_t* links = m.prefix_links[level];
   if (prefix_hash(level, m.window_buf + candidate) == prefix_hash(level, m.window_buf + m.scan_pos)) {
     return links[candidate & kLinkMask];
@@ -229,8 +227,7 @@ inline uint32_t prefix_next(int level, uint32_t candidate, uint32_t limit) {
 
 }  // namespace
 
-uint32_t match_search(uint32_t candidate) {
-  MatchFinder& m = match_finder;
+uint32_t match_search(MatchFinder& m, uint32_t candidate) {
   uint32_t chain = m.chain_limit;
   if (m.last_len >= m.chain_cut_len) chain >>= 2;
   const uint32_t budget = chain;
@@ -278,7 +275,7 @@ uint32_t match_search(uint32_t candidate) {
   const uint8_t run_byte = scan[0];
   const uint64_t pattern = 0x0101010101010101ull * run_byte;
   uint32_t scan_run = 0;  // the scan position's run, counted up to kMaxMatch + 1; 0 when not yet known
-  uint32_t e = prefix_next(level, candidate, limit);
+  uint32_t e = prefix_next(m, level, candidate, limit);
   while (e > limit) {
     const uint8_t* match = window + e;
     const uint32_t prefix = kPrefixLevelBytes[level];
@@ -312,7 +309,7 @@ uint32_t match_search(uint32_t candidate) {
           level = level_for(best);
         }
         if (bottom <= budget_end) break;  // the budget ends inside the stretch
-        e = prefix_next(level, bottom, limit);
+        e = prefix_next(m, level, bottom, limit);
         continue;
       }
     }
@@ -328,7 +325,7 @@ uint32_t match_search(uint32_t candidate) {
         int up = level_for(best);
         if (up != level) {
           level = up;
-          e = prefix_next(level, e, limit);
+          e = prefix_next(m, level, e, limit);
           continue;
         }
       }
@@ -338,39 +335,34 @@ uint32_t match_search(uint32_t candidate) {
   return best;
 }
 
-uint64_t deflate_member() {
-  MatchFinder& m = match_finder;
+uint64_t deflate_member(deflate_state& s) {
+  MatchFinder& m = s.finder;
+  InputReader& in = s.input;
   m.found_len = kMinMatch - 1;
   m.literal_pending = false;
   while (m.ahead_bytes != 0) {
-    uint32_t head = insert_position(m.scan_pos);
+    uint32_t head = insert_position(m, m.scan_pos);
     m.last_len = m.found_len;
     uint32_t prev_match = m.found_pos;
     m.found_len = kMinMatch - 1;
 
     if (head != 0 && m.last_len < m.lazy_limit && m.scan_pos - head <= kMaxDistance) {
-      m.found_len = match_search(head);
+      m.found_len = match_search(m, head);
       if (m.found_len > m.ahead_bytes) m.found_len = m.ahead_bytes;
       if (m.found_len == kMinMatch && m.scan_pos - m.found_pos > kTooFar) m.found_len = kMinMatch - 1;
     }
 
     if (m.last_len >= kMinMatch && m.found_len <= m.last_len) {
       // The match that starts at the previous position wins.
-      bool flush = symbol_tally(m.scan_pos - 1 - prev_match, m.last_len - kMinMatch, block_input_bytes());
+      bool flush = symbol_tally(s.coder, m.scan_pos - 1 - prev_match, m.last_len - kMinMatch, block_input_bytes(m));
       m.ahead_bytes -= m.last_len - 1;
-      for (uint32_t n = m.last_len - 2; n != 0; n--) insert_position(++m.scan_pos);
+      for (uint32_t n = m.last_len - 2; n != 0; n--) insert_position(m, ++m.scan_pos);
       m.scan_pos++;
       m.literal_pending = false;
       m.found_len = kMinMatch - 1;
-      if (flush) {
-        flush_block(false);
-        m.block_origin = static_cast<int32_t>(m.scan_pos);
-      }
+      if (flush) end_block_here(s, false);
     } else if (m.literal_pending) {
-      if (symbol_tally(0, m.window_buf[m.scan_pos - 1], block_input_bytes())) {
-        flush_block(false);
-        m.block_origin = static_cast<int32_t>(m.scan_pos);
-      }
+      if (symbol_tally(s.coder, 0, m.window_buf[m.scan_pos - 1], block_input_bytes(m))) end_block_here(s, false);
       m.scan_pos++;
       m.ahead_bytes--;
     } else {
@@ -378,8 +370,8 @@ uint64_t deflate_member() {
       m.scan_pos++;
       m.ahead_bytes--;
     }
-    while (m.ahead_bytes < kMinLookahead && !m.input_ended) window_refill();
+    while (m.ahead_bytes < kMinLookahead && !m.input_ended) window_refill(m, in);
   }
-  if (m.literal_pending) symbol_tally(0, m.window_buf[m.scan_pos - 1], block_input_bytes());
-  return flush_block(true);
+  if (m.literal_pending) symbol_tally(s.coder, 0, m.window_buf[m.scan_pos - 1], block_input_bytes(m));
+  return end_block_here(s, true);
 }

@@ -2,9 +2,10 @@
 // The Deflate match finder: a sliding window over the member's input, hash chains of the three-byte
 // prefixes seen so far, and lazy evaluation to choose between a literal and a match.
 
-#include "deflate.h"
-
 #include <cstdint>
+
+#include "deflate.h"
+#include "input_reader.h"
 
 constexpr uint32_t kWindowBytes = 65536;
 constexpr uint32_t kHalfWindowBytes = 32768;
@@ -15,6 +16,15 @@ constexpr uint32_t kMaxDistance = kHalfWindowBytes - kMinLookahead;  // 32506
 constexpr uint32_t kSlidePoint = kHalfWindowBytes + kMaxDistance;    // 65274
 constexpr uint32_t kTooFar = 4096;  // a match of 3 bytes farther back than this is not used
 constexpr uint32_t kHashEntries = 32768;
+
+// The search parameters of a level; level 9 is the only one coded.
+struct MatchLevel {
+  uint32_t chain_cut_len;  // once the previous match is this long, a quarter of the chain budget
+  uint32_t lazy_limit;     // no search at all after a previous match this long
+  uint32_t enough_len;     // a match this long ends the search
+  uint32_t chain_limit;    // chain budget: candidates examined per search
+};
+constexpr MatchLevel kLevel9 = {32, kMaxMatch, kMaxMatch, 4096};
 // A match comparison reads up to 258 bytes past the scan position, eight at a time, also past the
 // window's end.
 constexpr uint32_t kWindowSlackBytes = kMaxMatch + 8;
@@ -59,15 +69,21 @@ struct MatchFinder {
   alignas(8) uint8_t window_buf[kWindowBytes + kWindowSlackBytes];
 };
 
-extern MatchFinder match_finder;
+// Prepares the match finder for a new member and reads the first input through read_input. Level 9
+// is the only level coded (any other value is coded like 9); level 9 sets kFlagLevel9 in *member_flags.
+void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_flags);
+
+// Codes the whole input into member data; result: the bytes of member data written. Counted in 64 bits:
+// a result above kMaxMemberBytes cannot be described in the archive and must fail the member.
+uint64_t deflate_member(deflate_state& s);
 
 // Inserts the three bytes at position p into their hash chain; result the previous chain head.
-uint32_t hash_insert(uint32_t p);
+uint32_t hash_insert(MatchFinder& m, uint32_t p);
 
 // Slides the window down by half once scan_pos has reached the slide point, then reads more input.
-void window_refill();
+void window_refill(MatchFinder& m, InputReader& in);
 
 // Longest match for scan_pos along the chain starting at candidate, at least last_len + 1 long to
 // count; sets found_pos. Result the best length (last_len when nothing longer was found); it may
 // exceed ahead_bytes.
-uint32_t match_search(uint32_t candidate);
+uint32_t match_search(MatchFinder& m, uint32_t candidate);

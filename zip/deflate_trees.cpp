@@ -1,8 +1,6 @@
 // Code tables, the fixed code and the building of length-limited Huffman codes for a block.
 #include "deflate_trees.h"
 
-#include "bit_writer.h"
-
 const uint8_t kExtraLengthBits[kLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 const uint8_t kExtraDistBits[kDistSymbols] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
@@ -23,41 +21,35 @@ constexpr int kRepeatPrev = 16;      // copy the previous length 3..6 times (2 e
 constexpr int kRepeatZero = 17;      // 3..10 zero lengths (3 extra bits)
 constexpr int kRepeatZeroLong = 18;  // 11..138 zero lengths (7 extra bits)
 
-int tree_heap[kHeapSize];
-int heap_len;
-int heap_max;
-uint8_t node_depth[kHeapSize];
-uint16_t len_counts[kMaxCodeBits + 1];
-
 // The node order: lower frequency, or equal frequency and a depth that is not greater.
-inline bool smaller(const TreeNode* tree, int n, int m) {
-  return tree[n].fc < tree[m].fc || (tree[n].fc == tree[m].fc && node_depth[n] <= node_depth[m]);
+inline bool smaller(const TreeScratch& s, const TreeNode* tree, int n, int m) {
+  return tree[n].fc < tree[m].fc || (tree[n].fc == tree[m].fc && s.depth[n] <= s.depth[m]);
 }
 
-void sift_down(const TreeNode* tree, int k) {
-  int v = tree_heap[k];
+void sift_down(TreeScratch& s, const TreeNode* tree, int k) {
+  int v = s.heap[k];
   int j = k << 1;
-  while (j <= heap_len) {
-    if (j < heap_len && smaller(tree, tree_heap[j + 1], tree_heap[j])) j++;
-    if (smaller(tree, v, tree_heap[j])) break;
-    tree_heap[k] = tree_heap[j];
+  while (j <= s.heap_len) {
+    if (j < s.heap_len && smaller(s, tree, s.heap[j + 1], s.heap[j])) j++;
+    if (smaller(s, tree, v, s.heap[j])) break;
+    s.heap[k] = s.heap[j];
     k = j;
     j <<= 1;
   }
-  tree_heap[k] = v;
+  s.heap[k] = v;
 }
 
 // Code lengths from the finished tree, limited to max_length, with the overflow moved back into
 // the tree; sums the block sizes.
-void assign_lengths(TreeDesc& desc, BlockBits& bits) {
+void assign_lengths(TreeScratch& s, TreeDesc& desc, BlockBits& bits) {
   TreeNode* tree = desc.tree;
-  for (int b = 0; b <= kMaxCodeBits; b++) len_counts[b] = 0;
+  for (int b = 0; b <= kMaxCodeBits; b++) s.len_counts[b] = 0;
 
-  tree[tree_heap[heap_max]].dl = 0;  // the root
+  tree[s.heap[s.heap_max]].dl = 0;  // the root
   int overflow = 0;
   int h;
-  for (h = heap_max + 1; h < kHeapSize; h++) {
-    int n = tree_heap[h];
+  for (h = s.heap_max + 1; h < kHeapSize; h++) {
+    int n = s.heap[h];
     int length = tree[tree[n].dl].dl + 1;
     if (length > desc.max_length) {
       length = desc.max_length;
@@ -66,7 +58,7 @@ void assign_lengths(TreeDesc& desc, BlockBits& bits) {
     tree[n].dl = static_cast<uint16_t>(length);
     if (n > desc.max_code) continue;  // an inner node
 
-    len_counts[length]++;
+    s.len_counts[length]++;
     int extra = n >= desc.extra_base ? desc.extra_bits[n - desc.extra_base] : 0;
     int64_t f = tree[n].fc;
     bits.dyn_bits += f * (length + extra);
@@ -76,19 +68,19 @@ void assign_lengths(TreeDesc& desc, BlockBits& bits) {
 
   do {
     int b = desc.max_length - 1;
-    while (len_counts[b] == 0) b--;
-    len_counts[b]--;
-    len_counts[b + 1] += 2;
-    len_counts[desc.max_length]--;
+    while (s.len_counts[b] == 0) b--;
+    s.len_counts[b]--;
+    s.len_counts[b + 1] += 2;
+    s.len_counts[desc.max_length]--;
     overflow -= 2;
   } while (overflow > 0);
 
   // Hand the lengths out again, longest to the least frequent symbols.
   h = kHeapSize;
   for (int length = desc.max_length; length != 0; length--) {
-    int count = len_counts[length];
+    int count = s.len_counts[length];
     while (count != 0) {
-      int m = tree_heap[--h];
+      int m = s.heap[--h];
       if (m > desc.max_code) continue;
       if (tree[m].dl != length) {
         bits.dyn_bits += (static_cast<int64_t>(length) - tree[m].dl) * tree[m].fc;
@@ -102,6 +94,15 @@ void assign_lengths(TreeDesc& desc, BlockBits& bits) {
 }  // namespace
 
 bool trees_ready() { return fixed_dist_tree[0].dl != 0; }
+
+void trees_ensure() {
+  // A function-local static is initialised once, with other threads waiting for it.
+  static const bool built = [] {
+    if (!trees_ready()) trees_init();
+    return true;
+  }();
+  (void)built;
+}
 
 void trees_init() {
   int length = 0;
@@ -152,49 +153,49 @@ void tree_assign_codes(TreeNode* tree, int max_code) {
   }
 }
 
-void tree_build(TreeDesc& desc, BlockBits& bits) {
+void tree_build(TreeScratch& s, TreeDesc& desc, BlockBits& bits) {
   TreeNode* tree = desc.tree;
   int max_code = -1;
-  heap_len = 0;
-  heap_max = kHeapSize;
+  s.heap_len = 0;
+  s.heap_max = kHeapSize;
   for (int n = 0; n < desc.elems; n++) {
     if (tree[n].fc != 0) {
-      tree_heap[++heap_len] = max_code = n;
-      node_depth[n] = 0;
+      s.heap[++s.heap_len] = max_code = n;
+      s.depth[n] = 0;
     } else {
       tree[n].dl = 0;
     }
   }
 
   // Deflate wants at least two codes per tree; force symbols in with frequency 1, not counted as sent.
-  while (heap_len < 2) {
-    int node = tree_heap[++heap_len] = max_code < 2 ? ++max_code : 0;
+  while (s.heap_len < 2) {
+    int node = s.heap[++s.heap_len] = max_code < 2 ? ++max_code : 0;
     tree[node].fc = 1;
-    node_depth[node] = 0;
+    s.depth[node] = 0;
     bits.dyn_bits--;
     if (desc.fixed) bits.fixed_bits -= desc.fixed[node].dl;
   }
   desc.max_code = max_code;
 
-  for (int n = heap_len / 2; n >= 1; n--) sift_down(tree, n);
+  for (int n = s.heap_len / 2; n >= 1; n--) sift_down(s, tree, n);
 
   int node = desc.elems;  // inner nodes are numbered from the symbols upward
   do {
-    int n = tree_heap[1];
-    tree_heap[1] = tree_heap[heap_len--];
-    sift_down(tree, 1);
-    int m = tree_heap[1];
-    tree_heap[--heap_max] = n;
-    tree_heap[--heap_max] = m;
+    int n = s.heap[1];
+    s.heap[1] = s.heap[s.heap_len--];
+    sift_down(s, tree, 1);
+    int m = s.heap[1];
+    s.heap[--s.heap_max] = n;
+    s.heap[--s.heap_max] = m;
     tree[node].fc = static_cast<uint16_t>(tree[n].fc + tree[m].fc);
-    node_depth[node] = static_cast<uint8_t>((node_depth[n] >= node_depth[m] ? node_depth[n] : node_depth[m]) + 1);
+    s.depth[node] = static_cast<uint8_t>((s.depth[n] >= s.depth[m] ? s.depth[n] : s.depth[m]) + 1);
     tree[n].dl = tree[m].dl = static_cast<uint16_t>(node);
-    tree_heap[1] = node++;
-    sift_down(tree, 1);
-  } while (heap_len >= 2);
-  tree_heap[--heap_max] = tree_heap[1];
+    s.heap[1] = node++;
+    sift_down(s, tree, 1);
+  } while (s.heap_len >= 2);
+  s.heap[--s.heap_max] = s.heap[1];
 
-  assign_lengths(desc, bits);
+  assign_lengths(s, desc, bits);
   tree_assign_codes(tree, max_code);
 }
 
@@ -254,24 +255,24 @@ void tree_count_runs(TreeNode* tree, int max_code, TreeNode* len_tree) {
   });
 }
 
-void tree_send_runs(TreeNode* tree, int max_code, const TreeNode* len_tree) {
-  walk_runs(tree, max_code, [len_tree](int symbol, int count, int kind) {
+void tree_send_runs(BitWriter& w, TreeNode* tree, int max_code, const TreeNode* len_tree) {
+  walk_runs(tree, max_code, [&w, len_tree](int symbol, int count, int kind) {
     const TreeNode& c = len_tree[symbol];
     switch (kind) {
       case 0:
-        for (int i = 0; i < count; i++) bits_put(c.fc, c.dl);
+        for (int i = 0; i < count; i++) bits_put(w, c.fc, c.dl);
         break;
       case 1:
-        bits_put(c.fc, c.dl);
-        bits_put(static_cast<uint32_t>(count - 3), 2);
+        bits_put(w, c.fc, c.dl);
+        bits_put(w, static_cast<uint32_t>(count - 3), 2);
         break;
       case 2:
-        bits_put(c.fc, c.dl);
-        bits_put(static_cast<uint32_t>(count - 3), 3);
+        bits_put(w, c.fc, c.dl);
+        bits_put(w, static_cast<uint32_t>(count - 3), 3);
         break;
       default:
-        bits_put(c.fc, c.dl);
-        bits_put(static_cast<uint32_t>(count - 11), 7);
+        bits_put(w, c.fc, c.dl);
+        bits_put(w, static_cast<uint32_t>(count - 11), 7);
         break;
     }
   });

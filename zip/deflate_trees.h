@@ -4,12 +4,15 @@
 
 #include <cstdint>
 
+#include "bit_writer.h"
+
 constexpr int kLitSymbols = 286;  // literal/length symbols in use (0..285)
 constexpr int kFixedLitSymbols = 288;
 constexpr int kDistSymbols = 30;
 constexpr int kLenSymbols = 19;  // code-length symbols
 constexpr int kLengthCodes = 29;
 constexpr int kEndOfBlock = 256;
+constexpr int kFirstLengthCode = 257;  // literal/length symbol of length code 0
 constexpr int kMaxCodeBits = 15;
 constexpr int kMaxLenCodeBits = 7;
 constexpr int kHeapSize = 2 * kLitSymbols + 1;  // 573
@@ -29,6 +32,15 @@ struct TreeDesc {
   int elems;       // number of symbols
   int max_length;  // longest code allowed
   int max_code;    // highest symbol with a nonzero frequency (set by tree_build)
+};
+
+// Working storage of tree_build: the heap of nodes, the depths that break ties, the codes per length.
+struct TreeScratch {
+  int heap[kHeapSize];
+  int heap_len;
+  int heap_max;
+  uint8_t depth[kHeapSize];
+  uint16_t len_counts[kMaxCodeBits + 1];
 };
 
 // Running sizes of the block in bits: with its own trees, and with the fixed code.
@@ -57,10 +69,12 @@ inline int dist_code(uint32_t dist_minus_1) {
 // True once the tables and fixed trees exist (the fixed distance tree's first length is no longer 0).
 bool trees_ready();
 void trees_init();
+// Builds the tables and fixed trees once per load, also when several threads ask at the same time.
+void trees_ensure();
 
 // Builds the code for desc's frequencies: code lengths limited to desc.max_length, codes assigned,
 // desc.max_code set, and the block's sizes in bits summed into bits.
-void tree_build(TreeDesc& desc, BlockBits& bits);
+void tree_build(TreeScratch& s, TreeDesc& desc, BlockBits& bits);
 
 // Assigns bit-reversed canonical codes to the symbols 0..max_code from their code lengths.
 void tree_assign_codes(TreeNode* tree, int max_code);
@@ -70,4 +84,4 @@ void tree_assign_codes(TreeNode* tree, int max_code);
 void tree_count_runs(TreeNode* tree, int max_code, TreeNode* len_tree);
 
 // Sends tree's lengths 0..max_code run-length coded with len_tree's codes.
-void tree_send_runs(TreeNode* tree, int max_code, const TreeNode* len_tree);
+void tree_send_runs(BitWriter& w, TreeNode* tree, int max_code, const TreeNode* len_tree);

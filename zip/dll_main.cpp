@@ -1,10 +1,11 @@
-// The entry of zip.dll: state set up at load and freed at unload, and the one export.
+// The entry of zip.dll: state set up at load and freed at unload, and the exports.
 
 #include <windows.h>
 
 #include <cstdint>
 
 #include "compress.h"
+#include "member_access.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
@@ -17,3 +18,13 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 
 // Exported as "compress", ordinal 2 (zip.def); the callee removes the argument, as the caller expects.
 extern "C" int32_t WINAPI compress(const char* backup_root) { return compress_backup(backup_root); }
+
+// Exported as "zip_list_members", ordinal 3, and "zip_extract_member", ordinal 4 (zip.def).
+extern "C" int32_t WINAPI zip_list_members(const char* archive_path, member_callback each, void* context) {
+  return list_members(archive_path, each, context);
+}
+
+extern "C" int32_t WINAPI zip_extract_member(const char* archive_path, const char* member_name,
+                                             const char* target_path) {
+  return extract_member(archive_path, member_name, target_path);
+}

@@ -1,70 +1,24 @@
 // The member's source file as the encoder reads it, with the Zip CRC-32 kept on the way.
 #include "input_reader.h"
 
-namespace {
+#include "crc32.h"
 
-// The reflected CRC-32 of ISO 3309 / ITU-T V.42 (polynomial 0xEDB88320). Table 0 is the standard
-// one entry per byte value; tables 1 to 7 let the loop take eight bytes per step (slicing by eight).
-struct Crc32Tables {
-  uint32_t entry[8][256];
-  constexpr Crc32Tables() : entry() {
-    for (uint32_t n = 0; n < 256; n++) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      entry[0][n] = c;
-    }
-    for (uint32_t n = 0; n < 256; n++) {
-      for (int t = 1; t < 8; t++) entry[t][n] = (entry[t - 1][n] >> 8) ^ entry[0][entry[t - 1][n] & 0xFF];
-    }
-  }
-};
-constexpr Crc32Tables kCrc;
-
-uint32_t crc_add(uint32_t c, const uint8_t* p, uint32_t n) {
-  while (n >= 8) {
-    uint32_t lo = c ^ (static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                       static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-    uint32_t hi = static_cast<uint32_t>(p[4]) | static_cast<uint32_t>(p[5]) << 8 | static_cast<uint32_t>(p[6]) << 16 |
-                  static_cast<uint32_t>(p[7]) << 24;
-    c = kCrc.entry[7][lo & 0xFF] ^ kCrc.entry[6][(lo >> 8) & 0xFF] ^ kCrc.entry[5][(lo >> 16) & 0xFF] ^
-        kCrc.entry[4][lo >> 24] ^ kCrc.entry[3][hi & 0xFF] ^ kCrc.entry[2][(hi >> 8) & 0xFF] ^
-        kCrc.entry[1][(hi >> 16) & 0xFF] ^ kCrc.entry[0][hi >> 24];
-    p += 8;
-    n -= 8;
-  }
-  while (n-- > 0) c = kCrc.entry[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
-  return c;
+void input_begin(InputReader& in, HFILE source) {
+  in.source = source;
+  in.crc_register = kCrc32Start;
+  in.bytes_read = 0;
+  in.read_failed = false;
 }
 
-HFILE source_handle = HFILE_ERROR;
-uint32_t crc_register = 0xFFFFFFFFu;  // complemented when read out
-uint64_t bytes_read = 0;
-bool read_failed = false;
-
-}  // namespace
-
-void input_begin(HFILE source) {
-  source_handle = source;
-  crc_register = 0xFFFFFFFFu;
-  bytes_read = 0;
-  read_failed = false;
-}
-
-uint32_t read_input(uint8_t* buf, uint32_t count) {
-  if (count == 0 || read_failed) return 0;
-  UINT got = _lread(source_handle, buf, count);
+uint32_t read_input(InputReader& in, uint8_t* buf, uint32_t count) {
+  if (count == 0 || in.read_failed) return 0;
+  UINT got = _lread(in.source, buf, count);
   // _lread reports a failure as HFILE_ERROR in place of a count; anything above count is one too.
   if (got == static_cast<UINT>(HFILE_ERROR) || got > count) {
-    read_failed = true;
+    in.read_failed = true;
     return 0;
   }
-  crc_register = crc_add(crc_register, buf, got);
-  bytes_read += got;
+  in.crc_register = crc32_add(in.crc_register, buf, got);
+  in.bytes_read += got;
   return got;
 }
-
-uint32_t input_crc32() { return crc_register ^ 0xFFFFFFFFu; }
-
-uint64_t input_byte_count() { return bytes_read; }
-
-bool input_read_failed() { return read_failed; }

@@ -40,7 +40,7 @@ struct zip_entry {
   uint8_t* local_extra;
   uint8_t* central_extra;  // may share the local extra's buffer
   uint8_t* comment;
-  char name[kMaxNameBytes + 1];         // OEM code page, backslashes as separators
+  char name[kMaxNameBytes + 1];         // OEM code page; an old member's bytes as its central header has them
   char source_path[kMaxNameBytes + 1];  // ANSI path of the file to add (new members only)
   zip_entry* next;
 };
@@ -60,7 +60,7 @@ void free_entry(zip_entry* entry);
 void free_directory(archive_directory& dir);
 
 // Each put_* writes one complete record into out and returns its length in bytes. Names are taken as
-// they stand (the writer turns backslashes into slashes before). out must hold record_bytes of it.
+// they stand (the writer turns a new member's backslashes into slashes before). out must hold record_bytes of it.
 size_t local_header_bytes(const zip_entry& e);
 size_t put_local_header(const zip_entry& e, uint8_t* out);
 size_t central_header_bytes(const zip_entry& e);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catchup_schedule.h"
 #include "engine.h"
 #include "folder_codes.h"
 #include "handles.h"
@@ -19,6 +20,7 @@ constexpr int kFlagValueBytes = 16;
 // skipped instead of being cut into a different path.
 constexpr int kRawValueBytes = 1024;
 constexpr int kTooLong = kConfigValueBytes + 1;
+constexpr int kMostScanMinutes = 7 * 24 * 60;
 
 const char kSectionBackup[] = "BACKUP";
 const char kSectionFolders[] = "FOLDERS";
@@ -200,6 +202,18 @@ void FindConfigFile() {
   lstrcatA(IniPath, suffix);
 }
 
+namespace {
+
+// [BACKUP] SCAN: minutes between catch-ups of every watched drive, 0 for never.
+int32_t ReadScanMinutes() {
+  if (IniPath[0] == 0) return 0;
+  const int minutes = static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "SCAN", 0, IniPath));
+  // A week at most; negative or odd values mean never.
+  return minutes > 0 ? (minutes < kMostScanMinutes ? minutes : kMostScanMinutes) : 0;
+}
+
+}  // namespace
+
 void ReadConfiguration(char* disks) {
   FindConfigFile();
   char path[kConfigValueBytes];
@@ -222,4 +236,5 @@ void ReadConfiguration(char* disks) {
 
   disks[0] = 0;
   if (IniPath[0] != 0) GetPrivateProfileStringA(kSectionBackup, "DISKS", "", disks, kConfigValueBytes, IniPath);
+  ScanMinutes = ReadScanMinutes();
 }

@@ -10,6 +10,7 @@ void FindConfigFile();
 
 // Reads the settings and rebuilds the five filter lists from the file at IniPath, under the filter
 // lock. The letters of the drives that are not watched (BACKUP/DISKS) go to disks (kConfigValueBytes).
+// Also sets ScanMinutes from BACKUP/SCAN.
 // Needs: no watcher runs and the worker is idle.
 void ReadConfiguration(char* disks);
 

@@ -103,8 +103,12 @@ class PendingListHold {
 // Ends the holds kept by Keep (the session did not end after all). GUI thread.
 void ReleaseKeptPendingList();
 
-// Posts kMsgRefreshFileList to MainWnd when a file list dialog is open. Any thread; never waits.
+// Posts kMsgRefreshFileList to MainWnd when a file list dialog is open and no such message waits yet:
+// one waiting message serves every request made meanwhile. Any thread; never waits.
 void RequestFileListRefresh();
+// Set while a kMsgRefreshFileList is posted and not yet served; the shell clears it right before the
+// refill that serves it, so that a change made during the refill asks again.
+extern std::atomic<bool> FileListRefreshWaiting;
 
 // Start, reload and end, driven by the main window on the GUI thread.
 void StartEngine(HWND window);

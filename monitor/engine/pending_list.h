@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "seam.h"
 #include "string_list.h"
 
 // The pending list: full paths (260-byte malloc buffers, in the case queued, not upper-cased) of files
@@ -44,8 +45,13 @@ void BlankEntry(cFiles& list, int32_t i);
 void NoteBlankEntry(cFiles& list, int32_t i);
 
 // The hash by which the duplicate test finds a path, given the path upper-cased: equal paths hash
-// alike; different ones may collide, which only costs a comparison. Replaceable so that tests can make
-// paths collide (nullptr restores the default); every list's index is rebuilt at its next use, and the
-// lists must not be changing meanwhile. Returns the hash it replaces.
-using PathHash = uint64_t (*)(const char* upperPath, size_t length);
-PathHash SetPathHash(PathHash hash);
+// alike; different ones may collide, which only costs a comparison. A seam, so that tests can make
+// paths collide; a list's index is rebuilt at its next use after the hash changed, and the lists must
+// not be changing while it changes.
+class PathHash {
+ public:
+  virtual ~PathHash() = default;
+  virtual uint64_t Of(const char* upperPath, size_t length) = 0;
+
+  static PathHash& Real();  // 64-bit FNV-1a
+};

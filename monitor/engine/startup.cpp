@@ -1,4 +1,5 @@
 // Start and reload of the engine, driven by the main window on the GUI thread.
+#include "catchup_schedule.h"
 #include "engine.h"
 #include "handles.h"
 #include "incoming.h"
@@ -25,16 +26,19 @@ void StartEngine(HWND window) {
   // The handle goes at once: the thread runs for the life of the process.
   UniqueHandle worker(CreateThread(nullptr, 0, WorkerThread, nullptr, 0, nullptr));
   if (worker) SetThreadPriority(worker.get(), THREAD_PRIORITY_LOWEST);
+  CatchUpAtStart();
 }
 
 void ReloadEngine() {
+  CatchUpBeforeReload();  // a scan may be queueing: it must not wait for the list held below
   {
     PendingListHold hold;
     StopWatchers();
     TakeOverIncoming(PendingFiles);  // the last changes of the old watchers, filtered anew by the load
     LoadConfiguration();
   }
-  WakeSoonIfPending();       // the entries kept by the reload
+  WakeSoonIfPending();  // the entries kept by the reload
+  CatchUpAfterReload();
   RequestFileListRefresh();  // entries that no longer qualify are gone from the list
 }
 
@@ -42,6 +46,7 @@ void EndEngine() {
   // The watchers go first, as at a reload, so that none is queueing while the list is saved or after
   // the process has begun to free it.
   StopWatchers(kEndWatchersBoundMs);
+  CatchUpAtEnd();
   // A compression on the worker ends cleanly first (its archive old or new, never half), within a
   // bound. It never touches the list, so the list can be saved beside one that runs on.
   EndWorkerJob(kEndJobBoundMs);

@@ -103,8 +103,12 @@ void ReleaseKeptPendingList() {
   if (last) WakeWorkerForWhatWaited();
 }
 
+std::atomic<bool> FileListRefreshWaiting{false};
+
 void RequestFileListRefresh() {
-  if (FileListDlg.load() && MainWnd) PostMessageA(MainWnd, kMsgRefreshFileList, 0, 0);
+  if (!FileListDlg.load() || !MainWnd) return;
+  if (FileListRefreshWaiting.exchange(true)) return;
+  if (!PostMessageA(MainWnd, kMsgRefreshFileList, 0, 0)) FileListRefreshWaiting = false;
 }
 
 void SetCurrentBackupFolder(const char* folder) {

@@ -14,3 +14,10 @@ void DrivesToWatch(const char* disks, char* letters);
 // of DrivesToWatch, recording each in WatcherThreads. Nothing is watched while no usable backup folder
 // is configured. Needs: no watcher runs (StopWatchers).
 void StartWatchers(const char* disks);
+
+// The letters of the drives that StartWatchers gave a watcher, in order ("" before the first start).
+const char* WatchedLetters();
+
+// Gives drive letter a watcher when it qualifies as StartWatchers would decide (not in the DISKS of the
+// last start, a watched type) and has none yet. True when one was started. GUI thread.
+bool StartWatcherFor(char letter);

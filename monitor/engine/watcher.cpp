@@ -8,9 +8,11 @@
 #include <new>
 #include <utility>
 
+#include "catchup_schedule.h"
 #include "engine.h"
 #include "handles.h"
 #include "incoming.h"
+#include "lost_changes_log.h"
 
 namespace {
 
@@ -34,7 +36,22 @@ UniqueFile OpenRoot(const char* root) {
 
 }  // namespace
 
+bool BatchLost(BOOL waited, DWORD bytes, DWORD error) { return waited ? bytes == 0 : error == ERROR_NOTIFY_ENUM_DIR; }
+
+namespace {
+
+// The changes after since are lost on the drive of state: it is scanned for them. Stop mode drops
+// changes anyway.
+void CatchUpLost(const WatchState& state, const FILETIME& since) {
+  if (Mode == kModeStop) return;
+  NoteLostChanges(state.root[0]);
+  CatchUpAfterLostChanges(state.root[0], since);
+}
+
+}  // namespace
+
 void InitWatchState(WatchState& state, char letter) {
+  GetSystemTimeAsFileTime(&state.lastBatch);
   std::snprintf(state.root, sizeof state.root, "%c:\\", letter);
   lstrcpyA(state.path, state.root);
   state.oldName[0] = '\0';
@@ -87,20 +104,33 @@ DWORD WINAPI WatchDrive(LPVOID letterArgument) {
   if (!root) return 0;
   while (!Stopping()) {
     DWORD bytes = 0;
-    if (ReadDirectoryChangesW(root.get(), buffer.get(), kChangeBufferBytes, TRUE,
-                              FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE, &bytes, nullptr, nullptr)) {
-      if (Stopping()) break;
+    const BOOL waited =
+        ReadDirectoryChangesW(root.get(), buffer.get(), kChangeBufferBytes, TRUE,
+                              FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE, &bytes, nullptr, nullptr);
+    const DWORD error = waited ? 0 : GetLastError();
+    if (Stopping()) break;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    if (BatchLost(waited, bytes, error)) {
+      // The platform's record overflowed; the drive is still there, so wait again at once.
+      CatchUpLost(*state, state->lastBatch);
+      state->lastBatch = now;
+      continue;
+    }
+    if (waited) {
+      state->lastBatch = now;
       HandleChangeBatch(*state, reinterpret_cast<const BYTE*>(buffer.get()), bytes);
       continue;
     }
-    if (Stopping()) break;
     // The wait failed (medium removed, volume dismounted): give the drive back, and open it again
-    // after a pause, for as long as it takes. The last batch is not handled again.
+    // after a pause, for as long as it takes. The last batch is not handled again; what changed
+    // meanwhile is looked for once the drive is back.
     root.reset();
     while (!root) {
       if (WaitForSingleObject(StopEvent(), kReopenPauseMs) == WAIT_OBJECT_0) break;
       root = OpenRoot(state->root);
     }
+    if (root) CatchUpLost(*state, state->lastBatch);
   }
   return 1;
 }

@@ -26,6 +26,7 @@ bool StopWatchers(DWORD boundMs = INFINITE);
 
 // What a watcher keeps from one batch to the next.
 struct WatchState {
+  FILETIME lastBatch;        // when the last batch came (or the watch began): a lost batch is looked for from here
   char root[4];              // "X:\"
   char path[kPathBytes];     // the drive root "X:\" followed by the name of the current record
   char oldName[kPathBytes];  // the last renamed-from path: a rename split across two batches is still joined
@@ -36,3 +37,8 @@ void InitWatchState(WatchState& state, char letter);
 // renames are handed over to the pending list (incoming.h) in the order of the records, without
 // waiting for it. Drops the whole batch when bytes is 0 (the platform lost changes) or Mode is Stop.
 void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes);
+
+// Whether a wait for changes (its result, the bytes it reported and, when it failed, the error) lost
+// changes that the drive is still there for: an overflow reported as 0 bytes or as
+// ERROR_NOTIFY_ENUM_DIR. The watcher then asks for a catch-up and waits again at once.
+bool BatchLost(BOOL waited, DWORD bytes, DWORD error);

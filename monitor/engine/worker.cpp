@@ -7,6 +7,7 @@
 #include "engine.h"
 #include "handles.h"
 #include "incoming.h"
+#include "last_attempts.h"
 #include "pending_list.h"
 
 namespace {
@@ -14,7 +15,6 @@ namespace {
 constexpr UINT kProductNameString = 1;  // "Corvana", loaded without LanguageOffset
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  // 0x10030
 
-std::atomic<void (*)(DWORD)> errorHandler{nullptr};
 std::atomic<bool> boxOpen{false};
 
 std::atomic<void (*)()> pendingJob{nullptr};
@@ -43,28 +43,34 @@ DWORD WINAPI ErrorBoxThread(LPVOID argument) {
   return 0;
 }
 
-// Failures that pass by themselves: the entry stays for the next drain, without a word.
+// Failures that pass by themselves: the entry stays for the next drain, without a word. So does a file
+// written again while it was copied.
 bool IsPassingFailure(DWORD code) {
-  return code == ERROR_PATH_NOT_FOUND || code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
+  return code == ERROR_PATH_NOT_FOUND || code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+         code == kSourceChangedDuringCopy;
 }
+
+class RealErrorBox : public BackupErrorBox {
+ public:
+  // At most one box at a time: while one is open, further failures are not shown.
+  void Show(DWORD code) override {
+    if (boxOpen.exchange(true)) return;
+    UniqueHandle thread(
+        CreateThread(nullptr, 0, ErrorBoxThread, reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(code)), 0, nullptr));
+    if (!thread) boxOpen = false;
+  }
+};
 
 }  // namespace
 
-void ShowBackupError(DWORD code) {
-  if (void (*handler)(DWORD) = errorHandler.load()) {
-    handler(code);
-    return;
-  }
-  // At most one box at a time: while one is open, further failures are not shown.
-  if (boxOpen.exchange(true)) return;
-  UniqueHandle thread(
-      CreateThread(nullptr, 0, ErrorBoxThread, reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(code)), 0, nullptr));
-  if (!thread) boxOpen = false;
+BackupErrorBox& BackupErrorBox::Real() {
+  static auto* box = new RealErrorBox;  // never destroyed: the worker runs until the process ends
+  return *box;
 }
 
-bool ErrorBoxOpen() { return boxOpen; }
+void ShowBackupError(DWORD code) { Seam<BackupErrorBox>::Get().Show(code); }
 
-void SetBackupErrorHandler(void (*handler)(DWORD code)) { errorHandler = handler; }
+bool ErrorBoxOpen() { return boxOpen; }
 
 void cFiles::BackupAll() {
   // WorkerIdle is already reset: a thread that raised ListBusy before this test has the list.
@@ -99,8 +105,13 @@ void cFiles::BackupAll() {
       BlankEntry(*this, i);
       continue;
     }
-    if (!CreateBackupFolders(target)) continue;
+    if (!CreateBackupFolders(target)) {
+      const DWORD code = GetLastError();
+      NoteAttempt(entry, code ? code : ERROR_PATH_NOT_FOUND);
+      continue;
+    }
     const DWORD result = BackupFile(entry, target);
+    NoteAttempt(entry, result == ERROR_FILE_NOT_FOUND ? 0 : result);
     if (result == 0 || result == ERROR_FILE_NOT_FOUND) {
       BlankEntry(*this, i);
     } else if (!IsPassingFailure(result)) {

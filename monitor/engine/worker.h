@@ -3,20 +3,30 @@
 
 #include <windows.h>
 
+#include "seam.h"
+
 // Thread body started by StartEngine at the lowest normal priority. Signals WorkerIdle while it waits
 // for WorkerWake or for changes handed over by the watchers; takes those over into PendingFiles while
 // nobody else holds it, and drains it (BackupAll) when woken in Active mode. Never returns.
 DWORD WINAPI WorkerThread(LPVOID);
 
-// The one error box of the monitor: the system's text for code, caption "Corvana", without an owner
-// window, shown from a thread of its own so that neither the worker nor the GUI thread waits for it.
-// At most one is open at a time: a failure while one is open shows nothing more.
-void ShowBackupError(DWORD code);
-// True while the box is open.
+// The one error box of the monitor, a seam so that tests count the boxes instead of pressing OK.
+class BackupErrorBox {
+ public:
+  virtual ~BackupErrorBox() = default;
+  virtual void Show(DWORD code) = 0;
+
+  // The system's text for code, caption "Corvana", without an owner window, shown from a thread of its
+  // own so that neither the worker nor the GUI thread waits for it. At most one is open at a time: a
+  // failure while one is open shows nothing more.
+  static BackupErrorBox& Real();
+};
+
+// True while the real box is open.
 bool ErrorBoxOpen();
 
-// Replaces the error box (tests count the boxes instead of pressing OK); nullptr restores it.
-void SetBackupErrorHandler(void (*handler)(DWORD code));
+// Shows the error box in use.
+void ShowBackupError(DWORD code);
 
 // Has the worker run job (one at a time; a later request before it ran replaces it) at its next wake-up,
 // in any mode, before it drains: the job runs without the pending list held, yet never alongside a

@@ -1,8 +1,8 @@
 #include "compression.h"
 
-#include <cstring>
-
 #include "engine.h"
+#include "handles.h"
+#include "program_folder.h"
 #include "worker.h"
 
 namespace {
@@ -10,20 +10,6 @@ namespace {
 constexpr WORD kCompressOrdinal = 2;
 
 }  // namespace
-
-bool CompressionLibraryPath(const char* modulePath, char* out, int outBytes) {
-  // Wine names a program started by its Linux path "unix\...": relative, so it is refused too.
-  bool absolute = (modulePath[0] && modulePath[1] == ':' && modulePath[2] == '\\') ||
-                  (modulePath[0] == '\\' && modulePath[1] == '\\');
-  if (!absolute) return false;
-  const char* slash = std::strrchr(modulePath, '\\');
-  static const char kName[] = "zip.dll";
-  size_t folder = static_cast<size_t>(slash - modulePath) + 1;
-  if (outBytes <= 0 || folder + sizeof kName > static_cast<size_t>(outBytes)) return false;
-  std::memcpy(out, modulePath, folder);
-  std::memcpy(out + folder, kName, sizeof kName);
-  return true;
-}
 
 bool CompressionDue() {
   if (!CompressOld) return false;
@@ -45,17 +31,13 @@ namespace {
 void CompressNow() {
   // Only the library beside the program: one of the same name in the current folder or on the PATH
   // must never be loaded.
-  char module[kPathBytes];
-  DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
-  if (length == 0 || length >= sizeof module) return;
   char path[kPathBytes];
-  if (!CompressionLibraryPath(module, path, sizeof path)) return;
-  HMODULE library = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!ProgramFolderFile("zip.dll", path, sizeof path)) return;
+  UniqueModule library(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!library) return;
   auto compress = reinterpret_cast<CompressFn>(
-      reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(kCompressOrdinal))));
+      reinterpret_cast<void*>(GetProcAddress(library.get(), MAKEINTRESOURCEA(kCompressOrdinal))));
   if (compress) CompressBackupTree(compress);
-  FreeLibrary(library);
 }
 
 }  // namespace

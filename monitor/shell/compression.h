@@ -20,7 +20,3 @@ bool CompressionDue();
 // older versions while compress deletes what it archived), and without the pending list held. Nothing
 // is called while no backup folder is configured.
 void CompressBackupTree(CompressFn compress);
-
-// "zip.dll" in the folder of the program MODULEPATH names. False unless that is an absolute path (a
-// relative one would resolve against the current folder) or when the result does not fit.
-bool CompressionLibraryPath(const char* modulePath, char* out, int outBytes);

@@ -6,8 +6,6 @@ HWND ActiveDialog = nullptr;
 
 namespace {
 
-HINSTANCE Module() { return AppInstance ? AppInstance : GetModuleHandleA(nullptr); }
-
 INT_PTR CALLBACK RouteDialogMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   return RouteMessage(handle, message, wParam, lParam);
 }

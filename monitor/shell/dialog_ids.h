@@ -4,11 +4,34 @@
 
 #define IDD_ABOUT 100      // about box (+1000 English)
 #define IDD_FILE_LIST 110  // file list dialog (+1000 English)
+#define IDD_VERSIONS 120   // versions window (+1000 English)
 
 // Controls of the file list dialog. Close is IDCANCEL (2), Help is IDHELP (9).
 #define IDC_FILE_LIST_BOX 101
 #define IDC_FILE_LIST_SAVE 102
 #define IDC_FILE_LIST_DELETE 110
+
+// Controls of the versions window. Show is IDOK (Enter in the path field), Close is IDCANCEL.
+#define IDC_VERSIONS_PATH 201
+#define IDC_VERSIONS_BROWSE 202
+#define IDC_VERSIONS_FROM_BACKUP 203
+#define IDC_VERSIONS_LIST 204
+#define IDC_VERSIONS_RESTORE 205
+#define IDC_VERSIONS_SAVE_AS 206
+#define IDC_VERSIONS_OPEN 207
+#define IDC_VERSIONS_STATUS 208  // whether and why the chosen file is backed up
+
+// Texts of the versions window (+1000 English).
+#define IDS_VERSION_CURRENT 20      // the current backup copy
+#define IDS_VERSION_NUMBERED 21     // "%s %02d": the place, the version number
+#define IDS_VERSION_DATED 22        // "%s": the dated folder's name
+#define IDS_VERSION_ARCHIVED 23     // "%s": the archive's file name
+#define IDS_VERSION_UNREADABLE 24   // appended to an archive that cannot be read
+#define IDS_VERSIONS_NONE 25        // the list when nothing is kept
+#define IDS_VERSIONS_RESTORED 26    // "%s": the file was restored
+#define IDS_VERSIONS_FAILED 27      // "%s": the version could not be written
+#define IDS_VERSIONS_PICK_TITLE 28  // title of the file dialogs
+#define IDS_VERSIONS_CONFIRM 29     // "%s": restore over this file?
 
 // Strings of the save dialog (+1000 English): its title, and its filter with '#' for the NUL separators.
 #define IDS_SAVE_LIST_TITLE 4

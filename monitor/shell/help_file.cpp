@@ -4,16 +4,30 @@
 
 #include <cstring>
 
+#include "handles.h"
+#include "program_folder.h"
+
 namespace {
 
-constexpr UINT kHelpContextCommand = 0x000F;  // HH_HELP_CONTEXT
+constexpr UINT kHelpContextCommand = 0x000F;   // HH_HELP_CONTEXT
+constexpr UINT kHelpCloseAllCommand = 0x0012;  // HH_CLOSE_ALL
 
 using HtmlHelpAFn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
 
+// The viewer's library, kept loaded for the life of the process: its windows live on after the call.
+// At the end its windows are closed before the library goes.
+struct HelpViewerLibrary {
+  UniqueModule library;
+  HtmlHelpAFn viewer = nullptr;
+  ~HelpViewerLibrary() {
+    if (viewer) viewer(nullptr, nullptr, kHelpCloseAllCommand, 0);
+  }
+};
+
 // The help viewer comes from the system folder by its full path: an import of it would be looked
 // for first in the program's own folder, where anybody who can write there could plant one.
-HtmlHelpAFn HelpViewer() {
-  static HtmlHelpAFn viewer = nullptr;
+HtmlHelpAFn SystemHelpViewer() {
+  static HelpViewerLibrary help;
   static bool tried = false;
   if (!tried) {
     tried = true;
@@ -22,34 +36,30 @@ HtmlHelpAFn HelpViewer() {
     const char kName[] = "\\hhctrl.ocx";
     if (n == 0 || n + sizeof kName > MAX_PATH) return nullptr;
     memcpy(path + n, kName, sizeof kName);
-    // Kept loaded for the life of the process: the viewer's windows live on after the call.
-    if (HMODULE lib = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH))
-      viewer = reinterpret_cast<HtmlHelpAFn>(reinterpret_cast<void*>(GetProcAddress(lib, "HtmlHelpA")));
+    help.library.reset(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (help.library)
+      help.viewer =
+          reinterpret_cast<HtmlHelpAFn>(reinterpret_cast<void*>(GetProcAddress(help.library.get(), "HtmlHelpA")));
   }
-  return viewer;
+  return help.viewer;
 }
+
+class SystemViewer : public HelpViewer {
+ public:
+  void Show(const char* file, unsigned context) override {
+    if (HtmlHelpAFn viewer = SystemHelpViewer()) viewer(nullptr, file, kHelpContextCommand, context);
+  }
+};
 
 }  // namespace
 
-bool ProgramFolderFile(const char* name, char* out, size_t size) {
-  if (size == 0) return false;
-  out[0] = '\0';
-  char module[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return false;  // a cut path would name some other file
-  char* slash = strrchr(module, '\\');
-  if (!slash) return false;
-  size_t folder = static_cast<size_t>(slash - module);
-  size_t nameLen = strlen(name);
-  if (folder + 1 + nameLen + 1 > size) return false;
-  memcpy(out, module, folder);
-  out[folder] = '\\';
-  memcpy(out + folder + 1, name, nameLen + 1);
-  return true;
+HelpViewer& HelpViewer::Real() {
+  static auto* viewer = new SystemViewer;
+  return *viewer;
 }
 
 void ShowHelpContext(unsigned context) {
   char file[MAX_PATH];
   if (!ProgramFolderFile("corvhelp.chm", file, sizeof file)) return;
-  if (HtmlHelpAFn viewer = HelpViewer()) viewer(nullptr, file, kHelpContextCommand, context);
+  Seam<HelpViewer>::Get().Show(file, context);
 }

@@ -1,5 +1,6 @@
 #include "list_dialog.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,11 @@ namespace {
 // The dialog of the current or the last opening; a closed one is released at the next opening.
 std::unique_ptr<ListDlg> Current;
 bool CurrentOpen = false;
+
+// A requested refill waits at least this long after the last one, and at least twice as long as that
+// one took: the GUI thread then spends at most a third of its time refilling.
+constexpr ULONGLONG kMinRefillPauseMs = 250;
+constexpr UINT_PTR kRefillTimer = 1;
 
 // The non-blank entries of the pending list, copied under the list lock, and the count of them.
 std::vector<std::string> PendingSnapshot() {
@@ -35,12 +41,12 @@ bool ListDlg::OnInitDialog() {
   RECT client{};
   GetClientRect(Item(IDC_FILE_LIST_BOX), &client);
   maxExtent = client.right - scrollWidth;
-  dc = GetDC(hwnd);
+  dc.emplace(hwnd);
   // Lines are measured in the font the list box draws them with; the stock GUI font serves a list box
   // that has none of its own.
   HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendItem(IDC_FILE_LIST_BOX, WM_GETFONT, 0, 0));
   if (!font) font = GetStockObject(DEFAULT_GUI_FONT);
-  if (dc) oldFont = SelectObject(dc, font);
+  listFont.emplace(dc->get(), font);
   Refill();
   return true;
 }
@@ -51,13 +57,12 @@ bool ListDlg::OnCancel() {
 }
 
 void ListDlg::OnDestroy() {
-  if (dc) {
-    SelectObject(dc, oldFont);
-    ReleaseDC(hwnd, dc);
-    dc = nullptr;
-  }
+  listFont.reset();
+  dc.reset();
   if (FileListDlg == hwnd) FileListDlg = nullptr;
   if (Current.get() == this) CurrentOpen = false;
+  // A refill put off by the timer dies with the window: the next dialog must be able to ask again.
+  FileListRefreshWaiting = false;
 }
 
 void ListDlg::OnHelp() { ShowHelpContext(HELP_CONTEXT_FILE_LIST); }
@@ -76,18 +81,47 @@ bool ListDlg::OnCommand(int id, int) {
   return false;
 }
 
+LRESULT ListDlg::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == kRefillTimer) {
+    KillTimer(hwnd, kRefillTimer);
+    refillTimerSet = false;
+    FileListRefreshWaiting = false;
+    Refill();
+    return 0;
+  }
+  return UnModalDialog::WndProc(message, wParam, lParam);
+}
+
 void ListDlg::Refill() {
+  ULONGLONG start = GetTickCount64();
+  // Redrawn once at the end rather than at every line.
+  SendItem(IDC_FILE_LIST_BOX, WM_SETREDRAW, FALSE, 0);
   SendItem(IDC_FILE_LIST_BOX, LB_RESETCONTENT, 0, 0);
   std::vector<std::string> entries = PendingSnapshot();
   for (const std::string& entry : entries) AddLine(entry.c_str());
+  SendItem(IDC_FILE_LIST_BOX, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(Item(IDC_FILE_LIST_BOX), nullptr, TRUE);
   // Entries that are not shown count too: the record is what gets saved, not what exists now.
   EnableItem(IDC_FILE_LIST_SAVE, Mode == kModeRecord && !entries.empty());
+  ULONGLONG end = GetTickCount64();
+  nextRefillAt = end + std::max(kMinRefillPauseMs, 2 * (end - start));
+}
+
+void ListDlg::ServeRefreshRequest() {
+  if (refillTimerSet) return;  // the coming refill serves this request too; the flag stays raised
+  ULONGLONG now = GetTickCount64();
+  if (now < nextRefillAt && SetTimer(hwnd, kRefillTimer, static_cast<UINT>(nextRefillAt - now), nullptr)) {
+    refillTimerSet = true;
+    return;
+  }
+  FileListRefreshWaiting = false;
+  Refill();
 }
 
 void ListDlg::AddLine(const char* path) {
   if (IsExcluded(path)) return;
   SIZE size{};
-  if (dc && GetTextExtentPoint32A(dc, path, lstrlenA(path), &size) && size.cx > maxExtent) {
+  if (dc && *dc && GetTextExtentPoint32A(dc->get(), path, lstrlenA(path), &size) && size.cx > maxExtent) {
     maxExtent = size.cx;
     SendItem(IDC_FILE_LIST_BOX, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(maxExtent + scrollWidth), 0);
   }
@@ -95,8 +129,8 @@ void ListDlg::AddLine(const char* path) {
 }
 
 bool ListDlg::SaveLines(const char* fileName) const {
-  HANDLE file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  UniqueFile file(CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   LRESULT lines = SendItem(IDC_FILE_LIST_BOX, LB_GETCOUNT, 0, 0);
   std::string text;
   for (LRESULT i = 0; i < lines; ++i) {
@@ -110,9 +144,8 @@ bool ListDlg::SaveLines(const char* fileName) const {
     text += "\r\n";
   }
   DWORD written = 0;
-  bool ok = text.empty() || (WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+  bool ok = text.empty() || (WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
                              written == text.size());
-  CloseHandle(file);
   return ok;
 }
 
@@ -153,4 +186,11 @@ ListDlg* OpenFileListDialog() { return CurrentOpen ? Current.get() : nullptr; }
 
 void RefillFileListDialog() {
   if (ListDlg* dialog = OpenFileListDialog()) dialog->Refill();
+}
+
+void ServeFileListRefreshRequest() {
+  if (ListDlg* dialog = OpenFileListDialog())
+    dialog->ServeRefreshRequest();
+  else
+    FileListRefreshWaiting = false;  // the dialog is gone: the next one asks anew
 }

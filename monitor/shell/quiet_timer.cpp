@@ -1,5 +1,6 @@
 #include "quiet_timer.h"
 
+#include "catchup_schedule.h"
 #include "compression.h"
 #include "engine.h"
 #include "wake_schedule.h"
@@ -22,4 +23,5 @@ void QuietTickAt(DWORD now) {
     NoteWorkerWoken(now);
   }
   if (QuietCountdown == 2) QuietCountdown = 1;
+  CatchUpTick(GetTickCount64());
 }

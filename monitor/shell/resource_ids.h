@@ -4,7 +4,7 @@
 
 #define IDS_PRODUCT 1            // "Corvana": tip of the icon, caption of the engine's error box
 #define IDS_SHELL_FOLDERS_KEY 2  // registry key of the user's shell folders
-#define IDS_HOMEPAGE 3           // + LanguageOffset: the product's web page
+#define IDS_HOMEPAGE 3           // + LanguageOffset: the product's page (address, or file beside us)
 // Strings 4 and 5 (+ LanguageOffset) belong to the file list's save dialog: see dialog_ids.h.
 
 #define IDM_TRAY 100  // + LanguageOffset: the popup menu; also the hidden window's menu bar
@@ -22,6 +22,8 @@
 #define CMD_HOMEPAGE 107
 #define CMD_FILE_LIST 201
 #define CMD_BACKUP_FOLDER 202
+#define CMD_MISSED_CHANGES 203
+#define CMD_VERSIONS 204
 #define CMD_SUSPEND 995
 #define CMD_RESUME 996
 #define CMD_CLOSE 999

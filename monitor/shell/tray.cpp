@@ -1,8 +1,16 @@
 #include "tray.h"
 
+#include <cstring>
+
+#include "catchup_runner.h"
+#include "catchup_schedule.h"
 #include "engine.h"
+#include "list_dialog.h"
 #include "quiet_timer.h"
 #include "resource_ids.h"
+#include "tray_tip.h"
+#include "versions_dialog.h"
+#include "versions_request.h"
 
 namespace {
 
@@ -50,6 +58,19 @@ void TnaWnd::AddIcon() {
   if (!iconShown) iconShown = Shell_NotifyIconA(NIM_MODIFY, &notifyData) != FALSE;
 }
 
+void TnaWnd::UpdateTip() {
+  char scanning = 0;
+  uint64_t checked = 0;
+  if (!CatchUpStatus(&scanning, &checked)) scanning = 0;
+  char tip[kTipChars];
+  FormatTrayTip(scanning, checked, LanguageOffset, tip, sizeof tip);
+  if (scanning == 0) LoadText(IDS_PRODUCT, tip, kTipChars);
+  if (std::strcmp(tip, notifyData.szTip) == 0) return;  // an idle tick costs the shell nothing
+  lstrcpynA(notifyData.szTip, tip, kTipChars);
+  notifyData.uFlags = NIF_TIP;
+  Shell_NotifyIconA(NIM_MODIFY, &notifyData);
+}
+
 void TnaWnd::RemoveIcon() {
   Shell_NotifyIconA(NIM_DELETE, &notifyData);
   iconShown = false;
@@ -57,6 +78,7 @@ void TnaWnd::RemoveIcon() {
 
 void TnaWnd::EndSequence() {
   RemoveIcon();
+  CatchUpAtEnd();
   SaveList();
 }
 
@@ -82,6 +104,23 @@ void TnaWnd::ShowPopupMenu() {
   PostMessageA(hwnd, WM_MOUSEMOVE, 0, 0);
 }
 
+void TnaWnd::OnStart() {
+  if (!StartupVersionsPath.empty()) ShowVersionsWindow(hwnd, StartupVersionsPath);
+}
+
+LRESULT TnaWnd::OnCopyData(const COPYDATASTRUCT* data) {
+  if (!data || data->dwData != kVersionsHandOver || !data->lpData || data->cbData == 0 ||
+      data->cbData > static_cast<DWORD>(kPathBytes))
+    return FALSE;
+  const char* text = static_cast<const char*>(data->lpData);
+  if (text[data->cbData - 1] != '\0') return FALSE;  // only a whole, terminated path
+  std::string path(text);
+  // Opened after this message has been answered: the sender does not wait for the window.
+  PostMessageA(hwnd, kMsgShowVersions, 0, 0);
+  handedOverPath = path;
+  return TRUE;
+}
+
 void TnaWnd::OnTrayMouse(UINT mouseMessage) {
   switch (mouseMessage) {
     case WM_LBUTTONDOWN:
@@ -99,6 +138,7 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
       QuietTick();
+      UpdateTip();
       break;
     case WM_DESTROY:
       RemoveIcon();
@@ -112,6 +152,7 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!wParam) {
         ReleaseKeptPendingList();  // the save at the query kept the list held
         if (!iconShown) AddIcon();
+        ResumeCatchUps();
       }
       break;
     case TrayCallbackMessage:
@@ -120,8 +161,13 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case ReloadMessage:
       OnReload();
       break;
+    case WM_COPYDATA:
+      return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case kMsgShowVersions:
+      ShowVersionsWindow(hwnd, handedOverPath);
+      break;
     case kMsgRefreshFileList:
-      RefillFileList();
+      ServeFileListRefreshRequest();
       break;
     default:
       if (taskbarCreated && message == taskbarCreated) AddIcon();

@@ -6,9 +6,12 @@
 
 #include <shellapi.h>
 
+#include <string>
+
 constexpr UINT TrayIconId = 4749;
 constexpr UINT TrayCallbackMessage = WM_USER + 10;  // 1034: mouse messages of the icon
 constexpr UINT ReloadMessage = WM_USER + 11;        // 1035: posted by the configuration program
+constexpr UINT kMsgShowVersions = WM_USER + 21;     // posted to itself: open the versions window
 constexpr UINT_PTR QuietTimer = 1;
 constexpr UINT kQuietTickMs = 16000;
 // NOTIFYICONDATAA in its first form: size 88, a 64-character tip.
@@ -24,6 +27,8 @@ class TnaWnd : public MainWindow {
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // The menu commands and the commands 995 and 996 of other programs (tray_commands.cpp).
   void OnCommand(int id) override;
+  // Opens the versions window when the command line asked for it.
+  void OnStart() override;
 
   // Switches Mode and the icon; refreshes an open file list dialog in any case.
   void SetMode(int mode);
@@ -37,14 +42,19 @@ class TnaWnd : public MainWindow {
   // Rebuilds the list of an open file list dialog, if one is open (tray_commands.cpp).
   void RefillFileList();
 
+  // A path handed over by a second start ("/versions PATH"); the answer tells it whether it was taken.
+  LRESULT OnCopyData(const COPYDATASTRUCT* data);
   void OnTrayMouse(UINT mouseMessage);
   void ShowPopupMenu();
   void AddIcon();
   void RemoveIcon();
+  // Shows a running catch-up scan and its progress in the tip, or the product name.
+  void UpdateTip();
   // Removes the icon and saves the pending list: the session may end. (When the window goes, the
   // engine is ended as well.)
   void EndSequence();
 
-  UINT taskbarCreated = 0;  // registered message of a restarted shell
+  std::string handedOverPath;  // the last path handed over, for kMsgShowVersions
+  UINT taskbarCreated = 0;     // registered message of a restarted shell
   bool iconShown = false;
 };

@@ -8,10 +8,14 @@
 
 #include "about_dialog.h"
 #include "engine.h"
+#include "handles.h"
 #include "help_file.h"
 #include "list_dialog.h"
+#include "lost_changes_log.h"
+#include "program_folder.h"
 #include "resource_ids.h"
 #include "tray.h"
+#include "versions_dialog.h"
 
 // Raised while a command runs on the GUI thread; a command that arrives through a nested message loop
 // (the about box) is dropped meanwhile.
@@ -30,10 +34,10 @@ void StartProgram(const char* program, char* commandLine) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION process{};
-  if (CreateProcessA(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
+  if (!CreateProcessA(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return;
+  // Nobody waits for the started program.
+  UniqueHandle thread(process.hThread);
+  UniqueHandle started(process.hProcess);
 }
 
 void StartConfiguration() {
@@ -63,10 +67,35 @@ void ShowBackupFolder() {
   StartProgram(explorer, commandLine);
 }
 
+// The record of missed changes in Notepad, by its full path in the system folder; an empty record is
+// made first, so that Notepad never asks whether to create one.
+void ShowMissedChanges() {
+  char log[kPathBytes];
+  if (!LostChangesLogPath(log) || std::strchr(log, '"')) return;
+  const UniqueFile made(CreateFileA(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  char notepad[MAX_PATH];
+  const UINT n = GetSystemDirectoryA(notepad, MAX_PATH);
+  const char kName[] = "\\notepad.exe";
+  if (n == 0 || n + sizeof kName > MAX_PATH) return;
+  std::memcpy(notepad + n, kName, sizeof kName);
+  char commandLine[2 * MAX_PATH + 8];
+  snprintf(commandLine, sizeof commandLine, "\"%s\" \"%s\"", notepad, log);
+  StartProgram(notepad, commandLine);
+}
+
+// The product's page: a web address, or a name without a scheme for a file beside the program (the
+// user guide, while the project has no public page).
 void ShowHomepage(HWND owner) {
   char address[kHomepageChars + 1];
   if (LoadText(IDS_HOMEPAGE + LanguageOffset, address, sizeof address) <= 0) return;
-  ShellExecuteA(owner, nullptr, address, nullptr, nullptr, SW_SHOW);
+  char file[MAX_PATH];
+  const char* page = address;
+  if (!strstr(address, "://")) {
+    if (!ProgramFolderFile(address, file, sizeof file)) return;
+    page = file;
+  }
+  ShellExecuteA(owner, nullptr, page, nullptr, nullptr, SW_SHOW);
 }
 
 }  // namespace
@@ -108,6 +137,12 @@ void TnaWnd::OnCommand(int id) {
       break;
     case CMD_BACKUP_FOLDER:
       ShowBackupFolder();
+      break;
+    case CMD_MISSED_CHANGES:
+      ShowMissedChanges();
+      break;
+    case CMD_VERSIONS:
+      ShowVersionsWindow(hwnd, "");
       break;
     case CMD_SUSPEND:
       SavedMode = Mode;

@@ -6,9 +6,9 @@ HINSTANCE AppInstance = nullptr;
 WinBase* WindowList = nullptr;
 WinBase* CreatingWindow = nullptr;
 
-namespace {
-
 HINSTANCE Module() { return AppInstance ? AppInstance : GetModuleHandleA(nullptr); }
+
+namespace {
 
 constexpr int kClassIconId = 100;
 

@@ -6,6 +6,8 @@
 
 // Module whose resources the windows and dialogs load (the process entry sets it).
 extern HINSTANCE AppInstance;
+// AppInstance, or the executable's own module while none is set.
+HINSTANCE Module();
 
 class WinBase {
  public:

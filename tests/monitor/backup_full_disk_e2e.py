@@ -6,11 +6,12 @@ The backup drive T: is a 1 MiB tmpfs (mounting needs root; the test is skipped w
 import os
 import subprocess
 import tempfile
-import time
 import unittest
 
 import corvharness as h
 from backup_monitor import BACKUP_WAIT, BackupMonitor, make_folder, read, write
+
+RELOAD_MESSAGE = 1035
 
 
 def fill(folder):
@@ -75,14 +76,20 @@ class FullDiskTest(unittest.TestCase):
             buttons = [c["text"] for c in m.winmsg.children(self.boxes()[0]["hwnd"]) if c["cls"] == "Button"]
             self.assertEqual(buttons, ["OK"])
             self.close_box()
-            time.sleep(3)
+            # A reload waits until the worker is idle: once the probe behind it is handled, the drain
+            # is over, and any second box of it would be showing.
+            self.assertTrue(m.winmsg.post(m.winmsg.find("_CORVMON_WND")[0]["hwnd"], RELOAD_MESSAGE))
+            m.handled()
             self.assertEqual(self.boxes(), [], "the rest of the drain shows no second box")
             self.assertEqual(read(m.backup("data", "stored.txt")), b"stored before the drive filled up")
             self.assertFalse(os.path.exists(m.backup("data", "new.txt")))
             if drain == 2:
                 os.unlink(filler)
-            # The next drain comes after the next newly queued file.
-            write(os.path.join(data, "wake%d.txt" % drain), b"w")
+            # The next drain comes after the next newly queued file, in a folder made after the reload
+            # (Wine's new watchers see only folders made after them).
+            wake = os.path.join(m.source, "wake%d" % drain)
+            make_folder(wake)
+            write(os.path.join(wake, "wake.txt"), b"w")
         h.wait_for(lambda: os.path.exists(m.backup("data", "new.txt")), timeout=BACKUP_WAIT, step=1,
                    what="the backups once there is room")
         self.assertEqual(read(m.backup("data", "stored.txt")), b"changed while the drive is full")

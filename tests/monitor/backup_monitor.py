@@ -12,6 +12,10 @@ import corvharness as h
 # The quiet timer ticks every 16 s; the worker starts at the second tick after the last new file.
 BACKUP_WAIT = 75
 
+WM_CLOSE = 0x0010
+WM_COMMAND = 0x0111
+CMD_FILE_LIST = 201
+
 
 def read(path):
     with open(path, "rb") as f:
@@ -44,6 +48,19 @@ class BackupMonitor:
         h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), timeout=60, what="the monitor's window")
         # The watchers open their drives right after the window exists.
         time.sleep(2)
+
+    def handled(self):
+        """Proves that the monitor has handled every message posted to it so far: a posted command 201
+        (File list) is handled after them, and its dialog is visible; the dialog is closed again."""
+        window = self.winmsg.find("_CORVMON_WND")[0]["hwnd"]
+        assert self.winmsg.post(window, WM_COMMAND, CMD_FILE_LIST)
+        dialog = h.wait_for(lambda: self.file_list_dialogs(), timeout=60, what="the probe's file list dialog")[0]
+        self.winmsg.post(dialog["hwnd"], WM_CLOSE)
+        h.wait_for(lambda: not self.file_list_dialogs(), timeout=20, what="the probe's dialog to close")
+        return True
+
+    def file_list_dialogs(self):
+        return [w for w in self.winmsg.find("#32770") if w["caption"] in ("File list", "Dateiliste")]
 
     def backup(self, *parts):
         return os.path.join(self.backup_drive, "BACKUP", "S", *parts)

@@ -2,7 +2,6 @@
 a file deleted before its backup, a file held locked by another program.
 """
 import os
-import time
 import unittest
 
 import corvharness as h
@@ -41,7 +40,6 @@ class BackupQueueTest(unittest.TestCase):
         make_folder(shared)
         book = os.path.join(shared, "book.xls")
         write(book, b"numbers")
-        time.sleep(1)
         # Another program holds the file open without sharing through the first drain.
         locker = m.session.start(m.winmsg.exe, "lock", "S:\\shared\\book.xls", "60")
         h.wait_for(lambda: locker.stdout.readline().startswith(b"locked"), timeout=30, what="the lock")

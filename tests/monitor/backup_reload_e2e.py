@@ -3,7 +3,6 @@ reload during a drain with the file list dialog open completes without leaving a
 """
 import glob
 import os
-import time
 import unittest
 
 import corvharness as h
@@ -64,8 +63,7 @@ class ReloadTest(unittest.TestCase):
         m = self.monitor
         for _ in range(3):
             self.assertTrue(m.winmsg.post(self.window, RELOAD_MESSAGE))
-        time.sleep(3)
-        self.assertTrue(self.responsive())
+        self.assertTrue(m.handled())
         folder = os.path.join(m.source, "again")
         make_folder(folder)
         write(os.path.join(folder, "seen.txt"), b"seen")

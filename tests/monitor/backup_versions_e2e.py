@@ -2,7 +2,6 @@
 versions after changes, and never its own copies.
 """
 import os
-import time
 import unittest
 
 import corvharness as h
@@ -31,9 +30,10 @@ class BackupVersionsTest(unittest.TestCase):
         self.wait_content(m.backup("docs", "report.txt"), b"first draft", "the first backup")
         self.assertFalse(os.path.exists(m.backup("docs", "report01.txt")))
 
-        for text in (b"second draft", b"third draft", b"final"):
-            time.sleep(1.5)  # a distinct write time for each change
+        written = os.path.getmtime(report)
+        for step, text in enumerate((b"second draft", b"third draft", b"final"), 1):
             write(report, text)
+            os.utime(report, (written + 10 * step, written + 10 * step))  # a distinct write time for each
             self.wait_content(m.backup("docs", "report.txt"), text, "the backup of %r" % text)
         names = sorted(os.listdir(m.backup("docs")))
         self.assertEqual(names, ["report.txt", "report01.txt", "report02.txt"])
@@ -49,7 +49,11 @@ class BackupVersionsTest(unittest.TestCase):
         make_folder(misc)
         write(os.path.join(misc, "once.txt"), b"once")
         self.wait_content(m.backup("misc", "once.txt"), b"once", "the backup")
-        time.sleep(40)  # two more quiet periods
+        # Two more drains, each proven by a sentinel's copy: the first would copy what the watcher of
+        # the backup drive queued from the first copy, the second a copy of that copy.
+        for sentinel in ("sentinel1.txt", "sentinel2.txt"):
+            write(os.path.join(misc, sentinel), sentinel.encode())
+            self.wait_content(m.backup("misc", sentinel), sentinel.encode(), "the drain that copies " + sentinel)
         self.assertFalse(os.path.exists(os.path.join(m.backup_drive, "BACKUP", "T")))
 
 

@@ -1,6 +1,7 @@
 """The tray menu commands of the real monitor, chosen as a user would with real X clicks on the icon and
 the menu items; 995 and 996 posted as another program would, and posted commands where timing matters."""
 import os
+import shutil
 import time
 import unittest
 
@@ -8,6 +9,16 @@ import corvharness as h
 from monitor_ui import Monitor
 
 BACKUP = "T:\\My Backup, 1"  # a space and a comma: neither may change the Explorer command
+
+
+def monitor_version():
+    """The version the build set (CMakeLists.txt), as the monitor shows it: "2.20.02"."""
+    header = os.path.join(os.path.dirname(h.bin_dir()), "generated", "corvana_version.h")
+    with open(header) as f:
+        for line in f:
+            if line.startswith("#define CORVANA_MONITOR_VERSION_STR"):
+                return line.split('"')[1]
+    raise AssertionError("no monitor version in " + header)
 
 
 class CommandsTest(unittest.TestCase):
@@ -56,9 +67,8 @@ class CommandsTest(unittest.TestCase):
         self.m.choose("record")
         self.m.command(995)
         self.m.command(995)
-        time.sleep(1)
         self.m.command(996)
-        time.sleep(1)
+        # The menu opens after every posted command has been handled: its mark is the final mode.
         self.assertEqual(self.m.mode(), "stop")
 
     def test_while_the_about_box_is_open_commands_are_dropped(self):
@@ -67,8 +77,7 @@ class CommandsTest(unittest.TestCase):
         self.m.choose("record")  # a real click on the menu item
         for command in (101, 995, 996, 201):
             self.m.command(command)
-        time.sleep(1.5)
-        self.assertEqual(self.m.mode(), "active")
+        self.assertEqual(self.m.mode(), "active")  # opened after the posted commands were handled
         self.assertEqual(self.m.dialogs("File list"), [])
         self.assertEqual(len(self.m.dialogs("Info about Corvana")), 1)
         # Once the box is closed the commands work again.
@@ -90,30 +99,33 @@ class CommandsTest(unittest.TestCase):
         self.m.wait_dialog("File list")
         self.m.choose("show", "file_list")
         self.m.command(201)
-        time.sleep(1.5)
+        self.assertEqual(self.m.mode(), "active")  # the menu opens once both have been handled
         self.assertEqual(len(self.m.dialogs("File list")), 1)
 
     def test_help_without_a_help_file_ends_quietly(self):
         self.m.choose("help")
-        time.sleep(2)
         self.assertTrue(self.m.running())
         self.assertEqual(self.m.mode(), "active")
 
     def test_a_reload_keeps_the_mode_and_the_monitor_answering(self):
         self.m.choose("stop")
         self.assertTrue(self.m.winmsg.post(self.m.hwnd, 1035, 0, 0))
-        time.sleep(1)
         self.assertEqual(self.m.mode(), "stop")
         self.m.choose("active")
         h.wait_for(lambda: self.m.mode() == "active", 10, what="Active after the reload")
 
 
 class LanguageTest(unittest.TestCase):
-    """The about box and the web page in the user's language."""
+    """The about box in the user's language; the product's page, the user guide beside the program."""
 
     @classmethod
     def setUpClass(cls):
         cls.m = Monitor("monitor_commands_language_e2e")
+        shutil.copy(os.path.join(h.bin_dir(), "USER-GUIDE.txt"), cls.m.prefix.c_path(Monitor.PROGRAM_FOLDER))
+        # Text files open with the stand-in browser instead of Notepad.
+        cls.m.session.run("reg", "add", "HKLM\\Software\\Classes\\.txt", "/ve", "/d", "txtfile", "/f", check=True)
+        cls.m.session.run("reg", "add", "HKLM\\Software\\Classes\\txtfile\\shell\\open\\command", "/ve", "/d",
+                          '"C:\\standin\\browser.exe" "%1"', "/f", check=True)
 
     @classmethod
     def tearDownClass(cls):
@@ -122,10 +134,11 @@ class LanguageTest(unittest.TestCase):
     def tearDown(self):
         self.m.stop()
 
-    def test_about_box_and_web_page_follow_the_language(self):
+    def test_about_box_follows_the_language_and_the_homepage_opens_the_guide(self):
+        guide = "C:\\%s\\USER-GUIDE.txt" % Monitor.PROGRAM_FOLDER
         cases = {
-            "de": ("Info \xfcber Corvana", "Schlie\xdfen", "https://corvana.example/de/"),
-            "en": ("Info about Corvana", "&Close", "https://corvana.example/en/"),
+            "de": ("Info \xfcber Corvana", "Schlie\xdfen", guide),
+            "en": ("Info about Corvana", "&Close", guide),
         }
         browser = self.m.prefix.c_path("standin", "browser.exe")
         for language, (caption, button, address) in cases.items():
@@ -137,14 +150,14 @@ class LanguageTest(unittest.TestCase):
                 self.assertEqual(texts.get(1), button)
                 statics = [c["text"] for c in self.m.winmsg.children(about["hwnd"]) if c["cls"] == "Static"]
                 self.assertIn("Corvana", statics)
-                self.assertTrue(any(t.startswith("Version ") for t in statics), statics)
+                self.assertIn("Version " + monitor_version(), statics)
                 self.m.screenshot("about-%s.png" % language)
                 self.m.click_control(about, 1)
                 h.wait_for(lambda: not self.m.dialogs(caption), 10, what="the about box to close")
 
                 before = len(self.m.calls(browser))
                 self.m.choose("homepage")
-                calls = h.wait_for(lambda: self.m.calls(browser)[before:], 20, what="the web page to open")
+                calls = h.wait_for(lambda: self.m.calls(browser)[before:], 20, what="the guide to open")
                 self.assertEqual(calls, ['"C:\\standin\\browser.exe" "%s"' % address])
                 self.m.stop()
 

@@ -97,8 +97,8 @@ class CompressionTest(unittest.TestCase):
         # An aged copy that appears later the same day waits for tomorrow.
         later = os.path.join(self.backup, "U", "old", "b.txt")
         write(later, b"aged copy b", OLD)
+        # The check runs in the tick that wakes the worker, before it: the backup follows any compression.
         self.change_file("second.txt", b"2")
-        time.sleep(2)
         self.assertTrue(os.path.exists(later), "compress ran twice on one day")
         self.assertEqual(self.members(archive[0]), ["u/old/a.txt"])
         self.assert_no_error_box()
@@ -120,7 +120,7 @@ class CompressionTest(unittest.TestCase):
         copy = self.change_file("plain.txt", b"backed up without compression")
         with open(copy, "rb") as f:
             self.assertEqual(f.read(), b"backed up without compression")
-        time.sleep(2)
+        # The library would have been loaded in the tick that woke the worker, before the backup.
         self.assertFalse(os.path.exists(self.planted_log), "a planted zip.dll was loaded")
         self.assertTrue(os.path.exists(aged))
         self.assertEqual(self.archives(), [])

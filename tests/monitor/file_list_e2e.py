@@ -26,9 +26,11 @@ class FileListTest(unittest.TestCase):
         cls.m.close()
 
     def setUp(self):
-        # Each test starts from an empty list.
-        if os.path.exists(self.files_log()):
-            os.unlink(self.files_log())
+        # Each test starts from an empty list, as a first start: no catch-up of the previous test's files.
+        for name in ("files.log", "watched.log"):
+            path = self.m.prefix.appdata("corvan", name)
+            if os.path.exists(path):
+                os.unlink(path)
 
     def tearDown(self):
         self.m.stop()
@@ -74,9 +76,8 @@ class FileListTest(unittest.TestCase):
         h.xdotool("type", "--delay", 30, "T:\\saved list")
         h.key("Return")
         saved = os.path.join(self.m.drive, "saved list.log")
-        h.wait_for(lambda: os.path.exists(saved), 15, what="the saved list")
-        time.sleep(0.5)
-        self.assertEqual(read(saved), b"".join(p.encode() + b"\r\n" for p in paths))
+        expected = b"".join(p.encode() + b"\r\n" for p in paths)
+        h.wait_for(lambda: os.path.exists(saved) and read(saved) == expected, 15, what="the saved list")
 
         # Delete list empties the list and disables Save.
         self.m.click_control(dialog, DELETE_BUTTON)

@@ -26,12 +26,12 @@ LANGUAGES = {"de": "de_DE.UTF-8", "en": "en_US.UTF-8"}
 # Menu texts by language (the texts a user reads).
 TEXTS = {
     "de": {"active": "Aktiv", "stop": "Stop", "record": "Protokoll-Modus", "show": "Anzeigen",
-           "file_list": "Dateiliste ...", "backup_folder": "Sicherungsordner",
+           "file_list": "Dateiliste ...", "backup_folder": "Sicherungsordner", "versions": "Versionen einer Datei ...",
            "configure": "Corvana konfigurieren...", "help": "Hilfe zu Corvana", "info": "Info ...",
            "homepage": "Corvana Homepage", "close": "Beenden",
            "list_caption": "Dateiliste", "about_caption": "Info \xfcber Corvana", "save_caption": "Dateiliste speichern"},
     "en": {"active": "Active", "stop": "Stop", "record": "Record mode", "show": "Show",
-           "file_list": "File list ...", "backup_folder": "Backup folder",
+           "file_list": "File list ...", "backup_folder": "Backup folder", "versions": "File versions ...",
            "configure": "Configure Corvana...", "help": "Help", "info": "Info ...",
            "homepage": "Corvana Homepage", "close": "Close",
            "list_caption": "File list", "about_caption": "Info about Corvana", "save_caption": "Save file list"},
@@ -82,9 +82,9 @@ class Monitor:
     def texts(self):
         return TEXTS[self.language]
 
-    def start(self, language="en"):
+    def start(self, language="en", env=None):
         self.language = language
-        self.proc = self.session.start(self.folder + "\\corvand.exe", env={"LC_ALL": LANGUAGES[language]})
+        self.proc = self.session.start(self.folder + "\\corvand.exe", env=dict(env or {}, LC_ALL=LANGUAGES[language]))
         self.hwnd = h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), 60, what="the monitor's window")[0]["hwnd"]
         h.wait_for(lambda: h.x_windows_named("^Wine System Tray$"), 20, what="the tray")
         time.sleep(1.5)  # the icon and the watchers

@@ -1,7 +1,6 @@
 """The tray icon of the real monitor, used as a user would: real X clicks on the icon in Wine's system tray,
 the icon's colour read from screenshots, the popup menu read while it is open."""
 import os
-import time
 import unittest
 
 import corvharness as h
@@ -16,6 +15,7 @@ WM_LBUTTONDBLCLK = 0x0203
 WM_RBUTTONUP = 0x0205
 WM_RBUTTONDBLCLK = 0x0206
 WM_MBUTTONDOWN = 0x0207
+WM_RBUTTONDOWN = 0x0204
 TRAY_CALLBACK = 1034
 MFT_RADIOCHECK = 0x200
 MFS_CHECKED = 0x8
@@ -83,6 +83,14 @@ class TrayTest(unittest.TestCase):
         self.click_icon(button=3)
         return h.wait_for(lambda: self.winmsg.menu(), 10, what="the popup menu")
 
+    def mode_marked(self):
+        """The mode the menu marks, from a real right click: the menu opens only once the monitor has
+        handled every click and posted message before it, so this also proves that nothing else came."""
+        items = self.open_menu()
+        marks = [MODES[item[0] - 101] for item in items if 101 <= item[0] <= 103 and item[2] & MFS_CHECKED]
+        self.close_menu()
+        return marks
+
     def close_menu(self):
         if self.winmsg.menu() is not None:
             h.key("Escape")
@@ -94,7 +102,7 @@ class TrayTest(unittest.TestCase):
             before = self.mode_shown()
             self.click_icon()
             h.wait_for(lambda: self.mode_shown() != before, 10, what="a new icon after a click")
-            time.sleep(0.5)  # a second step would show here
+            self.assertEqual(self.mode_marked(), [self.mode_shown()], "one step per click")
             shown.append(self.mode_shown())
         self.assertEqual(shown, ["stop", "record", "active"])
 
@@ -112,15 +120,20 @@ class TrayTest(unittest.TestCase):
     def test_button_up_double_click_and_other_mouse_messages_do_nothing(self):
         for message in (WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_MOUSEMOVE, WM_MBUTTONDOWN):
             self.assertTrue(self.winmsg.post(self.hwnd, TRAY_CALLBACK, 4749, message))
-        time.sleep(1.5)
-        self.assertEqual(self.mode_shown(), "active")
         self.assertIsNone(self.winmsg.menu(), "a menu opened without a right button press")
+        # A posted right button press is handled after them: its menu is the only one, in Active mode.
+        self.assertTrue(self.winmsg.post(self.hwnd, TRAY_CALLBACK, 4749, WM_RBUTTONDOWN))
+        items = h.wait_for(lambda: self.winmsg.menu(), 10, what="the probe's menu")
+        self.assertEqual([item[0] for item in items if item[2] & MFS_CHECKED], [101])
+        self.assertEqual(len([w for w in self.winmsg.find("#32768") if w["visible"]]), 1, "a second menu")
+        self.close_menu()
+        self.assertEqual(self.mode_shown(), "active")
 
     def test_real_double_click_steps_once(self):
         # Button down, up, then the double click and up: only the first press counts.
         self.click_icon(repeat=2)
         self.wait_shown("stop", "after a double click")
-        time.sleep(1.5)
+        self.assertEqual(self.mode_marked(), ["stop"])
         self.assertEqual(self.mode_shown(), "stop")
 
     def test_icon_comes_back_after_a_cancelled_session_end(self):
@@ -141,7 +154,9 @@ class TrayTest(unittest.TestCase):
         self.wait_shown("stop", "back after TaskbarCreated")
         # Announced again while the icon is there: still one icon, and it still follows the mode.
         self.assertTrue(self.winmsg.post(self.hwnd, "register:TaskbarCreated"))
-        time.sleep(1)
+        self.assertTrue(self.winmsg.post(self.hwnd, TRAY_CALLBACK, 4749, WM_RBUTTONDOWN))  # handled after it
+        h.wait_for(lambda: self.winmsg.menu(), 10, what="the probe's menu")
+        self.close_menu()
         self.assertIsNone(colour_name(h.tray_icon_colour(index=1)), "a second icon appeared")
         self.click_icon()
         self.wait_shown("record", "after a click")

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive_reader.h"
+#include "code_pages.h"
 #include "zip_fixture.h"
 
 using namespace fixture;
@@ -42,14 +43,12 @@ int update(const std::string& archive, std::vector<std::pair<std::string, std::s
   g_writer.size_limit = lim.size;
   g_writer.member_limit = lim.members;
   snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", archive.c_str());
-  HFILE f = _lopen(archive.c_str(), OF_READWRITE);
-  if (f == HFILE_ERROR) f = _lcreat(archive.c_str(), 0);
-  EXPECT_NE(f, HFILE_ERROR);
+  unique_hfile f(_lopen(archive.c_str(), OF_READWRITE));
+  if (!f) f.reset(_lcreat(archive.c_str(), 0));
+  EXPECT_TRUE(f.valid());
   const member_source src = {next_source, keep_source};
   int status = archive_update(g_writer, f, src);
-  if (f != HFILE_ERROR) {
-    EXPECT_EQ(_lclose(f), 0);
-  }
+  EXPECT_TRUE(f.reset());
   return status;
 }
 
@@ -131,10 +130,10 @@ TEST(ArchiveWriter, KeepsOldMembersReplacesByNameAndAddsNewOnesInReverse) {
   read_into(archive, r);
   ASSERT_EQ(r.status, 0);
   ASSERT_EQ(r.members.size(), 4u);
-  EXPECT_STREQ(r.members[0]->name, "C\\old1.txt");
-  EXPECT_STREQ(r.members[1]->name, "C\\desc.bin");
-  EXPECT_STREQ(r.members[2]->name, "C\\new2.txt");
-  EXPECT_STREQ(r.members[3]->name, "C\\DATA\\report.doc");
+  EXPECT_STREQ(r.members[0]->name, "C/old1.txt");
+  EXPECT_STREQ(r.members[1]->name, "C/desc.bin");
+  EXPECT_STREQ(r.members[2]->name, "C/new2.txt");
+  EXPECT_STREQ(r.members[3]->name, "C/DATA/report.doc");
   EXPECT_EQ(r.dir.comment_length, 11u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(r.dir.comment), 11), "day archive");
 
@@ -163,10 +162,77 @@ TEST(ArchiveWriter, KeepsOldMembersReplacesByNameAndAddsNewOnesInReverse) {
   EXPECT_LT(rep.compressed_size, report.size() / 4);
   // The new member's local header carries the final values, without a descriptor.
   size_t at = rep.local_header_offset;
-  EXPECT_EQ(get16(now, at + 6), 2);
-  EXPECT_EQ(get32(now, at + 14), rep.crc32);
-  EXPECT_EQ(get32(now, at + 18), rep.compressed_size);
-  EXPECT_EQ(std::string(now.begin() + at + 30, now.begin() + at + 30 + 17), "C/DATA/report.doc");
+  EXPECT_EQ(get16(now, at + local_field::flags), 2);
+  EXPECT_EQ(get32(now, at + local_field::crc), rep.crc32);
+  EXPECT_EQ(get32(now, at + local_field::compressed_size), rep.compressed_size);
+  EXPECT_EQ(std::string(now.begin() + at + local_field::name, now.begin() + at + local_field::name + 17),
+            "C/DATA/report.doc");
+}
+
+TEST(ArchiveWriter, KeptMembersKeepTheirNameBytesAndMatchWhateverTheSeparator) {
+  // Another writer's archive, with backslashes (and a mix) as separators.
+  std::vector<member> theirs(3);
+  theirs[0].name = "C\\Docs\\kept.txt";
+  theirs[0].data = text("kept, named with backslashes");
+  theirs[1].name = "C\\Old.txt";
+  theirs[1].data = text("replaced by a new copy");
+  theirs[2].name = "C/Mixed\\name.txt";
+  theirs[2].data = text("kept, named with both");
+  const std::string archive = drive_path("theirs.zip");
+  layout old_layout;
+  const bytes old = build(theirs, "", &old_layout);
+  ASSERT_TRUE(write_file(archive, old));
+  const bytes fresh = text("the new copy of old.txt");
+  ASSERT_EQ(update(archive, {{source("old.txt", fresh), "C\\OLD.TXT"}}), 0);
+
+  read_back r;
+  read_into(archive, r);
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.members.size(), 3u);
+  EXPECT_STREQ(r.members[0]->name, "C\\Docs\\kept.txt");
+  EXPECT_STREQ(r.members[1]->name, "C/Mixed\\name.txt");
+  EXPECT_STREQ(r.members[2]->name, "C/OLD.TXT");
+  const bytes now = read_file(archive);
+  const size_t kept[] = {0, 2};
+  for (size_t k = 0; k < 2; ++k) {
+    const member& m = theirs[kept[k]];
+    bytes was = slice(old, old_layout.local_at[kept[k]], old_layout.member_end[kept[k]]);
+    size_t at = r.members[k]->local_header_offset;
+    ASSERT_LE(at + was.size(), now.size());
+    EXPECT_EQ(slice(now, at, at + was.size()), was) << m.name;
+  }
+  // The central headers repeat each kept name exactly as the local header has it.
+  size_t central = get32(now, now.size() - end_field::end + end_field::directory_offset);
+  for (size_t k = 0; k < 2; ++k) {
+    const std::string& name = theirs[kept[k]].name;
+    ASSERT_EQ(get32(now, central), 0x02014B50u);
+    ASSERT_EQ(get16(now, central + central_field::name_length), name.size());
+    EXPECT_EQ(std::string(now.begin() + central + central_field::name,
+                          now.begin() + central + central_field::name + name.size()),
+              name);
+    central += central_field::name + name.size() + get16(now, central + central_field::extra_length) +
+               get16(now, central + central_field::comment_length);
+  }
+}
+
+TEST(ArchiveWriter, DoubleByteNamesKeepTheirSecondBytes) {
+  // Shift-JIS: U+8868 and U+30BD end in the byte of a backslash.
+  forced_code_pages sjis(932, 932);
+  member old;
+  old.name = "C/\x95\x5C/\x83\x5C.TXT";
+  old.data = text("replaced");
+  member other;
+  other.name = "C/\x83\x5C\x83\x5C";
+  other.data = text("kept");
+  const std::string archive = drive_path("sjis.zip");
+  ASSERT_TRUE(write_file(archive, build({old, other})));
+  ASSERT_EQ(update(archive, {{source("sjis.txt", text("new")), "C\\\x95\x5C\\\x83\x5C.txt"}}), 0);
+  read_back r;
+  read_into(archive, r);
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.members.size(), 2u);
+  EXPECT_STREQ(r.members[0]->name, "C/\x83\x5C\x83\x5C");
+  EXPECT_STREQ(r.members[1]->name, "C/\x95\x5C/\x83\x5C.txt");
 }
 
 TEST(ArchiveWriter, EmptyAndIncompressibleFilesAreStored) {
@@ -190,13 +256,13 @@ TEST(ArchiveWriter, EmptyAndIncompressibleFilesAreStored) {
   }
   const zip_entry& noise_member = *r.members[0];
   EXPECT_EQ(noise_member.compressed_size, random.size());
-  size_t data_at = noise_member.local_header_offset + 30 + noise_member.name_length;
+  size_t data_at = noise_member.local_header_offset + local_field::name + noise_member.name_length;
   EXPECT_EQ(slice(now, data_at, data_at + random.size()), random);
   const zip_entry& empty = *r.members[1];
   EXPECT_EQ(empty.compressed_size, 0u);
   EXPECT_EQ(empty.uncompressed_size, 0u);
   EXPECT_EQ(empty.crc32, 0u);
-  EXPECT_EQ(get16(now, empty.local_header_offset + 4), 10);
+  EXPECT_EQ(get16(now, empty.local_header_offset + local_field::version_needed), 10);
 }
 
 TEST(ArchiveWriter, FailuresLeaveTheArchiveAsItWas) {
@@ -263,7 +329,7 @@ TEST(ArchiveWriter, LeavesOutWhatWouldPassTheArchiveLimits) {
     read_into(archive, r);
     ASSERT_EQ(r.status, 0);
     ASSERT_EQ(r.members.size(), 4u);
-    EXPECT_STREQ(r.members[3]->name, "C\\b.bin");
+    EXPECT_STREQ(r.members[3]->name, "C/b.bin");
     EXPECT_LE(read_file(archive).size(), full_size - 1);
   }
 
@@ -295,7 +361,7 @@ TEST(ArchiveWriter, LeavesOutFilesOfFourGibibytesOrMore) {
   read_into(archive, r);
   ASSERT_EQ(r.status, 0);
   ASSERT_EQ(r.members.size(), 1u);
-  EXPECT_STREQ(r.members[0]->name, "C\\small.txt");
+  EXPECT_STREQ(r.members[0]->name, "C/small.txt");
   DeleteFileA(big.c_str());
 }
 

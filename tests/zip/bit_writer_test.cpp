@@ -13,7 +13,7 @@ class BitWriterTest : public ::testing::Test {
     path_ = testutil::t_path("bits.out");
     out_ = _lcreat(path_.c_str(), 0);
     ASSERT_NE(out_, HFILE_ERROR);
-    bits_start(out_);
+    bits_start(w_, out_);
   }
   void TearDown() override {
     if (out_ != HFILE_ERROR) _lclose(out_);
@@ -26,17 +26,18 @@ class BitWriterTest : public ::testing::Test {
   }
   std::string path_;
   HFILE out_ = HFILE_ERROR;
+  BitWriter& w_ = testutil::state().bits;
 };
 
 TEST_F(BitWriterTest, BitsGoOutLowestFirstAndAlignPadsWithZeros) {
-  bits_put(1, 1);
-  bits_put(2, 2);     // 1, 0 1 -> 101 read from bit 0
-  bits_put(0x1F, 5);  // fills the first byte: 11111 101 = 0xFD
-  bits_put(0xABCD, 16);
-  bits_put(0x5, 3);
-  bits_align();
+  bits_put(w_, 1, 1);
+  bits_put(w_, 2, 2);     // 1, 0 1 -> 101 read from bit 0
+  bits_put(w_, 0x1F, 5);  // fills the first byte: 11111 101 = 0xFD
+  bits_put(w_, 0xABCD, 16);
+  bits_put(w_, 0x5, 3);
+  bits_align(w_);
   EXPECT_EQ(contents(), (std::vector<uint8_t>{0xFD, 0xCD, 0xAB, 0x05}));
-  EXPECT_FALSE(deflate_write_failed());
+  EXPECT_FALSE(bits_write_failed(w_));
 }
 
 TEST_F(BitWriterTest, ManyBitsPassThroughTheBufferUnchanged) {
@@ -46,7 +47,7 @@ TEST_F(BitWriterTest, ManyBitsPassThroughTheBufferUnchanged) {
   int have = 0;
   for (uint32_t i = 0; i < 2000; i++) {
     uint32_t v = (i * 2654435761u) >> 19;  // 13 bits
-    bits_put(v, 13);
+    bits_put(w_, v, 13);
     acc |= static_cast<uint64_t>(v) << have;
     have += 13;
     while (have >= 8) {
@@ -56,18 +57,18 @@ TEST_F(BitWriterTest, ManyBitsPassThroughTheBufferUnchanged) {
     }
   }
   if (have > 0) expected.push_back(static_cast<uint8_t>(acc));
-  bits_align();
+  bits_align(w_);
   EXPECT_EQ(contents(), expected);
 }
 
 TEST_F(BitWriterTest, RawWritesAlignFirstAndStoredBlocksCarryTheirLength) {
   const uint8_t data[5] = {'h', 'e', 'l', 'l', 'o'};
-  bits_put(1, 3);
-  bits_write_raw(data, 5, true);
-  bits_put(0x3, 2);
-  bits_write_raw(data, 2, false);
+  bits_put(w_, 1, 3);
+  bits_write_raw(w_, data, 5, true);
+  bits_put(w_, 0x3, 2);
+  bits_write_raw(w_, data, 2, false);
   EXPECT_EQ(contents(), (std::vector<uint8_t>{0x01, 0x05, 0x00, 0xFA, 0xFF, 'h', 'e', 'l', 'l', 'o', 0x03, 'h', 'e'}));
-  EXPECT_FALSE(deflate_write_failed());
+  EXPECT_FALSE(bits_write_failed(w_));
 }
 
 TEST_F(BitWriterTest, FailedWritesAreReported) {
@@ -75,25 +76,25 @@ TEST_F(BitWriterTest, FailedWritesAreReported) {
   _lclose(out_);
   out_ = _lopen(path_.c_str(), OF_READ);
   ASSERT_NE(out_, HFILE_ERROR);
-  bits_start(out_);
-  bits_put(0x55, 8);
-  EXPECT_FALSE(deflate_write_failed()) << "still in the buffer";
-  bits_align();
-  EXPECT_TRUE(deflate_write_failed());
-  bits_start(out_);
-  EXPECT_FALSE(deflate_write_failed()) << "the mark is per member";
+  bits_start(w_, out_);
+  bits_put(w_, 0x55, 8);
+  EXPECT_FALSE(bits_write_failed(w_)) << "still in the buffer";
+  bits_align(w_);
+  EXPECT_TRUE(bits_write_failed(w_));
+  bits_start(w_, out_);
+  EXPECT_FALSE(bits_write_failed(w_)) << "the mark is per member";
   const uint8_t data[3] = {1, 2, 3};
-  bits_write_raw(data, 3, false);
-  EXPECT_TRUE(deflate_write_failed());
+  bits_write_raw(w_, data, 3, false);
+  EXPECT_TRUE(bits_write_failed(w_));
 }
 
 TEST_F(BitWriterTest, OutputAtItsStartCannotBePositioned) {
-  EXPECT_FALSE(bits_output_seekable());
+  EXPECT_FALSE(bits_output_seekable(w_));
   const char byte = 'x';
   _lwrite(out_, &byte, 1);
-  EXPECT_TRUE(bits_output_seekable());
+  EXPECT_TRUE(bits_output_seekable(w_));
   EXPECT_EQ(_llseek(out_, 0, FILE_CURRENT), 1) << "the probe leaves the position where it was";
-  EXPECT_FALSE(deflate_write_failed());
+  EXPECT_FALSE(bits_write_failed(w_));
 }
 
 TEST(BitReverse, ReversesTheLowBits) {

@@ -186,6 +186,27 @@ class CompressE2E(unittest.TestCase):
         with open(archive, "rb") as f:
             self.assertIn(data[:data.index(b"PK\x01\x02")], f.read())
 
+    def test_an_archive_with_backslash_names_stays_readable_after_an_update(self):
+        old_members = [
+            zipbytes.Member("C\\Docs\\kept.txt", b"named with backslashes by another program"),
+            zipbytes.Member("C\\Docs\\replaced.txt", b"to be replaced"),
+            zipbytes.Member("C/Mixed\\both.txt", b"named with both separators", descriptor=True),
+        ]
+        data, lay = zipbytes.build(old_members)
+        archive = self.put("BK/" + archive_name(GERMAN), data, time.time())
+        new = b"the newer copy " * 40
+        self.put("BK/C/DOCS/REPLACED.TXT", new, self.old)
+        [result] = self.compress("B:\\BK")
+        self.assertEqual(result, 2)
+        expected = {m.name: (m.data, None) for m in old_members if "replaced" not in m.name}
+        expected["C/DOCS/REPLACED.TXT"] = (new, self.old)
+        self.check_archive(archive, expected)
+        with open(archive, "rb") as f:
+            now = f.read()
+        for i in (0, 2):
+            end = lay.local_at[i + 1] if i + 1 < len(lay.local_at) else lay.directory_at
+            self.assertIn(data[lay.local_at[i]:end], now, old_members[i].name)
+
     def test_a_full_disk_leaves_the_archive_and_every_copy(self):
         mount_dir = os.path.join(h.test_root(), "small-disk-%s" % self.prefix.group)
         os.makedirs(mount_dir, exist_ok=True)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "archive_reader.h"
 #include "sweep.h"
@@ -140,8 +141,33 @@ TEST_F(Compress, ArchivesOldCopiesThenDeletesThemAndAddsOnALaterCall) {
   read_members(names, status);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(names.size(), 3u);
-  EXPECT_EQ(names.back(), "C\\DATA\\REPORT.DOC");
+  EXPECT_EQ(names.back(), "C/DATA/REPORT.DOC");
   EXPECT_FALSE(exists("T:\\BACKUP\\C"));
+}
+
+TEST_F(Compress, TheUsersOwnFilesBesideTheDriveFoldersStayUntouched) {
+  const char* kMine[] = {
+      "T:\\BACKUP\\Documents\\letter.doc", "T:\\BACKUP\\Documents\\Old\\1999.doc",
+      "T:\\BACKUP\\CD\\track01.txt",       "T:\\BACKUP\\2\\two.txt",
+      "T:\\BACKUP\\C.old\\x.txt",          "T:\\BACKUP\\notes.txt",
+  };
+  for (const char* path : kMine) copy(path, std::string("mine: ") + path);
+  CreateDirectoryA("T:\\BACKUP\\Empty", nullptr);
+  copy("T:\\BACKUP\\C\\Data\\copy.txt", "a backup copy");
+  EXPECT_EQ(call(), 2);  // C and C\Data
+  EXPECT_FALSE(exists("T:\\BACKUP\\C"));
+  for (const char* path : kMine) {
+    EXPECT_EQ(read_file(path), text(std::string("mine: ") + path)) << path;
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    ASSERT_TRUE(GetFileAttributesExA(path, GetFileExInfoStandard, &a)) << path;
+    EXPECT_EQ(ticks_of(a.ftLastWriteTime), old_) << path;
+  }
+  EXPECT_TRUE(exists("T:\\BACKUP\\Empty"));
+  std::vector<std::string> names;
+  int status = -1;
+  read_members(names, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(names, std::vector<std::string>{"C/Data/copy.txt"});
 }
 
 TEST_F(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
@@ -190,6 +216,64 @@ TEST_F(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
   EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
 }
 
+TEST_F(Compress, LeftoversOfAnEarlierDayGoAndNothingElse) {
+  // Noon (local time) of a day before today, as a file time, and that day's archive path.
+  auto day = [&](int days_ago, uint64_t& utc_ticks) {
+    SYSTEMTIME local;
+    GetLocalTime(&local);
+    local.wHour = 12;
+    local.wMinute = local.wSecond = local.wMilliseconds = 0;
+    FILETIME local_ft, utc;
+    EXPECT_TRUE(SystemTimeToFileTime(&local, &local_ft));
+    local_ft = filetime_of(ticks_of(local_ft) - days_ago * kTicksPerDay);
+    EXPECT_TRUE(LocalFileTimeToFileTime(&local_ft, &utc));
+    utc_ticks = ticks_of(utc);
+    SYSTEMTIME then;
+    FileTimeToSystemTime(&local_ft, &then);
+    char path[260];
+    EXPECT_TRUE(archive_path_of_day(kRoot, then, path, sizeof path));
+    return std::string(path);
+  };
+  auto temp_of = [](std::string archive) {
+    archive.back() = '$';
+    return archive;
+  };
+  uint64_t yesterday = 0, earlier = 0, today = 0;
+  const std::string yesterdays = day(1, yesterday);
+  const std::string earliers = day(4, earlier);
+  day(0, today);
+  struct file {
+    std::string path;
+    std::string content;
+    uint64_t written;
+    bool removed;
+  };
+  // Each round: the files are made, one call runs, and each is gone or still there.
+  const std::vector<file> rounds[] = {
+      {
+          {temp_of(yesterdays), "half an archive", yesterday, true},
+          {yesterdays, "", yesterday, true},
+          {temp_of(earliers), "", earlier + kTicksPerDay, true},  // an update that ran past midnight
+          {earliers, "PK a real archive", earlier, false},
+          {"T:\\BACKUP\\notes.zi$", "", yesterday, false},
+          {temp_of(earliers) + ".bak", "", earlier, false},
+      },
+      {
+          {temp_of(yesterdays), "", earlier, false},  // written days before the day it is named after
+          {yesterdays, "", earlier, false},
+          {temp_of(archive_), "", today, false},
+      },
+  };
+  for (const std::vector<file>& round : rounds) {
+    for (const file& f : round) {
+      ASSERT_TRUE(write_file(f.path, text(f.content))) << f.path;
+      ASSERT_TRUE(set_write_time(f.path, filetime_of(f.written))) << f.path;
+    }
+    call();
+    for (const file& f : round) EXPECT_EQ(f.removed, !exists(f.path)) << f.path;
+  }
+}
+
 TEST_F(Compress, AnArchiveThatCannotBeReplacedFailsTheCall) {
   copy("T:\\BACKUP\\C\\a.txt", "a");
   member m;
@@ -227,7 +311,7 @@ TEST_F(Compress, CopiesTooLargeToDescribeAreKept) {
   int status = -1;
   read_members(names, status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(names, std::vector<std::string>{"C\\small.txt"});
+  EXPECT_EQ(names, std::vector<std::string>{"C/small.txt"});
   DeleteFileA(big);
 }
 

@@ -40,8 +40,8 @@ class BlockCoderTest : public ::testing::Test {
     ASSERT_NE(out_, HFILE_ERROR);
     char placeholder[testutil::kPlaceholderBytes] = {};
     _lwrite(out_, placeholder, sizeof placeholder);
-    bits_start(out_);
-    coder_setup(&method_);
+    bits_start(w_, out_);
+    coder_setup(c_, &method_);
   }
   void TearDown() override {
     if (out_ != HFILE_ERROR) _lclose(out_);
@@ -54,17 +54,19 @@ class BlockCoderTest : public ::testing::Test {
     return std::vector<uint8_t>(all.begin() + testutil::kPlaceholderBytes, all.end());
   }
   void literals(const std::vector<uint8_t>& bytes) {
-    for (uint8_t b : bytes) symbol_tally(0, b, 1);
+    for (uint8_t b : bytes) symbol_tally(c_, 0, b, 1);
   }
 
   std::string path_;
   HFILE out_ = HFILE_ERROR;
   uint16_t method_ = 8;
+  BitWriter& w_ = testutil::state().bits;
+  BlockCoder& c_ = testutil::state().coder;
 };
 
 TEST_F(BlockCoderTest, FixedBlockOfOneLiteralHasTheRfcBits) {
-  symbol_tally(0, 'a', 1);
-  EXPECT_EQ(block_flush(nullptr, 1, true), 3u);
+  symbol_tally(c_, 0, 'a', 1);
+  EXPECT_EQ(block_write(c_, w_, nullptr, 1, true), 3u);
   // Last-block bit, type 1, 'a' as 0x30 + 97 in 8 bits, end of block as 7 zero bits, padding.
   EXPECT_EQ(finish(), (std::vector<uint8_t>{0x4B, 0x04, 0x00}));
   EXPECT_EQ(method_, 8);
@@ -73,8 +75,8 @@ TEST_F(BlockCoderTest, FixedBlockOfOneLiteralHasTheRfcBits) {
 TEST_F(BlockCoderTest, StoredBlockLayout) {
   std::vector<uint8_t> data = testutil::random_bytes(100, 5);
   literals(data);
-  EXPECT_EQ(block_flush(data.data(), 100, false), 105u);
-  EXPECT_EQ(block_flush(nullptr, 0, true), 107u);
+  EXPECT_EQ(block_write(c_, w_, data.data(), 100, false), 105u);
+  EXPECT_EQ(block_write(c_, w_, nullptr, 0, true), 107u);
   std::vector<uint8_t> expected = {0x00, 100, 0x00, 0x9B, 0xFF};
   expected.insert(expected.end(), data.begin(), data.end());
   expected.push_back(0x03);  // an empty last block with the fixed code: 1, 01, then seven 0 bits
@@ -86,7 +88,7 @@ TEST_F(BlockCoderTest, StoredBlockLayout) {
 TEST_F(BlockCoderTest, WholeMemberStoredWhenNothingWasWrittenYet) {
   std::vector<uint8_t> data = testutil::random_bytes(100, 6);
   literals(data);
-  EXPECT_EQ(block_flush(data.data(), 100, true), 100u);
+  EXPECT_EQ(block_write(c_, w_, data.data(), 100, true), 100u);
   EXPECT_EQ(finish(), data);
   EXPECT_EQ(method_, 0);
 }
@@ -95,25 +97,25 @@ TEST_F(BlockCoderTest, WholeMemberStoreNeedsAnOutputThatCanBePositioned) {
   // At the start of the file the output cannot move back one byte: a stored block instead.
   _lclose(out_);
   out_ = _lcreat(path_.c_str(), 0);
-  bits_start(out_);
-  coder_setup(&method_);
+  bits_start(w_, out_);
+  coder_setup(c_, &method_);
   std::vector<uint8_t> data = testutil::random_bytes(100, 6);
   literals(data);
-  EXPECT_EQ(block_flush(data.data(), 100, true), 105u);
+  EXPECT_EQ(block_write(c_, w_, data.data(), 100, true), 105u);
   _lclose(out_);
   out_ = HFILE_ERROR;
   std::vector<uint8_t> all = testutil::read_file(path_);
   ASSERT_EQ(all.size(), 105u);
   EXPECT_EQ(all[0], 0x01) << "stored block, last";
   EXPECT_EQ(method_, 8);
-  EXPECT_FALSE(deflate_write_failed());
+  EXPECT_FALSE(bits_write_failed(w_));
 }
 
 TEST_F(BlockCoderTest, DynamicBlockHeaderHasTheHandComputedBits) {
   // 'a' x100, 'b' x50: lengths a 1, b 2, end of block 2; the distance tree gets symbols 0 and 1 forced.
-  for (int i = 0; i < 100; i++) symbol_tally(0, 'a', 1);
-  for (int i = 0; i < 50; i++) symbol_tally(0, 'b', 1);
-  EXPECT_EQ(block_flush(nullptr, 150, true), 39u);
+  for (int i = 0; i < 100; i++) symbol_tally(c_, 0, 'a', 1);
+  for (int i = 0; i < 50; i++) symbol_tally(c_, 0, 'b', 1);
+  EXPECT_EQ(block_write(c_, w_, nullptr, 150, true), 39u);
 
   Bits e;
   e.put(1, 1);   // last block
@@ -150,16 +152,16 @@ TEST_F(BlockCoderTest, FixedCodeWinsATie) {
   std::vector<uint8_t> text = testutil::text_bytes(4000, 3);
   bool found = false;
   for (size_t n = 1; n < text.size() && !found; n++) {
-    coder_setup(&method_);
+    coder_setup(c_, &method_);
     literals(std::vector<uint8_t>(text.begin(), text.begin() + static_cast<long>(n)));
-    bits_start(out_);
+    bits_start(w_, out_);
     _llseek(out_, testutil::kPlaceholderBytes, FILE_BEGIN);
-    block_flush(nullptr, static_cast<uint32_t>(n), true);
-    if (block_coder.last_dyn_bytes == block_coder.last_fixed_bytes) {
+    block_write(c_, w_, nullptr, static_cast<uint32_t>(n), true);
+    if (c_.last_dyn_bytes == c_.last_fixed_bytes) {
       found = true;
       SCOPED_TRACE("literals: " + std::to_string(n));
       std::vector<uint8_t> data = finish();
-      data.resize(block_coder.last_fixed_bytes);
+      data.resize(c_.last_fixed_bytes);
       inspect::Stream s = inspect::inflate(data);
       ASSERT_TRUE(s.ok) << s.error;
       ASSERT_EQ(s.blocks.size(), 1u);
@@ -187,19 +189,19 @@ TEST_F(BlockCoderTest, BlockFormFollowsTheSizes) {
     out_ = _lcreat(path_.c_str(), 0);
     char placeholder[testutil::kPlaceholderBytes] = {};
     _lwrite(out_, placeholder, sizeof placeholder);
-    bits_start(out_);
-    coder_setup(&method_);
-    symbol_tally(0, 0, 1);  // one literal first, flushed on its own, so that the test block is not whole
-    block_flush(nullptr, 1, false);
+    bits_start(w_, out_);
+    coder_setup(c_, &method_);
+    symbol_tally(c_, 0, 0, 1);  // one literal first, flushed on its own, so that the test block is not whole
+    block_write(c_, w_, nullptr, 1, false);
     literals(c.bytes);
     uint32_t n = static_cast<uint32_t>(c.bytes.size());
-    block_flush(c.bytes.data(), n, true);
-    uint64_t chosen = std::min(block_coder.last_dyn_bytes, block_coder.last_fixed_bytes);
+    block_write(c_, w_, c.bytes.data(), n, true);
+    uint64_t chosen = std::min(c_.last_dyn_bytes, c_.last_fixed_bytes);
     std::vector<uint8_t> data = finish();
     inspect::Stream s = inspect::inflate(data);
     ASSERT_TRUE(s.ok) << s.error;
     ASSERT_EQ(s.blocks.size(), 2u);
-    int expected = n + 4 <= chosen ? 0 : block_coder.last_fixed_bytes <= block_coder.last_dyn_bytes ? 1 : 2;
+    int expected = n + 4 <= chosen ? 0 : c_.last_fixed_bytes <= c_.last_dyn_bytes ? 1 : 2;
     EXPECT_EQ(s.blocks[1].type, expected);
     std::vector<uint8_t> want = c.bytes;
     want.insert(want.begin(), uint8_t{0});
@@ -209,17 +211,17 @@ TEST_F(BlockCoderTest, BlockFormFollowsTheSizes) {
 
 TEST_F(BlockCoderTest, BlockEndsAfter32767Symbols) {
   for (uint32_t i = 1; i < kSymBufEntries - 1; i++) {
-    ASSERT_FALSE(symbol_tally(0, i & 0xFF, i)) << "symbol " << i;
+    ASSERT_FALSE(symbol_tally(c_, 0, i & 0xFF, i)) << "symbol " << i;
   }
-  EXPECT_TRUE(symbol_tally(0, 1, kSymBufEntries - 1));
+  EXPECT_TRUE(symbol_tally(c_, 0, 1, kSymBufEntries - 1));
 }
 
 TEST_F(BlockCoderTest, MatchesCountTowardsTheSymbolLimit) {
   for (uint32_t i = 1; i < kSymBufEntries - 1; i++) {
     // distance 1, length 3: the estimate is tiny but matches are more than half of the symbols
-    ASSERT_FALSE(symbol_tally(1, 0, 3 * i)) << "symbol " << i;
+    ASSERT_FALSE(symbol_tally(c_, 1, 0, 3 * i)) << "symbol " << i;
   }
-  EXPECT_TRUE(symbol_tally(1, 0, 3 * (kSymBufEntries - 1)));
+  EXPECT_TRUE(symbol_tally(c_, 1, 0, 3 * (kSymBufEntries - 1)));
 }
 
 TEST_F(BlockCoderTest, EarlyEndAtMultiplesOf4096) {
@@ -236,11 +238,11 @@ TEST_F(BlockCoderTest, EarlyEndAtMultiplesOf4096) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    coder_setup(&method_);
+    coder_setup(c_, &method_);
     bool ended_early = false;
     for (uint32_t i = 1; i <= 4096; i++) {
       bool is_match = c.match_every_other && (i % 2 == 0);
-      bool flush = symbol_tally(is_match ? 1 : 0, 'q', c.input_per_symbol * i);
+      bool flush = symbol_tally(c_, is_match ? 1 : 0, 'q', c.input_per_symbol * i);
       if (i < 4096) {
         ASSERT_FALSE(flush) << "symbol " << i;
       } else {
@@ -255,9 +257,9 @@ TEST_F(BlockCoderTest, EarlyEndCountsDistanceExtraBits) {
   // 4096 symbols, 2047 of them matches at distance 32768 (code 29: 5 + 13 bits each): the estimate
   // is (8 * 4096 + 2047 * 18) / 8 = 8701 bytes, so 17402 input bytes do not end it and 17404 do.
   for (int64_t input : {int64_t{17402}, int64_t{17404}}) {
-    coder_setup(&method_);
+    coder_setup(c_, &method_);
     bool flush = false;
-    for (uint32_t i = 1; i <= 4096; i++) flush = symbol_tally(i % 2 == 0 && i < 4096 ? 32768 : 0, 0, input);
+    for (uint32_t i = 1; i <= 4096; i++) flush = symbol_tally(c_, i % 2 == 0 && i < 4096 ? 32768 : 0, 0, input);
     EXPECT_EQ(flush, input == 17404) << "input " << input;
   }
 }

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "deflate_blocks.h"
 #include "deflate_inspect.h"
 #include "deflate_test_util.h"
 
 namespace {
+
+// The match finder whose window the tests lay out.
+MatchFinder& finder() { return testutil::state().finder; }
 
 using testutil::Encoded;
 
@@ -211,6 +216,41 @@ TEST(DeflateMember, SameInputGivesTheSameBytesAfterOtherMembers) {
   EXPECT_EQ(first.data, again.data);
 }
 
+TEST(DeflateMember, ThreadsWithStatesOfTheirOwnGiveTheBytesOfOneThread) {
+  // Each thread encodes every input, starting at a different one, so that members of different
+  // kinds run side by side; each result must be the one-thread result byte for byte.
+  const std::vector<std::vector<uint8_t>> inputs = {testutil::text_bytes(200000, 61), binary_like(150000, 62),
+                                                    testutil::random_bytes(90000, 63),
+                                                    std::vector<uint8_t>(70000, 'r')};
+  std::vector<Encoded> alone;
+  for (const auto& input : inputs) alone.push_back(testutil::encode(input));
+  constexpr int kThreads = 4;
+  std::vector<std::vector<Encoded>> seen(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; t++) {
+    threads.emplace_back([&, t] {
+      deflate_state* state = deflate_state_create();
+      for (size_t k = 0; k < inputs.size(); k++) {
+        size_t i = (k + static_cast<size_t>(t)) % inputs.size();
+        Encoded e = testutil::encode(inputs[i], "thread" + std::to_string(t), state);
+        seen[t].push_back(e);
+      }
+      deflate_state_free(state);
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; t++) {
+    ASSERT_EQ(seen[t].size(), inputs.size());
+    for (size_t k = 0; k < inputs.size(); k++) {
+      size_t i = (k + static_cast<size_t>(t)) % inputs.size();
+      SCOPED_TRACE("thread " + std::to_string(t) + ", input " + std::to_string(i));
+      EXPECT_EQ(seen[t][k].method, alone[i].method);
+      EXPECT_EQ(seen[t][k].crc, alone[i].crc);
+      EXPECT_TRUE(seen[t][k].data == alone[i].data);
+    }
+  }
+}
+
 TEST(DeflateMember, BlockEndsAt32767SymbolsAndEarlyAtMultiplesOf4096) {
   // Random bytes of 64 values: nearly all literals, coded smaller than stored but not 2:1.
   std::vector<uint8_t> literals = testutil::random_bytes(50000, 51);
@@ -289,13 +329,9 @@ TEST(DeflateMember, FailedWritesOfMemberDataAreReported) {
     HFILE out = _lopen(out_path.c_str(), OF_READ);
     _llseek(out, 0, FILE_END);
     uint16_t method = 8, flags = 0;
-    input_begin(src);
-    bits_start(out);
-    coder_setup(&method);
-    match_setup(9, &flags);
-    deflate_member();
-    EXPECT_TRUE(deflate_write_failed());
-    EXPECT_FALSE(input_read_failed());
+    const deflate_result r = deflate_encode(src, out, kDeflateLevel, &method, &flags);
+    EXPECT_TRUE(r.write_failed);
+    EXPECT_FALSE(r.read_failed);
     EXPECT_EQ(method, c.method);
     _lclose(src);
     _lclose(out);
@@ -310,30 +346,30 @@ class MatchSearchTest : public ::testing::Test {
   // Puts bytes into the window and inserts positions 0..scan-1 into the chains, as the encoder
   // would have; then looks for a match at scan.
   uint32_t search_at(const std::vector<uint8_t>& bytes, uint32_t scan, uint32_t last_len) {
-    MatchFinder& m = match_finder;
+    MatchFinder& m = finder();
     std::memset(m.hash_heads, 0, sizeof m.hash_heads);
     std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
     std::memset(m.window_buf, 0, sizeof m.window_buf);
     std::memcpy(m.window_buf, bytes.data(), bytes.size());
-    m.chain_cut_len = 32;
-    m.lazy_limit = 258;
-    m.enough_len = 258;
-    m.chain_limit = 4096;
+    m.chain_cut_len = kLevel9.chain_cut_len;
+    m.lazy_limit = kLevel9.lazy_limit;
+    m.enough_len = kLevel9.enough_len;
+    m.chain_limit = kLevel9.chain_limit;
     m.run_hash = 0;
     m.run_hash = ((m.run_hash << 5) ^ bytes[0]) & 0x7FFF;
     m.run_hash = ((m.run_hash << 5) ^ bytes[1]) & 0x7FFF;
-    for (uint32_t p = 0; p < scan; p++) hash_insert(p);
-    uint32_t head = hash_insert(scan);
+    for (uint32_t p = 0; p < scan; p++) hash_insert(m, p);
+    uint32_t head = hash_insert(m, scan);
     m.scan_pos = scan;
     m.last_len = last_len;
     m.found_pos = 0;
-    return head == 0 ? 0 : match_search(head);
+    return head == 0 ? 0 : match_search(m, head);
   }
 };
 
 // The plain walk along the three-byte chain, byte by byte: what match_search must agree with.
 uint32_t reference_search(uint32_t candidate, uint32_t last_len, uint32_t& found_pos) {
-  const MatchFinder& m = match_finder;
+  const MatchFinder& m = finder();
   uint32_t chain = last_len >= 32 ? 1024 : 4096;
   uint32_t best = last_len;
   uint32_t limit = m.scan_pos > 32506 ? m.scan_pos - 32506 : 0;
@@ -379,27 +415,27 @@ TEST_F(MatchSearchTest, AgreesWithThePlainChainWalk) {
                            for (uint8_t& x : b) x &= 3;
                            return b;
                          }()}};
-  MatchFinder& m = match_finder;
+  MatchFinder& m = finder();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::memset(m.hash_heads, 0, sizeof m.hash_heads);
     std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
     std::memset(m.window_buf, 0, sizeof m.window_buf);
     std::memcpy(m.window_buf, c.bytes.data(), c.bytes.size());
-    m.chain_cut_len = 32;
-    m.enough_len = 258;
-    m.chain_limit = 4096;
+    m.chain_cut_len = kLevel9.chain_cut_len;
+    m.enough_len = kLevel9.enough_len;
+    m.chain_limit = kLevel9.chain_limit;
     m.run_hash = ((static_cast<uint32_t>(c.bytes[0]) << 5) ^ c.bytes[1]) & 0x7FFF;
     int mismatches = 0;
     for (uint32_t p = 0; p + 300 < c.bytes.size() && mismatches < 5; p++) {
-      uint32_t head = hash_insert(p);
+      uint32_t head = hash_insert(m, p);
       if (head == 0) continue;
       m.scan_pos = p;
       for (uint32_t last_len : {2u, 3u, 6u, 13u, 32u, 100u}) {
         if (last_len != 2 && p % 7 != 0) continue;
         m.last_len = last_len;
         m.found_pos = 1;
-        uint32_t len = match_search(head);
+        uint32_t len = match_search(m, head);
         uint32_t want_pos = 1;
         uint32_t want = reference_search(head, last_len, want_pos);
         if (len != want || m.found_pos != want_pos) {
@@ -432,9 +468,9 @@ TEST_F(MatchSearchTest, BudgetEndsInsideARun) {
     bytes.insert(bytes.end(), 150, 0);
     bytes.push_back('Y');
     EXPECT_EQ(search_at(bytes, scan, c.last_len), c.len);
-    EXPECT_EQ(match_finder.found_pos, c.pos);
+    EXPECT_EQ(finder().found_pos, c.pos);
     uint32_t want_pos = 0;
-    EXPECT_EQ(reference_search(match_finder.hash_links[scan & 0x7FFF], c.last_len, want_pos), c.len);
+    EXPECT_EQ(reference_search(finder().hash_links[scan & 0x7FFF], c.last_len, want_pos), c.len);
     EXPECT_EQ(want_pos, c.pos);
   }
 }
@@ -463,7 +499,7 @@ TEST_F(MatchSearchTest, ChainBudgetIs4096Or1024AfterAMatchOf32) {
     uint32_t len = search_at(bytes, scan, c.last_len);
     if (c.finds_target) {
       EXPECT_EQ(len, 43u);
-      EXPECT_EQ(match_finder.found_pos, 1u);
+      EXPECT_EQ(finder().found_pos, 1u);
     } else {
       EXPECT_EQ(len, c.last_len > 3 ? c.last_len : 3u);
     }
@@ -474,21 +510,21 @@ TEST_F(MatchSearchTest, NearestWinsOnEqualLengthAndLengthStopsAt258) {
   std::vector<uint8_t> bytes = concat({bytes_of("#abcdX"), bytes_of("abcdY"), bytes_of("abcdZ")});
   uint32_t len = search_at(bytes, 11, 2);
   EXPECT_EQ(len, 4u);
-  EXPECT_EQ(match_finder.found_pos, 6u) << "the nearer of two matches of 4";
+  EXPECT_EQ(finder().found_pos, 6u) << "the nearer of two matches of 4";
 
   std::vector<uint8_t> run(1000, 'q');
   len = search_at(run, 500, 2);
   EXPECT_EQ(len, 258u);
-  EXPECT_EQ(match_finder.found_pos, 499u);
+  EXPECT_EQ(finder().found_pos, 499u);
 }
 
 TEST_F(MatchSearchTest, OnlyMatchesLongerThanTheLastLengthCount) {
   std::vector<uint8_t> bytes = concat({bytes_of("#abcdefX"), bytes_of("abcdefgY")});
   // A match of 6 exists; with last_len 6 nothing longer is found and the result stays 6.
   EXPECT_EQ(search_at(bytes, 8, 6), 6u);
-  EXPECT_EQ(match_finder.found_pos, 0u) << "found_pos untouched";
+  EXPECT_EQ(finder().found_pos, 0u) << "found_pos untouched";
   EXPECT_EQ(search_at(bytes, 8, 5), 6u);
-  EXPECT_EQ(match_finder.found_pos, 1u);
+  EXPECT_EQ(finder().found_pos, 1u);
 }
 
 TEST_F(MatchSearchTest, CandidatesAtOrBelowTheLowerLimitAreNotExamined) {
@@ -507,7 +543,7 @@ TEST_F(MatchSearchTest, CandidatesAtOrBelowTheLowerLimitAreNotExamined) {
     std::memcpy(&bytes[scan - 100], "klmX", 4);
     std::memcpy(&bytes[scan], "klmnB", 5);
     EXPECT_EQ(search_at(bytes, scan, 2), c.len);
-    EXPECT_EQ(match_finder.found_pos, c.len == 4 ? scan - c.far_distance : scan - 100);
+    EXPECT_EQ(finder().found_pos, c.len == 4 ? scan - c.far_distance : scan - 100);
   }
 }
 

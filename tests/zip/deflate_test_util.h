@@ -10,9 +10,15 @@
 #include <vector>
 
 #include "deflate.h"
-#include "input_reader.h"
+#include "deflate_state.h"
 
 namespace testutil {
+
+// The encoder state that the tests drive piece by piece.
+inline deflate_state& state() {
+  static deflate_state* s = deflate_state_create();
+  return *s;
+}
 
 inline std::string t_path(const std::string& name) { return "T:\\" + name; }
 
@@ -39,7 +45,7 @@ struct Encoded {
   std::vector<uint8_t> data;  // the member data, without the placeholder in front
   uint16_t method = 8;
   uint16_t flags = 0;
-  uint64_t reported = 0;  // what deflate_member returned
+  uint64_t reported = 0;  // the member data bytes deflate_encode reported
   uint32_t crc = 0;
   uint64_t bytes_read = 0;
   bool write_failed = false;
@@ -50,7 +56,9 @@ struct Encoded {
 // store needs an output that can be positioned one byte back.
 constexpr size_t kPlaceholderBytes = 30;
 
-inline Encoded encode(const std::vector<uint8_t>& input, const std::string& name = "member") {
+// With state, the member is encoded with that state; else with the library's own.
+inline Encoded encode(const std::vector<uint8_t>& input, const std::string& name = "member",
+                      deflate_state* state = nullptr) {
   Encoded e;
   std::string in_path = t_path(name + ".in"), out_path = t_path(name + ".out");
   if (!write_file(in_path, input)) return e;
@@ -58,15 +66,13 @@ inline Encoded encode(const std::vector<uint8_t>& input, const std::string& name
   HFILE out = _lcreat(out_path.c_str(), 0);
   char placeholder[kPlaceholderBytes] = {};
   _lwrite(out, placeholder, kPlaceholderBytes);
-  input_begin(src);
-  bits_start(out);
-  coder_setup(&e.method);
-  match_setup(9, &e.flags);
-  e.reported = deflate_member();
-  e.write_failed = deflate_write_failed();
-  e.read_failed = input_read_failed();
-  e.crc = input_crc32();
-  e.bytes_read = input_byte_count();
+  const deflate_result r = state ? deflate_encode(*state, src, out, kDeflateLevel, &e.method, &e.flags)
+                                 : deflate_encode(src, out, kDeflateLevel, &e.method, &e.flags);
+  e.reported = r.data_bytes;
+  e.write_failed = r.write_failed;
+  e.read_failed = r.read_failed;
+  e.crc = r.crc32;
+  e.bytes_read = r.bytes_read;
   _lclose(src);
   _lclose(out);
   std::vector<uint8_t> all = read_file(out_path);

@@ -72,7 +72,8 @@ BuiltTree build(const std::vector<uint16_t>& freqs, int elems, int max_length) {
   t.nodes.assign(static_cast<size_t>(2 * elems + 1), TreeNode{0, 0});
   for (size_t i = 0; i < freqs.size(); i++) t.nodes[i].fc = freqs[i];
   t.desc = {t.nodes.data(), nullptr, kExtraLenCodeBits, elems, elems, max_length, 0};
-  tree_build(t.desc, t.bits);
+  TreeScratch scratch;
+  tree_build(scratch, t.desc, t.bits);
   return t;
 }
 

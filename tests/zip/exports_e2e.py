@@ -1,5 +1,5 @@
-"""The export table of zip.dll, 64-bit and 32-bit: compress at ordinal 2 under its plain name, taking its
-one argument callee-cleaned on 32-bit, and imports of Windows system DLLs only."""
+"""The export table of zip.dll, 64-bit and 32-bit: compress at ordinal 2 and the member exports at 3 and 4
+under their plain names, their arguments callee-cleaned on 32-bit, and imports of Windows system DLLs only."""
 
 import os
 import re
@@ -8,6 +8,8 @@ import unittest
 
 import corvharness as h
 
+EXPORTS = {"compress": 2, "zip_list_members": 3, "zip_extract_member": 4}
+ARGUMENT_BYTES = {"compress": 4, "zip_list_members": 12, "zip_extract_member": 12}
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "msvcrt.dll", "advapi32.dll", "ntdll.dll"}
 
 
@@ -29,8 +31,8 @@ def imports(dump):
     return sorted(n.lower() for n in re.findall(r"DLL Name: (\S+)", dump))
 
 
-def export_rva(dump):
-    m = re.search(r"Export Address Table -- Ordinal Base \d+\s*\n\s*\[\s*0\] \+base\[\s*\d+\] ([0-9a-f]+) Export RVA", dump)
+def export_rva(dump, ordinal):
+    m = re.search(r"\+base\[\s*%d\] ([0-9a-f]+) Export RVA" % ordinal, dump)
     return int(m.group(1), 16)
 
 
@@ -38,7 +40,7 @@ class Exports(unittest.TestCase):
     def check(self, tool, dll):
         self.assertTrue(os.path.exists(dll), dll)
         dump = objdump(tool, dll)
-        self.assertEqual(exports(dump), {"compress": 2})
+        self.assertEqual(exports(dump), EXPORTS)
         dlls = imports(dump)
         self.assertTrue(dlls, "no imports found")
         self.assertTrue(set(dlls) <= SYSTEM_DLLS, "imports beyond the system: %s" % dlls)
@@ -53,16 +55,18 @@ class Exports(unittest.TestCase):
             self.skipTest("CORVANA_I686_BIN is not set: no 32-bit build to check (tools/test sets it)")
         dll = os.path.join(folder, "zip.dll")
         dump = self.check("i686-w64-mingw32-objdump", dll)
-        # The callee removes the 4-byte argument: the export's code returns with "ret $0x4".
+        # The callee removes its arguments: each export's code returns with "ret $N".
         image_base = int(re.search(r"ImageBase\s+([0-9a-f]+)", dump).group(1), 16)
-        start = image_base + export_rva(dump)
-        code = subprocess.run(["i686-w64-mingw32-objdump", "-d", "--start-address=%#x" % start,
-                               "--stop-address=%#x" % (start + 64), dll], stdout=subprocess.PIPE, check=True,
-                              timeout=60).stdout.decode()
-        self.assertIn("<_compress@4>:", code)
-        rets = re.findall(r"\bret\s+(\S*)", code)
-        self.assertTrue(rets, code)
-        self.assertEqual(rets[0], "$0x4", code)
+        for name, ordinal in EXPORTS.items():
+            with self.subTest(name):
+                start = image_base + export_rva(dump, ordinal)
+                code = subprocess.run(["i686-w64-mingw32-objdump", "-d", "--start-address=%#x" % start,
+                                       "--stop-address=%#x" % (start + 96), dll], stdout=subprocess.PIPE,
+                                      check=True, timeout=60).stdout.decode()
+                self.assertIn("<_%s@%d>:" % (name, ARGUMENT_BYTES[name]), code)
+                rets = re.findall(r"\bret\s+(\S*)", code)
+                self.assertTrue(rets, code)
+                self.assertEqual(rets[0], "$%#x" % ARGUMENT_BYTES[name], code)
 
 
 if __name__ == "__main__":

@@ -22,6 +22,7 @@ class InputReaderTest : public ::testing::Test {
   }
   std::string path_;
   HFILE handle_ = HFILE_ERROR;
+  InputReader& in_ = testutil::state().input;
 };
 
 // Bitwise CRC-32 (reflected, polynomial 0xEDB88320), independent of the table in the library.
@@ -48,14 +49,14 @@ TEST_F(InputReaderTest, CrcAndCountOfKnownInputs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    input_begin(open_with(c.bytes));
+    input_begin(in_, open_with(c.bytes));
     uint8_t buf[64];
     uint32_t total = 0, got;
-    while ((got = read_input(buf, sizeof buf)) != 0) total += got;
+    while ((got = read_input(in_, buf, sizeof buf)) != 0) total += got;
     EXPECT_EQ(total, c.bytes.size());
-    EXPECT_EQ(input_byte_count(), c.bytes.size());
-    EXPECT_EQ(input_crc32(), c.crc);
-    EXPECT_FALSE(input_read_failed());
+    EXPECT_EQ(input_byte_count(in_), c.bytes.size());
+    EXPECT_EQ(input_crc32(in_), c.crc);
+    EXPECT_FALSE(input_read_failed(in_));
     _lclose(handle_);
     handle_ = HFILE_ERROR;
   }
@@ -63,20 +64,20 @@ TEST_F(InputReaderTest, CrcAndCountOfKnownInputs) {
 
 TEST_F(InputReaderTest, PiecesAddUpAndEachMemberStartsAfresh) {
   std::vector<uint8_t> bytes = testutil::random_bytes(200000, 11);
-  input_begin(open_with(bytes));
+  input_begin(in_, open_with(bytes));
   std::vector<uint8_t> seen;
   uint8_t buf[7777];
   uint32_t got;
-  while ((got = read_input(buf, sizeof buf)) != 0) seen.insert(seen.end(), buf, buf + got);
+  while ((got = read_input(in_, buf, sizeof buf)) != 0) seen.insert(seen.end(), buf, buf + got);
   EXPECT_EQ(seen, bytes);
-  EXPECT_EQ(input_crc32(), reference_crc(bytes));
-  EXPECT_EQ(input_byte_count(), 200000u);
+  EXPECT_EQ(input_crc32(in_), reference_crc(bytes));
+  EXPECT_EQ(input_byte_count(in_), 200000u);
   _lclose(handle_);
 
-  input_begin(open_with({'a', 'b', 'c'}));
-  EXPECT_EQ(input_byte_count(), 0u);
-  EXPECT_EQ(read_input(buf, sizeof buf), 3u);
-  EXPECT_EQ(input_crc32(), reference_crc({'a', 'b', 'c'}));
+  input_begin(in_, open_with({'a', 'b', 'c'}));
+  EXPECT_EQ(input_byte_count(in_), 0u);
+  EXPECT_EQ(read_input(in_, buf, sizeof buf), 3u);
+  EXPECT_EQ(input_crc32(in_), reference_crc({'a', 'b', 'c'}));
 }
 
 TEST_F(InputReaderTest, FailedReadIsNeitherCountedNorTakenForTheEnd) {
@@ -84,12 +85,12 @@ TEST_F(InputReaderTest, FailedReadIsNeitherCountedNorTakenForTheEnd) {
   _lclose(handle_);
   handle_ = _lopen(path_.c_str(), OF_WRITE);  // open for writing only: reads fail
   ASSERT_NE(handle_, HFILE_ERROR);
-  input_begin(handle_);
+  input_begin(in_, handle_);
   uint8_t buf[16];
-  EXPECT_EQ(read_input(buf, sizeof buf), 0u);
-  EXPECT_TRUE(input_read_failed());
-  EXPECT_EQ(input_byte_count(), 0u);
-  EXPECT_EQ(input_crc32(), 0u) << "nothing was added";
+  EXPECT_EQ(read_input(in_, buf, sizeof buf), 0u);
+  EXPECT_TRUE(input_read_failed(in_));
+  EXPECT_EQ(input_byte_count(in_), 0u);
+  EXPECT_EQ(input_crc32(in_), 0u) << "nothing was added";
 }
 
 }  // namespace

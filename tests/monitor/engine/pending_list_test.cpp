@@ -128,20 +128,29 @@ TEST_F(PendingList, EntriesBlankedOrClearedElsewhereAreSeen) {
   EXPECT_EQ((std::vector<std::string>{"U:\\b"}), Entries(list));
 }
 
-uint64_t EveryPathCollides(const char*, size_t) { return 42; }
-uint64_t ByLength(const char*, size_t length) { return length; }
+class EveryPathCollides : public PathHash {
+ public:
+  uint64_t Of(const char*, size_t) override { return 42; }
+};
+class ByLength : public PathHash {
+ public:
+  uint64_t Of(const char*, size_t length) override { return length; }
+};
 
 // The index finds paths by a hash of them; paths whose hashes collide are told apart by the entries
 // themselves, so the results, the order and the reuse of slots do not depend on the hash.
 TEST_F(PendingList, ResultsDoNotDependOnTheHash) {
+  EveryPathCollides everyPathCollides;
+  ByLength byLength;
   struct Hash {
     const char* what;
-    PathHash hash;
+    PathHash& hash;
   };
-  const Hash hashes[] = {{"default", nullptr}, {"every path collides", EveryPathCollides}, {"by length", ByLength}};
+  const Hash hashes[] = {
+      {"default", PathHash::Real()}, {"every path collides", everyPathCollides}, {"by length", byLength}};
   for (const Hash& h : hashes) {
     SCOPED_TRACE(h.what);
-    const PathHash previous = SetPathHash(h.hash);
+    SeamOverride<PathHash> hash(h.hash);
     cFiles list(2, 1);
     for (const char* path : {"U:\\a1", "U:\\b1", "U:\\c1", "U:\\d22"}) EXPECT_TRUE(Add(list, path));
     for (const char* path : {"u:\\A1", "U:\\B1", "U:\\c1", "U:\\D22"}) EXPECT_FALSE(Add(list, path)) << path;
@@ -169,7 +178,6 @@ TEST_F(PendingList, ResultsDoNotDependOnTheHash) {
     list.Clear();
     EXPECT_TRUE(Add(list, "U:\\a1")) << "an emptied list is indexed anew";
     EXPECT_FALSE(Add(list, "U:\\A1"));
-    SetPathHash(previous);
   }
 }
 
@@ -178,10 +186,12 @@ TEST_F(PendingList, ANewHashRebuildsTheIndex) {
   cFiles list(16, 8);
   ASSERT_TRUE(Add(list, "U:\\one.txt"));
   ASSERT_TRUE(Add(list, "U:\\two.txt"));
-  const PathHash previous = SetPathHash(ByLength);
-  EXPECT_FALSE(Add(list, "u:\\ONE.TXT"));
-  EXPECT_TRUE(Add(list, "U:\\six.txt"));
-  SetPathHash(previous);
+  {
+    ByLength byLength;
+    SeamOverride<PathHash> hash(byLength);
+    EXPECT_FALSE(Add(list, "u:\\ONE.TXT"));
+    EXPECT_TRUE(Add(list, "U:\\six.txt"));
+  }
   EXPECT_FALSE(Add(list, "U:\\six.txt"));
   EXPECT_FALSE(Add(list, "U:\\TWO.txt"));
   EXPECT_EQ(3, list.count);
@@ -228,8 +238,24 @@ TEST_F(PendingList, HandOverNeverWaitsAndTheTakeOverKeepsTheOrder) {
   WorkerIdle = nullptr;
 }
 
-// A newly queued file asks an open file list dialog for a refresh, by a message posted to MainWnd.
-TEST_F(PendingList, NewEntryPostsARefreshWhileTheDialogIsOpen) {
+// Holds are counted: the list stays held until the last holder has gone, whatever order they end in.
+TEST_F(PendingList, ListBusyStaysRaisedUntilTheLastHoldEnds) {
+  auto first = std::make_unique<PendingListHold>();
+  {
+    PendingListHold second;
+    EXPECT_TRUE(ListBusy);
+  }
+  EXPECT_TRUE(ListBusy) << "one holder's end let a drain start under the other";
+  cFiles list(16, 8);
+  EXPECT_TRUE(Add(list, "U:\\queued during a hold"));
+  EXPECT_TRUE(ListBusy) << "a file queued during a reload let a drain start under it";
+  first.reset();
+  EXPECT_FALSE(ListBusy);
+}
+
+// A newly queued file asks an open file list dialog for a refresh, by a message posted to MainWnd;
+// at most one such message waits at a time.
+TEST_F(PendingList, NewEntriesPostOneRefreshWhileTheDialogIsOpen) {
   MainWnd = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_NE(nullptr, MainWnd);
   cFiles list(16, 8);
@@ -239,11 +265,22 @@ TEST_F(PendingList, NewEntryPostsARefreshWhileTheDialogIsOpen) {
   EXPECT_FALSE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE));
 
   FileListDlg = MainWnd;  // any window stands for the open dialog here
+  FileListRefreshWaiting = false;
   ASSERT_TRUE(Add(list, "U:\\two.txt"));
+  ASSERT_TRUE(Add(list, "U:\\three.txt"));
   EXPECT_TRUE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE))
+      << "one waiting request serves every file queued before it is served";
+  EXPECT_TRUE(FileListRefreshWaiting);
+
+  FileListRefreshWaiting = false;  // what the shell does when it serves the request
   EXPECT_FALSE(Add(list, "U:\\two.txt"));
   EXPECT_FALSE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE))
       << "nothing changed, nothing to refresh";
+  ASSERT_TRUE(Add(list, "U:\\four.txt"));
+  EXPECT_TRUE(PeekMessageA(&msg, MainWnd, kMsgRefreshFileList, kMsgRefreshFileList, PM_REMOVE))
+      << "once served, the next change asks again";
+  FileListRefreshWaiting = false;
   FileListDlg = nullptr;
   DestroyWindow(MainWnd);
   MainWnd = nullptr;

@@ -13,6 +13,7 @@
 #include "file_list_log.h"
 #include "incoming.h"
 #include "worker.h"
+#include "recording_fakes.h"
 
 namespace {
 
@@ -61,16 +62,13 @@ bool WaitUntil(bool (*condition)(), DWORD timeoutMs) {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-int boxes = 0;
-void CountBox(DWORD) { ++boxes; }
-
 HWND MakeHiddenWindow() {
   return CreateWindowExA(0, "STATIC", "main", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
 }
 
 // One process, one start: the steps follow each other as in a run of the monitor.
 TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
-  SetBackupErrorHandler(CountBox);
+  fixture::RecordingErrorBox errorBox;
   WriteIni("[BACKUP]\r\npath=U:\\BACKUP\r\nhis=1\r\nDISKS=CU\r\n");
   CreateDirectoryA("T:\\Saved", nullptr);
   WriteText("T:\\Saved\\a.txt", "a");
@@ -112,7 +110,7 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
   EXPECT_TRUE(WaitUntil([] { return Pending().empty(); }, 10000));
   EXPECT_TRUE(Exists("U:\\BACKUP\\T\\Saved\\a.txt"));
   EXPECT_TRUE(Exists("U:\\BACKUP\\T\\Saved\\b.txt"));
-  EXPECT_EQ(0, boxes);
+  EXPECT_TRUE(errorBox.codes.empty());
 
   // A reload in the middle of a drain waits for the file being copied, then applies the new filters;
   // the files not reached yet stay pending.

@@ -255,3 +255,12 @@ TEST_F(Watcher, WatchesTheDriveUntilStopped) {
 }
 
 }  // namespace
+
+// An overflow comes as an empty batch or as ERROR_NOTIFY_ENUM_DIR; any other failure is a drive gone.
+TEST(BatchLost, OverflowsButNotOtherFailures) {
+  EXPECT_TRUE(BatchLost(TRUE, 0, 0));
+  EXPECT_FALSE(BatchLost(TRUE, 120, 0));
+  EXPECT_TRUE(BatchLost(FALSE, 0, ERROR_NOTIFY_ENUM_DIR));
+  EXPECT_FALSE(BatchLost(FALSE, 0, ERROR_OPERATION_ABORTED));
+  EXPECT_FALSE(BatchLost(FALSE, 0, ERROR_ACCESS_DENIED));
+}

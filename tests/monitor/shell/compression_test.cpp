@@ -1,4 +1,4 @@
-// The daily compression: once a day, only from the program's own folder, never alongside a drain.
+// The daily compression: once a day, never alongside a drain.
 #include "compression.h"
 
 #include <gtest/gtest.h>
@@ -9,40 +9,6 @@
 #include "worker.h"
 
 namespace {
-
-TEST(CompressionLibraryPath, OnlyBesideAnAbsoluteProgramPath) {
-  struct Case {
-    const char* module;
-    const char* expected;  // null: refused
-  };
-  const Case cases[] = {
-      {"C:\\Program Files\\Corvana\\corvand.exe", "C:\\Program Files\\Corvana\\zip.dll"},
-      {"D:\\corvand.exe", "D:\\zip.dll"},
-      {"\\\\server\\share\\tools\\corvand.exe", "\\\\server\\share\\tools\\zip.dll"},
-      {"\\\\?\\unix\\opt\\corvand.exe", "\\\\?\\unix\\opt\\zip.dll"},
-      {"unix\\opt\\corvand.exe", nullptr},  // what Wine reports for a program started by its Linux path
-      {"corvand.exe", nullptr},
-      {"C:corvand.exe", nullptr},
-      {"\\corvand.exe", nullptr},
-      {"", nullptr},
-  };
-  for (const Case& c : cases) {
-    char out[260] = "untouched";
-    bool ok = CompressionLibraryPath(c.module, out, sizeof out);
-    EXPECT_EQ(ok, c.expected != nullptr) << c.module;
-    if (ok && c.expected) {
-      EXPECT_STREQ(out, c.expected) << c.module;
-    }
-  }
-}
-
-TEST(CompressionLibraryPath, RefusesAResultThatDoesNotFit) {
-  std::string module = "C:\\" + std::string(240, 'a') + "\\corvand.exe";
-  char out[260];
-  EXPECT_TRUE(CompressionLibraryPath(module.c_str(), out, sizeof out));
-  std::string longer = "C:\\" + std::string(252, 'a') + "\\c.exe";  // folder fits, folder + zip.dll not
-  EXPECT_FALSE(CompressionLibraryPath(longer.c_str(), out, sizeof out));
-}
 
 uint16_t Today() {
   SYSTEMTIME now;

@@ -152,6 +152,34 @@ TEST_F(ListDialogTest, FoldersAndVanishedFilesAreNotShownButCountForSave) {
   EXPECT_EQ(Shown(dialog), std::vector<std::string>{kept});
 }
 
+// A burst of requests costs a few refills a second: a request right after a refill waits for a short
+// timer, and every request made meanwhile is served by that one refill.
+TEST_F(ListDialogTest, RefreshRequestsRightAfterARefillWaitForOneLaterRefill) {
+  ListDlg* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  std::string first = QueueNewFile("first.txt");  // queued before the dialog's timer runs: served now
+  FileListRefreshWaiting = true;
+  dialog->Refill();
+  std::string second = QueueNewFile("second.txt");
+  FileListRefreshWaiting = true;  // as RequestFileListRefresh leaves it
+  ServeFileListRefreshRequest();
+  ServeFileListRefreshRequest();
+  EXPECT_EQ(Shown(dialog), std::vector<std::string>{first}) << "refilled again right after a refill";
+  EXPECT_TRUE(FileListRefreshWaiting) << "the coming refill serves later requests too";
+
+  DWORD start = GetTickCount();
+  while (FileListRefreshWaiting && GetTickCount() - start < 3000) PumpMessages(10);
+  EXPECT_FALSE(FileListRefreshWaiting);
+  EXPECT_EQ(Shown(dialog), (std::vector<std::string>{first, second}));
+
+  // Closed with a refill put off: the next dialog can be asked again.
+  dialog->Refill();
+  FileListRefreshWaiting = true;
+  ServeFileListRefreshRequest();
+  Press(dialog, IDCANCEL);
+  EXPECT_FALSE(FileListRefreshWaiting);
+}
+
 TEST_F(ListDialogTest, DeleteListBlanksEveryEntryAndDisablesSave) {
   QueueNewFile("one.txt");
   QueueNewFile("two.txt");

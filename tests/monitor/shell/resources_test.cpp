@@ -64,7 +64,10 @@ TEST(Resources, TrayMenusInBothLanguages) {
         {107, "Corvana Homepage"},
         {0, ""},
         {999, "Beenden"}},
-       {{201, "Dateiliste ..."}, {202, "Sicherungsordner"}}},
+       {{201, "Dateiliste ..."},
+        {202, "Sicherungsordner"},
+        {203, "Verpasste \xc4nderungen ..."},
+        {204, "Versionen einer Datei ..."}}},
       {1100,
        {{101, "Active"},
         {102, "Stop"},
@@ -77,7 +80,7 @@ TEST(Resources, TrayMenusInBothLanguages) {
         {107, "Corvana Homepage"},
         {0, ""},
         {999, "Close"}},
-       {{201, "File list ..."}, {202, "Backup folder"}}},
+       {{201, "File list ..."}, {202, "Backup folder"}, {203, "Missed changes ..."}, {204, "File versions ..."}}},
   };
   for (const MenuCase& c : cases) {
     HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(c.id));
@@ -113,13 +116,13 @@ TEST(Resources, StringsOfBothLanguages) {
   }
   char text[256] = "";
   EXPECT_EQ(LoadStringA(GetModuleHandleA(nullptr), 1001, text, sizeof text), 0) << "the tip exists once";
-  // The web pages: one a language, named after no third party.
+  // The product's page: the user guide beside the program in both languages, since the project has no
+  // public web page.
   char de[128] = "", en[128] = "";
   ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), 3, de, sizeof de), 0);
   ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), 1003, en, sizeof en), 0);
-  EXPECT_STRNE(de, en);
-  EXPECT_EQ(std::string(de).rfind("https://", 0), 0u);
-  EXPECT_EQ(std::string(en).rfind("https://", 0), 0u);
+  EXPECT_STREQ("USER-GUIDE.txt", de);
+  EXPECT_STREQ("USER-GUIDE.txt", en);
 }
 
 // Mean colour of an icon drawn at its own size onto white.

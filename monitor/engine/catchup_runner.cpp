@@ -1,0 +1,160 @@
+#include "catchup_runner.h"
+
+#include <atomic>
+
+#include "catchup_scan.h"
+#include "engine.h"
+#include "handles.h"
+#include "incoming.h"
+
+namespace {
+
+constexpr DWORD kStopWaitMs = 5000;
+constexpr int64_t kTicksPerSecond = 10000000;  // FILETIME counts 100 ns
+
+CRITICAL_SECTION* RequestLock() {
+  static CRITICAL_SECTION lock;
+  static const bool ready = (InitializeCriticalSection(&lock), true);
+  (void)ready;
+  return &lock;
+}
+
+// Guarded by RequestLock.
+struct Requests {
+  bool waiting[26] = {};
+  FILETIME since[26] = {};
+  UniqueHandle thread;
+  bool threadRuns = false;
+  bool paused = false;
+  char scanning = 0;
+} requests;
+
+std::atomic<bool> stopRequested{false};
+std::atomic<char> scanningLetter{0};
+std::atomic<uint64_t> scanningChecked{0};
+
+class QueueingSink : public ScanSink {
+ public:
+  bool StopRequested() override { return stopRequested; }
+  void Progress(uint64_t filesChecked) override { scanningChecked = filesChecked; }
+  void Queue(char* path) override {
+    if (Mode == kModeStop) return;  // changes made while stopped are not backed up
+    HandOverFile(path);             // as a watcher does: the take-over starts the quiet period of a new file
+  }
+};
+
+uint64_t AsTicks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
+FILETIME FromTicks(uint64_t ticks) {
+  FILETIME t;
+  t.dwLowDateTime = static_cast<DWORD>(ticks);
+  t.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return t;
+}
+
+DWORD WINAPI ScanThread(LPVOID);
+
+// Keeps a request, the earlier moment winning. Requires: RequestLock.
+void Keep(int i, const FILETIME& since) {
+  if (!requests.waiting[i] || CompareFileTime(&since, &requests.since[i]) < 0) requests.since[i] = since;
+  requests.waiting[i] = true;
+}
+
+// Starts the scan thread unless it runs or scans are paused. Requires: RequestLock.
+void StartThreadIfNeeded() {
+  if (requests.threadRuns || requests.paused) return;
+  stopRequested = false;
+  requests.thread.reset(CreateThread(nullptr, 0, ScanThread, nullptr, CREATE_SUSPENDED, nullptr));
+  if (!requests.thread) return;
+  SetThreadPriority(requests.thread.get(), THREAD_PRIORITY_LOWEST);
+  requests.threadRuns = true;
+  ResumeThread(requests.thread.get());
+}
+
+// Takes the next waiting drive, in letter order; false when none waits or a pause was asked for (the
+// thread then ends).
+bool TakeNext(char* letter, FILETIME* since) {
+  EnterCriticalSection(RequestLock());
+  bool found = false;
+  for (int i = 0; i < 26 && !found && !stopRequested; ++i) {
+    if (!requests.waiting[i]) continue;
+    requests.waiting[i] = false;
+    *letter = static_cast<char>('A' + i);
+    *since = requests.since[i];
+    found = true;
+  }
+  requests.scanning = found ? *letter : 0;
+  if (!found) requests.threadRuns = false;
+  LeaveCriticalSection(RequestLock());
+  return found;
+}
+
+DWORD WINAPI ScanThread(LPVOID) {
+  char letter;
+  FILETIME since;
+  while (TakeNext(&letter, &since)) {
+    char root[4] = {letter, ':', '\\', 0};
+    char folder[kPathBytes];
+    GetCurrentBackupFolder(folder, sizeof folder);
+    scanningChecked = 0;
+    scanningLetter = letter;
+    QueueingSink sink;
+    if (folder[0] != 0) ScanTree(root, since, folder, sink);
+    scanningLetter = 0;
+    EnterCriticalSection(RequestLock());
+    // A scan cut short by a pause is done again from its start.
+    if (stopRequested) Keep(letter - 'A', since);
+    requests.scanning = 0;
+    LeaveCriticalSection(RequestLock());
+  }
+  return 0;
+}
+
+}  // namespace
+
+void RequestCatchUp(char letter, const FILETIME& since) {
+  if (letter < 'A' || letter > 'Z') return;
+  const uint64_t margin = static_cast<uint64_t>(kCatchUpMarginSeconds * kTicksPerSecond);
+  const uint64_t ticks = AsTicks(since);
+  EnterCriticalSection(RequestLock());
+  Keep(letter - 'A', FromTicks(ticks > margin ? ticks - margin : 0));
+  StartThreadIfNeeded();
+  LeaveCriticalSection(RequestLock());
+}
+
+bool CatchUpPending(char letter) {
+  if (letter < 'A' || letter > 'Z') return false;
+  EnterCriticalSection(RequestLock());
+  const bool pending = requests.waiting[letter - 'A'] || requests.scanning == letter;
+  LeaveCriticalSection(RequestLock());
+  return pending;
+}
+
+void PauseCatchUps() {
+  EnterCriticalSection(RequestLock());
+  requests.paused = true;
+  stopRequested = true;
+  HANDLE thread = requests.threadRuns ? requests.thread.get() : nullptr;
+  LeaveCriticalSection(RequestLock());
+  if (thread) WaitForSingleObject(thread, kStopWaitMs);
+}
+
+void ResumeCatchUps() {
+  EnterCriticalSection(RequestLock());
+  requests.paused = false;
+  // A thread still finishing its paused scan picks the kept requests up itself.
+  if (requests.threadRuns) {
+    stopRequested = false;
+  } else {
+    StartThreadIfNeeded();
+  }
+  LeaveCriticalSection(RequestLock());
+}
+
+bool CatchUpStatus(char* letter, uint64_t* filesChecked) {
+  const char scanning = scanningLetter;
+  if (scanning == 0) return false;
+  *letter = scanning;
+  *filesChecked = scanningChecked;
+  return true;
+}

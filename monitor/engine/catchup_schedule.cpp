@@ -1,0 +1,85 @@
+#include "catchup_schedule.h"
+
+#include <cstring>
+
+#include "catchup_runner.h"
+#include "engine.h"
+#include "watch_moments.h"
+#include "watched_drives.h"
+
+int32_t ScanMinutes = 0;
+
+namespace {
+
+// About every five minutes of 16-second ticks: a crash costs a rescan of at most that long.
+constexpr int kTicksPerMomentWrite = 19;
+constexpr uint64_t kMsPerMinute = 60000;
+
+int ticksSinceMomentWrite = 0;
+DWORD knownDrives = 0;          // GetLogicalDrives at the last look
+uint64_t lastPeriodicMs = 0;    // when the SCAN catch-ups last ran; 0: not yet
+FILETIME lastPeriodicMoment{};  // the moment they looked back from
+
+void RequestForWatched(const FILETIME& since) {
+  for (const char* p = WatchedLetters(); *p; ++p) RequestCatchUp(*p, since);
+}
+
+void LookForNewDrives() {
+  const DWORD drives = GetLogicalDrives();
+  const DWORD appeared = drives & ~knownDrives;
+  knownDrives = drives;
+  if (!appeared) return;
+  for (int i = 0; i < 26; ++i) {
+    if (!(appeared & (1u << i))) continue;
+    const char letter = static_cast<char>('A' + i);
+    if (!StartWatcherFor(letter)) continue;
+    FILETIME moment;
+    if (WatchedUntil(letter, &moment)) RequestCatchUp(letter, moment);
+  }
+}
+
+}  // namespace
+
+void CatchUpAtStart() {
+  LoadWatchMoments();
+  knownDrives = GetLogicalDrives();
+  for (const char* p = WatchedLetters(); *p; ++p) {
+    FILETIME moment;
+    if (WatchedUntil(*p, &moment)) RequestCatchUp(*p, moment);
+  }
+  GetSystemTimeAsFileTime(&lastPeriodicMoment);
+  lastPeriodicMs = 0;
+  NoteWatchedUntilNow(WatchedLetters());
+}
+
+void CatchUpTick(uint64_t nowMs) {
+  LookForNewDrives();
+  if (ScanMinutes > 0) {
+    if (lastPeriodicMs == 0) lastPeriodicMs = nowMs;
+    if (nowMs - lastPeriodicMs >= static_cast<uint64_t>(ScanMinutes) * kMsPerMinute) {
+      FILETIME now;
+      GetSystemTimeAsFileTime(&now);
+      RequestForWatched(lastPeriodicMoment);
+      lastPeriodicMoment = now;
+      lastPeriodicMs = nowMs;
+    }
+  }
+  if (++ticksSinceMomentWrite >= kTicksPerMomentWrite) {
+    ticksSinceMomentWrite = 0;
+    NoteWatchedUntilNow(WatchedLetters());
+  }
+}
+
+void CatchUpBeforeReload() { PauseCatchUps(); }
+
+void CatchUpAfterReload() {
+  knownDrives = GetLogicalDrives();
+  ResumeCatchUps();
+}
+
+void CatchUpAtEnd() {
+  PauseCatchUps();
+  NoteWatchedUntilNow(WatchedLetters());
+}
+
+void CatchUpAfterLostChanges(char letter, const FILETIME& moment) { RequestCatchUp(letter, moment); }

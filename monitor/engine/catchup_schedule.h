@@ -1,0 +1,32 @@
+// When catch-up scans run: after a start for the time the monitor did not run, on a drive that
+// appears while it runs, every SCAN minutes when the configuration asks for it; and the moments each
+// drive was watched up to, kept while the monitor runs.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// Minutes between catch-ups of every watched drive ([BACKUP] SCAN); 0: never. Set by the configuration
+// load.
+extern int32_t ScanMinutes;
+
+// After the first configuration load: every watched drive that was watched before is scanned for the
+// changes made since (a log-off, a crash, an update). A first start has no moments and scans nothing.
+void CatchUpAtStart();
+
+// Every quiet-timer tick (GUI thread): gives a drive that appeared since the last tick its watcher and
+// its catch-up; runs the SCAN catch-ups when due; now and then records how long the drives were
+// watched. nowMs: GetTickCount64 or a test's clock.
+void CatchUpTick(uint64_t nowMs);
+
+// Reload: the running scan is paused (and kept) before the watchers and filters change, and resumed
+// with the new filters after.
+void CatchUpBeforeReload();
+void CatchUpAfterReload();
+
+// The end of the program, after the watchers stopped: the scans stop and the moments are written.
+void CatchUpAtEnd();
+
+// A watcher lost changes on drive letter after moment (UTC): its drive is scanned from then. Any thread.
+void CatchUpAfterLostChanges(char letter, const FILETIME& moment);

@@ -1,0 +1,118 @@
+#include "watch_moments.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "catchup_runner.h"
+#include "engine.h"
+#include "file_list_log.h"
+#include "handles.h"
+
+namespace {
+
+const char kMomentsName[] = "watched.log";
+constexpr int kFileBytes = 26 * 32;
+
+struct Moments {
+  bool known[26] = {};
+  FILETIME until[26] = {};
+} moments;
+
+bool MomentsPath(char* out, const char* name) {
+  char log[kPathBytes];
+  if (!FileListLogPath(log)) return false;
+  char* slash = std::strrchr(log, '\\');
+  if (!slash || (slash - log) + 1 + std::strlen(name) + 1 > static_cast<size_t>(kPathBytes)) return false;
+  std::strcpy(slash + 1, name);
+  lstrcpynA(out, log, kPathBytes);
+  return true;
+}
+
+}  // namespace
+
+void FormatWatchMoments(char* out, int outBytes) {
+  int used = 0;
+  out[0] = 0;
+  for (int i = 0; i < 26; ++i) {
+    if (!moments.known[i]) continue;
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(moments.until[i].dwHighDateTime) << 32) | moments.until[i].dwLowDateTime;
+    const int n = std::snprintf(out + used, static_cast<size_t>(outBytes - used), "%c %llu\r\n", 'A' + i, ticks);
+    if (n < 0 || used + n >= outBytes) break;
+    used += n;
+  }
+}
+
+void ParseWatchMoments(const char* text) {
+  Moments parsed;
+  for (const char* line = text; *line;) {
+    const char* end = std::strchr(line, '\n');
+    const size_t length = end ? static_cast<size_t>(end - line) : std::strlen(line);
+    char copy[64];
+    if (length < sizeof copy) {
+      std::memcpy(copy, line, length);
+      copy[length] = 0;
+      char letter = 0;
+      unsigned long long ticks = 0;
+      char rest = 0;
+      if (std::sscanf(copy, "%c %llu%c", &letter, &ticks, &rest) >= 2 && letter >= 'A' && letter <= 'Z' &&
+          (rest == 0 || rest == '\r') && ticks != 0) {
+        parsed.known[letter - 'A'] = true;
+        parsed.until[letter - 'A'].dwLowDateTime = static_cast<DWORD>(ticks);
+        parsed.until[letter - 'A'].dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+      }
+    }
+    if (!end) break;
+    line = end + 1;
+  }
+  moments = parsed;
+}
+
+void LoadWatchMoments() {
+  moments = Moments();
+  char path[kPathBytes];
+  if (!MomentsPath(path, kMomentsName)) return;
+  UniqueFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return;
+  char text[kFileBytes + 1];
+  DWORD got = 0;
+  if (!ReadFile(file.get(), text, kFileBytes, &got, nullptr)) return;
+  text[got] = 0;
+  ParseWatchMoments(text);
+}
+
+bool WatchedUntil(char letter, FILETIME* moment) {
+  if (letter < 'A' || letter > 'Z' || !moments.known[letter - 'A']) return false;
+  *moment = moments.until[letter - 'A'];
+  return true;
+}
+
+void NoteWatchedUntilNow(const char* letters) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  bool changed = false;
+  for (const char* p = letters; *p; ++p) {
+    if (*p < 'A' || *p > 'Z' || CatchUpPending(*p)) continue;
+    moments.known[*p - 'A'] = true;
+    moments.until[*p - 'A'] = now;
+    changed = true;
+  }
+  if (!changed) return;
+  char path[kPathBytes], temporary[kPathBytes];
+  if (!MomentsPath(path, kMomentsName) || !MomentsPath(temporary, "watched.$$$")) return;
+  char text[kFileBytes];
+  FormatWatchMoments(text, sizeof text);
+  {
+    UniqueFile file(CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
+    DWORD written = 0;
+    const DWORD length = static_cast<DWORD>(std::strlen(text));
+    if (!WriteFile(file.get(), text, length, &written, nullptr) || written != length) {
+      file.reset();
+      DeleteFileA(temporary);
+      return;
+    }
+  }
+  if (!MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) DeleteFileA(temporary);
+}

@@ -1,0 +1,177 @@
+#include "version_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine.h"
+#include "handles.h"
+#include "version_names.h"
+
+namespace {
+
+constexpr int kMaxVersionNumber = 9;     // the configuration keeps at most nine
+constexpr size_t kDatedSuffixChars = 4;  // month and day
+
+bool Attributes(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+  return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) &&
+         !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void AddCopy(std::vector<StoredVersion>& out, VersionPlace place, const std::string& path, int number,
+             const std::string& dated) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!Attributes(path, data)) return;
+  StoredVersion v;
+  v.place = place;
+  v.file = path;
+  v.number = number;
+  v.dated = dated;
+  v.written = data.ftLastWriteTime;
+  v.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  out.push_back(v);
+}
+
+// Version k of name, unless that name is also a real file beside the original: then it is that
+// file's own backup copy.
+bool VersionOf(const std::string& name, const std::string& original, int k, std::string& out) {
+  char version[kPathBytes];
+  if (!VersionName(name.c_str(), static_cast<unsigned>(k), version)) return false;
+  char realFile[kPathBytes];
+  if (VersionName(original.c_str(), static_cast<unsigned>(k), realFile) && Exists(realFile)) return false;
+  out = version;
+  return true;
+}
+
+// The copy below folder and its numbered versions.
+void AddCopies(std::vector<StoredVersion>& out, const std::string& folder, const std::string& relative,
+               const std::string& original, VersionPlace place, const std::string& dated) {
+  std::string copy = folder + "\\" + relative;
+  AddCopy(out, place, copy, -1, dated);
+  if (!VersionsBesideCopy(copy.c_str())) return;
+  for (int k = 0; k <= kMaxVersionNumber; ++k) {
+    std::string version;
+    if (VersionOf(copy, original, k, version))
+      AddCopy(out, place == VersionPlace::kCurrent ? VersionPlace::kNumbered : place, version, k, dated);
+  }
+}
+
+std::string Normalised(const char* oemName) {
+  char name[kPathBytes];
+  OemToCharBuffA(oemName, name, sizeof name);
+  name[sizeof name - 1] = '\0';
+  std::string s(name);
+  // Separators are replaced by character, so that the trail byte of a double-byte character stays.
+  for (char* p = &s[0]; *p; p = CharNextA(p))
+    if (*p == '/') *p = '\\';
+  return s;
+}
+
+FILETIME FromDosTime(uint32_t dosTime) {
+  FILETIME local{}, utc{};
+  DosDateTimeToFileTime(static_cast<WORD>(dosTime >> 16), static_cast<WORD>(dosTime & 0xFFFF), &local);
+  LocalFileTimeToFileTime(&local, &utc);
+  return utc;
+}
+
+void AddArchived(std::vector<StoredVersion>& out, const std::string& archive, const std::string& relative,
+                 const std::string& original, ArchiveReader& archives) {
+  // The member names this file can have: its own, and those of its numbered versions.
+  std::vector<std::pair<std::string, int>> names{{relative, -1}};
+  for (int k = 0; k <= kMaxVersionNumber; ++k) {
+    std::string version;
+    if (VersionOf(relative, original, k, version)) names.emplace_back(version, k);
+  }
+  size_t first = out.size();
+  bool whole = archives.List(archive.c_str(), [&](const ZipMemberInfo& member) {
+    std::string name = Normalised(member.name);
+    for (const auto& candidate : names) {
+      if (lstrcmpiA(name.c_str(), candidate.first.c_str()) != 0) continue;
+      StoredVersion v;
+      v.place = VersionPlace::kArchived;
+      v.file = archive;
+      v.member = member.name;
+      v.number = candidate.second;
+      v.written = FromDosTime(member.dos_time);
+      v.size = member.size;
+      v.readable = member.method == 0 || member.method == 8;
+      out.push_back(v);
+    }
+    return true;
+  });
+  if (whole) return;
+  for (size_t i = first; i < out.size(); ++i) out[i].readable = false;
+  if (out.size() == first) {
+    StoredVersion v;
+    v.place = VersionPlace::kArchived;
+    v.file = archive;
+    v.readable = false;  // no time of its own: listed after everything with one
+    out.push_back(v);
+  }
+}
+
+std::string FileNameOf(const std::string& path) {
+  size_t slash = path.find_last_of('\\');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool RelativeBackupPath(const char* original, std::string& relative) {
+  if (!(IsCharAlphaA(original[0]) && original[1] == ':' && original[2] == '\\' && original[3])) return false;
+  relative = std::string(1, original[0]) + "\\" + (original + 3);
+  return true;
+}
+
+bool OriginalPathOf(const char* backupRoot, const char* backupPath, std::string& original) {
+  size_t root = std::strlen(backupRoot);
+  if (root == 0 || std::strlen(backupPath) <= root ||
+      CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, backupRoot, static_cast<int>(root), backupPath,
+                     static_cast<int>(root)) != CSTR_EQUAL)
+    return false;
+  const char* rest = backupPath + root;
+  // A dated folder: the root's name followed directly by month and day.
+  if (rest[0] != '\\') {
+    for (size_t i = 0; i < kDatedSuffixChars; ++i)
+      if (rest[i] < '0' || rest[i] > '9') return false;
+    rest += kDatedSuffixChars;
+    if (rest[0] != '\\') return false;
+  }
+  ++rest;
+  if (!IsCharAlphaA(rest[0]) || rest[1] != '\\' || !rest[2]) return false;
+  original = std::string(1, rest[0]) + ":\\" + (rest + 2);
+  return true;
+}
+
+std::vector<StoredVersion> FindVersions(const char* backupRoot, const char* original, ArchiveReader& archives) {
+  std::vector<StoredVersion> out;
+  std::string relative;
+  if (!backupRoot || !*backupRoot || !RelativeBackupPath(original, relative)) return out;
+  std::string root = backupRoot;
+  AddCopies(out, root, relative, original, VersionPlace::kCurrent, "");
+
+  // The dated folders beside the root.
+  WIN32_FIND_DATAA found;
+  UniqueFind dated(FindFirstFileA((root + "????").c_str(), &found));
+  std::string rootName = FileNameOf(root);
+  for (bool more = dated.valid(); more; more = FindNextFileA(dated.get(), &found)) {
+    std::string name = found.cFileName;
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.size() != rootName.size() + kDatedSuffixChars)
+      continue;
+    if (!std::all_of(name.end() - kDatedSuffixChars, name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    AddCopies(out, root.substr(0, root.size() - rootName.size()) + name, relative, original, VersionPlace::kDated,
+              name);
+  }
+
+  // The daily archives at the root.
+  UniqueFind zips(FindFirstFileA((root + "\\*.zip").c_str(), &found));
+  for (bool more = zips.valid(); more; more = FindNextFileA(zips.get(), &found))
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      AddArchived(out, root + "\\" + found.cFileName, relative, original, archives);
+
+  std::stable_sort(out.begin(), out.end(), [](const StoredVersion& a, const StoredVersion& b) {
+    return CompareFileTime(&a.written, &b.written) > 0;
+  });
+  return out;
+}

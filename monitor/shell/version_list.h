@@ -1,0 +1,38 @@
+// Every stored version of one file: its current backup copy, the numbered versions beside it, the
+// copies in the dated folders and the members of that name in the daily archives. Plain functions
+// over the backup tree; the archives are read through an ArchiveReader.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zip_members.h"
+
+enum class VersionPlace { kCurrent, kNumbered, kDated, kArchived };
+
+struct StoredVersion {
+  VersionPlace place = VersionPlace::kCurrent;
+  std::string file;    // the copy; for kArchived the archive
+  std::string member;  // kArchived: the member's name as stored (OEM)
+  std::string dated;   // kDated: the dated folder's name
+  int number = -1;     // the version number of a numbered name (in any place), or -1
+  FILETIME written{};  // last-write time, UTC
+  uint64_t size = 0;
+  bool readable = true;  // false: the archive could not be read; nothing can be taken from it
+};
+
+// The path of original below a backup folder, "C\dir\file" (drive letter, path below the root). False
+// for a path that is not a full path on a drive.
+bool RelativeBackupPath(const char* original, std::string& relative);
+
+// The original path of a file chosen in the backup tree below backupRoot or one of its dated folders
+// ("T:\BACKUP\C\dir\file" or "T:\BACKUP1222\C\dir\file" give "C:\dir\file"). False for a path outside.
+bool OriginalPathOf(const char* backupRoot, const char* backupPath, std::string& original);
+
+// The versions of original kept below backupRoot, its dated folders and its daily archives, newest
+// first. A name that looks like a version but is the copy of a real file of that name is left out.
+// An archive that cannot be read gives one unreadable row (or marks the rows found before the damage).
+std::vector<StoredVersion> FindVersions(const char* backupRoot, const char* original, ArchiveReader& archives);

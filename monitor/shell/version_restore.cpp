@@ -1,0 +1,87 @@
+#include "version_restore.h"
+
+#include <cstring>
+
+#include "backup_writer.h"
+#include "engine.h"
+#include "handles.h"
+
+namespace {
+
+constexpr DWORD kCompareChunkBytes = 64 * 1024;
+
+// The name of a temporary file beside target: target's folder, "cv~" and a unique number.
+bool TemporaryBeside(const char* target, std::string& out) {
+  const char* slash = std::strrchr(target, '\\');
+  if (!slash) return false;
+  std::string folder(target, slash);
+  char name[kPathBytes];
+  if (folder.size() + 14 >= sizeof name || !GetTempFileNameA(folder.c_str(), "cv~", 0, name)) return false;
+  out = name;
+  return true;
+}
+
+bool SameContent(const char* a, const char* b) {
+  UniqueFile fa(CreateFileA(a, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueFile fb(CreateFileA(b, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!fa || !fb) return false;
+  LARGE_INTEGER sa, sb;
+  if (!GetFileSizeEx(fa.get(), &sa) || !GetFileSizeEx(fb.get(), &sb) || sa.QuadPart != sb.QuadPart) return false;
+  std::string ba(kCompareChunkBytes, '\0'), bb(kCompareChunkBytes, '\0');
+  for (;;) {
+    DWORD ra = 0, rb = 0;
+    if (!ReadFile(fa.get(), &ba[0], kCompareChunkBytes, &ra, nullptr) ||
+        !ReadFile(fb.get(), &bb[0], kCompareChunkBytes, &rb, nullptr) || ra != rb)
+      return false;
+    if (ra == 0) return true;
+    if (std::memcmp(ba.data(), bb.data(), ra) != 0) return false;
+  }
+}
+
+// Backs up the file at original through the writer unless its current backup copy holds it already.
+bool BackUpBeforeRestore(const char* original) {
+  if (GetFileAttributesA(original) == INVALID_FILE_ATTRIBUTES) return true;  // nothing there to keep
+  PendingListHold hold;  // no drain meanwhile: both shift the versions
+  const char* folder = ChooseBackupFolder();
+  char target[kPathBytes];
+  if (!BackupPathOf(folder, original, target)) return false;
+  if (SameContent(original, target)) return true;
+  return CreateBackupFolders(target) && BackupFile(original, target) == 0;
+}
+
+}  // namespace
+
+bool WriteVersionTo(const StoredVersion& version, const char* target, ArchiveReader& archives) {
+  if (!version.readable) return false;
+  if (version.place == VersionPlace::kArchived) {
+    // The library decodes beside the target and moves over it only when the member checks out.
+    return archives.Extract(version.file.c_str(), version.member.c_str(), target);
+  }
+  std::string temporary;
+  if (!TemporaryBeside(target, temporary)) return false;
+  // CopyFileA keeps the last-write time.
+  if (!CopyFileA(version.file.c_str(), temporary.c_str(), FALSE) ||
+      !MoveFileExA(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileA(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool RestoreVersion(const StoredVersion& version, const char* original, ArchiveReader& archives) {
+  if (!version.readable) return false;
+  if (!BackUpBeforeRestore(original)) return false;
+  return WriteVersionTo(version, original, archives);
+}
+
+bool TemporaryCopyOf(const StoredVersion& version, const char* original, ArchiveReader& archives, std::string& path) {
+  char temp[kPathBytes];
+  DWORD n = GetTempPathA(sizeof temp, temp);
+  if (n == 0 || n >= sizeof temp) return false;
+  std::string folder = std::string(temp) + "Corvana";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const char* name = std::strrchr(original, '\\');
+  path = folder + (name ? name : "\\version");
+  if (path.size() >= static_cast<size_t>(kPathBytes)) return false;
+  return WriteVersionTo(version, path.c_str(), archives);
+}

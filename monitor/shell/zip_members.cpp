@@ -1,0 +1,50 @@
+#include "zip_members.h"
+
+#include "engine.h"
+#include "handles.h"
+#include "program_folder.h"
+
+namespace {
+
+constexpr WORD kListMembersOrdinal = 3;
+constexpr WORD kExtractMemberOrdinal = 4;
+
+// zip.dll from beside the program only, for one call.
+UniqueModule LoadZipLibrary() {
+  char path[kPathBytes];
+  if (!ProgramFolderFile("zip.dll", path, sizeof path)) return UniqueModule();
+  return UniqueModule(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+}
+
+template <typename Fn>
+Fn Export(const UniqueModule& library, WORD ordinal) {
+  if (!library) return nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library.get(), MAKEINTRESOURCEA(ordinal))));
+}
+
+int32_t WINAPI EachMember(const ZipMemberInfo* member, void* context) {
+  const auto& each = *static_cast<const std::function<bool(const ZipMemberInfo&)>*>(context);
+  return each(*member) ? 1 : 0;
+}
+
+class LibraryReader : public ArchiveReader {
+ public:
+  bool List(const char* archive, const std::function<bool(const ZipMemberInfo&)>& each) override {
+    UniqueModule library = LoadZipLibrary();
+    auto list = Export<ZipListMembersFn>(library, kListMembersOrdinal);
+    if (!list) return false;
+    return list(archive, EachMember, const_cast<std::function<bool(const ZipMemberInfo&)>*>(&each)) == 0;
+  }
+  bool Extract(const char* archive, const char* member, const char* target) override {
+    UniqueModule library = LoadZipLibrary();
+    auto extract = Export<ZipExtractMemberFn>(library, kExtractMemberOrdinal);
+    return extract && extract(archive, member, target) == 0;
+  }
+};
+
+}  // namespace
+
+ArchiveReader& LibraryArchiveReader() {
+  static LibraryReader reader;
+  return reader;
+}

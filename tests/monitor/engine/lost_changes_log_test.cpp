@@ -1,0 +1,51 @@
+#include "lost_changes_log.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "backup_fixture.h"
+#include "engine.h"
+
+namespace {
+
+TEST(LostChangesLog, LinesSayWhenAndWhichDriveInTheUsersLanguage) {
+  const SYSTEMTIME at = {2026, 12, 2, 22, 9, 5, 7, 0};
+  char line[200];
+  LanguageOffset = 1000;
+  FormatLostChangesLine(at, 'C', line, sizeof line);
+  EXPECT_EQ(std::string("2026-12-22 09:05:07  Drive C: changes were missed; the drive is being searched for them"),
+            line);
+  LanguageOffset = 0;
+  FormatLostChangesLine(at, 'D', line, sizeof line);
+  EXPECT_EQ(std::string("22.12.2026 09:05:07  Laufwerk D: \xC4nderungen gingen verloren, das Laufwerk wird nach "
+                        "ihnen durchsucht"),
+            line);
+}
+
+TEST(LostChangesLog, AppendsBesideTheFileListAndStartsAgainWhenLarge) {
+  fixture::MakeFolders("T:\\lostlog");
+  lstrcpyA(IniPath, "T:\\lostlog\\corvand.ini");
+  DeleteFileA("T:\\lostlog\\missed.log");
+  DeleteFileA("T:\\lostlog\\missed.old");
+  char path[kPathBytes];
+  ASSERT_TRUE(LostChangesLogPath(path));
+  EXPECT_STREQ("T:\\lostlog\\missed.log", path);
+
+  LanguageOffset = 1000;
+  NoteLostChanges('C');
+  NoteLostChanges('E');
+  const std::string text = fixture::ReadText(path);
+  EXPECT_NE(std::string::npos, text.find("Drive C:")) << text;
+  EXPECT_NE(std::string::npos, text.find("Drive E:")) << text;
+  EXPECT_EQ(2u, static_cast<size_t>(std::count(text.begin(), text.end(), '\n'))) << text;
+
+  for (int i = 0; i < 400; ++i) NoteLostChanges('F');
+  EXPECT_TRUE(fixture::Exists("T:\\lostlog\\missed.old")) << "the older part is kept beside it";
+  EXPECT_LT(fixture::ReadText(path).size(), 40000u) << "the log stays short";
+  IniPath[0] = 0;
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// Every stored version of a file, found in a real backup tree on the test drive, the archives read by a
+// fake: the places, their order, version-like names of real files, damaged archives, the mapping from
+// the backup tree back to the original path, and restoring, saving and the temporary copy.
+#include "version_list.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "monitor_resources.h"
+#include "version_restore.h"
+
+namespace {
+
+FILETIME Time(int day, int hour = 12) {
+  SYSTEMTIME t{};
+  t.wYear = 2026;
+  t.wMonth = 12;
+  t.wDay = static_cast<WORD>(day);
+  t.wHour = static_cast<WORD>(hour);
+  FILETIME local, utc;
+  SystemTimeToFileTime(&t, &local);
+  LocalFileTimeToFileTime(&local, &utc);
+  return utc;
+}
+
+uint32_t DosTime(const FILETIME& utc) {
+  FILETIME local;
+  FileTimeToLocalFileTime(&utc, &local);
+  WORD date = 0, time = 0;
+  FileTimeToDosDateTime(&local, &date, &time);
+  return (static_cast<uint32_t>(date) << 16) | time;
+}
+
+FILETIME WriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+// Archives as a fake: members with their contents; a damaged archive fails after its listed members.
+class FakeArchives : public ArchiveReader {
+ public:
+  struct Member {
+    std::string name;
+    std::string content;
+    FILETIME written;
+  };
+  std::map<std::string, std::vector<Member>> archives;
+  std::map<std::string, bool> damaged;
+
+  bool List(const char* archive, const std::function<bool(const ZipMemberInfo&)>& each) override {
+    for (const Member& m : archives[archive]) {
+      ZipMemberInfo info{};
+      lstrcpynA(info.name, m.name.c_str(), sizeof info.name);
+      info.size = static_cast<uint32_t>(m.content.size());
+      info.dos_time = DosTime(m.written);
+      info.method = 8;
+      if (!each(info)) break;
+    }
+    return !damaged[archive];
+  }
+  bool Extract(const char* archive, const char* member, const char* target) override {
+    if (damaged[archive]) return false;
+    for (const Member& m : archives[archive]) {
+      if (m.name != member) continue;
+      if (!WriteTestFile(target, m.content)) return false;
+      HANDLE f = CreateFileA(target, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      FILETIME local;
+      FileTimeToLocalFileTime(&m.written, &local);
+      WORD d, t;
+      FileTimeToDosDateTime(&local, &d, &t);
+      FILETIME back, utc;
+      DosDateTimeToFileTime(d, t, &back);
+      LocalFileTimeToFileTime(&back, &utc);
+      SetFileTime(f, nullptr, nullptr, &utc);
+      CloseHandle(f);
+      return true;
+    }
+    return false;
+  }
+};
+
+class VersionListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    base_ = "T:\\" + name;
+    Make(base_);
+    source_ = base_ + "\\src";
+    Make(source_);
+    Make(source_ + "\\docs");
+    root_ = base_ + "\\BACKUP";
+    original_ = source_ + "\\docs\\report.txt";
+    // "T\<test>\src\docs": the file's folder in the backup tree.
+    relative_ = "T" + base_.substr(2) + "\\src\\docs";
+    HistoryCount = 3;
+    DatedFolders = 0;
+    if (!WorkerIdle) WorkerIdle = CreateEventA(nullptr, TRUE, TRUE, nullptr);  // no worker runs here
+    SetBackupRoot(root_);
+  }
+
+  static void SetBackupRoot(const std::string& root) {
+    BackupRoot = _strdup(root.c_str());
+    SetCurrentBackupFolder(root.c_str());
+  }
+
+  static void Make(const std::string& folder) { CreateDirectoryA(folder.c_str(), nullptr); }
+
+  // Makes folder\relative\... below folder and a file there with content and time.
+  void Copy(const std::string& folder, const std::string& name, const std::string& content, const FILETIME& t) {
+    std::string path = folder;
+    Make(path);
+    std::string rest = relative_;
+    size_t start = 0;
+    while (start <= rest.size()) {
+      size_t end = rest.find('\\', start);
+      if (end == std::string::npos) end = rest.size();
+      path += "\\" + rest.substr(start, end - start);
+      Make(path);
+      start = end + 1;
+    }
+    Stamp(path + "\\" + name, content, t);
+  }
+
+  static void Stamp(const std::string& path, const std::string& content, const FILETIME& t) {
+    ASSERT_TRUE(WriteTestFile(path, content)) << path;
+    HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    SetFileTime(f, nullptr, nullptr, &t);
+    CloseHandle(f);
+  }
+
+  std::string MemberName(const std::string& name) const {
+    std::string m = relative_ + "\\" + name;
+    for (char& c : m)
+      if (c == '\\') c = '/';
+    return m;
+  }
+
+  // The tree of the end-to-end case: a current copy, two numbered versions, a dated copy and a member
+  // in yesterday's archive.
+  void MakeFiveVersions() {
+    Stamp(original_, "now", Time(22, 9));
+    Copy(root_, "report.txt", "current", Time(21, 18));
+    Copy(root_, "report01.txt", "version 1", Time(21, 15));
+    Copy(root_, "report02.txt", "version 2", Time(21, 10));
+    Copy(root_ + "1219", "report.txt", "dated", Time(19));
+    archive_ = root_ + "\\21.12.2026.zip";
+    ASSERT_TRUE(WriteTestFile(archive_, "stands for an archive"));
+    archives_.archives[archive_] = {{MemberName("other.txt"), "other", Time(18)},
+                                    {MemberName("report.txt"), "archived", Time(17)}};
+  }
+
+  std::string base_, source_, root_, original_, relative_, archive_;
+  FakeArchives archives_;
+};
+
+TEST_F(VersionListTest, FindsEveryPlaceNewestFirst) {
+  MakeFiveVersions();
+  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  ASSERT_EQ(5u, found.size());
+  struct Row {
+    VersionPlace place;
+    int number;
+    uint64_t size;
+  };
+  const Row expected[] = {{VersionPlace::kCurrent, -1, 7},
+                          {VersionPlace::kNumbered, 1, 9},
+                          {VersionPlace::kNumbered, 2, 9},
+                          {VersionPlace::kDated, -1, 5},
+                          {VersionPlace::kArchived, -1, 8}};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(expected[i].place, found[i].place) << "row " << i;
+    EXPECT_EQ(expected[i].number, found[i].number) << "row " << i;
+    EXPECT_EQ(expected[i].size, found[i].size) << "row " << i;
+    EXPECT_TRUE(found[i].readable) << "row " << i;
+  }
+  EXPECT_EQ("BACKUP1219", found[3].dated);
+  EXPECT_EQ(archive_, found[4].file);
+  EXPECT_EQ(MemberName("report.txt"), found[4].member);
+  FILETIME current = WriteTime(root_ + "\\" + relative_ + "\\report.txt");
+  EXPECT_EQ(0, CompareFileTime(&current, &found[0].written));
+}
+
+TEST_F(VersionListTest, AVersionNameOfARealFileIsThatFilesCopyNotAVersion) {
+  MakeFiveVersions();
+  Stamp(source_ + "\\docs\\report01.txt", "a real file of that name", Time(20));
+  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  ASSERT_EQ(4u, found.size());
+  for (const StoredVersion& v : found) EXPECT_NE(1, v.number) << v.file;
+}
+
+TEST_F(VersionListTest, ADamagedArchiveGivesUnreadableRows) {
+  MakeFiveVersions();
+  archives_.damaged[archive_] = true;
+  std::string broken = root_ + "\\20.12.2026.zip";
+  ASSERT_TRUE(WriteTestFile(broken, "not an archive"));
+  archives_.damaged[broken] = true;
+  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  ASSERT_EQ(6u, found.size());
+  int unreadable = 0;
+  for (const StoredVersion& v : found) {
+    if (v.place != VersionPlace::kArchived) continue;
+    EXPECT_FALSE(v.readable) << v.file;
+    ++unreadable;
+    std::string target = base_ + "\\restored.txt";
+    EXPECT_FALSE(WriteVersionTo(v, target.c_str(), archives_));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
+    EXPECT_FALSE(RestoreVersion(v, original_.c_str(), archives_));
+    EXPECT_EQ("now", ReadTestFile(original_)) << "nothing restored from a damaged archive";
+  }
+  EXPECT_EQ(2, unreadable);
+}
+
+TEST_F(VersionListTest, NothingKeptGivesNoRows) {
+  EXPECT_TRUE(FindVersions(root_.c_str(), original_.c_str(), archives_).empty());
+  EXPECT_TRUE(FindVersions(root_.c_str(), "relative\\path.txt", archives_).empty());
+  EXPECT_TRUE(FindVersions("", original_.c_str(), archives_).empty());
+}
+
+TEST(OriginalPathOf, MapsTheBackupTreeAndItsDatedFoldersBack) {
+  struct Case {
+    const char* chosen;
+    const char* original;  // null: not in the tree
+  };
+  const Case cases[] = {
+      {"T:\\BACKUP\\C\\Data\\report.doc", "C:\\Data\\report.doc"},
+      {"t:\\backup\\c\\data\\report.doc", "c:\\data\\report.doc"},
+      {"T:\\BACKUP1222\\D\\x.txt", "D:\\x.txt"},
+      {"T:\\BACKUP\\C", nullptr},
+      {"T:\\BACKUP\\C\\", nullptr},
+      {"T:\\BACKUPS\\C\\x.txt", nullptr},
+      {"T:\\BACKUP12\\C\\x.txt", nullptr},
+      {"T:\\BACKUP\\CD\\x.txt", nullptr},
+      {"C:\\Data\\report.doc", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string original = "untouched";
+    bool ok = OriginalPathOf("T:\\BACKUP", c.chosen, original);
+    EXPECT_EQ(c.original != nullptr, ok) << c.chosen;
+    EXPECT_EQ(c.original ? c.original : "untouched", original) << c.chosen;
+  }
+}
+
+TEST_F(VersionListTest, RestoreOfAnArchivedVersionKeepsItsTimeAndBacksUpWhatItReplaces) {
+  MakeFiveVersions();
+  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  ASSERT_EQ(VersionPlace::kArchived, found.back().place);
+  ASSERT_TRUE(RestoreVersion(found.back(), original_.c_str(), archives_));
+  EXPECT_EQ("archived", ReadTestFile(original_));
+  FILETIME restored = WriteTime(original_);
+  EXPECT_EQ(0, CompareFileTime(&found.back().written, &restored));
+
+  // The content it replaced ("now", never backed up) is the newest version now; with three versions
+  // kept the oldest numbered one went.
+  std::vector<StoredVersion> after = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  ASSERT_EQ(5u, after.size());
+  EXPECT_EQ(VersionPlace::kCurrent, after[0].place);
+  EXPECT_EQ("now", ReadTestFile(after[0].file));
+  EXPECT_EQ("current", ReadTestFile(root_ + "\\" + relative_ + "\\report01.txt"));
+  EXPECT_FALSE(ListBusy.load());
+}
+
+TEST_F(VersionListTest, RestoreOverAFileItsCopyHoldsAddsNoVersion) {
+  MakeFiveVersions();
+  Stamp(original_, "current", Time(21, 18));  // as backed up
+  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  ASSERT_EQ(VersionPlace::kNumbered, found[2].place);
+  ASSERT_TRUE(RestoreVersion(found[2], original_.c_str(), archives_));
+  EXPECT_EQ("version 2", ReadTestFile(original_));
+  FILETIME restored = WriteTime(original_);
+  EXPECT_EQ(0, CompareFileTime(&found[2].written, &restored));
+  EXPECT_EQ(5u, FindVersions(root_.c_str(), original_.c_str(), archives_).size());
+}
+
+TEST_F(VersionListTest, SaveAsAndTheTemporaryCopyLeaveTheOriginalAlone) {
+  MakeFiveVersions();
+  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  std::string elsewhere = base_ + "\\elsewhere.txt";
+  ASSERT_TRUE(WriteVersionTo(found[3], elsewhere.c_str(), archives_));
+  EXPECT_EQ("dated", ReadTestFile(elsewhere));
+  std::string temporary;
+  ASSERT_TRUE(TemporaryCopyOf(found[4], original_.c_str(), archives_, temporary));
+  EXPECT_EQ("archived", ReadTestFile(temporary));
+  EXPECT_NE(std::string::npos, temporary.find("\\Corvana\\report.txt")) << temporary;
+  EXPECT_EQ("now", ReadTestFile(original_));
+  EXPECT_FALSE(WriteVersionTo(found[0], (base_ + "\\no-such-folder\\x.txt").c_str(), archives_));
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+"""The versions window of the real monitor: a file backed up with numbered versions, a dated copy and a
+member in the day's archive that the monitor's own compression made, all listed newest first; the
+archived version restored with real clicks; a damaged archive shown as unreadable; the window opened from
+the tray menu and by a second start with /versions PATH."""
+import os
+import time
+import unittest
+
+import corvharness as h
+from backup_monitor import BACKUP_WAIT, read, write
+from monitor_ui import Monitor
+
+LB_GETITEMHEIGHT = 0x01A1
+PATH_FIELD = 201
+VERSIONS_LIST = 204
+RESTORE_BUTTON = 205
+SHOW_BUTTON = 1
+CAPTION = "File versions"
+DAY = 86400
+
+
+def zip_dll_reads_members():
+    with open(os.path.join(h.bin_dir(), "zip.dll"), "rb") as f:
+        return b"zip_list_members" in f.read()
+
+
+class VersionsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.m = Monitor("monitor_versions_e2e")
+        cls.m.prefix.write_monitor_config(disks="ABCDEFGHIJKLMNOPQRSUVWXYZ", extra="HIS=3\nCOMPRESS=Y")
+        cls.m.prefix.install(Monitor.PROGRAM_FOLDER, "corvand.exe", "zip.dll")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.m.close()
+
+    def backup(self, *parts):
+        return os.path.join(self.m.drive, "BACKUP", "T", "docs", *parts)
+
+    def rows(self, dialog):
+        rc, out = self.m.winmsg("items", self.m.control(dialog, VERSIONS_LIST)["hwnd"])
+        return [line.rstrip("\r").split("\t") for line in out.splitlines() if line.strip()]
+
+    def click_row(self, dialog, index):
+        box = self.m.control(dialog, VERSIONS_LIST)
+        height = self.m.winmsg.send(box["hwnd"], LB_GETITEMHEIGHT) or 13
+        left, top, right, _ = box["rect"]
+        h.click((left + right) // 2, top + 2 + height * index + height // 2)
+        h.wait_for(lambda: self.m.enabled(dialog, RESTORE_BUTTON), 5, what="Restore enabled for the row")
+
+    def press_box_button(self):
+        """Presses OK of the monitor's message box ("Corvana")."""
+        box = h.wait_for(lambda: self.m.dialogs("Corvana"), 15, what="the monitor's message box")[0]
+        self.m.click_control(box, 1)
+        h.wait_for(lambda: not self.m.dialogs("Corvana"), 10, what="the message box to close")
+
+    def backed_up(self, name, data):
+        path = self.backup(name)
+        h.wait_for(lambda: os.path.exists(path) and read(path) == data, BACKUP_WAIT, step=1,
+                   what="%s holding %r" % (name, data))
+
+    @unittest.skipUnless(zip_dll_reads_members(), "zip.dll has no member exports yet")
+    def test_every_version_listed_and_the_archived_one_restored(self):
+        m = self.m
+        m.start("en")
+        now = time.time()
+        # An aged copy, packed into the day's archive by the first wake of the worker.
+        aged = self.backup("report.txt")
+        os.makedirs(os.path.dirname(aged))
+        write(aged, b"archived")
+        os.utime(aged, (now - 3 * DAY, now - 3 * DAY))
+        archived_time = os.path.getmtime(aged)
+
+        source = os.path.join(m.drive, "docs")
+        os.makedirs(source)
+        time.sleep(2)  # Wine watches inside a new folder only once told of its creation
+        original = os.path.join(source, "report.txt")
+        for step, text in enumerate((b"version 2", b"version 1", b"current")):
+            write(original, text)
+            os.utime(original, (now + 10 * step, now + 10 * step))
+            self.backed_up("report.txt", text)
+        archives = [n for n in os.listdir(os.path.join(m.drive, "BACKUP")) if n.lower().endswith(".zip")]
+        self.assertEqual(len(archives), 1, archives)
+        dated = os.path.join(m.drive, "BACKUP1219", "T", "docs", "report.txt")
+        os.makedirs(os.path.dirname(dated))
+        write(dated, b"dated")
+        os.utime(dated, (now - 2 * DAY, now - 2 * DAY))
+
+        # Opened from the tray menu; the path typed, Enter lists the versions.
+        m.choose("show", "versions")
+        dialog = m.wait_dialog(CAPTION)
+        m.click_control(dialog, PATH_FIELD)
+        h.xdotool("type", "--delay", 20, "T:\\docs\\report.txt")
+        h.key("Return")
+        rows = h.wait_for(lambda: (lambda r: r if len(r) == 5 else None)(self.rows(dialog)), 15, what="five rows")
+        self.assertEqual([r[0] for r in rows], ["Backup copy", "Backup copy, version 01", "Backup copy, version 02",
+                                                 "Dated folder BACKUP1219", "Archive " + archives[0]])
+        self.assertEqual([r[2] for r in rows], ["7", "9", "9", "5", "8"])
+        m.screenshot("versions-en.png")
+
+        # Restore the archived one: its bytes and time come back; the content it replaced is the newest
+        # version once the monitor has backed up the restored file.
+        self.click_row(dialog, 4)
+        m.click_control(dialog, RESTORE_BUTTON)
+        self.press_box_button()  # replace?
+        self.press_box_button()  # restored
+        self.assertEqual(read(original), b"archived")
+        self.assertAlmostEqual(os.path.getmtime(original), archived_time, delta=2)
+        self.backed_up("report.txt", b"archived")
+        self.assertEqual(read(self.backup("report01.txt")), b"current")
+
+        # A damaged archive: its rows are unreadable and nothing can be restored from them.
+        archive = os.path.join(m.drive, "BACKUP", archives[0])
+        with open(archive, "r+b") as f:
+            f.seek(-22, os.SEEK_END)
+            f.write(b"\0" * 22)
+        m.click_control(dialog, SHOW_BUTTON)
+        rows = h.wait_for(lambda: (lambda r: r if r and r[-1][0].endswith("(unreadable)") else None)(self.rows(dialog)),
+                          15, what="the archive shown as unreadable")
+        self.assertEqual(rows[-1], ["Archive %s (unreadable)" % archives[0], "-", "-"])
+        self.click_row_without_restore(dialog, len(rows) - 1)
+        self.assertEqual(read(original), b"archived")
+
+        # A second start with /versions hands the path over to this monitor and ends.
+        h.key("Escape")
+        h.wait_for(lambda: not m.dialogs(CAPTION), 10, what="Escape to close the window")
+        code, _ = m.session.run(m.folder + "\\corvand.exe", "/versions", "T:\\docs\\report.txt",
+                                env={"LC_ALL": "en_US.UTF-8"}, timeout=60)
+        self.assertEqual(code, 0)
+        dialog = m.wait_dialog(CAPTION)
+        texts = {c["id"]: c["text"] for c in m.winmsg.children(dialog["hwnd"])}
+        self.assertEqual(texts[PATH_FIELD], "T:\\docs\\report.txt")
+        self.assertEqual(len(self.rows(dialog)), 5)
+        self.assertEqual(len(m.winmsg.find("_CORVMON_WND")), 1)
+
+    def click_row_without_restore(self, dialog, index):
+        box = self.m.control(dialog, VERSIONS_LIST)
+        height = self.m.winmsg.send(box["hwnd"], LB_GETITEMHEIGHT) or 13
+        left, top, right, _ = box["rect"]
+        h.click((left + right) // 2, top + 2 + height * index + height // 2)
+        self.assertFalse(self.m.enabled(dialog, RESTORE_BUTTON), "Restore offered for an unreadable version")
+        self.m.click_control(dialog, RESTORE_BUTTON)  # a click on the greyed button does nothing
+        self.assertEqual(self.m.dialogs("Corvana"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

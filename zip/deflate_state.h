@@ -1,0 +1,16 @@
+#pragma once
+// Everything one encoding works on, apart from the code tables built once per load. Each thread that
+// encodes has a state of its own.
+
+#include "bit_writer.h"
+#include "deflate.h"
+#include "deflate_blocks.h"
+#include "deflate_match.h"
+#include "input_reader.h"
+
+struct deflate_state {
+  InputReader input;
+  BitWriter bits;
+  BlockCoder coder;
+  MatchFinder finder;
+};

@@ -1,0 +1,149 @@
+#include "member_access.h"
+
+#include <cstring>
+
+#include "archive_reader.h"
+#include "handles.h"
+#include "member_reader.h"
+#include "zip_status.h"
+
+namespace {
+
+// Writes decoded bytes to a file opened with CreateFileA.
+class handle_sink final : public inflate_sink {
+ public:
+  explicit handle_sink(HANDLE file) : file_(file) {}
+  bool put(const uint8_t* data, size_t n) override {
+    while (n > 0) {
+      DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+      DWORD done = 0;
+      if (!WriteFile(file_, data, chunk, &done, nullptr) || done != chunk) return false;
+      data += chunk;
+      n -= chunk;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE file_;
+};
+
+// The archive opened for reading without keeping a compression from writing, replacing or deleting it.
+unique_file open_archive(const char* path) {
+  return unique_file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+HFILE as_hfile(const unique_file& file) { return static_cast<HFILE>(reinterpret_cast<INT_PTR>(file.get())); }
+
+// Owns the directory that read_archive fills.
+struct directory_holder {
+  archive_directory dir{};
+  ~directory_holder() { free_directory(dir); }
+};
+
+int read_directory(const char* archive_path, unique_file& file, directory_holder& holder) {
+  if (!archive_path) return kZipNoArchive;
+  file = open_archive(archive_path);
+  if (!file) return kZipNoArchive;
+  return read_archive(as_hfile(file), holder.dir);
+}
+
+void to_separator(char* name, char separator) {
+  for (; *name; ++name)
+    if (*name == '/' || *name == '\\') *name = separator;
+}
+
+bool same_name(const char* stored, const char* wanted) {
+  char a[kMaxNameBytes + 1], b[kMaxNameBytes + 1];
+  if (std::strlen(wanted) > kMaxNameBytes) return false;
+  std::strcpy(a, stored);
+  std::strcpy(b, wanted);
+  to_separator(a, '\\');
+  to_separator(b, '\\');
+  return lstrcmpiA(a, b) == 0;
+}
+
+// A file that is deleted when it goes, unless it was kept.
+struct temp_file {
+  char path[MAX_PATH] = {};
+  bool made = false;
+  ~temp_file() {
+    if (made) DeleteFileA(path);
+  }
+};
+
+// Makes an empty file of a fresh name in the folder of target.
+bool make_temp_beside(const char* target, temp_file& temp) {
+  char folder[MAX_PATH];
+  size_t n = std::strlen(target);
+  if (n == 0 || n >= sizeof folder) return false;
+  std::strcpy(folder, target);
+  char* cut = nullptr;
+  for (char* p = folder; *p; ++p)
+    if (*p == '\\' || *p == '/') cut = p;
+  if (!cut) {
+    std::strcpy(folder, ".");
+  } else if (cut == folder || cut[-1] == ':') {
+    cut[1] = '\0';  // a drive's or the current drive's root keeps its backslash
+  } else {
+    *cut = '\0';
+  }
+  if (!GetTempFileNameA(folder, "zmx", 0, temp.path)) return false;
+  temp.made = true;
+  return true;
+}
+
+// A DOS time that names no valid moment (a foreign archive's) leaves the file its own time.
+bool set_dos_time(HANDLE file, uint32_t dos_time) {
+  FILETIME local, utc;
+  if (!DosDateTimeToFileTime(static_cast<WORD>(dos_time >> 16), static_cast<WORD>(dos_time), &local) ||
+      !LocalFileTimeToFileTime(&local, &utc))
+    return true;
+  return SetFileTime(file, nullptr, nullptr, &utc) != FALSE;
+}
+
+}  // namespace
+
+int32_t list_members(const char* archive_path, member_callback each, void* context) {
+  unique_file file;
+  directory_holder holder;
+  if (int st = read_directory(archive_path, file, holder)) return st;
+  for (const zip_entry* e = holder.dir.members; e && each; e = e->next) {
+    ZipMemberInfo info = {};
+    std::memcpy(info.name, e->name, e->name_length);
+    info.name[e->name_length] = '\0';
+    to_separator(info.name, '/');  // the reader holds backslashes; the directory stores slashes
+    info.compressed_size = e->compressed_size;
+    info.size = e->uncompressed_size;
+    info.dos_time = e->dos_time_date;
+    info.crc32 = e->crc32;
+    info.method = e->method;
+    if (each(&info, context) == 0) break;
+  }
+  return kZipOk;
+}
+
+int32_t extract_member(const char* archive_path, const char* member_name, const char* target_path) {
+  if (!member_name || !target_path) return kZipNotFound;
+  unique_file file;
+  directory_holder holder;
+  if (int st = read_directory(archive_path, file, holder)) return st;
+  const zip_entry* member = holder.dir.members;
+  while (member && !same_name(member->name, member_name)) member = member->next;
+  if (!member) return kZipNotFound;
+  if (member->method != 0 && member->method != 8) return kZipUnsupportedMethod;
+
+  temp_file temp;
+  if (!make_temp_beside(target_path, temp)) return kZipTargetFailed;
+  unique_file out(CreateFileA(temp.path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out) return kZipTargetFailed;
+  inflater decoder;
+  handle_sink sink(out.get());
+  if (int st = decode_member(as_hfile(file), *member, decoder, sink)) return st;
+  if (!set_dos_time(out.get(), member->dos_time_date)) return kZipTargetFailed;
+  if (!out.reset()) return kZipTargetFailed;
+  if (!MoveFileExA(temp.path, target_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return kZipTargetFailed;
+  temp.made = false;
+  return kZipOk;
+}
