@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "backup_health.h"
 #include "backup_writer.h"
 #include "engine.h"
 #include "pending_list.h"
@@ -21,16 +22,23 @@ bool IsPassingFailure(DWORD code) {
 
 }  // namespace
 
-void ShowBackupError(DWORD code) {
+void ShowBackupError(DWORD code) { ShowBackupError(code, "", ""); }
+
+void ShowBackupError(DWORD code, const char* file, const char* folder) {
   if (void (*handler)(DWORD) = errorHandler.load()) {
     handler(code);
     return;
   }
-  char text[kPathBytes] = "";
-  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
-                      nullptr)) {
-    wsprintfA(text, "%lu", code);
+  char system[kPathBytes] = "";
+  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, system,
+                      sizeof system, nullptr)) {
+    wsprintfA(system, "%lu", code);
   }
+  char text[4 * kPathBytes + 512];
+  if (file[0])
+    FormatBackupErrorText(code, system, file, folder, LanguageOffset, text, sizeof text);
+  else
+    lstrcpynA(text, system, sizeof text);
   char caption[64];
   if (!LoadStringA(GetModuleHandleA(nullptr), kProductNameString, caption, sizeof caption)) {
     lstrcpyA(caption, "Corvana");
@@ -47,10 +55,18 @@ void cFiles::BackupAll() {
   if (!BackupRoot || BackupRoot[0] == '\0') return;  // nowhere to write: everything stays pending
   const char* folder = ChooseBackupFolder();
   bool boxShown = false;  // one box per drain, whatever fails after it
-  auto report = [&boxShown](DWORD code) {
+  auto report = [&boxShown, folder](DWORD code, const char* file) {
     if (boxShown) return;
     boxShown = true;
-    ShowBackupError(code);
+    ShowBackupError(code, file, folder);
+  };
+  // For the tray: the failure that kept copies from being made, and whether any copy was made.
+  DWORD failure = 0;
+  char failedFile[kPathBytes] = "";
+  bool tried = false, madeCopies = false;
+  auto fail = [&](DWORD code, const char* file) {
+    failure = code;
+    lstrcpynA(failedFile, file, sizeof failedFile);
   };
 
   for (int32_t i = 0; i < count && !ListBusy; ++i) {
@@ -67,18 +83,27 @@ void cFiles::BackupAll() {
     char target[kPathBytes];
     if (!BackupPathOf(folder, entry, target)) {
       // Too long for a backup path: it can never be copied. Say so once and let it go.
-      report(ERROR_FILENAME_EXCED_RANGE);
+      report(ERROR_FILENAME_EXCED_RANGE, entry);
       BlankEntry(*this, i);
       continue;
     }
-    if (!CreateBackupFolders(target)) continue;
+    tried = true;
+    if (!CreateBackupFolders(target)) {
+      DWORD code = GetLastError();
+      fail(code ? code : ERROR_PATH_NOT_FOUND, entry);
+      continue;
+    }
     const DWORD result = BackupFile(entry, target);
     if (result == 0 || result == ERROR_FILE_NOT_FOUND) {
+      madeCopies = madeCopies || result == 0;
       BlankEntry(*this, i);
-    } else if (!IsPassingFailure(result)) {
-      report(result);  // the entry stays pending; the drain goes on with the others
+    } else {
+      // A source that another program holds is no failure of the backup.
+      if (result != ERROR_SHARING_VIOLATION) fail(result, entry);
+      if (!IsPassingFailure(result)) report(result, entry);  // the entry stays pending; the drain goes on
     }
   }
+  if (tried) NoteDrainHealth(failure, failedFile, folder, madeCopies);
   RequestFileListRefresh();
 }
 
