@@ -287,6 +287,15 @@ TEST_F(VersionListTest, RestoreOverAFileItsCopyHoldsAddsNoVersion) {
   EXPECT_EQ(5u, FindVersions(root_.c_str(), original_.c_str(), archives_).size());
 }
 
+TEST_F(VersionListTest, RestoreOfAFileWhoseFolderIsGoneMakesTheFolder) {
+  MakeFiveVersions();
+  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  ASSERT_TRUE(DeleteFileA(original_.c_str()));
+  ASSERT_TRUE(RemoveDirectoryA((source_ + "\\docs").c_str()));
+  ASSERT_TRUE(RestoreVersion(found[3], original_.c_str(), archives_));
+  EXPECT_EQ("dated", ReadTestFile(original_));
+}
+
 TEST_F(VersionListTest, SaveAsAndTheTemporaryCopyLeaveTheOriginalAlone) {
   MakeFiveVersions();
   std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
