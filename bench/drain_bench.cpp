@@ -17,7 +17,9 @@
 #include "bench_config.h"
 #include "bench_measure.h"
 #include "engine.h"
+#include "pending_list.h"
 #include "worker.h"
+#include "writer_platform.h"
 
 namespace {
 
@@ -27,17 +29,19 @@ constexpr int kFilesPerFolder = 100;
 const char* sourceRoot = nullptr;
 int errorBoxes = 0;
 
-void CountBox(DWORD code) {
-  if (errorBoxes++ == 0) std::fprintf(stderr, "error box for code %lu\n", code);
-}
+class CountedErrorBox : public BackupErrorBox {
+ public:
+  void Show(DWORD code) override {
+    if (errorBoxes++ == 0) std::fprintf(stderr, "error box for code %lu\n", code);
+  }
+};
 
-// Seconds spent in each of the writer's replaceable file operations during a drain: the default
-// operations, timed (they are the writer's test seam; the behaviour stays the platform's).
+// Seconds spent in each of the writer's file operations during a drain: the real operations, timed
+// (they are the writer's test seam; the behaviour stays the platform's).
 struct OperationTimes {
   double copy = 0, move = 0, attributes = 0, other = 0;
 };
 OperationTimes operationTimes;
-const WriterPlatform platformOps = DefaultWriterPlatform();
 
 template <typename F>
 auto Timed(double& total, F call) {
@@ -47,24 +51,31 @@ auto Timed(double& total, F call) {
   return result;
 }
 
-BOOL TimedCopy(const char* from, const char* to) {
-  return Timed(operationTimes.copy, [&] { return platformOps.copyFile(from, to); });
-}
-BOOL TimedMove(const char* from, const char* to, bool replace) {
-  return Timed(operationTimes.move, [&] { return platformOps.moveFile(from, to, replace); });
-}
-BOOL TimedAttributes(const char* path, DWORD attributes) {
-  return Timed(operationTimes.attributes, [&] { return platformOps.setAttributes(path, attributes); });
-}
-BOOL TimedDelete(const char* path) {
-  return Timed(operationTimes.other, [&] { return platformOps.deleteFile(path); });
-}
-void TimedCompress(const char* path) {
-  Timed(operationTimes.other, [&] {
-    platformOps.compressFolder(path);
-    return 0;
-  });
-}
+class TimedPlatform : public WriterPlatform {
+ public:
+  BOOL CopyNew(const char* from, const char* to) override {
+    return Timed(operationTimes.copy, [&] { return real_.CopyNew(from, to); });
+  }
+  BOOL Move(const char* from, const char* to, bool replace) override {
+    return Timed(operationTimes.move, [&] { return real_.Move(from, to, replace); });
+  }
+  BOOL Delete(const char* path) override {
+    return Timed(operationTimes.other, [&] { return real_.Delete(path); });
+  }
+  BOOL SetAttributes(const char* path, DWORD attributes) override {
+    return Timed(operationTimes.attributes, [&] { return real_.SetAttributes(path, attributes); });
+  }
+  void CompressFolder(const char* path) override {
+    Timed(operationTimes.other, [&] {
+      real_.CompressFolder(path);
+      return 0;
+    });
+  }
+  void LocalDate(SYSTEMTIME* now) override { real_.LocalDate(now); }
+
+ private:
+  WriterPlatform& real_ = WriterPlatform::Real();
+};
 
 void PathOf(int i, char* path) { wsprintfA(path, "%s\\P%03d\\Note %05d.txt", sourceRoot, i / kFilesPerFolder, i); }
 
@@ -162,13 +173,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no usable configuration\n");
     return 1;
   }
-  SetBackupErrorHandler(CountBox);
-  WriterPlatform& ops = CurrentWriterPlatform();
-  ops.copyFile = TimedCopy;
-  ops.moveFile = TimedMove;
-  ops.setAttributes = TimedAttributes;
-  ops.deleteFile = TimedDelete;
-  ops.compressFolder = TimedCompress;
+  CountedErrorBox countedErrorBox;
+  SeamOverride<BackupErrorBox> errorBoxOverride(countedErrorBox);
+  TimedPlatform timedPlatform;
+  SeamOverride<WriterPlatform> platformOverride(timedPlatform);
   ListBusy = false;  // no worker thread: this thread drains
 
   std::vector<double> filesPerSecond, megabytesPerSecond, copyAlone, lookupExisting, lookupMissing, tempFile;

@@ -18,6 +18,8 @@
 #include "bench_config.h"
 #include "bench_measure.h"
 #include "engine.h"
+#include "long_name.h"
+#include "pending_list.h"
 
 namespace {
 

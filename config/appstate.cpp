@@ -4,17 +4,17 @@
 
 #include <cstring>
 
-char IniPath[MAX_PATH];
+char IniPath[kPathBytes];
 bool IsNT = true;
 bool Modified = false;
-char HelpFile[MAX_PATH];
+char HelpFile[kPathBytes];
 int PageLeft = 100;
 int ToolHeight = 28;
 
 bool RunningOnNT() { return GetVersion() < 0x80000000u; }
 
 void MakeIniPath(bool is_nt) {
-  char folder[MAX_PATH] = "";
+  char folder[kPathBytes] = "";
   SHGetSpecialFolderPathA(nullptr, folder, CSIDL_APPDATA, FALSE);
   const char* name = is_nt ? "\\corvand.ini" : "\\corvan.ini";
   if (strlen(folder) + strlen("\\corvan") + strlen(name) >= sizeof IniPath) {

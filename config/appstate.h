@@ -5,13 +5,15 @@
 
 class cBasis;
 
-extern char IniPath[MAX_PATH];   // the configuration file, set when the window is first shown
-extern bool IsNT;                // NT family (else 9x family)
-extern bool Modified;            // the user changed something since the last load or save
-extern char HelpFile[MAX_PATH];  // corvhelp.chm beside the program
-extern cBasis* const Pages[4];   // Configuration, Drives, Folder, Files: the order of every load and save
-extern int PageLeft;             // left edge of the page area
-extern int ToolHeight;           // height of the tool strip at the top
+constexpr int kPathBytes = MAX_PATH;  // an ANSI path and its terminating NUL
+
+extern char IniPath[kPathBytes];   // the configuration file, set when the window is first shown
+extern bool IsNT;                  // NT family (else 9x family)
+extern bool Modified;              // the user changed something since the last load or save
+extern char HelpFile[kPathBytes];  // corvhelp.chm beside the program
+extern cBasis* const Pages[4];     // Configuration, Drives, Folder, Files: the order of every load and save
+extern int PageLeft;               // left edge of the page area
+extern int ToolHeight;             // height of the tool strip at the top
 
 constexpr UINT ReloadMessage = WM_USER + 11;  // tells a running monitor to read the file again
 constexpr char kMonitorWindowClass[] = "_CORVMON_WND";

@@ -2,16 +2,18 @@
 
 #include <windows.h>
 
+#include "appstate.h"
+#include "handles.h"
+
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kAutostartValue[] = "Corvana";
 
 bool ReadAutostart() {
-  HKEY key;
-  if (RegOpenKeyA(HKEY_CURRENT_USER, kRunKey, &key) != ERROR_SUCCESS) return false;
+  UniqueRegKey key;
+  if (RegOpenKeyA(HKEY_CURRENT_USER, kRunKey, key.put()) != ERROR_SUCCESS) return false;
   char value[256] = "";
   DWORD size = sizeof value;
-  LONG r = RegQueryValueExA(key, kAutostartValue, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(key);
+  LONG r = RegQueryValueExA(key.get(), kAutostartValue, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
   return r == ERROR_SUCCESS && value[0] != '\0';
 }
 
@@ -22,16 +24,15 @@ std::string AutostartCommand(const std::string& module_path, bool is_nt) {
 }
 
 void WriteAutostart(bool on, bool is_nt) {
-  HKEY key;
-  if (RegOpenKeyA(HKEY_CURRENT_USER, kRunKey, &key) != ERROR_SUCCESS) return;
+  UniqueRegKey key;
+  if (RegOpenKeyA(HKEY_CURRENT_USER, kRunKey, key.put()) != ERROR_SUCCESS) return;
   if (on) {
-    char module[MAX_PATH] = "";
+    char module[kPathBytes] = "";
     GetModuleFileNameA(nullptr, module, sizeof module);
     std::string command = AutostartCommand(module, is_nt);
-    RegSetValueExA(key, kAutostartValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+    RegSetValueExA(key.get(), kAutostartValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                    static_cast<DWORD>(command.size() + 1));
   } else {
-    RegDeleteValueA(key, kAutostartValue);
+    RegDeleteValueA(key.get(), kAutostartValue);
   }
-  RegCloseKey(key);
 }

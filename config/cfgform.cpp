@@ -4,6 +4,7 @@
 
 #include "appstate.h"
 #include "info.h"
+#include "helpcontexts.h"
 #include "inifile.h"
 #include "pages.h"
 #include "resource.h"
@@ -100,14 +101,14 @@ void TMainForm::FormShow(TObject*) {
   CreateFolders(IniPath);
   Modified = false;
   if (GetFileAttributesA(IniPath) == INVALID_FILE_ATTRIBUTES) Vorgabewerte1Click(nullptr);
-  char module[MAX_PATH] = "";
+  char module[kPathBytes] = "";
   GetModuleFileNameA(nullptr, module, sizeof module);
   if (char* slash = strrchr(module, '\\')) *slash = '\0';
   if (strlen(module) + strlen("\\corvhelp.chm") < sizeof HelpFile) {
     strcpy(HelpFile, module);
     strcat(HelpFile, "\\corvhelp.chm");
   }
-  std::string pos = ReadValue("BACKUP", "pos", "", 128);
+  std::string pos = ReadValue(kSectionBackup, kKeyPos, "", kPosBytes);
   int place[4];
   if (!pos.empty() && ParsePos(pos, place)) SetBounds(place[0], place[1], place[2], place[3]);
   ToolHeight = Toolpanel->Height();
@@ -127,6 +128,10 @@ void TMainForm::FormCloseQuery(TObject*, bool& can_close) {
   if (!Modified) return;
   switch (Ask(IDS_ASK_SAVE)) {
     case IDYES:
+      if (!ConfirmBackupFolder()) {
+        can_close = false;
+        return;
+      }
       SaveAll();
       break;
     case IDNO:
@@ -146,7 +151,7 @@ void TMainForm::FormClose(TObject*, TCloseAction&) {
     r = wp.rcNormalPosition;
   else
     GetWindowRect(handle_, &r);
-  WriteValue("BACKUP", "pos", FormatPos(r.left, r.top, r.right - r.left, r.bottom - r.top));
+  WriteValue(kSectionBackup, kKeyPos, FormatPos(r.left, r.top, r.right - r.left, r.bottom - r.top));
 }
 
 void TMainForm::FormShortCut(WORD key, bool& handled) {
@@ -158,6 +163,7 @@ void TMainForm::FormShortCut(WORD key, bool& handled) {
 void TMainForm::SpeedButton1Click(TObject* sender) { ShowPage(TagOf(sender)); }
 
 void TMainForm::SpeedButton3Click(TObject*) {
+  if (!ConfirmBackupFolder()) return;
   SaveAll();
   Close();
 }
@@ -192,7 +198,7 @@ void TMainForm::Vorgabewerte1Click(TObject* sender) {
   Modified = false;
 }
 
-void TMainForm::Inhalt1Click(TObject*) { CallHelp(0); }
+void TMainForm::Inhalt1Click(TObject*) { CallHelp(kHelpContents); }
 
 void TMainForm::Info1Click(TObject*) {
   TInfoForm info(this);
@@ -218,4 +224,11 @@ void TMainForm::SaveAll() {
 
 int TMainForm::Ask(int id) {
   return MessageBoxA(handle_, LoadText(id).c_str(), LoadText(id + 1).c_str(), MB_ICONQUESTION | MB_YESNOCANCEL);
+}
+
+bool TMainForm::ConfirmBackupFolder() {
+  if (!Modified) return true;
+  std::string warning = ConfigPage.BackupFolderWarning();
+  if (warning.empty()) return true;
+  return MessageBoxA(handle_, warning.c_str(), "Backup folder", MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }

@@ -40,6 +40,8 @@ class TMainForm : public TForm {
   void ShowPage(int index);
   void SaveAll();
   int Ask(int id);
+  // Before a save with changes: false when the user, warned about the backup folder, goes back.
+  bool ConfirmBackupFolder();
 
   cBasis* ActivePage = nullptr;
 

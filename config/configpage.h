@@ -1,6 +1,8 @@
 // The Configuration page: backup folder, versions, dated folders, compression, autostart.
 #pragma once
 
+#include <string>
+
 #include "basis.h"
 
 class cConfig : public cBasis {
@@ -9,4 +11,6 @@ class cConfig : public cBasis {
   void Save() override;
   void Help() override;
   void BrowseBackupFolder();
+  // The warning to show before the backup folder of the field is saved, or empty when it raises none.
+  std::string BackupFolderWarning() const;
 };

@@ -7,13 +7,14 @@
 #include <cstring>
 
 #include "cfgform.h"
+#include "helpcontexts.h"
 #include "inifile.h"
 #include "shellutil.h"
 
 void cDrive::Load() {
   TCheckListBox* list = MainForm->CheckList;
   Panel = MainForm->PanelDrive;
-  std::string disks = ReadValue("BACKUP", "DISKS", "", 32);
+  std::string disks = ReadValue(kSectionBackup, kKeyDisks, "", kDisksBytes);
   char roots[256] = "";
   DWORD n = GetLogicalDriveStringsA(sizeof roots, roots);
   if (n >= sizeof roots) n = 0;
@@ -36,7 +37,7 @@ void cDrive::Save() {
   std::string disks;
   for (int i = 0; i < list->Count() && i < static_cast<int>(sizeof Letters); ++i)
     if (list->Checked(i) && Letters[i]) disks += Letters[i];
-  WriteValue("BACKUP", "DISKS", disks);
+  WriteValue(kSectionBackup, kKeyDisks, disks);
 }
 
-void cDrive::Help() { CallHelp(20); }
+void cDrive::Help() { CallHelp(kHelpDrivePage); }

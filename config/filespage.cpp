@@ -9,6 +9,7 @@
 #include "appstate.h"
 #include "cfgform.h"
 #include "filetypes.h"
+#include "helpcontexts.h"
 #include "inifile.h"
 #include "resource.h"
 #include "shellutil.h"
@@ -25,7 +26,7 @@ void cFiles::Load() {
   IncMemo->Clear();
   ExMemo->Clear();
   PendingTypes.Clear();
-  ReadList("TYPES", 512, [&](const std::string& v) { PendingTypes.Append(v.c_str()); });
+  ReadList(kSectionTypes, kListValueBytes, [&](const std::string& v) { PendingTypes.Append(v.c_str()); });
   ShowSubPage(0);
   TypeList->Clear();
   for (const RegisteredType& t : RegisteredTypes()) {
@@ -45,7 +46,7 @@ void cFiles::Load() {
   f->ESelf->SetText(self);
   f->CRegbank->SetChecked(false);
   f->CRestore->SetChecked(false);
-  ReadList("FILES", 512, [&](const std::string& v) {
+  ReadList(kSectionFiles, kListValueBytes, [&](const std::string& v) {
     if (v[0] == '#') {
       long code = atol(v.c_str() + 1);
       if (code == 0) f->CRegbank->SetChecked(true);
@@ -60,15 +61,15 @@ void cFiles::Load() {
 
 void cFiles::Save() {
   TMainForm* f = MainForm;
-  DeleteSection("TYPES");
-  DeleteSection("FILES");
+  DeleteSection(kSectionTypes);
+  DeleteSection(kSectionFiles);
   int n = 0;
   for (int r = 0; r < TypeList->Count(); ++r)
-    if (TypeList->Checked(r)) WriteValue("TYPES", ListKey(n++).c_str(), TypeList->Object(r).substr(1));
+    if (TypeList->Checked(r)) WriteValue(kSectionTypes, ListKey(n++).c_str(), TypeList->Object(r).substr(1));
   SplitTypes(UpperCase(f->ESelf->Text()),
-             [&](const std::string& piece) { WriteValue("TYPES", ListKey(n++).c_str(), piece); });
+             [&](const std::string& piece) { WriteValue(kSectionTypes, ListKey(n++).c_str(), piece); });
   n = 0;
-  auto put = [&](const std::string& value) { WriteValue("FILES", ListKey(n++).c_str(), value); };
+  auto put = [&](const std::string& value) { WriteValue(kSectionFiles, ListKey(n++).c_str(), value); };
   if (f->CRegbank->Checked()) put("#0");
   if (f->CRestore->Checked()) put("#1");
   for (const std::string& line : IncMemo->Lines())
@@ -77,7 +78,7 @@ void cFiles::Save() {
     if (!line.empty()) put(UpperCase(line));
 }
 
-void cFiles::Help() { CallHelp(40); }
+void cFiles::Help() { CallHelp(kHelpFilesPage); }
 
 void cFiles::ShowSubPage(int tag) {
   TMainForm* f = MainForm;
@@ -90,7 +91,7 @@ void cFiles::ShowSubPage(int tag) {
 }
 
 void cFiles::SearchFile() {
-  char file[MAX_PATH] = "";
+  char file[kPathBytes] = "";
   char title[64] = "";
   LoadStringA(GetModuleHandleA(nullptr), IDS_SEARCH_FILES, title, sizeof title);
   OPENFILENAMEA ofn{};

@@ -5,6 +5,7 @@
 
 #include "appstate.h"
 #include "cfgform.h"
+#include "helpcontexts.h"
 #include "inifile.h"
 #include "shellutil.h"
 
@@ -51,7 +52,7 @@ void cFolder::Load() {
   f->FolderEx->SetAlign(alClient);
   f->FolderInkl->SetAlign(alClient);
   ShowSubPage(0);
-  ReadList("FOLDERS", 256, [&](const std::string& v) {
+  ReadList(kSectionFolders, kValueBytes, [&](const std::string& v) {
     if (v[0] == '#') {
       int row = SpecialRowOfCode(atol(v.c_str() + 1));
       if (row >= 0) SpecialList->SetChecked(row, true);
@@ -65,8 +66,8 @@ void cFolder::Load() {
 
 void cFolder::Save() {
   int n = 0;
-  auto put = [&](const std::string& value) { WriteValue("FOLDERS", ListKey(n++).c_str(), value); };
-  DeleteSection("FOLDERS");
+  auto put = [&](const std::string& value) { WriteValue(kSectionFolders, ListKey(n++).c_str(), value); };
+  DeleteSection(kSectionFolders);
   for (int r = 0; r < SpecialList->Count(); ++r)
     if (SpecialList->Checked(r)) {
       char code[16];
@@ -77,7 +78,7 @@ void cFolder::Save() {
   for (int i = 0; i < IncList->Count(); ++i) put("+" + UpperCase(IncList->Item(i)));
 }
 
-void cFolder::Help() { CallHelp(30); }
+void cFolder::Help() { CallHelp(kHelpFolderPage); }
 
 void cFolder::ShowSubPage(int tag) {
   TMainForm* f = MainForm;
@@ -91,7 +92,7 @@ void cFolder::ShowSubPage(int tag) {
 }
 
 void cFolder::AddFolder(int tag) {
-  char path[MAX_PATH];
+  char path[kPathBytes];
   if (!BrowseForFolder(path)) return;
   (tag == 0 ? ExList : IncList)->Add(path);
   Modified = true;

@@ -1,5 +1,7 @@
 #include "glyphs.h"
 
+#include "handles.h"
+
 namespace {
 
 // Coordinates on a 32 x 32 grid, scaled into the target rectangle.
@@ -14,25 +16,14 @@ struct Grid {
 class Paint {
  public:
   Paint(HDC dc, COLORREF fill, COLORREF line)
-      : dc_(dc),
-        brush_(CreateSolidBrush(fill)),
+      : brush_(CreateSolidBrush(fill)),
         pen_(CreatePen(PS_SOLID, 1, line)),
-        old_brush_(SelectObject(dc, brush_)),
-        old_pen_(SelectObject(dc, pen_)) {}
-  ~Paint() {
-    SelectObject(dc_, old_brush_);
-    SelectObject(dc_, old_pen_);
-    DeleteObject(brush_);
-    DeleteObject(pen_);
-  }
-  Paint(const Paint&) = delete;
-  Paint& operator=(const Paint&) = delete;
+        brush_selected_(dc, brush_.get()),
+        pen_selected_(dc, pen_.get()) {}
 
  private:
-  HDC dc_;
-  HBRUSH brush_;
-  HPEN pen_;
-  HGDIOBJ old_brush_, old_pen_;
+  UniqueGdiObject brush_, pen_;  // freed after the selections below are undone
+  ScopedSelectObject brush_selected_, pen_selected_;
 };
 
 void Box(HDC dc, const Grid& g, int l, int t, int rr, int b, COLORREF fill, COLORREF line) {
@@ -51,12 +42,10 @@ void Stroke(HDC dc, const Grid& g, const POINT* pts, int n, int width, COLORREF 
   POINT scaled[12];
   for (int i = 0; i < n && i < 12; ++i) scaled[i] = {g.X(pts[i].x), g.Y(pts[i].y)};
   LOGBRUSH lb{BS_SOLID, line, 0};
-  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND,
-                          static_cast<DWORD>(g.S(width) > 1 ? g.S(width) : 2), &lb, 0, nullptr);
-  HGDIOBJ op = SelectObject(dc, pen);
+  UniqueGdiObject pen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND,
+                                   static_cast<DWORD>(g.S(width) > 1 ? g.S(width) : 2), &lb, 0, nullptr));
+  ScopedSelectObject selected(dc, pen.get());
   Polyline(dc, scaled, n);
-  SelectObject(dc, op);
-  DeleteObject(pen);
 }
 
 }  // namespace
@@ -106,21 +95,19 @@ void DrawGlyph(HDC dc, const RECT& r, Glyph kind) {
       break;
     }
     case Glyph::Help: {
-      HBRUSH brush = CreateSolidBrush(RGB(40, 90, 170));
-      HGDIOBJ ob = SelectObject(dc, brush);
-      HGDIOBJ op = SelectObject(dc, GetStockObject(NULL_PEN));
-      Ellipse(dc, g.X(2), g.Y(2), g.X(30), g.Y(30));
-      SelectObject(dc, ob);
-      SelectObject(dc, op);
-      DeleteObject(brush);
-      HFONT font = CreateFontA(-g.S(24), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, DEFAULT_QUALITY, 0, "Arial");
-      HGDIOBJ of = SelectObject(dc, font);
+      {
+        UniqueGdiObject brush(CreateSolidBrush(RGB(40, 90, 170)));
+        ScopedSelectObject brush_selected(dc, brush.get());
+        ScopedSelectObject no_pen(dc, GetStockObject(NULL_PEN));
+        Ellipse(dc, g.X(2), g.Y(2), g.X(30), g.Y(30));
+      }
+      UniqueGdiObject font(
+          CreateFontA(-g.S(24), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, DEFAULT_QUALITY, 0, "Arial"));
+      ScopedSelectObject font_selected(dc, font.get());
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, RGB(255, 255, 255));
       RECT t = r;
       DrawTextA(dc, "?", 1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-      SelectObject(dc, of);
-      DeleteObject(font);
       break;
     }
   }

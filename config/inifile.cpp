@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "appstate.h"
+#include "handles.h"
 #include "resource.h"
 
 std::string TemplateBytes(bool is_nt, HMODULE module) {
@@ -24,10 +25,9 @@ bool WriteTemplate(const char* path, bool is_nt, HMODULE module) {
   std::string bytes = TemplateBytes(is_nt, module);
   if (bytes.empty()) return false;
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr);  // flush the cached profile files
-  HFILE f = _lcreat(path, 0);
-  if (f == HFILE_ERROR) return true;  // write failures are not reported
-  _lwrite(f, bytes.data(), static_cast<UINT>(bytes.size()));
-  _lclose(f);
+  UniqueHFile f(_lcreat(path, 0));
+  if (!f) return true;  // write failures are not reported
+  _lwrite(f.get(), bytes.data(), static_cast<UINT>(bytes.size()));
   return true;
 }
 

@@ -6,6 +6,23 @@
 
 #include <string>
 
+// Sections and keys of the configuration file, spelled as this program writes them.
+constexpr char kSectionBackup[] = "BACKUP";
+constexpr char kSectionFolders[] = "FOLDERS";
+constexpr char kSectionTypes[] = "TYPES";
+constexpr char kSectionFiles[] = "FILES";
+constexpr char kKeyPath[] = "path";
+constexpr char kKeyVersions[] = "his";
+constexpr char kKeyDate[] = "DATE";
+constexpr char kKeyCompress[] = "COMPRESS";
+constexpr char kKeyDisks[] = "DISKS";
+constexpr char kKeyPos[] = "pos";
+// Read buffers: single values and folders, type and file entries, the drive letters, the placement.
+constexpr DWORD kValueBytes = 256;
+constexpr DWORD kListValueBytes = 512;
+constexpr DWORD kDisksBytes = 32;
+constexpr DWORD kPosBytes = 128;
+
 // Writes the default file of the family (110 on NT, 100 on 9x) byte for byte over PATH, after the
 // system's cached copy of profile files is flushed. False when the template is missing.
 bool WriteTemplate(const char* path, bool is_nt, HMODULE module = nullptr);

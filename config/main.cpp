@@ -4,15 +4,12 @@
 #include <objbase.h>
 
 #include "cfgform.h"
+#include "handles.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  if (HANDLE other = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, "_corvlock")) {
-    CloseHandle(other);
-    return 0;  // another copy runs: end silently
-  }
-  HANDLE lock = CreateMutexA(nullptr, FALSE, "_corvlock");  // held until the process ends
-  (void)lock;
-  CoInitialize(nullptr);  // the folder browser needs COM
+  if (UniqueHandle other{OpenMutexA(MUTEX_ALL_ACCESS, FALSE, "_corvlock")}) return 0;  // another copy runs
+  UniqueHandle lock(CreateMutexA(nullptr, FALSE, "_corvlock"));                        // held until the program ends
+  CoInitialize(nullptr);                                                               // the folder browser needs COM
   Application.Initialize();
   TMainForm form;
   Application.SetMainForm(&form);

@@ -20,10 +20,10 @@ HtmlHelpAFn SystemHelpViewer() {
   static bool tried = false;
   if (!tried) {
     tried = true;
-    char path[MAX_PATH];
-    UINT n = GetSystemDirectoryA(path, MAX_PATH);
+    char path[kPathBytes];
+    UINT n = GetSystemDirectoryA(path, kPathBytes);
     const char kName[] = "\\hhctrl.ocx";
-    if (n == 0 || n + sizeof kName > MAX_PATH) return nullptr;
+    if (n == 0 || n + sizeof kName > kPathBytes) return nullptr;
     memcpy(path + n, kName, sizeof kName);
     // Kept loaded for the life of the process: the viewer's windows live on after the call.
     if (HMODULE lib = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH))
@@ -46,7 +46,7 @@ void ShowHelp(const char* file, int context) {
 void (*HelpViewer)(const char* file, int context) = ShowHelp;
 
 bool BrowseForFolder(char* buffer) {
-  char display[MAX_PATH] = "";
+  char display[kPathBytes] = "";
   BROWSEINFOA bi{};
   bi.hwndOwner = GetFocus();
   bi.pszDisplayName = display;
@@ -60,7 +60,7 @@ bool BrowseForFolder(char* buffer) {
 }
 
 void CreateFolders(const char* path) {
-  char part[MAX_PATH];
+  char part[kPathBytes];
   size_t n = strlen(path);
   for (size_t i = 3; i < n && i < sizeof part; ++i) {
     if (path[i] != '\\') continue;

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-// The shell's folder browser; true and the chosen path in BUFFER (MAX_PATH) when confirmed.
+// The shell's folder browser; true and the chosen path in BUFFER (kPathBytes) when confirmed.
 bool BrowseForFolder(char* buffer);
 // Creates the missing folders of PATH: at every backslash from the fourth character on, the text before it.
 void CreateFolders(const char* path);

@@ -21,7 +21,7 @@ constexpr uint16_t kMethodDeflate = 8;
 
 bool write_local_header(zip_writer& w, const zip_entry& e) {
   size_t n = put_local_header(e, w.io_buffer);
-  return write_all(w.temp, w.io_buffer, n);
+  return write_all(w.temp.get(), w.io_buffer, n);
 }
 
 // The DOS form of a last-write time, clamped to what DOS dates hold (1980 to 2107).
@@ -40,33 +40,27 @@ bool dos_time_of(const FILETIME& utc, uint32_t& dos) {
   return true;
 }
 
-// Date and size of a source file. left_out when it is too large to describe (4 GiB or more).
-int take_source_facts(const char* path, uint32_t& dos, uint32_t& size, bool& left_out) {
-  HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return kZipBadSource;
+// Opens a source file for reading: read sharing only, so that no one writes it meanwhile. Its date and
+// size come from the same handle. left_out when it is too large to describe (4 GiB or more).
+int open_source(const char* path, unique_file& source, uint32_t& dos, uint32_t& size, bool& left_out) {
+  source.reset(
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!source) return kZipBadSource;
   FILETIME written;
   LARGE_INTEGER length;
-  bool ok = GetFileTime(f, nullptr, nullptr, &written) && GetFileSizeEx(f, &length) && dos_time_of(written, dos);
-  CloseHandle(f);
+  bool ok = GetFileTime(source.get(), nullptr, nullptr, &written) && GetFileSizeEx(source.get(), &length) &&
+            dos_time_of(written, dos);
   if (!ok || dos == 0) return kZipBadSource;
   if (static_cast<uint64_t>(length.QuadPart) > 0xFFFFFFFF) left_out = true;
   size = static_cast<uint32_t>(length.QuadPart);
   return kZipOk;
 }
 
-// Drops a member written from offset on: the temporary file is cut back there.
-int take_back(zip_writer& w, uint64_t offset) {
-  if (!seek_to(w.temp, offset) || !SetEndOfFile(as_handle(w.temp))) return kZipShortWrite;
+// Cuts the temporary file back to offset, dropping a member written from there on.
+int truncate_to(zip_writer& w, uint64_t offset) {
+  if (!seek_to(w.temp.get(), offset) || !SetEndOfFile(as_handle(w.temp.get()))) return kZipShortWrite;
   w.out_offset = offset;
   return kZipOk;
-}
-
-void close_temp(zip_writer& w) {
-  if (w.temp != 0) {
-    _lclose(w.temp);
-    DeleteFileA(w.temp_name);
-    w.temp = 0;
-  }
 }
 
 void free_new_list(zip_writer& w) {
@@ -77,11 +71,41 @@ void free_new_list(zip_writer& w) {
   }
 }
 
-int fail(zip_writer& w, int status) {
-  close_temp(w);
+// Ends an update, whatever its outcome: a temporary file still open is closed and deleted (after a
+// success it is already the archive), and every record is freed. Returns status.
+int end_update(zip_writer& w, int status) {
+  if (w.temp) {
+    w.temp.reset();
+    DeleteFileA(w.temp_name);
+  }
   free_directory(w.dir);
   free_new_list(w);
   return status;
+}
+
+// Creates the temporary file: the archive name with "$" for its last character.
+int create_temp(zip_writer& w) {
+  size_t name_length = std::strlen(w.archive_name);
+  if (name_length == 0 || name_length >= sizeof w.temp_name) return kZipShortWrite;
+  std::memcpy(w.temp_name, w.archive_name, name_length + 1);
+  w.temp_name[name_length - 1] = '$';
+  w.temp.reset(_lcreat(w.temp_name, 0));
+  return w.temp ? kZipOk : kZipShortWrite;
+}
+
+// Takes every member of src into the new list, each in front of the one before.
+int collect_new_members(zip_writer& w, const member_source& src) {
+  const char* path = nullptr;
+  const char* name = nullptr;
+  while (src.next(&path, &name)) {
+    zip_entry* e = new_entry();
+    if (!e) return kZipBadSource;
+    std::snprintf(e->name, sizeof e->name, "%s", name);
+    std::snprintf(e->source_path, sizeof e->source_path, "%s", path);
+    e->next = w.new_list;
+    w.new_list = e;
+  }
+  return kZipOk;
 }
 
 bool named_in_new_list(const zip_writer& w, const zip_entry& e) {
@@ -101,36 +125,160 @@ bool copy_member(zip_writer& w, zip_entry& e) {
     uint32_t piece = left < kCopyBufferBytes ? static_cast<uint32_t>(left) : kCopyBufferBytes;
     // The reader has seen all of these bytes; a short read means the archive changed under us.
     if (!read_exact(w.archive, w.io_buffer, piece)) return false;
-    if (!write_all(w.temp, w.io_buffer, piece)) return false;
+    if (!write_all(w.temp.get(), w.io_buffer, piece)) return false;
     left -= piece;
   }
   return true;
 }
 
+// Copies every old member that no new one replaces; the replaced ones are dropped.
+int copy_old_members(zip_writer& w) {
+  w.out_offset = 0;
+  w.central_bytes = 0;
+  zip_entry** link = &w.dir.members;
+  while (*link) {
+    zip_entry* e = *link;
+    if (named_in_new_list(w, *e)) {
+      *link = e->next;
+      free_entry(e);
+      w.dir.entry_count--;
+      continue;
+    }
+    if (!copy_member(w, *e)) return kZipCopyFailed;
+    w.central_bytes += central_header_bytes(*e);
+    link = &e->next;
+  }
+  return kZipOk;
+}
+
+// Adds every member of the new list after the old ones; a member left out goes back to src.keep.
+int add_new_members(zip_writer& w, const member_source& src) {
+  zip_entry** link = &w.dir.members;
+  while (*link) link = &(*link)->next;
+  while (w.new_list) {
+    zip_entry* e = w.new_list;
+    w.new_list = e->next;
+    e->next = nullptr;
+    e->local_extra_length = 0;
+    e->central_extra_length = 0;
+    e->comment_length = 0;
+    e->internal_attributes = 0;
+    bool left_out = false;
+    int st = add_member(w, *e, left_out);
+    if (st != kZipOk) {
+      free_entry(e);
+      return st;
+    }
+    if (left_out) {
+      if (src.keep) src.keep(e->source_path);
+      free_entry(e);
+      continue;
+    }
+    *link = e;
+    link = &e->next;
+    w.dir.entry_count++;
+    w.central_bytes += central_header_bytes(*e);
+  }
+  return kZipOk;
+}
+
+// Writes a central header for every member and then the end record with the old comment.
+int write_directory(zip_writer& w) {
+  const uint64_t directory_at = w.out_offset;
+  uint32_t written = 0;
+  for (zip_entry* e = w.dir.members; e; e = e->next) {
+    size_t n = put_central_header(*e, w.io_buffer);
+    if (!write_all(w.temp.get(), w.io_buffer, n)) return kZipCopyFailed;
+    w.out_offset += n;
+    written++;
+  }
+  size_t n = put_end_record(static_cast<uint16_t>(written), static_cast<uint32_t>(w.out_offset - directory_at),
+                            static_cast<uint32_t>(directory_at), static_cast<uint16_t>(w.dir.comment_length),
+                            w.dir.comment, w.io_buffer);
+  if (!write_all(w.temp.get(), w.io_buffer, n)) return kZipCopyFailed;
+  w.out_offset += n;
+  return kZipOk;
+}
+
 // Writes the temporary file to disk and puts it in the archive's place in one step.
-int put_in_place(zip_writer& w, HFILE& archive) {
-  bool flushed = FlushFileBuffers(as_handle(w.temp)) != 0;
-  bool closed = _lclose(w.temp) == 0;
-  w.temp = 0;
+int put_in_place(zip_writer& w, unique_hfile& archive) {
+  bool flushed = FlushFileBuffers(as_handle(w.temp.get())) != 0;
+  bool closed = w.temp.reset();
   if (!flushed || !closed) {
     DeleteFileA(w.temp_name);
     return kZipShortWrite;
   }
-  _lclose(archive);
+  archive.reset();
+  w.archive = HFILE_ERROR;
   BOOL moved = MoveFileExA(w.temp_name, w.archive_name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!moved) DeleteFileA(w.temp_name);
   // Also after a failed move the caller gets a handle to the archive back, as it came in.
-  archive = _lopen(w.archive_name, OF_READWRITE);
-  w.archive = archive;
+  archive.reset(_lopen(w.archive_name, OF_READWRITE));
+  w.archive = archive.get();
   if (!moved) return kZipShortWrite;
-  return archive == HFILE_ERROR ? kZipShortRead : kZipOk;
+  return archive ? kZipOk : kZipShortRead;
+}
+
+// Fills a new member's record and writes its first local header: sizes not known yet, bit 3 set.
+int start_member(zip_writer& w, zip_entry& e, uint32_t dos, uint32_t size) {
+  e.version_made_by = kVersionMadeBy;
+  e.version_needed = kVersionDeflate;
+  e.crc32 = 0;
+  e.flags = e.local_flags = kFlagDescriptor;
+  e.method = w.method == -1 ? kMethodDeflate : static_cast<uint16_t>(w.method);
+  e.dos_time_date = dos;
+  e.compressed_size = 0;
+  e.uncompressed_size = static_cast<int32_t>(size) < 0 ? 0 : size;
+  e.disk_number_start = 0;
+  e.external_attributes = 0;
+  e.local_header_offset = static_cast<uint32_t>(w.out_offset);
+  name_to_slashes(e.name, e.name_length);
+  if (!write_local_header(w, e)) return kZipShortWrite;
+  w.out_offset += kLocalHeaderBytes + e.name_length;
+  return kZipOk;
+}
+
+// Codes the source into member data at the current end of the temporary file. data_bytes: what the
+// encoder wrote, checked against the file position.
+// The result of encoding one member: what deflate_encode tells, checked against the file.
+int encode_member(zip_writer& w, zip_entry& e, HFILE source, deflate_result& coded) {
+  coded = deflate_encode(source, w.temp.get(), w.level, &e.method, &e.flags);
+  if (coded.write_failed) return kZipShortWrite;
+  if (coded.read_failed) return kZipBadSource;
+  uint64_t at = 0;
+  // The data must have reached the file exactly as counted.
+  if (!file_position(w.temp.get(), at) || at != w.out_offset + coded.data_bytes) return kZipShortWrite;
+  return kZipOk;
+}
+
+// Stores the final values in the record and in the local header written first; where that header
+// cannot be reached again, a data descriptor after the data gives them.
+int finish_member(zip_writer& w, zip_entry& e, uint16_t first_method) {
+  const uint64_t header_at = e.local_header_offset;
+  const uint64_t data_end = w.out_offset;
+  if (seek_to(w.temp.get(), header_at)) {
+    e.version_needed = e.method == kMethodStored ? kVersionStored : kVersionDeflate;
+    e.flags &= static_cast<uint16_t>(~kFlagDescriptor);
+    e.local_flags = e.flags;
+    if (!write_local_header(w, e)) return kZipShortWrite;
+    if (!seek_to(w.temp.get(), data_end)) return kZipShortRead;
+  } else {
+    if (!seek_to(w.temp.get(), data_end)) return kZipShortRead;
+    if (e.method != first_method) return kZipShortRead;
+    size_t n = put_descriptor(e, w.io_buffer);
+    if (!write_all(w.temp.get(), w.io_buffer, n)) return kZipShortWrite;
+    w.out_offset += kDescriptorBytes;
+    e.flags = e.local_flags;
+  }
+  e.local_extra_length = 0;
+  return kZipOk;
 }
 
 }  // namespace
 
 void writer_reset(zip_writer& w) {
-  w.archive = 0;
-  w.temp = 0;
+  w.archive = HFILE_ERROR;
+  w.temp.reset();
   w.out_offset = 0;
   w.method = -1;
   w.level = 9;
@@ -151,159 +299,46 @@ int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
     return kZipOk;
   }
   uint32_t dos = 0, size = 0;
-  if (int st = take_source_facts(e.source_path, dos, size, left_out)) return st;
+  unique_file source;
+  if (int st = open_source(e.source_path, source, dos, size, left_out)) return st;
   if (left_out) return kZipOk;
-  HFILE source = _lopen(e.source_path, OF_READ);
-  if (source == HFILE_ERROR) return kZipBadSource;
 
-  e.version_made_by = kVersionMadeBy;
-  e.version_needed = kVersionDeflate;
-  e.crc32 = 0;
-  e.flags = e.local_flags = kFlagDescriptor;
-  e.method = w.method == -1 ? kMethodDeflate : static_cast<uint16_t>(w.method);
-  e.dos_time_date = dos;
-  e.compressed_size = 0;
-  e.uncompressed_size = static_cast<int32_t>(size) < 0 ? 0 : size;
-  e.disk_number_start = 0;
-  e.external_attributes = 0;
   const uint64_t header_at = w.out_offset;
-  e.local_header_offset = static_cast<uint32_t>(header_at);
-  name_to_slashes(e.name, e.name_length);
-  if (!write_local_header(w, e)) {
-    _lclose(source);
-    return kZipShortWrite;
-  }
-  const uint64_t data_at = header_at + kLocalHeaderBytes + e.name_length;
-  w.out_offset = data_at;
-
-  const uint16_t written_method = e.method;
-  const deflate_result coded = deflate_encode(source, w.temp, w.level, &e.method, &e.flags);
-  _lclose(source);
-
-  if (coded.write_failed) return kZipShortWrite;
-  if (coded.read_failed) return kZipBadSource;
+  if (int st = start_member(w, e, dos, size)) return st;
+  const uint16_t first_method = e.method;
+  deflate_result coded{};
+  int st = encode_member(w, e, as_hfile(source.get()), coded);
+  source.reset();
+  if (st != kZipOk) return st;
   const uint64_t data_bytes = coded.data_bytes;
-  uint64_t data_end = data_at + data_bytes;
-  uint64_t at = 0;
-  // The data must have reached the file exactly as counted.
-  if (!file_position(w.temp, at) || at != data_end) return kZipShortWrite;
   const uint64_t read_bytes = coded.bytes_read;
   if (data_bytes > kMaxMemberBytes || read_bytes > kMaxMemberBytes) {
     left_out = true;
-    return take_back(w, header_at);
+    return truncate_to(w, header_at);
   }
-  w.out_offset = data_end;
+  w.out_offset += data_bytes;
   e.crc32 = coded.crc32;
   e.compressed_size = static_cast<uint32_t>(data_bytes);
   e.uncompressed_size = static_cast<uint32_t>(read_bytes);
-
-  if (seek_to(w.temp, header_at)) {
-    e.version_needed = e.method == kMethodStored ? kVersionStored : kVersionDeflate;
-    e.flags &= static_cast<uint16_t>(~kFlagDescriptor);
-    e.local_flags = e.flags;
-    if (!write_local_header(w, e)) return kZipShortWrite;
-    if (!seek_to(w.temp, data_end)) return kZipShortRead;
-  } else {
-    // The header stays as first written; a descriptor after the data gives the values.
-    if (!seek_to(w.temp, data_end)) return kZipShortRead;
-    if (e.method != written_method) return kZipShortRead;
-    size_t n = put_descriptor(e, w.io_buffer);
-    if (!write_all(w.temp, w.io_buffer, n)) return kZipShortWrite;
-    w.out_offset += kDescriptorBytes;
-    e.flags = e.local_flags;
-  }
-  e.local_extra_length = 0;
+  if ((st = finish_member(w, e, first_method)) != kZipOk) return st;
 
   uint64_t needed = w.out_offset + w.central_bytes + central_header_bytes(e) + kEndRecordBytes + w.dir.comment_length;
   if (needed > w.size_limit) {
     left_out = true;
-    return take_back(w, header_at);
+    return truncate_to(w, header_at);
   }
   return kZipOk;
 }
 
-int archive_update(zip_writer& w, HFILE& archive, const member_source& src) {
-  w.archive = archive;
-  w.temp = 0;
+int archive_update(zip_writer& w, unique_hfile& archive, const member_source& src) {
+  w.archive = archive.get();
+  w.temp.reset();
   w.new_list = nullptr;
-  if (read_archive(archive, w.dir) != kZipOk) return fail(w, kZipShortRead);
-
-  size_t name_length = std::strlen(w.archive_name);
-  if (name_length == 0 || name_length >= sizeof w.temp_name) return fail(w, kZipShortWrite);
-  std::memcpy(w.temp_name, w.archive_name, name_length + 1);
-  w.temp_name[name_length - 1] = '$';
-  w.temp = _lcreat(w.temp_name, 0);
-  if (w.temp == HFILE_ERROR) {
-    w.temp = 0;
-    return fail(w, kZipShortWrite);
-  }
-
-  const char* path = nullptr;
-  const char* name = nullptr;
-  while (src.next(&path, &name)) {
-    zip_entry* e = new_entry();
-    if (!e) return fail(w, kZipBadSource);
-    std::snprintf(e->name, sizeof e->name, "%s", name);
-    std::snprintf(e->source_path, sizeof e->source_path, "%s", path);
-    e->next = w.new_list;
-    w.new_list = e;
-  }
-
-  w.out_offset = 0;
-  w.central_bytes = 0;
-  zip_entry** link = &w.dir.members;
-  while (*link) {
-    zip_entry* e = *link;
-    if (named_in_new_list(w, *e)) {
-      *link = e->next;
-      free_entry(e);
-      w.dir.entry_count--;
-      continue;
-    }
-    if (!copy_member(w, *e)) return fail(w, kZipCopyFailed);
-    w.central_bytes += central_header_bytes(*e);
-    link = &e->next;
-  }
-
-  while (w.new_list) {
-    zip_entry* e = w.new_list;
-    w.new_list = e->next;
-    e->next = nullptr;
-    e->local_extra_length = 0;
-    e->central_extra_length = 0;
-    e->comment_length = 0;
-    e->internal_attributes = 0;
-    bool left_out = false;
-    int st = add_member(w, *e, left_out);
-    if (st != kZipOk) {
-      free_entry(e);
-      return fail(w, st);
-    }
-    if (left_out) {
-      if (src.keep) src.keep(e->source_path);
-      free_entry(e);
-      continue;
-    }
-    *link = e;
-    link = &e->next;
-    w.dir.entry_count++;
-    w.central_bytes += central_header_bytes(*e);
-  }
-
-  const uint64_t directory_at = w.out_offset;
-  uint32_t written = 0;
-  for (zip_entry* e = w.dir.members; e; e = e->next) {
-    size_t n = put_central_header(*e, w.io_buffer);
-    if (!write_all(w.temp, w.io_buffer, n)) return fail(w, kZipCopyFailed);
-    w.out_offset += n;
-    written++;
-  }
-  size_t n = put_end_record(static_cast<uint16_t>(written), static_cast<uint32_t>(w.out_offset - directory_at),
-                            static_cast<uint32_t>(directory_at), static_cast<uint16_t>(w.dir.comment_length),
-                            w.dir.comment, w.io_buffer);
-  if (!write_all(w.temp, w.io_buffer, n)) return fail(w, kZipCopyFailed);
-  w.out_offset += n;
-
-  int st = put_in_place(w, archive);
-  return fail(w, st);
+  if (read_archive(w.archive, w.dir) != kZipOk) return end_update(w, kZipShortRead);
+  if (int st = create_temp(w)) return end_update(w, st);
+  if (int st = collect_new_members(w, src)) return end_update(w, st);
+  if (int st = copy_old_members(w)) return end_update(w, st);
+  if (int st = add_new_members(w, src)) return end_update(w, st);
+  if (int st = write_directory(w)) return end_update(w, st);
+  return end_update(w, put_in_place(w, archive));
 }

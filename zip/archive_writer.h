@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "handles.h"
 #include "zip_records.h"
 #include "zip_status.h"
 
@@ -24,10 +25,10 @@ struct member_source {
 
 struct zip_writer {
   uint8_t io_buffer[kCopyBufferBytes];  // copies old members; holds each header while it is built
-  HFILE archive;
-  HFILE temp;           // 0 when none is open
-  uint64_t out_offset;  // bytes written so far to the temporary file
-  int32_t method;       // -1: not chosen, taken as 8 (Deflate)
+  HFILE archive;                        // the caller's handle of the archive being rebuilt, HFILE_ERROR when none
+  unique_hfile temp;                    // the temporary file while an update writes it
+  uint64_t out_offset;                  // bytes written so far to the temporary file
+  int32_t method;                       // -1: not chosen, taken as 8 (Deflate)
   int32_t level;
   archive_directory dir;
   zip_entry* new_list;
@@ -45,10 +46,10 @@ void writer_reset(zip_writer& w);
 
 // Rebuilds w.archive_name from the archive open behind archive (read/write) plus the members of src.
 // Result kZipOk or a status. On success archive is a fresh read/write handle to the rebuilt archive; on
-// failure it is the handle that came in, or HFILE_ERROR when that had to be closed and the archive
-// could not be opened again. The archive on disk is replaced only when everything was written and
+// failure it is the handle that came in, or none when that had to be closed and the archive could not
+// be opened again. The archive on disk is replaced only when everything was written and
 // flushed; on failure it is left as it was and the temporary file is gone. Frees the member records.
-int archive_update(zip_writer& w, HFILE& archive, const member_source& src);
+int archive_update(zip_writer& w, unique_hfile& archive, const member_source& src);
 
 // Appends e (name and source path set) as a new member at w.out_offset. Sets left_out instead when the
 // file cannot be described in the archive or would push it past w's limits; nothing is then written.

@@ -7,6 +7,7 @@
 
 #include "archive_writer.h"
 #include "code_pages.h"
+#include "handles.h"
 #include "leftovers.h"
 #include "sweep.h"
 
@@ -57,23 +58,24 @@ int32_t compress_backup(const char* backup_root) {
   if (!archive_path_of_day(backup_root, today, archive_name, sizeof g_writer.archive_name)) return 0;
 
   bool created = false;
-  HFILE archive = _lopen(archive_name, OF_READWRITE);
-  if (archive == HFILE_ERROR) {
+  unique_hfile archive(_lopen(archive_name, OF_READWRITE));
+  if (!archive) {
     // Only a missing archive is created: one that exists but cannot be opened is never truncated.
     if (GetFileAttributesA(archive_name) != INVALID_FILE_ATTRIBUTES) return 0;
-    archive = _lcreat(archive_name, 0);
-    if (archive == HFILE_ERROR) return 0;
+    archive.reset(_lcreat(archive_name, 0));
+    if (!archive) return 0;
     created = true;
   }
 
   const member_source source = {next_member, sweep_keep};
   int status = archive_update(g_writer, archive, source);
-  int closed = archive == HFILE_ERROR ? 0 : _lclose(archive);
+  // The result of the close, as _lclose gives it: 0, or HFILE_ERROR when the close failed.
+  int closed = archive.reset() ? 0 : HFILE_ERROR;
   if (status != kZipOk) {
     // An archive made for this call and not completed would be an empty file no Zip tool opens.
     if (created) DeleteFileA(archive_name);
     return closed;
   }
-  sweep_remove_archived();
+  sweep_remove_archived(backup_root);
   return g_sweep.seen_folders.count;
 }

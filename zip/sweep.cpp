@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "code_pages.h"
+#include "handles.h"
 
 sweep_state g_sweep;
 
@@ -21,16 +22,9 @@ bool join_path(char* out, const char* folder, const char* name) {
   return n > 0 && n < kPathBytes;
 }
 
-// A drive-relative "X:" or nothing but separators: no folder of the tree, and "X:" would name the
-// current folder of that drive.
-bool is_above_tree(const char* path) {
-  const char* last = nullptr;
-  bool only_separators = true;
-  for (const char* p = path; *p; p = next_char(text_kind::ansi, p)) {
-    last = p;
-    if (*p != '\\') only_separators = false;
-  }
-  return only_separators || *last == ':';
+// The writer makes one folder per source drive directly below the root, named by its letter.
+bool is_drive_folder(const char* name) {
+  return ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == '\0';
 }
 
 }  // namespace
@@ -66,14 +60,16 @@ int sweep_tree(const char* folder, int depth) {
   char pattern[kPathBytes];
   if (!join_path(pattern, folder, "*")) return -1;
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(pattern, &found);
-  if (search == INVALID_HANDLE_VALUE) return -1;
+  unique_find search(FindFirstFileA(pattern, &found));
+  if (!search) return -1;
   do {
     char path[kPathBytes];
     // Entries too long for a path buffer are left where they are.
     if (!join_path(path, folder, found.cFileName)) continue;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (found.cFileName[0] == '.') continue;
+      // Anything else at the root is the user's, never archived or removed.
+      if (depth == 0 && !is_drive_folder(found.cFileName)) continue;
       // A folder that cannot be listed for lack of memory is only not removed later.
       string_list_add(g_sweep.seen_folders, path);
       sweep_tree(path, depth + 1);
@@ -81,8 +77,8 @@ int sweep_tree(const char* folder, int depth) {
       // Without memory for the entry the copy just stays in the tree.
       string_list_add(g_sweep.old_files, path);
     }
-  } while (FindNextFileA(search, &found));
-  return FindClose(search);
+  } while (FindNextFileA(search.get(), &found));
+  return search.reset() ? TRUE : FALSE;
 }
 
 bool next_member(const char** full_path_out, const char** member_name_out) {
@@ -120,7 +116,8 @@ void sweep_keep(const char* full_path) {
   }
 }
 
-void sweep_remove_archived() {
+void sweep_remove_archived(const char* backup_root) {
+  const size_t root_length = std::strlen(backup_root);
   string_list& files = g_sweep.old_files;
   for (int32_t i = 0; i < files.count; ++i)
     if (files.items[i]) DeleteFileA(files.items[i]);
@@ -129,13 +126,13 @@ void sweep_remove_archived() {
   for (int32_t i = 0; i < folders.count; ++i) {
     char path[kPathBytes];
     std::snprintf(path, sizeof path, "%s", folders.items[i]);
-    // Try the folder and then each parent: a parent empties once its last subfolder is gone.
+    // Try the folder and then each parent below the root: a parent empties once its last subfolder is
+    // gone.
     for (;;) {
       RemoveDirectoryA(path);
       char* cut = find_last_char(text_kind::ansi, path, '\\');
-      if (!cut) break;
+      if (!cut || static_cast<size_t>(cut - path) <= root_length) break;
       *cut = '\0';
-      if (is_above_tree(path)) break;
     }
   }
 }

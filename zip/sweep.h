@@ -27,8 +27,9 @@ void sweep_detach();
 // Sets the cut-off to the start of the current day in UTC.
 void sweep_set_cutoff();
 
-// Lists folder and everything below it that is not in a folder whose name begins with a point. Files
-// below depth 0 that were last written before the cut-off go to old_files; folders to seen_folders.
+// Lists folder and everything below it that is not in a folder whose name begins with a point; at depth
+// 0 (the backup root) only the folders named by one drive letter are entered. Files below depth 0 that
+// were last written before the cut-off go to old_files; folders to seen_folders.
 // Result: -1 when folder cannot be listed, else the nonzero result of ending the search.
 int sweep_tree(const char* folder, int depth);
 
@@ -40,5 +41,6 @@ bool next_member(const char** full_path_out, const char** member_name_out);
 // Marks a handed-out copy as left out of the archive, so that it is kept.
 void sweep_keep(const char* full_path);
 
-// After the archive is in place: deletes the archived copies and removes the folders that are empty.
-void sweep_remove_archived();
+// After the archive is in place: deletes the archived copies and removes the folders met below
+// backup_root that are empty. The root itself and what lies above it stay.
+void sweep_remove_archived(const char* backup_root);

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 inline HANDLE as_handle(HFILE file) { return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(file)); }
+// A file handle as the _l* calls take it (kernel handles fit in 32 bits).
+inline HFILE as_hfile(HANDLE handle) { return static_cast<HFILE>(reinterpret_cast<INT_PTR>(handle)); }
 
 // True only when all n bytes were written (one call).
 bool write_all(HFILE file, const void* data, size_t n);

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "forms.h"
+#include "handles.h"
 
 #include <commctrl.h>
 
@@ -56,9 +57,8 @@ void TSpeedButton::DrawItem(const DRAWITEMSTRUCT& di) {
     // The down state shows as a lighter, sunken face.
     COLORREF base = ColorToRGB(color_);
     COLORREF light = RGB((GetRValue(base) + 255) / 2, (GetGValue(base) + 255) / 2, (GetBValue(base) + 255) / 2);
-    HBRUSH b = CreateSolidBrush(light);
-    FillRect(dc, &r, b);
-    DeleteObject(b);
+    UniqueGdiObject brush(CreateSolidBrush(light));
+    FillRect(dc, &r, static_cast<HBRUSH>(brush.get()));
   }
   if (pressed || down_)
     DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
@@ -67,7 +67,7 @@ void TSpeedButton::DrawItem(const DRAWITEMSTRUCT& di) {
   int shift = (pressed || down_) ? 1 : 0;
 
   std::string caption = Text();
-  HGDIOBJ old = SelectObject(dc, font_.Handle());
+  ScopedSelectObject font(dc, font_.Handle());
   SIZE text{};
   GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
   int gw = Glyph ? GlyphSize : 0;
@@ -94,7 +94,6 @@ void TSpeedButton::DrawItem(const DRAWITEMSTRUCT& di) {
   SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : ColorToRGB(font_.Color));
   UINT fmt = DT_SINGLELINE | DT_NOPREFIX | (GlyphTop ? DT_CENTER | DT_TOP : DT_LEFT | DT_VCENTER);
   DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &label, fmt);
-  SelectObject(dc, old);
 }
 
 // --- TUpDown ---------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "forms.h"
+#include "handles.h"
 
 namespace {
 
@@ -33,21 +34,21 @@ COLORREF ColorToRGB(TColor c) {
 
 HBRUSH ColorBrush(TColor c) {
   if (c & 0x80000000u) return GetSysColorBrush(static_cast<int>(c & 0xFF));
-  static std::map<TColor, HBRUSH> brushes;
-  HBRUSH& b = brushes[c];
-  if (!b) b = CreateSolidBrush(c);
-  return b;
+  static std::map<TColor, UniqueGdiObject> brushes;  // for the whole run
+  UniqueGdiObject& b = brushes[c];
+  if (!b) b.reset(CreateSolidBrush(c));
+  return static_cast<HBRUSH>(b.get());
 }
 
 HFONT TFont::Handle() const {
-  static std::map<std::string, HFONT> fonts;
+  static std::map<std::string, UniqueGdiObject> fonts;  // for the whole run
   std::string key = Name + "|" + std::to_string(Height) + (Bold ? "b" : "") + (Italic ? "i" : "");
-  HFONT& f = fonts[key];
+  UniqueGdiObject& f = fonts[key];
   if (!f)
-    f = CreateFontA(Height, 0, 0, 0, Bold ? FW_BOLD : FW_NORMAL, Italic, FALSE, FALSE, DEFAULT_CHARSET,
-                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                    Name.c_str());
-  return f;
+    f.reset(CreateFontA(Height, 0, 0, 0, Bold ? FW_BOLD : FW_NORMAL, Italic, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                        Name.c_str()));
+  return static_cast<HFONT>(f.get());
 }
 
 // --- TControl ------------------------------------------------------------------------------------

@@ -193,9 +193,8 @@ class TImage : public TWinControl {
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
-  HDC canvas_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_bitmap_ = nullptr;
+  struct CanvasBits;
+  std::unique_ptr<CanvasBits> canvas_;
   int canvas_w_ = 0;
   int canvas_h_ = 0;
 };

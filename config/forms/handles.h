@@ -50,6 +50,11 @@ struct Kernel {  // mutexes, processes, threads
   static HANDLE Invalid() { return nullptr; }
   static void Close(HANDLE h) { CloseHandle(h); }
 };
+struct Find {  // FindFirstFileA, whose failure value is INVALID_HANDLE_VALUE
+  using Handle = HANDLE;
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE h) { FindClose(h); }
+};
 struct RegKey {
   using Handle = HKEY;
   static HKEY Invalid() { return nullptr; }
@@ -73,6 +78,7 @@ struct MemoryDC {  // CreateCompatibleDC
 }  // namespace handle_traits
 
 using UniqueHandle = UniqueHandleOf<handle_traits::Kernel>;
+using UniqueFind = UniqueHandleOf<handle_traits::Find>;
 using UniqueRegKey = UniqueHandleOf<handle_traits::RegKey>;
 using UniqueHFile = UniqueHandleOf<handle_traits::HFile>;
 using UniqueGdiObject = UniqueHandleOf<handle_traits::GdiObject>;

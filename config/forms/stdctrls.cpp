@@ -1,5 +1,6 @@
 // Labels, static texts, the bevel, images, edits, memos, check boxes and push buttons.
 #include "forms.h"
+#include "handles.h"
 
 // --- TLabel, TStaticText, TBevel -------------------------------------------------------------------
 
@@ -16,12 +17,13 @@ void TLabel::SetText(const std::string& text) {
 void TLabel::Fit() {
   if (!AutoSize) return;
   std::string text = Text();
-  HDC dc = GetDC(handle_);
-  HGDIOBJ old = SelectObject(dc, font_.Handle());
   SIZE sz{};
-  GetTextExtentPoint32A(dc, text.empty() ? " " : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()), &sz);
-  SelectObject(dc, old);
-  ReleaseDC(handle_, dc);
+  {
+    ScopedGetDC dc(handle_);
+    ScopedSelectObject font(dc.get(), font_.Handle());
+    GetTextExtentPoint32A(dc.get(), text.empty() ? " " : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()),
+                          &sz);
+  }
   SetWindowPos(handle_, nullptr, 0, 0, sz.cx + 1, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -40,34 +42,33 @@ TBevel::TBevel(TWinControl* parent) : TControl(parent) { CreateHandle("STATIC", 
 
 TImage::TImage(TWinControl* parent) : TWinControl(parent) { CreateContainer(0, 0, parent->Handle(), ""); }
 
-TImage::~TImage() {
-  if (canvas_) {
-    SelectObject(canvas_, old_bitmap_);
-    DeleteObject(bitmap_);
-    DeleteDC(canvas_);
-  }
-}
+TImage::~TImage() = default;
+
+// The bitmap selected into its memory canvas; the selection is undone before either is freed.
+struct TImage::CanvasBits {
+  CanvasBits(HDC screen, int w, int h)
+      : dc(CreateCompatibleDC(screen)),
+        bitmap(CreateCompatibleBitmap(screen, w > 0 ? w : 1, h > 0 ? h : 1)),
+        selection(dc.get(), bitmap.get()) {}
+  UniqueMemoryDC dc;
+  UniqueGdiObject bitmap;
+  ScopedSelectObject selection;
+};
 
 HDC TImage::Canvas() {
   int w = Width(), h = Height();
-  if (canvas_ && (w != canvas_w_ || h != canvas_h_)) {
-    SelectObject(canvas_, old_bitmap_);
-    DeleteObject(bitmap_);
-    DeleteDC(canvas_);
-    canvas_ = nullptr;
-  }
+  if (canvas_ && (w != canvas_w_ || h != canvas_h_)) canvas_.reset();
   if (!canvas_) {
-    HDC screen = GetDC(nullptr);
-    canvas_ = CreateCompatibleDC(screen);
-    bitmap_ = CreateCompatibleBitmap(screen, w > 0 ? w : 1, h > 0 ? h : 1);
-    ReleaseDC(nullptr, screen);
-    old_bitmap_ = SelectObject(canvas_, bitmap_);
+    {
+      ScopedGetDC screen(nullptr);
+      canvas_ = std::make_unique<CanvasBits>(screen.get(), w, h);
+    }
     canvas_w_ = w;
     canvas_h_ = h;
     RECT r{0, 0, w, h};
-    FillRect(canvas_, &r, ColorBrush(Transparent && parent_ ? parent_->Color() : clWhite));
+    FillRect(canvas_->dc.get(), &r, ColorBrush(Transparent && parent_ ? parent_->Color() : clWhite));
   }
-  return canvas_;
+  return canvas_->dc.get();
 }
 
 void TImage::Changed() { InvalidateRect(handle_, nullptr, FALSE); }
@@ -80,7 +81,7 @@ LRESULT TImage::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     RECT r{};
     GetClientRect(handle_, &r);
     if (canvas_)
-      BitBlt(dc, 0, 0, r.right, r.bottom, canvas_, 0, 0, SRCCOPY);
+      BitBlt(dc, 0, 0, r.right, r.bottom, canvas_->dc.get(), 0, 0, SRCCOPY);
     else
       FillRect(dc, &r, ColorBrush(parent_ ? parent_->Color() : clBtnFace));
     EndPaint(handle_, &ps);

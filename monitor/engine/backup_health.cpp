@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine.h"
+
 namespace {
 
 SRWLOCK healthLock = SRWLOCK_INIT;

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "engine.h"
+#include "paths.h"
 
 // Posted (never sent) to MainWnd when the health changed; both parameters 0.
 constexpr UINT kMsgHealthChanged = WM_USER + 22;

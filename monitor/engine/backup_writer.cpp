@@ -1,13 +1,13 @@
 #include "backup_writer.h"
 
-#include <winioctl.h>
-
-#include <cstddef>
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 
 #include "engine.h"
+#include "rename_journal.h"
 #include "version_names.h"
+#include "writer_platform.h"
 
 namespace {
 
@@ -18,57 +18,6 @@ constexpr int kMaxVersions = 99;
 constexpr int kNameReserve = 14;
 // Names tried for one temporary file before giving up: the folder is full of leftovers.
 constexpr int kTempAttempts = 1000;
-
-// A copy to a new name takes over the source's attributes and times; onto an existing file it need
-// not (Wine keeps the old attributes).
-BOOL PlatformCopy(const char* from, const char* to) { return CopyFileA(from, to, TRUE); }
-
-// A rename through the moved file's own handle: the same result as MoveFileExA within one volume, and
-// it looks the new name up once rather than twice (Wine's move checks it before renaming), which is a
-// good part of the time per file in a drain. Any refusal other than "the name exists" is tried again with
-// MoveFileExA, so a system or file system that reads the request differently only costs time.
-BOOL PlatformMove(const char* from, const char* to, bool replace) {
-  union {
-    FILE_RENAME_INFO info;
-    BYTE bytes[sizeof(FILE_RENAME_INFO) + kPathBytes * sizeof(WCHAR)];
-  } request;
-  const int length =
-      MultiByteToWideChar(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, to, -1, request.info.FileName, kPathBytes);
-  if (length <= 1) return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  HANDLE file = CreateFileA(from, DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  request.info.ReplaceIfExists = replace;
-  request.info.RootDirectory = nullptr;
-  request.info.FileNameLength = static_cast<DWORD>(length - 1) * sizeof(WCHAR);
-  const DWORD size = static_cast<DWORD>(offsetof(FILE_RENAME_INFO, FileName) + length * sizeof(WCHAR));
-  BOOL moved = SetFileInformationByHandle(file, FileRenameInfo, &request.info, size);
-  const DWORD code = moved ? 0 : GetLastError();
-  CloseHandle(file);
-  if (!moved && code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) {
-    return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  }
-  SetLastError(code);
-  return moved;
-}
-
-BOOL PlatformDelete(const char* path) { return DeleteFileA(path); }
-
-BOOL PlatformSetAttributes(const char* path, DWORD attributes) { return SetFileAttributesA(path, attributes); }
-
-void PlatformCompress(const char* path) {
-  HANDLE folder =
-      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return;
-  USHORT format = COMPRESSION_FORMAT_DEFAULT;
-  DWORD returned = 0;
-  // Volumes without compression refuse; their folders simply stay uncompressed.
-  DeviceIoControl(folder, FSCTL_SET_COMPRESSION, &format, sizeof format, nullptr, 0, &returned, nullptr);
-  CloseHandle(folder);
-}
-
-void PlatformDate(SYSTEMTIME* now) { GetLocalTime(now); }
 
 bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
@@ -82,13 +31,13 @@ DWORD LastErrorOr(DWORD fallback) {
 void ClearReadOnly(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    CurrentWriterPlatform().setAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+    Platform().SetAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY);
   }
 }
 
 void DeleteOwnFile(const char* path) {
   ClearReadOnly(path);
-  CurrentWriterPlatform().deleteFile(path);
+  Platform().Delete(path);
 }
 
 // A name in the folder of target that this process has not used yet ("cv~XXXX" and extension), for
@@ -105,6 +54,13 @@ bool TempNameBeside(const char* target, const char* extension, char* temp) {
   return n > 0 && n < kPathBytes;
 }
 
+// The source's last write time, or zero when it cannot be read.
+FILETIME LastWriteOf(const char* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return FILETIME{0, 0};
+  return data.ftLastWriteTime;
+}
+
 bool NameTaken(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
 
 // Copies source to a new temporary file beside target. Returns 0 or the copy's error code; after a
@@ -112,7 +68,7 @@ bool NameTaken(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_A
 DWORD CopyToTemp(const char* source, const char* target, char* temp) {
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     if (!TempNameBeside(target, "tmp", temp)) return ERROR_FILENAME_EXCED_RANGE;
-    if (CurrentWriterPlatform().copyFile(source, temp)) return 0;
+    if (Platform().CopyNew(source, temp)) return 0;
     const DWORD code = LastErrorOr(ERROR_GEN_FAILURE);
     if (NameTaken(code)) continue;  // not ours: leave it alone
     DeleteOwnFile(temp);            // a partial copy
@@ -125,7 +81,7 @@ DWORD CopyToTemp(const char* source, const char* target, char* temp) {
 DWORD MoveToTrash(const char* oldest, const char* target, char* trash) {
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     if (!TempNameBeside(target, "old", trash)) break;
-    if (CurrentWriterPlatform().moveFile(oldest, trash, false)) return 0;
+    if (Platform().Move(oldest, trash, false)) return 0;
     const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
     if (!NameTaken(code)) {
       trash[0] = '\0';
@@ -136,30 +92,121 @@ DWORD MoveToTrash(const char* oldest, const char* target, char* trash) {
   return ERROR_FILE_EXISTS;
 }
 
-// One rename of the version shift, undone in reverse order when a later step fails.
-struct Step {
-  char from[kPathBytes];
-  char to[kPathBytes];
+// The names a rotation moves along: index 0 is the current copy, 1 to length - 1 the version names,
+// newest first (with one version kept, version 0 alone). Made on demand from the target.
+class VersionChain {
+ public:
+  VersionChain(const char* target, int versions) : target_(target), versions_(versions) {
+    length_ = versions == 0 ? 1 : (versions == 1 ? 2 : versions);
+  }
+
+  int length() const { return length_; }
+  const char* current() const { return target_; }
+  // The version number of the name at index k.
+  unsigned Number(int k) const { return versions_ == 1 ? 0u : static_cast<unsigned>(k); }
+  // The name at index k (at least 1) into out, kPathBytes.
+  bool Name(int k, char* out) const { return VersionName(target_, Number(k), out); }
+  // True when every name fits in kPathBytes; the last has the most digits.
+  bool Fits() const {
+    char name[kPathBytes];
+    return length_ == 1 || Name(length_ - 1, name);
+  }
+
+  // Stops the chain below the first version name that is also the backup of a file that exists in
+  // the source (the real file X01.doc beside X.doc): that name belongs to the real file and is never
+  // touched. The version names of the source are those of its backup copy, since they share the
+  // file name.
+  void StopBelowRealFiles(const char* source) {
+    for (int k = 1; k < length_; ++k) {
+      char name[kPathBytes];
+      if (!VersionName(source, Number(k), name) || Exists(name)) {
+        length_ = k;
+        return;
+      }
+    }
+  }
+
+ private:
+  const char* target_;
+  int versions_;
+  int length_;
 };
 
+// How many versions target keeps: HistoryCount within its bounds, none where the names would not lie
+// beside the copy.
+int VersionsKept(const char* target) {
+  const int versions = HistoryCount < 0 ? 0 : (HistoryCount > kMaxVersions ? kMaxVersions : HistoryCount);
+  // A last "." in a folder name would put the versions into another folder, possibly over the backup
+  // of another file: such a file keeps only its current copy.
+  return VersionsBesideCopy(target) ? versions : 0;
+}
+
+// Moves the versions up one and the oldest to the trash, as far as they are there; each move goes
+// into the journal. The source is asked about real files of version names only when there is
+// something to move. Sets versionSeen when a version was there. 0 or the error code.
+DWORD ShiftVersions(const char* source, VersionChain& chain, RenameJournal& journal, char* trash, bool& versionSeen) {
+  std::bitset<kMaxVersions + 1> held;
+  char name[kPathBytes];
+  for (int k = 1; k < chain.length(); ++k) {
+    held[k] = chain.Name(k, name) && Exists(name);
+    if (held[k]) versionSeen = true;
+  }
+  if (!versionSeen) return 0;
+  chain.StopBelowRealFiles(source);
+  const int oldest = chain.length() - 1;
+  if (oldest >= 1 && held[oldest]) {
+    chain.Name(oldest, name);
+    if (const DWORD code = MoveToTrash(name, chain.current(), trash)) return code;
+    journal.Record(name, trash);
+  }
+  char next[kPathBytes];
+  for (int k = oldest - 1; k >= 1; --k) {
+    if (!held[k]) continue;  // a gap in the versions stays a gap
+    chain.Name(k, name);
+    chain.Name(k + 1, next);
+    if (const DWORD code = journal.Move(name, next)) return code;
+  }
+  return 0;
+}
+
+// Moves the current copy to the newest version name, or to the trash when no version is kept, then
+// the new copy (temp) into its place. 0 or the error code.
+DWORD PlaceNewCopy(const char* source, VersionChain& chain, bool versionSeen, const char* temp, RenameJournal& journal,
+                   char* trash) {
+  const char* target = chain.current();
+  bool currentThere;
+  if (chain.length() > 1 && !versionSeen) {
+    // Most likely a first backup: the new copy goes into place at once, and only a current copy found
+    // there moves first. Without versions nothing tells, and the lookup comes first.
+    if (Platform().Move(temp, target, false)) return 0;
+    const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
+    if (!NameTaken(code)) return code;
+    currentThere = true;
+    chain.StopBelowRealFiles(source);
+  } else {
+    currentThere = Exists(target);
+  }
+  if (currentThere) {
+    if (chain.length() == 1) {
+      if (const DWORD code = MoveToTrash(target, target, trash)) return code;
+      journal.Record(target, trash);
+    } else {
+      char newest[kPathBytes];
+      chain.Name(1, newest);
+      if (const DWORD code = journal.Move(target, newest)) return code;
+    }
+  }
+  return Platform().Move(temp, target, false) ? 0 : LastErrorOr(ERROR_ACCESS_DENIED);
+}
+
 }  // namespace
-
-WriterPlatform DefaultWriterPlatform() {
-  return WriterPlatform{PlatformCopy,          PlatformMove,     PlatformDelete,
-                        PlatformSetAttributes, PlatformCompress, PlatformDate};
-}
-
-WriterPlatform& CurrentWriterPlatform() {
-  static WriterPlatform platform = DefaultWriterPlatform();
-  return platform;
-}
 
 const char* ChooseBackupFolder() {
   static char folder[kPathBytes];
   lstrcpynA(folder, BackupRoot ? BackupRoot : "", sizeof folder);
   if (DatedFolders && folder[0]) {
     SYSTEMTIME now;
-    CurrentWriterPlatform().localDate(&now);
+    Platform().LocalDate(&now);
     char dated[kPathBytes];
     const int n = std::snprintf(dated, sizeof dated, "%s%02d%02d", folder, now.wMonth, now.wDay);
     if (n > 0 && n < kPathBytes) {
@@ -206,7 +253,7 @@ bool CreateBackupFolders(const char* path) {
     if (!Exists(cut)) {
       if (!CreateDirectoryA(cut, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
       if (!created) {
-        CurrentWriterPlatform().compressFolder(cut);
+        Platform().CompressFolder(cut);
         created = true;
       }
     }
@@ -216,100 +263,28 @@ bool CreateBackupFolders(const char* path) {
 }
 
 DWORD BackupFile(const char* source, const char* target) {
-  WriterPlatform& ops = CurrentWriterPlatform();
-  int versions = HistoryCount < 0 ? 0 : (HistoryCount > kMaxVersions ? kMaxVersions : HistoryCount);
-  // A last "." in a folder name would put the versions into another folder, possibly over the backup
-  // of another file: such a file keeps only its current copy.
-  if (!VersionsBesideCopy(target)) versions = 0;
+  VersionChain chain(target, VersionsKept(target));
+  if (!chain.Fits()) return ERROR_FILENAME_EXCED_RANGE;
 
-  // The chain of renames, oldest first: the oldest version leaves (to the trash), each younger one
-  // moves up, the current copy becomes the newest version; with no versions the current copy leaves.
-  char names[kMaxVersions + 1][kPathBytes];
-  int chainLength = 0;
-  lstrcpynA(names[chainLength++], target, kPathBytes);
-  if (versions == 1) {
-    if (!VersionName(target, 0, names[chainLength++])) return ERROR_FILENAME_EXCED_RANGE;
-  } else {
-    for (int k = 1; k < versions; ++k) {
-      if (!VersionName(target, static_cast<unsigned>(k), names[chainLength++])) return ERROR_FILENAME_EXCED_RANGE;
-    }
-  }
-  // names[0] is the current copy, names[chainLength - 1] the oldest kept name.
-
+  const FILETIME written = LastWriteOf(source);
   char temp[kPathBytes];
   if (const DWORD code = CopyToTemp(source, target, temp)) return code;
-
-  Step steps[kMaxVersions + 1];
-  int done = 0;
-  char trash[kPathBytes] = "";
-  DWORD failure = 0;
-  // With versions, the oldest leaves and each younger one moves up, as far as they are there.
-  bool versionSeen = false;
-  const char* oldest = names[chainLength - 1];
-  if (chainLength > 1 && Exists(oldest)) {
-    versionSeen = true;
-    failure = MoveToTrash(oldest, target, trash);
-    if (!failure) {
-      lstrcpynA(steps[done].from, oldest, kPathBytes);
-      lstrcpynA(steps[done].to, trash, kPathBytes);
-      ++done;
-    }
-  }
-  for (int k = chainLength - 2; k >= 1 && !failure; --k) {
-    if (!Exists(names[k])) continue;  // a gap in the versions stays a gap
-    versionSeen = true;
-    if (!ops.moveFile(names[k], names[k + 1], false)) {
-      failure = LastErrorOr(ERROR_ACCESS_DENIED);
-      break;
-    }
-    lstrcpynA(steps[done].from, names[k], kPathBytes);
-    lstrcpynA(steps[done].to, names[k + 1], kPathBytes);
-    ++done;
-  }
-  // The current copy. Where versions are kept and none was there, this is most likely a first backup:
-  // the new copy is moved into place at once, and only a current copy found there is moved up first.
-  // Without versions nothing tells, and the lookup comes first.
-  bool placed = false;
-  bool currentThere = false;
-  if (!failure && chainLength > 1 && !versionSeen) {
-    placed = ops.moveFile(temp, target, false) != FALSE;
-    if (!placed) {
-      const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
-      if (NameTaken(code)) {
-        currentThere = true;
-      } else {
-        failure = code;
-      }
-    }
-  } else if (!failure) {
-    currentThere = Exists(target);
-  }
-  if (!failure && !placed && currentThere) {
-    if (chainLength == 1) {
-      failure = MoveToTrash(target, target, trash);
-    } else if (!ops.moveFile(target, names[1], false)) {
-      failure = LastErrorOr(ERROR_ACCESS_DENIED);
-    }
-    if (!failure) {
-      lstrcpynA(steps[done].from, target, kPathBytes);
-      lstrcpynA(steps[done].to, chainLength == 1 ? trash : names[1], kPathBytes);
-      ++done;
-    }
-  }
-  if (!failure && !placed && !ops.moveFile(temp, target, false)) failure = LastErrorOr(ERROR_ACCESS_DENIED);
-
-  if (failure) {
-    // Put every version back where it was; the attempt leaves the tree as it found it. The trash is
-    // deleted only while it holds no version: a version that cannot go back stays there rather than
-    // being lost.
-    bool trashHoldsVersion = done > 0 && trash[0] && lstrcmpA(steps[0].to, trash) == 0;
-    while (done > 0) {
-      --done;
-      const bool back = ops.moveFile(steps[done].to, steps[done].from, false);
-      if (done == 0 && back) trashHoldsVersion = false;
-    }
+  const FILETIME writtenAfter = LastWriteOf(source);
+  if (CompareFileTime(&written, &writtenAfter) != 0) {
     DeleteOwnFile(temp);
-    if (trash[0] && !trashHoldsVersion) DeleteOwnFile(trash);
+    return kSourceChangedDuringCopy;
+  }
+
+  RenameJournal journal;
+  char trash[kPathBytes] = "";  // the name leaving the chain, deleted once the new copy is in place
+  bool versionSeen = false;
+  DWORD failure = ShiftVersions(source, chain, journal, trash, versionSeen);
+  if (!failure) failure = PlaceNewCopy(source, chain, versionSeen, temp, journal, trash);
+  if (failure) {
+    // The attempt leaves the tree as it found it. A version that cannot go back stays under its
+    // temporary name rather than being lost.
+    journal.RollBack();
+    DeleteOwnFile(temp);
     return failure;
   }
   if (trash[0]) DeleteOwnFile(trash);

@@ -24,20 +24,10 @@ bool CreateBackupFolders(const char* path);
 // more: versions 1 to N - 1, version 1 the newest). The source is copied first to a temporary file
 // beside target; only when that copy succeeded are the versions shifted and the copy moved into place,
 // so a failed attempt leaves the backup tree as it was. The copy keeps the source's attributes and
-// times. Returns 0, or the platform's error code of the step that failed.
+// times. Returns 0, kSourceChangedDuringCopy, or the platform's error code of the step that failed.
 DWORD BackupFile(const char* source, const char* target);
 
-// The file operations of the writer, replaceable by tests: Wine run as root lets a read-only file be
-// replaced or deleted where Windows refuses, and the date and the compression request cannot be
-// observed otherwise. Each returns like its platform function.
-struct WriterPlatform {
-  BOOL (*copyFile)(const char* from, const char* to);  // CopyFileA, failing when to exists
-  BOOL (*moveFile)(const char* from, const char* to, bool replace);
-  BOOL (*deleteFile)(const char* path);
-  BOOL (*setAttributes)(const char* path, DWORD attributes);
-  void (*compressFolder)(const char* path);  // the request to compress a new folder
-  void (*localDate)(SYSTEMTIME* now);
-};
-// The operations in use; tests assign single members and restore DefaultWriterPlatform() after.
-WriterPlatform& CurrentWriterPlatform();
-WriterPlatform DefaultWriterPlatform();
+// BackupFile's result when the source was written while it was being copied: the copy may hold part
+// of each content, so it is dropped and the tree left as it was; the file is to be copied again.
+// Bit 29 marks an application's own code, which no platform call returns.
+constexpr DWORD kSourceChangedDuringCopy = 0x20000001;

@@ -5,6 +5,7 @@
 #include "catchup_scan.h"
 #include "engine.h"
 #include "handles.h"
+#include "pending_list.h"
 
 namespace {
 

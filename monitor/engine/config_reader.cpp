@@ -10,6 +10,8 @@
 #include "catchup_schedule.h"
 #include "engine.h"
 #include "folder_codes.h"
+#include "handles.h"
+#include "wake_schedule.h"
 
 namespace {
 
@@ -72,12 +74,18 @@ void ReadBackupSettings(char* path) {
   // A name without a folder would make the profile functions look in the Windows directory.
   const int history = IniPath[0] != 0 ? static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "HIS", 0, IniPath)) : 0;
   HistoryCount = history > 0 ? history : 0;
+  // Not shown by the configuration program: seconds between the worker's retries of pending files
+  // (and the longest wait of a new one), for machines and tests that want them short.
+  const int retrySeconds =
+      IniPath[0] != 0 ? static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "RETRY", 0, IniPath)) : 0;
+  const DWORD retryMs = retrySeconds > 0 && retrySeconds < 86400 ? static_cast<DWORD>(retrySeconds) * 1000 : 0;
+  SetWakePeriods(retryMs, retryMs);
   DatedFolders = HasValue("DATE") ? 1 : 0;
   CompressOld = HasValue("COMPRESS") ? 1 : 0;
 }
 
 void ReadFolders() {
-  HKEY shellFolders = OpenShellFolders();
+  UniqueRegKey shellFolders(OpenShellFolders());
   char key[16];
   char value[kConfigValueBytes];
   for (int n = 0;; ++n) {
@@ -93,7 +101,7 @@ void ReadFolders() {
         AddTo(ExcludedFolders, "?:\\Recycled");
         AddTo(ExcludedFolders, "?:\\Recycler");
       } else if (known) {
-        ResolveSpecialFolder(code, shellFolders, value);
+        ResolveSpecialFolder(code, shellFolders.get(), value);
       }
     }
     if (value[0] == 0) continue;
@@ -105,7 +113,6 @@ void ReadFolders() {
       ExcludedFolders.Add(value);
     }
   }
-  if (shellFolders) RegCloseKey(shellFolders);
 }
 
 void ReadTypes() {

@@ -14,5 +14,11 @@ void FindConfigFile();
 // Needs: no watcher runs and the worker is idle.
 void ReadConfiguration(char* disks);
 
+// Reads one value of the configuration file into out (kConfigValueBytes) with environment variables
+// expanded. Returns 0 when the value is missing or empty (out unchanged); otherwise the length the
+// expansion reports. A value that is too long, raw or expanded, leaves out empty and returns a number
+// above kConfigValueBytes: callers skip it rather than use a cut path.
+int ReadConfigValue(const char* section, const char* key, char* out);
+
 // A backup folder the writer can use: "X:\..." or "\\server\share...".
 bool IsUsableBackupFolder(const char* folder);

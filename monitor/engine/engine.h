@@ -8,9 +8,10 @@
 #include <cstdint>
 
 #include "filters.h"
-#include "string_list.h"
+#include "paths.h"
 
-constexpr int kPathBytes = 260;         // every path buffer, terminator included
+class cFiles;  // the pending list's class (pending_list.h)
+
 constexpr int kConfigValueBytes = 256;  // every configuration value, terminator included
 constexpr int kMaxWatchers = 26;        // one per drive letter A to Z
 
@@ -18,29 +19,6 @@ constexpr int kMaxWatchers = 26;        // one per drive letter A to Z
 // file list dialog is open; both parameters 0. The shell handles it on the GUI thread by refreshing
 // FileListDlg if it is still open. Posting keeps the requester from ever waiting for the GUI thread.
 constexpr UINT kMsgRefreshFileList = WM_USER + 20;
-
-// The pending list: full paths (260-byte malloc buffers, in the case queued, not upper-cased) of files
-// waiting to be backed up; in record mode the record of changed files. An entry whose first character
-// is NUL is blank, a free slot; slots are never removed. Entries are blanked with BlankEntry
-// (pending_list.h) by the worker, the file list dialog's clearing and a reload, with the list held.
-class cFiles : public cString {
- public:
-  cFiles(int32_t initialCapacity, int32_t step) : cString(initialCapacity, step) {}
-
-  // Queues a path (the caller's 260-byte buffer, converted to its long form in place) unless it is
-  // queued already or fails IsQueueable; true when newly queued. Defined with the pending list.
-  bool AddFile(char* path);
-  // Lets a queued entry follow a rename; a rename of a file not queued queues nothing.
-  void RenameFile(const char* oldPath, char* newPath);
-  // One drain; called only by the worker.
-  void BackupAll();
-
-  // Writes the entries that exist and pass the filters to "files.log" beside the configuration file,
-  // or deletes it when none qualifies. Keeps the list held (PendingListHold::Keep). GUI thread only.
-  void SaveList();
-  // Queues the paths of "files.log" through AddFile. GUI thread, once at start.
-  void LoadList();
-};
 
 // The six lists, alive for the whole process.
 extern cFolderFilter ExcludedFolders;
@@ -131,18 +109,12 @@ extern std::atomic<bool> FileListRefreshWaiting;
 // Start, reload and end, driven by the main window on the GUI thread.
 void StartEngine(HWND window);
 void ReloadEngine();
-inline void SaveList() { PendingFiles.SaveList(); }
-inline void LoadList() { PendingFiles.LoadList(); }
+// The end of the program: stops the watchers (within a bound; those that did not end are left in
+// WatcherThreads) and saves the list, which stays held.
+void EndEngine();
+void SaveList();  // PendingFiles.SaveList()
+void LoadList();  // PendingFiles.LoadList()
 
 // Reads the configuration file, rebuilds the filters, keeps the pending entries that still pass
 // IsQueueable and restarts the watchers.
 void LoadConfiguration();
-
-// Reads one value of the configuration file into out (kConfigValueBytes) with environment variables
-// expanded. Returns 0 when the value is missing or empty (out unchanged); otherwise the length the
-// expansion reports. A value that is too long, raw or expanded, leaves out empty and returns a number
-// above kConfigValueBytes: callers skip it rather than use a cut path.
-int ReadConfigValue(const char* section, const char* key, char* out);
-
-// Converts a path in its 260-byte buffer to its long form; leaves it unchanged when that fails.
-void MakeLongName(char* path);

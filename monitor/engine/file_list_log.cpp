@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine.h"
+#include "handles.h"
+#include "pending_list.h"
 
 namespace {
 
@@ -40,16 +42,18 @@ void cFiles::SaveList() {
   PendingListLock lock;
   char name[kPathBytes];
   if (!FileListLogPath(name)) return;
-  HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  UniqueFile file(CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
   int lines = 0;
   for (int32_t i = 0; i < count; ++i) {
     const char* entry = items[i];
     if (!entry || entry[0] == 0 || !ExistsAsFile(entry) || IsExcluded(entry)) continue;
-    if (!WriteAll(file, entry, static_cast<DWORD>(std::strlen(entry))) || !WriteAll(file, "\r\n", 2)) break;
+    if (!WriteAll(file.get(), entry, static_cast<DWORD>(std::strlen(entry))) || !WriteAll(file.get(), "\r\n", 2)) {
+      break;
+    }
     ++lines;
   }
-  CloseHandle(file);
+  file.reset();
   if (lines == 0) DeleteFileA(name);
 }
 
@@ -58,15 +62,15 @@ void cFiles::SaveList() {
 void cFiles::LoadList() {
   char name[kPathBytes];
   if (!FileListLogPath(name)) return;
-  HANDLE file =
-      CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  UniqueFile file(
+      CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
   char chunk[kReadChunkBytes];
   char line[kPathBytes];
   int length = 0;
   bool overlong = false;
   DWORD got = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+  while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) {
     for (DWORD k = 0; k < got; ++k) {
       const char c = chunk[k];
       if (c != '\n') {
@@ -86,5 +90,8 @@ void cFiles::LoadList() {
       overlong = false;
     }
   }
-  CloseHandle(file);
 }
+
+void SaveList() { PendingFiles.SaveList(); }
+
+void LoadList() { PendingFiles.LoadList(); }

@@ -29,7 +29,7 @@ void LockFiltersExclusive() { AcquireSRWLockExclusive(&filterLock); }
 void UnlockFiltersExclusive() { ReleaseSRWLockExclusive(&filterLock); }
 
 // No folder boundary is looked for: the entry C:\TEMP also matches C:\TEMP2\A.TXT.
-bool cFolderFilter::Match(const char* path) const {
+int32_t cFolderFilter::FirstMatch(const char* path) const {
   for (int32_t i = 0; i < count; ++i) {
     const char* entry = items[i];
     const char* subject = path;
@@ -45,27 +45,27 @@ bool cFolderFilter::Match(const char* path) const {
       ++entry;
       ++subject;
     }
-    if (*entry == 0) return true;
+    if (*entry == 0) return i;
   }
-  return false;
+  return -1;
 }
 
 // The last "." of the whole path, so a file without extension in a dotted folder is tested with the
 // rest of the path after that dot.
-bool cTypFilter::Match(const char* path) const {
+int32_t cTypFilter::FirstMatch(const char* path) const {
   const char* dot = std::strrchr(path, '.');
-  if (!dot) return false;
+  if (!dot) return -1;
   for (int32_t i = 0; i < count; ++i) {
-    if (WildMatch(items[i], dot + 1)) return true;
+    if (WildMatch(items[i], dot + 1)) return i;
   }
-  return false;
+  return -1;
 }
 
-bool cFilesFilter::Match(const char* path) const {
+int32_t cFilesFilter::FirstMatch(const char* path) const {
   for (int32_t i = 0; i < count; ++i) {
-    if (WildMatch(items[i], FilePatternSubject(items[i], path))) return true;
+    if (WildMatch(items[i], FilePatternSubject(items[i], path))) return i;
   }
-  return false;
+  return -1;
 }
 
 bool IsInBackupTree(const char* path) {

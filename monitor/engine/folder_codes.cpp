@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "long_name.h"
 
 namespace {
 

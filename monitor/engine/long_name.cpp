@@ -1,6 +1,8 @@
+#include "long_name.h"
+
 #include <windows.h>
 
-#include "engine.h"
+#include "paths.h"
 
 void MakeLongName(char* path) {
   char longName[kPathBytes];

@@ -9,20 +9,22 @@
 #include <vector>
 
 #include "engine.h"
+#include "long_name.h"
+#include "wake_schedule.h"
 
 namespace {
 
-// 64-bit FNV-1a.
-uint64_t DefaultPathHash(const char* upperPath, size_t length) {
-  uint64_t hash = 14695981039346656037ull;
-  for (size_t i = 0; i < length; ++i) {
-    hash ^= static_cast<unsigned char>(upperPath[i]);
-    hash *= 1099511628211ull;
+class Fnv1aPathHash : public PathHash {
+ public:
+  uint64_t Of(const char* upperPath, size_t length) override {
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < length; ++i) {
+      hash ^= static_cast<unsigned char>(upperPath[i]);
+      hash *= 1099511628211ull;
+    }
+    return hash;
   }
-  return hash;
-}
-
-PathHash pathHash = DefaultPathHash;  // read and replaced under the pending-list lock
+};
 
 // Keyed by a hash of the upper-cased path rather than by the path itself: a second copy of every path
 // would cost nearly as much as the list. A hit is confirmed against the entry.
@@ -31,6 +33,7 @@ struct Index {
   std::vector<uint64_t> hashOf;  // slot -> its key in slotsOf; each slot has at most that one entry there
   std::set<int32_t> blank;       // slots known to be blank
   int32_t trackedCount = -1;     // count when the index was last in step
+  PathHash* hash = nullptr;      // the hash of its keys
 };
 
 struct IndexTable {
@@ -53,14 +56,26 @@ Index& IndexOf(const cFiles* list) {
   return index;
 }
 
+// The list's index for a queueing or a rename, marked out of step when the hash changed since its keys
+// were made. Requires: the pending-list lock.
+Index& IndexToChange(const cFiles* list) {
+  Index& index = IndexOf(list);
+  PathHash* hash = &Seam<PathHash>::Get();
+  if (index.hash != hash) {
+    index.hash = hash;
+    index.trackedCount = -1;  // keys of the old hash: rebuild
+  }
+  return index;
+}
+
 // The hash of path upper-cased, as far as an entry can hold it (a longer path matches no entry, and
 // its first kPathBytes - 1 characters are what a copy into an entry keeps).
-uint64_t HashOf(const char* path) {
+uint64_t HashOf(const Index& index, const char* path) {
   char upper[kPathBytes];
   lstrcpynA(upper, path, kPathBytes);
   const int length = lstrlenA(upper);
   if (length > 0) CharUpperBuffA(upper, static_cast<DWORD>(length));
-  return pathHash(upper, static_cast<size_t>(length));
+  return index.hash->Of(upper, static_cast<size_t>(length));
 }
 
 bool IsBlank(const char* entry) { return !entry || entry[0] == '\0'; }
@@ -97,7 +112,7 @@ bool Resync(Index& index, const cFiles& list) {
     if (IsBlank(list.items[i])) {
       index.blank.insert(i);
     } else {
-      Remember(index, i, HashOf(list.items[i]));
+      Remember(index, i, HashOf(index, list.items[i]));
     }
   }
   index.trackedCount = list.count;
@@ -148,8 +163,8 @@ bool cFiles::AddFile(char* path) {
   MakeLongName(path);
   if (path[0] == '\0') return false;
   PendingListLock lock;
-  Index& index = IndexOf(this);
-  const uint64_t hash = HashOf(path);
+  Index& index = IndexToChange(this);
+  const uint64_t hash = HashOf(index, path);
   // The duplicate test comes before the wait for the worker, so that a file written again and again
   // while it is queued never waits for a drain.
   if (InStep(index, *this) && Find(index, *this, path, hash) >= 0) return false;
@@ -176,34 +191,32 @@ bool cFiles::AddFile(char* path) {
     lstrcpynA(items[slot], path, kPathBytes);
     Remember(index, slot, hash);  // the copy keeps what HashOf looked at
   }
+  NoteNewlyQueued(GetTickCount());
   RequestFileListRefresh();
   return true;
 }
 
-void cFiles::RenameFile(const char* oldPath, char* newPath) {
-  if (oldPath[0] == '\0') return;
-  PendingListLock lock;
-  Index& index = IndexOf(this);
-  const uint64_t hash = HashOf(oldPath);
-  if (InStep(index, *this) && Find(index, *this, oldPath, hash) < 0) return;  // not queued: nothing to follow
-  {
-    PendingListHold hold;
-    Resync(index, *this);
-    const int32_t slot = Find(index, *this, oldPath, hash);
-    if (slot < 0) return;
-    Forget(index, slot);
-    BlankEntry(*this, slot);
+bool cFiles::RenameFile(const char* oldPath, char* newPath) {
+  if (oldPath[0] != '\0') {
+    PendingListLock lock;
+    Index& index = IndexToChange(this);
+    const uint64_t hash = HashOf(index, oldPath);
+    if (!InStep(index, *this) || Find(index, *this, oldPath, hash) >= 0) {
+      PendingListHold hold;
+      Resync(index, *this);
+      const int32_t slot = Find(index, *this, oldPath, hash);
+      if (slot >= 0) {
+        Forget(index, slot);
+        BlankEntry(*this, slot);
+      }
+    }
   }
-  AddFile(newPath);
+  // Queued like a modified file whether or not the old name was: a file renamed or moved in from
+  // elsewhere on the drive gets no write of its own. A pending entry's freed slot is the first taken.
+  return AddFile(newPath);
 }
 
-PathHash SetPathHash(PathHash hash) {
-  PendingListLock lock;
-  const PathHash previous = pathHash;
-  pathHash = hash ? hash : DefaultPathHash;
-  IndexTable& table = Table();
-  AcquireSRWLockExclusive(&table.lock);
-  for (auto& entry : table.indexes) entry.second.trackedCount = -1;  // keys of the old hash: rebuild
-  ReleaseSRWLockExclusive(&table.lock);
-  return previous;
+PathHash& PathHash::Real() {
+  static auto* hash = new Fnv1aPathHash;  // never destroyed, like the index table
+  return *hash;
 }

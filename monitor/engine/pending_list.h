@@ -1,10 +1,36 @@
-// The pending list's side of the worker: entries that a drain is done with.
+// The pending list: its class, and the entries that a drain is done with.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-class cFiles;
+#include "seam.h"
+#include "string_list.h"
+
+// The pending list: full paths (260-byte malloc buffers, in the case queued, not upper-cased) of files
+// waiting to be backed up; in record mode the record of changed files. An entry whose first character
+// is NUL is blank, a free slot; slots are never removed. Entries are blanked with BlankEntry by the
+// worker, the file list dialog's clearing and a reload, with the list held.
+class cFiles : public cString {
+ public:
+  cFiles(int32_t initialCapacity, int32_t step) : cString(initialCapacity, step) {}
+
+  // Queues a path (the caller's 260-byte buffer, converted to its long form in place) unless it is
+  // queued already or fails IsQueueable; true when newly queued.
+  bool AddFile(char* path);
+  // A rename: a pending entry of the old name is blanked, and the new name is queued as AddFile
+  // queues it (so a queued entry follows the rename). True when the new name was newly queued.
+  bool RenameFile(const char* oldPath, char* newPath);
+  // One drain; called only by the worker (worker.cpp).
+  void BackupAll();
+
+  // "files.log" (file_list_log.cpp). Writes the entries that exist and pass the filters to "files.log" beside the
+  // configuration file, or deletes it when none qualifies. Keeps the list held (PendingListHold::Keep). GUI thread
+  // only.
+  void SaveList();
+  // Queues the paths of "files.log" through AddFile. GUI thread, once at start.
+  void LoadList();
+};
 
 // Blanks entry i of list and keeps the slot for the next file queued.
 // Requires: the list is held (the worker during a drain, or a PendingListHold under the lock).
@@ -15,8 +41,13 @@ void BlankEntry(cFiles& list, int32_t i);
 void NoteBlankEntry(cFiles& list, int32_t i);
 
 // The hash by which the duplicate test finds a path, given the path upper-cased: equal paths hash
-// alike; different ones may collide, which only costs a comparison. Replaceable so that tests can make
-// paths collide (nullptr restores the default); every list's index is rebuilt at its next use, and the
-// lists must not be changing meanwhile. Returns the hash it replaces.
-using PathHash = uint64_t (*)(const char* upperPath, size_t length);
-PathHash SetPathHash(PathHash hash);
+// alike; different ones may collide, which only costs a comparison. A seam, so that tests can make
+// paths collide; a list's index is rebuilt at its next use after the hash changed, and the lists must
+// not be changing while it changes.
+class PathHash {
+ public:
+  virtual ~PathHash() = default;
+  virtual uint64_t Of(const char* upperPath, size_t length) = 0;
+
+  static PathHash& Real();  // 64-bit FNV-1a
+};

@@ -1,20 +1,28 @@
 // Start and reload of the engine, driven by the main window on the GUI thread.
 #include "catchup_schedule.h"
 #include "engine.h"
+#include "handles.h"
+#include "wake_schedule.h"
 #include "watcher.h"
 #include "worker.h"
+
+namespace {
+
+constexpr DWORD kEndWatchersBoundMs = 5000;
+
+}  // namespace
 
 void StartEngine(HWND window) {
   MainWnd = window;
   LoadConfiguration();
   LoadList();
+  NoteWorkerWoken(GetTickCount());  // the periods of the wake schedule count from the start
+  WakeSoonIfPending();              // files restored from the last run go out after one quiet period
   WorkerIdle = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   WorkerWake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  HANDLE worker = CreateThread(nullptr, 0, WorkerThread, nullptr, 0, nullptr);
-  if (worker) {
-    SetThreadPriority(worker, THREAD_PRIORITY_LOWEST);
-    CloseHandle(worker);  // it runs for the life of the process
-  }
+  // The handle goes at once: the thread runs for the life of the process.
+  UniqueHandle worker(CreateThread(nullptr, 0, WorkerThread, nullptr, 0, nullptr));
+  if (worker) SetThreadPriority(worker.get(), THREAD_PRIORITY_LOWEST);
   CatchUpAtStart();
 }
 
@@ -25,6 +33,15 @@ void ReloadEngine() {
     StopWatchers();  // no watcher is inside a list operation afterwards
     LoadConfiguration();
   }
+  WakeSoonIfPending();       // the entries kept by the reload
   CatchUpAfterReload();
   RequestFileListRefresh();  // entries that no longer qualify are gone from the list
+}
+
+void EndEngine() {
+  // The watchers go first, as at a reload, so that none is queueing while the list is saved or after
+  // the process has begun to free it.
+  StopWatchers(kEndWatchersBoundMs);
+  CatchUpAtEnd();
+  SaveList();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "pending_list.h"
 
 cFolderFilter ExcludedFolders(8, 2);
 cFolderFilter IncludedFolders(8, 2);

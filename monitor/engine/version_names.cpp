@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-constexpr int kPathBytes = 260;
-}
+#include "paths.h"
 
 bool VersionName(const char* target, unsigned k, char* out) {
   const char* dot = std::strrchr(target, '.');

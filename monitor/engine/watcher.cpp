@@ -4,11 +4,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "catchup_schedule.h"
 #include "engine.h"
+#include "handles.h"
 #include "lost_changes_log.h"
+#include "pending_list.h"
 
 namespace {
 
@@ -25,9 +29,9 @@ HANDLE StopEvent() {
 
 bool Stopping() { return WaitForSingleObject(StopEvent(), 0) == WAIT_OBJECT_0; }
 
-HANDLE OpenRoot(const char* root) {
-  return CreateFileA(root, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+UniqueFile OpenRoot(const char* root) {
+  return UniqueFile(CreateFileA(root, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 }  // namespace
@@ -80,7 +84,7 @@ void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes, cFile
         lstrcpynA(state.oldName, state.path, sizeof state.oldName);
         break;
       case FILE_ACTION_RENAMED_NEW_NAME:
-        list.RenameFile(state.oldName, state.path);
+        if (list.RenameFile(state.oldName, state.path)) QuietCountdown = 2;
         break;
       default:  // added, removed: a new file is queued through the first write it gets
         break;
@@ -92,23 +96,17 @@ void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes, cFile
 
 DWORD WINAPI WatchDrive(LPVOID letterArgument) {
   const char letter = static_cast<char>(reinterpret_cast<INT_PTR>(letterArgument));
-  WatchState* state = new (std::nothrow) WatchState;
+  std::unique_ptr<WatchState> state(new (std::nothrow) WatchState);
   // DWORD elements: the records must be aligned.
-  DWORD* buffer = new (std::nothrow) DWORD[kChangeBufferBytes / sizeof(DWORD)];
-  HANDLE root = INVALID_HANDLE_VALUE;
-  if (state && buffer) {
-    InitWatchState(*state, letter);
-    root = OpenRoot(state->root);
-  }
-  if (root == INVALID_HANDLE_VALUE) {
-    delete[] buffer;
-    delete state;
-    return 0;
-  }
+  std::unique_ptr<DWORD[]> buffer(new (std::nothrow) DWORD[kChangeBufferBytes / sizeof(DWORD)]);
+  if (!state || !buffer) return 0;
+  InitWatchState(*state, letter);
+  UniqueFile root = OpenRoot(state->root);
+  if (!root) return 0;
   while (!Stopping()) {
     DWORD bytes = 0;
     const BOOL waited =
-        ReadDirectoryChangesW(root, buffer, kChangeBufferBytes, TRUE,
+        ReadDirectoryChangesW(root.get(), buffer.get(), kChangeBufferBytes, TRUE,
                               FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE, &bytes, nullptr, nullptr);
     const DWORD error = waited ? 0 : GetLastError();
     if (Stopping()) break;
@@ -122,41 +120,49 @@ DWORD WINAPI WatchDrive(LPVOID letterArgument) {
     }
     if (waited) {
       state->lastBatch = now;
-      HandleChangeBatch(*state, reinterpret_cast<const BYTE*>(buffer), bytes, PendingFiles);
+      HandleChangeBatch(*state, reinterpret_cast<const BYTE*>(buffer.get()), bytes, PendingFiles);
       continue;
     }
     // The wait failed (medium removed, volume dismounted): give the drive back, and open it again
     // after a pause, for as long as it takes. The last batch is not handled again; what changed
     // meanwhile is looked for once the drive is back.
-    CloseHandle(root);
-    root = INVALID_HANDLE_VALUE;
-    while (root == INVALID_HANDLE_VALUE) {
+    root.reset();
+    while (!root) {
       if (WaitForSingleObject(StopEvent(), kReopenPauseMs) == WAIT_OBJECT_0) break;
       root = OpenRoot(state->root);
     }
-    if (root != INVALID_HANDLE_VALUE) CatchUpLost(*state, state->lastBatch);
+    if (root) CatchUpLost(*state, state->lastBatch);
   }
-  if (root != INVALID_HANDLE_VALUE) CloseHandle(root);
-  delete[] buffer;
-  delete state;
   return 1;
 }
 
-void StopWatchers() {
+bool StopWatchers(DWORD boundMs) {
   SetEvent(StopEvent());
+  const DWORD started = GetTickCount();
+  int32_t left = 0;
   for (int32_t i = 0; i < WatcherCount && i < kMaxWatchers; ++i) {
-    HANDLE thread = WatcherThreads[i];
+    UniqueHandle thread(std::exchange(WatcherThreads[i], nullptr));
     if (!thread) continue;
     // A watcher blocked in its wait is released by cancelling that wait. One that is between two waits
     // sees the stop event before its next wait; one that had not reached the wait yet when the cancel came
     // gets the next one.
-    while (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) {
-      CancelSynchronousIo(thread);
-      if (WaitForSingleObject(thread, kCancelRetryMs) == WAIT_OBJECT_0) break;
+    bool ended = false;
+    for (;;) {
+      if (WaitForSingleObject(thread.get(), 0) != WAIT_TIMEOUT) {
+        ended = true;
+        break;
+      }
+      if (boundMs != INFINITE && GetTickCount() - started >= boundMs) break;
+      CancelSynchronousIo(thread.get());
+      if (WaitForSingleObject(thread.get(), kCancelRetryMs) == WAIT_OBJECT_0) {
+        ended = true;
+        break;
+      }
     }
-    CloseHandle(thread);
-    WatcherThreads[i] = nullptr;
+    if (!ended) WatcherThreads[left++] = thread.release();  // still running: kept in the table
   }
-  WatcherCount = 0;
-  ResetEvent(StopEvent());
+  WatcherCount = left;
+  // A watcher that still runs must go on seeing the stop event.
+  if (left == 0) ResetEvent(StopEvent());
+  return left == 0;
 }

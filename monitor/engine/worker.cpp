@@ -2,10 +2,14 @@
 #include "worker.h"
 
 #include <atomic>
+#include <memory>
+#include <string>
 
 #include "backup_health.h"
 #include "backup_writer.h"
 #include "engine.h"
+#include "handles.h"
+#include "last_attempts.h"
 #include "pending_list.h"
 
 namespace {
@@ -13,41 +17,68 @@ namespace {
 constexpr UINT kProductNameString = 1;  // "Corvana", loaded without LanguageOffset
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  // 0x10030
 
-std::atomic<void (*)(DWORD)> errorHandler{nullptr};
+std::atomic<bool> boxOpen{false};
 
-// Failures that pass by themselves: the entry stays for the next drain, without a word.
-bool IsPassingFailure(DWORD code) {
-  return code == ERROR_PATH_NOT_FOUND || code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
-}
-
-}  // namespace
-
-void ShowBackupError(DWORD code) { ShowBackupError(code, "", ""); }
-
-void ShowBackupError(DWORD code, const char* file, const char* folder) {
-  if (void (*handler)(DWORD) = errorHandler.load()) {
-    handler(code);
-    return;
-  }
-  char system[kPathBytes] = "";
-  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, system,
-                      sizeof system, nullptr)) {
-    wsprintfA(system, "%lu", code);
-  }
-  char text[4 * kPathBytes + 512];
-  if (file[0])
-    FormatBackupErrorText(code, system, file, folder, LanguageOffset, text, sizeof text);
-  else
-    lstrcpynA(text, system, sizeof text);
+// The box has a thread of its own, so that the worker goes on draining while it is open. The argument
+// is the box's text, made by the caller; the thread frees it.
+DWORD WINAPI ErrorBoxThread(LPVOID argument) {
+  std::unique_ptr<std::string> text(static_cast<std::string*>(argument));
   char caption[64];
   if (!LoadStringA(GetModuleHandleA(nullptr), kProductNameString, caption, sizeof caption)) {
     lstrcpyA(caption, "Corvana");
   }
   // No owner window: the box runs its own loop on this thread and never waits for the GUI thread.
-  MessageBoxA(nullptr, text, caption, kErrorBoxStyle);
+  MessageBoxA(nullptr, text->c_str(), caption, kErrorBoxStyle);
+  boxOpen = false;
+  return 0;
 }
 
-void SetBackupErrorHandler(void (*handler)(DWORD code)) { errorHandler = handler; }
+// Failures that pass by themselves: the entry stays for the next drain, without a word. So does a file
+// written again while it was copied.
+bool IsPassingFailure(DWORD code) {
+  return code == ERROR_PATH_NOT_FOUND || code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+         code == kSourceChangedDuringCopy;
+}
+
+class RealErrorBox : public BackupErrorBox {
+ public:
+  // At most one box at a time: while one is open, further failures are not shown.
+  void Show(DWORD code) override { Show(code, "", ""); }
+  void Show(DWORD code, const char* file, const char* folder) override {
+    if (boxOpen.exchange(true)) return;
+    char system[kPathBytes] = "";
+    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, system,
+                        sizeof system, nullptr)) {
+      wsprintfA(system, "%lu", code);
+    }
+    char text[4 * kPathBytes + 512];
+    if (file[0])
+      FormatBackupErrorText(code, system, file, folder, LanguageOffset, text, sizeof text);
+    else
+      lstrcpynA(text, system, sizeof text);
+    auto* owned = new std::string(text);
+    UniqueHandle thread(CreateThread(nullptr, 0, ErrorBoxThread, owned, 0, nullptr));
+    if (!thread) {
+      delete owned;
+      boxOpen = false;
+    }
+  }
+};
+
+}  // namespace
+
+BackupErrorBox& BackupErrorBox::Real() {
+  static auto* box = new RealErrorBox;  // never destroyed: the worker runs until the process ends
+  return *box;
+}
+
+void ShowBackupError(DWORD code) { Seam<BackupErrorBox>::Get().Show(code); }
+
+void ShowBackupError(DWORD code, const char* file, const char* folder) {
+  Seam<BackupErrorBox>::Get().Show(code, file, folder);
+}
+
+bool ErrorBoxOpen() { return boxOpen; }
 
 void cFiles::BackupAll() {
   // WorkerIdle is already reset: a thread that raised ListBusy before this test has the list.
@@ -89,17 +120,19 @@ void cFiles::BackupAll() {
     }
     tried = true;
     if (!CreateBackupFolders(target)) {
-      DWORD code = GetLastError();
+      const DWORD code = GetLastError();
+      NoteAttempt(entry, code ? code : ERROR_PATH_NOT_FOUND);
       fail(code ? code : ERROR_PATH_NOT_FOUND, entry);
       continue;
     }
     const DWORD result = BackupFile(entry, target);
+    NoteAttempt(entry, result == ERROR_FILE_NOT_FOUND ? 0 : result);
     if (result == 0 || result == ERROR_FILE_NOT_FOUND) {
       madeCopies = madeCopies || result == 0;
       BlankEntry(*this, i);
     } else {
-      // A source that another program holds is no failure of the backup.
-      if (result != ERROR_SHARING_VIOLATION) fail(result, entry);
+      // A source that another program holds, or writes while it is copied, is no failure of the backup.
+      if (result != ERROR_SHARING_VIOLATION && result != kSourceChangedDuringCopy) fail(result, entry);
       if (!IsPassingFailure(result)) report(result, entry);  // the entry stays pending; the drain goes on
     }
   }

@@ -3,16 +3,33 @@
 
 #include <windows.h>
 
+#include "seam.h"
+
 // Thread body started by StartEngine at the lowest normal priority. Signals WorkerIdle while it waits
 // for WorkerWake; drains PendingFiles (BackupAll) when woken in Active mode. Never returns.
 DWORD WINAPI WorkerThread(LPVOID);
 
-// The one error box of the monitor: the system's text for code, caption "Corvana", shown on the
-// calling (worker) thread without an owner window, so it never waits for the GUI thread.
-void ShowBackupError(DWORD code);
-// The same for a file of a drain: the text also names the file and the backup folder and says what
-// to do.
-void ShowBackupError(DWORD code, const char* file, const char* folder);
+// The one error box of the monitor, a seam so that tests count the boxes instead of pressing OK.
+class BackupErrorBox {
+ public:
+  virtual ~BackupErrorBox() = default;
+  virtual void Show(DWORD code) = 0;
+  // For a file of a drain: the real box also names the file and the backup folder and says what to do.
+  virtual void Show(DWORD code, const char* file, const char* folder) {
+    (void)file;
+    (void)folder;
+    Show(code);
+  }
 
-// Replaces the error box (tests count the boxes instead of pressing OK); nullptr restores it.
-void SetBackupErrorHandler(void (*handler)(DWORD code));
+  // The system's text for code, caption "Corvana", without an owner window, shown from a thread of its
+  // own so that neither the worker nor the GUI thread waits for it. At most one is open at a time: a
+  // failure while one is open shows nothing more.
+  static BackupErrorBox& Real();
+};
+
+// True while the real box is open.
+bool ErrorBoxOpen();
+
+// Shows the error box in use.
+void ShowBackupError(DWORD code);
+void ShowBackupError(DWORD code, const char* file, const char* folder);

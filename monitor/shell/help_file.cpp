@@ -26,7 +26,7 @@ struct HelpViewerLibrary {
 
 // The help viewer comes from the system folder by its full path: an import of it would be looked
 // for first in the program's own folder, where anybody who can write there could plant one.
-HtmlHelpAFn HelpViewer() {
+HtmlHelpAFn SystemHelpViewer() {
   static HelpViewerLibrary help;
   static bool tried = false;
   if (!tried) {
@@ -44,10 +44,22 @@ HtmlHelpAFn HelpViewer() {
   return help.viewer;
 }
 
+class SystemViewer : public HelpViewer {
+ public:
+  void Show(const char* file, unsigned context) override {
+    if (HtmlHelpAFn viewer = SystemHelpViewer()) viewer(nullptr, file, kHelpContextCommand, context);
+  }
+};
+
 }  // namespace
+
+HelpViewer& HelpViewer::Real() {
+  static auto* viewer = new SystemViewer;
+  return *viewer;
+}
 
 void ShowHelpContext(unsigned context) {
   char file[MAX_PATH];
   if (!ProgramFolderFile("corvhelp.chm", file, sizeof file)) return;
-  if (HtmlHelpAFn viewer = HelpViewer()) viewer(nullptr, file, kHelpContextCommand, context);
+  Seam<HelpViewer>::Get().Show(file, context);
 }

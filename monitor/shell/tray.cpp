@@ -7,6 +7,7 @@
 #include "catchup_schedule.h"
 #include "engine.h"
 #include "list_dialog.h"
+#include "pending_list.h"
 #include "quiet_timer.h"
 #include "resource_ids.h"
 #include "tray_tip.h"
@@ -186,6 +187,9 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       UpdateTip();
       break;
     case WM_DESTROY:
+      RemoveIcon();
+      EndEngine();
+      break;
     case WM_QUERYENDSESSION:
       EndSequence();
       break;

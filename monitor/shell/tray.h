@@ -52,7 +52,8 @@ class TnaWnd : public MainWindow {
   void UpdateTip();
   // The worker's drain changed how copying goes: the icon's warning mark and the tip follow.
   void OnHealthChanged();
-  // Removes the icon and saves the pending list: the window is going, or the session may end.
+  // Removes the icon and saves the pending list: the session may end. (When the window goes, the
+  // engine is ended as well.)
   void EndSequence();
 
   std::string handedOverPath;  // the last path handed over, for kMsgShowVersions

@@ -84,10 +84,18 @@ void ShowMissedChanges() {
   StartProgram(notepad, commandLine);
 }
 
+// The product's page: a web address, or a name without a scheme for a file beside the program (the
+// user guide, while the project has no public page).
 void ShowHomepage(HWND owner) {
   char address[kHomepageChars + 1];
   if (LoadText(IDS_HOMEPAGE + LanguageOffset, address, sizeof address) <= 0) return;
-  ShellExecuteA(owner, nullptr, address, nullptr, nullptr, SW_SHOW);
+  char file[MAX_PATH];
+  const char* page = address;
+  if (!strstr(address, "://")) {
+    if (!ProgramFolderFile(address, file, sizeof file)) return;
+    page = file;
+  }
+  ShellExecuteA(owner, nullptr, page, nullptr, nullptr, SW_SHOW);
 }
 
 }  // namespace

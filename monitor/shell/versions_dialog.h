@@ -39,6 +39,8 @@ class VersionsDlg : public UnModalDialog {
  private:
   const StoredVersion* Selected() const;
   void UpdateButtons();
+  // Whether the chosen file is backed up, and if not, why not (or that it waits, and why).
+  void ShowBackupStatus();
   void Browse(bool inBackupTree);
   void Tell(UINT textId, const std::string& path, UINT icon);
 

@@ -1,23 +1,23 @@
 // The Configuration page: its values, the rule between dated folders and compression, autostart.
 #include "autostart.h"
 #include "form_fixture.h"
+#include "handles.h"
 
 namespace {
 
 // The Run key of the test prefix, made when missing; tests remove the value themselves.
 void MakeRunKey() {
-  HKEY key;
-  if (RegCreateKeyA(HKEY_CURRENT_USER, kRunKey, &key) == ERROR_SUCCESS) RegCloseKey(key);
+  UniqueRegKey key;
+  RegCreateKeyA(HKEY_CURRENT_USER, kRunKey, key.put());
 }
 
 std::string RunValue(bool* present) {
-  HKEY key;
+  UniqueRegKey key;
   *present = false;
-  if (RegOpenKeyA(HKEY_CURRENT_USER, kRunKey, &key) != ERROR_SUCCESS) return "";
+  if (RegOpenKeyA(HKEY_CURRENT_USER, kRunKey, key.put()) != ERROR_SUCCESS) return "";
   char value[512] = "";
   DWORD size = sizeof value, type = 0;
-  LONG r = RegQueryValueExA(key, kAutostartValue, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(key);
+  LONG r = RegQueryValueExA(key.get(), kAutostartValue, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
   *present = r == ERROR_SUCCESS;
   EXPECT_TRUE(r != ERROR_SUCCESS || type == REG_SZ);
   EXPECT_TRUE(r != ERROR_SUCCESS || size == strlen(value) + 1) << "the length counts the terminating NUL";
@@ -127,7 +127,7 @@ TEST_F(FormTest, AMissingRunKeyReadsOffAndIsLeftAlone) {
   EXPECT_FALSE(form->CAutostart->Checked());
   form->CAutostart->SetChecked(true);
   form->SaveAll();
-  HKEY key;
-  EXPECT_NE(RegOpenKeyA(HKEY_CURRENT_USER, kRunKey, &key), ERROR_SUCCESS);
+  UniqueRegKey key;
+  EXPECT_NE(RegOpenKeyA(HKEY_CURRENT_USER, kRunKey, key.put()), ERROR_SUCCESS);
   MakeRunKey();
 }

@@ -223,6 +223,31 @@ class CorvsetTest(unittest.TestCase):
         self.assertTrue(self.ended(proc))
         self.assertEqual(self.run_value(), value, "No drops the change")
 
+    def test_a_backup_folder_holding_other_files_is_warned_about_before_the_save(self):
+        mixed = os.path.join(self.drive_t, "Documents")
+        os.makedirs(os.path.join(mixed, "C"), exist_ok=True)
+        with open(os.path.join(mixed, "letter.doc"), "w") as f:
+            f.write("my own letter\n")
+        proc, win = self.start()
+        before = self.read_ini()
+        h.click_control(self.winmsg.control(win, cls="edit"))
+        h.key("End", "shift+Home")
+        h.xdotool("type", "--delay", "60", "T:\\Documents")
+        h.click_control(self.winmsg.control(win, "Ok"))
+        box = self.question("Backup folder")
+        self.shot("10-backup-folder-warning", "Backup folder")
+        h.click_control(self.winmsg.control(box, "&No"))
+        h.wait_for(lambda: not [w for w in self.winmsg.find("#32770", "Backup folder") if w["visible"]], 10,
+                   what="the warning to close")
+        self.assertIsNone(proc.poll(), "No goes back to the window")
+        self.assertEqual(self.read_ini(), before)
+        h.click_control(self.winmsg.control(win, "Ok"))
+        self.answer("Backup folder", "&Yes")
+        self.assertTrue(self.ended(proc))
+        self.assertIn(b"path=T:\\DOCUMENTS\r\n", self.read_ini())
+        self.assertTrue(os.path.exists(os.path.join(mixed, "letter.doc")))
+        os.unlink(self.ini)  # the next start writes the template again
+
     def test_a_second_copy_ends_at_once(self):
         proc, win = self.start()
         started = time.monotonic()

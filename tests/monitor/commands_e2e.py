@@ -1,6 +1,8 @@
 """The tray menu commands of the real monitor, chosen as a user would with real X clicks on the icon and
 the menu items; 995 and 996 posted as another program would, and posted commands where timing matters."""
 import os
+import shutil
+import time
 import unittest
 
 import corvharness as h
@@ -114,11 +116,16 @@ class CommandsTest(unittest.TestCase):
 
 
 class LanguageTest(unittest.TestCase):
-    """The about box and the web page in the user's language."""
+    """The about box in the user's language; the product's page, the user guide beside the program."""
 
     @classmethod
     def setUpClass(cls):
         cls.m = Monitor("monitor_commands_language_e2e")
+        shutil.copy(os.path.join(h.bin_dir(), "USER-GUIDE.txt"), cls.m.prefix.c_path(Monitor.PROGRAM_FOLDER))
+        # Text files open with the stand-in browser instead of Notepad.
+        cls.m.session.run("reg", "add", "HKLM\\Software\\Classes\\.txt", "/ve", "/d", "txtfile", "/f", check=True)
+        cls.m.session.run("reg", "add", "HKLM\\Software\\Classes\\txtfile\\shell\\open\\command", "/ve", "/d",
+                          '"C:\\standin\\browser.exe" "%1"', "/f", check=True)
 
     @classmethod
     def tearDownClass(cls):
@@ -127,10 +134,11 @@ class LanguageTest(unittest.TestCase):
     def tearDown(self):
         self.m.stop()
 
-    def test_about_box_and_web_page_follow_the_language(self):
+    def test_about_box_follows_the_language_and_the_homepage_opens_the_guide(self):
+        guide = "C:\\%s\\USER-GUIDE.txt" % Monitor.PROGRAM_FOLDER
         cases = {
-            "de": ("Info \xfcber Corvana", "Schlie\xdfen", "https://corvana.example/de/"),
-            "en": ("Info about Corvana", "&Close", "https://corvana.example/en/"),
+            "de": ("Info \xfcber Corvana", "Schlie\xdfen", guide),
+            "en": ("Info about Corvana", "&Close", guide),
         }
         browser = self.m.prefix.c_path("standin", "browser.exe")
         for language, (caption, button, address) in cases.items():
@@ -149,7 +157,7 @@ class LanguageTest(unittest.TestCase):
 
                 before = len(self.m.calls(browser))
                 self.m.choose("homepage")
-                calls = h.wait_for(lambda: self.m.calls(browser)[before:], 20, what="the web page to open")
+                calls = h.wait_for(lambda: self.m.calls(browser)[before:], 20, what="the guide to open")
                 self.assertEqual(calls, ['"C:\\standin\\browser.exe" "%s"' % address])
                 self.m.stop()
 

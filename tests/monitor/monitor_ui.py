@@ -82,9 +82,9 @@ class Monitor:
     def texts(self):
         return TEXTS[self.language]
 
-    def start(self, language="en"):
+    def start(self, language="en", env=None):
         self.language = language
-        self.proc = self.session.start(self.folder + "\\corvand.exe", env={"LC_ALL": LANGUAGES[language]})
+        self.proc = self.session.start(self.folder + "\\corvand.exe", env=dict(env or {}, LC_ALL=LANGUAGES[language]))
         self.hwnd = h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), 60, what="the monitor's window")[0]["hwnd"]
         h.wait_for(lambda: h.x_windows_named("^Wine System Tray$"), 20, what="the tray")
         time.sleep(1.5)  # the icon and the watchers

@@ -1,5 +1,6 @@
-"""The release bundle as a Windows user gets it: built by tools/package, readable by Zip readers,
-unpacked into a fresh prefix, where corvset.exe writes its template and corvand.exe backs up a file."""
+"""The release bundle as a Windows user gets it: built by tools/package, readable by Zip readers, with
+the help file and the plain-text guide the build made; unpacked into a fresh prefix, where corvset.exe
+writes its template and corvand.exe backs up a file."""
 import os
 import subprocess
 import time
@@ -9,7 +10,7 @@ import zipfile
 import corvharness as h
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-EXPECTED = ["corvand.exe", "corvset.exe", "zip.dll", "USER-GUIDE.txt", "LICENSE.txt"]
+EXPECTED = ["corvand.exe", "corvset.exe", "zip.dll", "corvhelp.chm", "USER-GUIDE.txt", "LICENSE.txt"]
 
 
 def version():
@@ -39,12 +40,12 @@ class PackageTest(unittest.TestCase):
         cls.session.close()
         cls.display.close()
 
-    def test_bundle_holds_the_programs_guide_and_license(self):
+    def test_bundle_holds_the_programs_help_guide_and_license(self):
         self.assertTrue(os.path.exists(self.bundle), self.package_output)
         with zipfile.ZipFile(self.bundle) as z:
             self.assertIsNone(z.testzip())
             self.assertEqual(sorted(z.namelist()), sorted(EXPECTED))
-            for name in ("corvand.exe", "corvset.exe", "zip.dll"):
+            for name in ("corvand.exe", "corvset.exe", "zip.dll", "corvhelp.chm", "USER-GUIDE.txt"):
                 with open(os.path.join(h.bin_dir(), name), "rb") as built:
                     self.assertEqual(z.read(name), built.read(), name)
         seven = subprocess.run(["7z", "t", self.bundle], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)

@@ -53,57 +53,81 @@ bytes two_with(const std::function<void(bytes&, const layout&)>& damage, const s
 }
 
 const reader_case kCases[] = {
-    {"zero-length file", [] { return bytes(); }, 0, 0},
-    {"end record only", [] { return build({}); }, 0, 0},
-    {"32 bytes of anything", [] { return bytes(32, 0xAB); }, 0, 0},
-    {"33 bytes of anything", [] { return bytes(33, 0xAB); }, 11, 0},
-    {"two members", [] { return build(two_members()); }, 0, 2},
-    {"archive comment", [] { return build(two_members(), "kept comment"); }, 0, 2},
-    {"wrong first signature", [] { return two_with([](bytes& b, const layout&) { b[0] = 'X'; }); }, 11, 0},
+    {"zero-length file", [] { return bytes(); }, kZipOk, 0},
+    {"end record only", [] { return build({}); }, kZipOk, 0},
+    {"32 bytes of anything", [] { return bytes(32, 0xAB); }, kZipOk, 0},
+    {"33 bytes of anything", [] { return bytes(33, 0xAB); }, kZipShortRead, 0},
+    {"two members", [] { return build(two_members()); }, kZipOk, 2},
+    {"archive comment", [] { return build(two_members(), "kept comment"); }, kZipOk, 2},
+    {"wrong first signature", [] { return two_with([](bytes& b, const layout&) { b[0] = 'X'; }); }, kZipShortRead, 0},
     {"bytes before the first member",
      [] {
        bytes b = build(two_members());
        b.insert(b.begin(), 4, 0);
        return b;
      },
-     11, 0},
+     kZipShortRead, 0},
     {"end record: other entries on this disk",
-     [] { return two_with([](bytes& b, const layout& l) { set16(b, l.end_at + 8, 3); }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { set16(b, l.end_at + end_field::disk_entries, 3); }); },
+     kZipBadLayout, 0},
     {"end record: other total entries (not checked)",
-     [] { return two_with([](bytes& b, const layout& l) { set16(b, l.end_at + 10, 7); }); }, 0, 2},
+     [] { return two_with([](bytes& b, const layout& l) { set16(b, l.end_at + end_field::total_entries, 7); }); },
+     kZipOk, 2},
     {"end record: other directory size (not checked)",
-     [] { return two_with([](bytes& b, const layout& l) { set32(b, l.end_at + 12, 1); }); }, 0, 2},
+     [] { return two_with([](bytes& b, const layout& l) { set32(b, l.end_at + end_field::directory_size, 1); }); },
+     kZipOk, 2},
     {"end record: other directory offset",
-     [] { return two_with([](bytes& b, const layout& l) { set32(b, l.end_at + 16, 5); }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { set32(b, l.end_at + end_field::directory_offset, 5); }); },
+     kZipBadLayout, 0},
     {"end record cut short",
      [] {
        bytes b = build(two_members());
        b.resize(b.size() - 5);
        return b;
      },
-     11, 0},
+     kZipShortRead, 0},
     {"central header: other CRC-32",
-     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + 16] ^= 1; }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + central_field::crc] ^= 1; }); },
+     kZipBadLayout, 0},
     {"central header: other method",
-     [] { return two_with([](bytes& b, const layout& l) { set16(b, l.central_at[1] + 10, 0); }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { set16(b, l.central_at[1] + central_field::method, 0); }); },
+     kZipBadLayout, 0},
     {"central header: other version needed",
-     [] { return two_with([](bytes& b, const layout& l) { set16(b, l.central_at[0] + 6, 20); }); }, 3, 0},
+     [] {
+       return two_with(
+           [](bytes& b, const layout& l) { set16(b, l.central_at[0] + central_field::version_needed, 20); });
+     },
+     kZipBadLayout, 0},
     {"central header: other date",
-     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + 14] ^= 1; }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + central_field::date] ^= 1; }); },
+     kZipBadLayout, 0},
     {"central header: other uncompressed size",
-     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[1] + 24] ^= 1; }); }, 3, 0},
+     [] {
+       return two_with([](bytes& b, const layout& l) { b[l.central_at[1] + central_field::uncompressed_size] ^= 1; });
+     },
+     kZipBadLayout, 0},
     {"central header: flag bits 13 to 15 differ (ignored)",
-     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + 9] |= 0xE0; }); }, 0, 2},
+     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + central_field::flags_high] |= 0xE0; }); },
+     kZipOk, 2},
     {"central header: flag bit 12 differs",
-     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + 9] |= 0x10; }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + central_field::flags_high] |= 0x10; }); },
+     kZipBadLayout, 0},
     {"central header: other local header offset",
-     [] { return two_with([](bytes& b, const layout& l) { set32(b, l.central_at[1] + 42, 1); }); }, 3, 0},
+     [] {
+       return two_with([](bytes& b, const layout& l) { set32(b, l.central_at[1] + central_field::local_offset, 1); });
+     },
+     kZipBadLayout, 0},
     {"central header: other name",
-     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + 46] = 'D'; }); }, 3, 0},
+     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + central_field::name] = 'D'; }); },
+     kZipBadLayout, 0},
     {"central header: slash and backslash agree",
-     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + 47] = '\\'; }); }, 0, 2},
+     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[0] + central_field::name + 1] = '\\'; }); },
+     kZipOk, 2},
     {"central header: other name length",
-     [] { return two_with([](bytes& b, const layout& l) { set16(b, l.central_at[0] + 28, 3); }); }, 3, 0},
+     [] {
+       return two_with([](bytes& b, const layout& l) { set16(b, l.central_at[0] + central_field::name_length, 3); });
+     },
+     kZipBadLayout, 0},
     {"more central headers than members",
      [] {
        layout l;
@@ -112,7 +136,7 @@ const reader_case kCases[] = {
        b.insert(b.begin() + l.end_at, extra.begin(), extra.end());
        return b;
      },
-     3, 0},
+     kZipBadLayout, 0},
     {"fewer central headers than members",
      [] {
        layout l;
@@ -120,7 +144,7 @@ const reader_case kCases[] = {
        b.erase(b.begin() + l.central_at[1], b.begin() + l.end_at);
        return b;
      },
-     3, 0},
+     kZipBadLayout, 0},
     {"gap between members",
      [] {
        layout l;
@@ -128,60 +152,65 @@ const reader_case kCases[] = {
        b.insert(b.begin() + l.local_at[1], 1, 0);
        return b;
      },
-     3, 0},
-    {"name length 0", [] { return two_with([](bytes& b, const layout& l) { set16(b, l.local_at[0] + 26, 0); }); }, 3,
-     0},
+     kZipBadLayout, 0},
+    {"name length 0",
+     [] { return two_with([](bytes& b, const layout& l) { set16(b, l.local_at[0] + local_field::name_length, 0); }); },
+     kZipBadLayout, 0},
     {"name longer than a record holds",
      [] {
        std::vector<member> m = two_members();
        m[0].name = std::string(260, 'n');
        return build(m);
      },
-     3, 0},
+     kZipBadLayout, 0},
     {"name of 259 characters",
      [] {
        std::vector<member> m = two_members();
        m[0].name = std::string(259, 'n');
        return build(m);
      },
-     0, 2},
+     kZipOk, 2},
     {"local header cut short",
      [] {
        layout l;
        bytes b = build(two_members(), "", &l);
-       b.resize(l.local_at[1] + 20);
+       b.resize(l.local_at[1] + local_field::compressed_size + 2);
        return b;
      },
-     11, 0},
+     kZipShortRead, 0},
     {"compressed size past the end of the file",
-     [] { return two_with([](bytes& b, const layout& l) { set32(b, l.local_at[0] + 18, 0xFFFFFFF0); }); }, 11, 0},
+     [] {
+       return two_with(
+           [](bytes& b, const layout& l) { set32(b, l.local_at[0] + local_field::compressed_size, 0xFFFFFFF0); });
+     },
+     kZipShortRead, 0},
     {"descriptor after sizes in the local header",
      [] {
        std::vector<member> m = two_members();
        m[0].descriptor = true;
        return build(m);
      },
-     0, 2},
+     kZipOk, 2},
     {"descriptor expected but missing",
      [] {
        std::vector<member> m = two_members();
        m[0].descriptor = true;
        layout l;
        bytes b = build(m, "", &l);
-       b[l.member_end[0] - 16] = 'Q';
+       b[l.member_end[0] - descriptor_field::end] = 'Q';
        return b;
      },
-     3, 0},
+     kZipBadLayout, 0},
     {"descriptor with another size than the local header",
      [] {
        std::vector<member> m = two_members();
        m[0].descriptor = true;
        layout l;
        bytes b = build(m, "", &l);
-       b[l.member_end[0] - 8] ^= 1;
+       b[l.member_end[0] - descriptor_field::end + descriptor_field::compressed_size] ^= 1;
        return b;
      },
-     3, 0},
+     kZipBadLayout, 0},
     {"descriptor found by the scan",
      [] {
        std::vector<member> m = two_members();
@@ -190,7 +219,7 @@ const reader_case kCases[] = {
        m[0].data = text("data with P and PK inside");
        return build(m);
      },
-     0, 2},
+     kZipOk, 2},
     {"scan finds a descriptor signature inside the data first",
      [] {
        std::vector<member> m = two_members();
@@ -201,7 +230,7 @@ const reader_case kCases[] = {
            "0123456789abcdefgh");
        return build(m);
      },
-     3, 0},
+     kZipBadLayout, 0},
     {"scan runs into the end of the file",
      [] {
        std::vector<member> m = two_members();
@@ -209,17 +238,17 @@ const reader_case kCases[] = {
        m[1].sizes_in_local = false;
        layout l;
        bytes b = build(m, "", &l);
-       b.resize(l.member_end[1] - 16);
+       b.resize(l.member_end[1] - descriptor_field::end);
        return b;
      },
-     3, 0},
+     kZipBadLayout, 0},
 };
 
 TEST(ArchiveReader, AcceptsAndRejectsAsTheTableSays) {
   for (const reader_case& c : kCases) {
     archive_directory dir{};
     int status = read_bytes(c.make(), dir);
-    EXPECT_EQ(status, c.status) << c.what;
+    EXPECT_EQ(c.status, status) << c.what;
     if (status == 0 && c.status == 0) {
       EXPECT_EQ(dir.entry_count, c.members) << c.what;
     }
@@ -230,7 +259,7 @@ TEST(ArchiveReader, AcceptsAndRejectsAsTheTableSays) {
 TEST(ArchiveReader, TakesRecordsFromTheCentralDirectory) {
   layout l;
   archive_directory dir{};
-  ASSERT_EQ(read_bytes(build(two_members(), "kept comment", &l), dir), 0);
+  ASSERT_EQ(kZipOk, read_bytes(build(two_members(), "kept comment", &l), dir));
   ASSERT_EQ(dir.entry_count, 2u);
   ASSERT_EQ(dir.comment_length, 12u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(dir.comment), 12), "kept comment");
@@ -258,9 +287,10 @@ TEST(ArchiveReader, TakesRecordsFromTheCentralDirectory) {
 TEST(ArchiveReader, KeepsTheCentralNameBytes) {
   layout l;
   bytes b = build(two_members(), "", &l);
-  b[l.central_at[0] + 46 + 1] = '\\';  // a backslash after "C" in the directory, a slash in the local header
+  b[l.central_at[0] + central_field::name + 1] =
+      '\\';  // a backslash after "C" in the directory, a slash in the local header
   archive_directory dir{};
-  ASSERT_EQ(read_bytes(b, dir), 0);
+  ASSERT_EQ(kZipOk, read_bytes(b, dir));
   EXPECT_STREQ(dir.members->name, "C\\Data/report01.doc");
   free_directory(dir);
 }
@@ -271,7 +301,7 @@ TEST(ArchiveReader, TakesSizesFromAScannedDescriptor) {
   m[0].sizes_in_local = false;
   m[0].data = text("PPPP scanned data");
   archive_directory dir{};
-  ASSERT_EQ(read_bytes(build(m), dir), 0);
+  ASSERT_EQ(kZipOk, read_bytes(build(m), dir));
   EXPECT_EQ(dir.members->compressed_size, m[0].data.size());
   EXPECT_EQ(dir.members->uncompressed_size, m[0].data.size());
   EXPECT_EQ(dir.members->crc32, crc32_of(m[0].data));
@@ -283,7 +313,7 @@ TEST(ArchiveReader, KeepsADifferentCentralExtraApart) {
   std::vector<member> m = two_members();
   m[1].central_extra = text("CX");
   archive_directory dir{};
-  ASSERT_EQ(read_bytes(build(m), dir), 0);
+  ASSERT_EQ(kZipOk, read_bytes(build(m), dir));
   zip_entry* b = dir.members->next;
   EXPECT_NE(b->central_extra, b->local_extra);
   EXPECT_EQ(b->central_extra_length, 2u);

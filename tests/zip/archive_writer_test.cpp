@@ -43,14 +43,12 @@ int update(const std::string& archive, std::vector<std::pair<std::string, std::s
   g_writer.size_limit = lim.size;
   g_writer.member_limit = lim.members;
   snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", archive.c_str());
-  HFILE f = _lopen(archive.c_str(), OF_READWRITE);
-  if (f == HFILE_ERROR) f = _lcreat(archive.c_str(), 0);
-  EXPECT_NE(f, HFILE_ERROR);
+  unique_hfile f(_lopen(archive.c_str(), OF_READWRITE));
+  if (!f) f.reset(_lcreat(archive.c_str(), 0));
+  EXPECT_TRUE(f.valid());
   const member_source src = {next_source, keep_source};
   int status = archive_update(g_writer, f, src);
-  if (f != HFILE_ERROR) {
-    EXPECT_EQ(_lclose(f), 0);
-  }
+  EXPECT_TRUE(f.reset());
   return status;
 }
 
@@ -164,10 +162,11 @@ TEST(ArchiveWriter, KeepsOldMembersReplacesByNameAndAddsNewOnesInReverse) {
   EXPECT_LT(rep.compressed_size, report.size() / 4);
   // The new member's local header carries the final values, without a descriptor.
   size_t at = rep.local_header_offset;
-  EXPECT_EQ(get16(now, at + 6), 2);
-  EXPECT_EQ(get32(now, at + 14), rep.crc32);
-  EXPECT_EQ(get32(now, at + 18), rep.compressed_size);
-  EXPECT_EQ(std::string(now.begin() + at + 30, now.begin() + at + 30 + 17), "C/DATA/report.doc");
+  EXPECT_EQ(get16(now, at + local_field::flags), 2);
+  EXPECT_EQ(get32(now, at + local_field::crc), rep.crc32);
+  EXPECT_EQ(get32(now, at + local_field::compressed_size), rep.compressed_size);
+  EXPECT_EQ(std::string(now.begin() + at + local_field::name, now.begin() + at + local_field::name + 17),
+            "C/DATA/report.doc");
 }
 
 TEST(ArchiveWriter, KeptMembersKeepTheirNameBytesAndMatchWhateverTheSeparator) {
@@ -203,13 +202,16 @@ TEST(ArchiveWriter, KeptMembersKeepTheirNameBytesAndMatchWhateverTheSeparator) {
     EXPECT_EQ(slice(now, at, at + was.size()), was) << m.name;
   }
   // The central headers repeat each kept name exactly as the local header has it.
-  size_t central = get32(now, now.size() - 22 + 16);
+  size_t central = get32(now, now.size() - end_field::end + end_field::directory_offset);
   for (size_t k = 0; k < 2; ++k) {
     const std::string& name = theirs[kept[k]].name;
     ASSERT_EQ(get32(now, central), 0x02014B50u);
-    ASSERT_EQ(get16(now, central + 28), name.size());
-    EXPECT_EQ(std::string(now.begin() + central + 46, now.begin() + central + 46 + name.size()), name);
-    central += 46 + name.size() + get16(now, central + 30) + get16(now, central + 32);
+    ASSERT_EQ(get16(now, central + central_field::name_length), name.size());
+    EXPECT_EQ(std::string(now.begin() + central + central_field::name,
+                          now.begin() + central + central_field::name + name.size()),
+              name);
+    central += central_field::name + name.size() + get16(now, central + central_field::extra_length) +
+               get16(now, central + central_field::comment_length);
   }
 }
 
@@ -254,13 +256,13 @@ TEST(ArchiveWriter, EmptyAndIncompressibleFilesAreStored) {
   }
   const zip_entry& noise_member = *r.members[0];
   EXPECT_EQ(noise_member.compressed_size, random.size());
-  size_t data_at = noise_member.local_header_offset + 30 + noise_member.name_length;
+  size_t data_at = noise_member.local_header_offset + local_field::name + noise_member.name_length;
   EXPECT_EQ(slice(now, data_at, data_at + random.size()), random);
   const zip_entry& empty = *r.members[1];
   EXPECT_EQ(empty.compressed_size, 0u);
   EXPECT_EQ(empty.uncompressed_size, 0u);
   EXPECT_EQ(empty.crc32, 0u);
-  EXPECT_EQ(get16(now, empty.local_header_offset + 4), 10);
+  EXPECT_EQ(get16(now, empty.local_header_offset + local_field::version_needed), 10);
 }
 
 TEST(ArchiveWriter, FailuresLeaveTheArchiveAsItWas) {

@@ -145,6 +145,31 @@ TEST_F(Compress, ArchivesOldCopiesThenDeletesThemAndAddsOnALaterCall) {
   EXPECT_FALSE(exists("T:\\BACKUP\\C"));
 }
 
+TEST_F(Compress, TheUsersOwnFilesBesideTheDriveFoldersStayUntouched) {
+  const char* kMine[] = {
+      "T:\\BACKUP\\Documents\\letter.doc", "T:\\BACKUP\\Documents\\Old\\1999.doc",
+      "T:\\BACKUP\\CD\\track01.txt",       "T:\\BACKUP\\2\\two.txt",
+      "T:\\BACKUP\\C.old\\x.txt",          "T:\\BACKUP\\notes.txt",
+  };
+  for (const char* path : kMine) copy(path, std::string("mine: ") + path);
+  CreateDirectoryA("T:\\BACKUP\\Empty", nullptr);
+  copy("T:\\BACKUP\\C\\Data\\copy.txt", "a backup copy");
+  EXPECT_EQ(call(), 2);  // C and C\Data
+  EXPECT_FALSE(exists("T:\\BACKUP\\C"));
+  for (const char* path : kMine) {
+    EXPECT_EQ(read_file(path), text(std::string("mine: ") + path)) << path;
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    ASSERT_TRUE(GetFileAttributesExA(path, GetFileExInfoStandard, &a)) << path;
+    EXPECT_EQ(ticks_of(a.ftLastWriteTime), old_) << path;
+  }
+  EXPECT_TRUE(exists("T:\\BACKUP\\Empty"));
+  std::vector<std::string> names;
+  int status = -1;
+  read_members(names, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(names, std::vector<std::string>{"C/Data/copy.txt"});
+}
+
 TEST_F(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
   copy("T:\\BACKUP\\C\\a.txt", "a");
   copy("T:\\BACKUP\\C\\locked.txt", "held open by another program");

@@ -51,6 +51,11 @@ class Sweep : public ::testing::Test {
     file("T:\\BK\\C\\Sub\\Deep\\deep.txt", old);
     file("T:\\BK\\C\\attrs.txt", old, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     CreateDirectoryA("T:\\BK\\D", nullptr);
+    // The user's own things beside the drive folders.
+    file("T:\\BK\\Documents\\letter.doc", old);
+    file("T:\\BK\\CD\\track.txt", old);
+    file("T:\\BK\\1\\one.txt", old);
+    CreateDirectoryA("T:\\BK\\Empty", nullptr);
   }
   uint64_t cutoff_ = 0;
 };
@@ -66,7 +71,7 @@ TEST_F(Sweep, CutoffIsTheStartOfTheCurrentUtcDay) {
   EXPECT_GT(cutoff_ + kTicksPerDay, t);
 }
 
-TEST_F(Sweep, SelectsCopiesBelowTheRootWrittenBeforeTheCutoff) {
+TEST_F(Sweep, SelectsCopiesInTheDriveFoldersWrittenBeforeTheCutoff) {
   make_tree();
   EXPECT_GT(sweep_tree("T:\\BK", 0), 0);
   EXPECT_EQ(sorted(items(g_sweep.old_files)),
@@ -111,8 +116,8 @@ TEST_F(Sweep, CleanUpDeletesArchivedCopiesAndRemovesEmptiedFolders) {
   file("T:\\BK\\C\\young.txt", cutoff_ + 10);
   file("T:\\BK\\E\\kept.txt", cutoff_ - kTicksPerDay);
   file("T:\\BK\\F\\readonly.txt", cutoff_ - kTicksPerDay, FILE_ATTRIBUTE_READONLY);
-  // The walk up the parents stops above the tree: "T:" alone would name T:'s current folder (kept in
-  // "=T:" for a process started from a command prompt), and an empty one would go.
+  // The walk up the parents stops at the root: "T:" alone would name T:'s current folder (kept in "=T:"
+  // for a process started from a command prompt), and an empty one would go.
   CreateDirectoryA("T:\\elsewhere", nullptr);
   ASSERT_TRUE(SetEnvironmentVariableA("=T:", "T:\\elsewhere"));
 
@@ -122,7 +127,7 @@ TEST_F(Sweep, CleanUpDeletesArchivedCopiesAndRemovesEmptiedFolders) {
   while (next_member(&path, &name)) {
     if (std::string(path) == "T:\\BK\\E\\kept.txt") sweep_keep(path);
   }
-  sweep_remove_archived();
+  sweep_remove_archived("T:\\BK");
 
   EXPECT_FALSE(exists("T:\\BK\\C\\old.txt"));
   EXPECT_FALSE(exists("T:\\BK\\C\\attrs.txt"));
@@ -135,6 +140,9 @@ TEST_F(Sweep, CleanUpDeletesArchivedCopiesAndRemovesEmptiedFolders) {
   EXPECT_TRUE(exists("T:\\BK\\old_in_root.txt"));
   EXPECT_TRUE(exists("T:\\BK"));
   EXPECT_TRUE(exists("T:\\elsewhere"));
+  for (const char* mine :
+       {"T:\\BK\\Documents\\letter.doc", "T:\\BK\\CD\\track.txt", "T:\\BK\\1\\one.txt", "T:\\BK\\Empty"})
+    EXPECT_TRUE(exists(mine)) << mine;
   DWORD ro = GetFileAttributesA("T:\\BK\\F\\readonly.txt");
   EXPECT_NE(ro, INVALID_FILE_ATTRIBUTES) << "a read-only copy cannot be deleted and stays";
   if (ro != INVALID_FILE_ATTRIBUTES) {

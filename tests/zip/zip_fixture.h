@@ -9,7 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "zip_status.h"
+
 namespace fixture {
+
+// Where each field of a record lies, counted from its signature.
+namespace local_field {
+constexpr size_t version_needed = 4, flags = 6, method = 8, time = 10, date = 12, crc = 14, compressed_size = 18,
+                 uncompressed_size = 22, name_length = 26, extra_length = 28, name = 30;
+}
+namespace descriptor_field {
+constexpr size_t crc = 4, compressed_size = 8, uncompressed_size = 12, end = 16;
+}
+namespace central_field {
+constexpr size_t made_by = 4, version_needed = 6, flags = 8, flags_high = 9, method = 10, time = 12, date = 14,
+                 crc = 16, compressed_size = 20, uncompressed_size = 24, name_length = 28, extra_length = 30,
+                 comment_length = 32, local_offset = 42, name = 46;
+}
+namespace end_field {
+constexpr size_t disk_entries = 8, total_entries = 10, directory_size = 12, directory_offset = 16, comment_length = 20,
+                 end = 22;
+}
 
 using bytes = std::vector<uint8_t>;
 

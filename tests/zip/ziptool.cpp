@@ -42,12 +42,12 @@ int update(int argc, char** argv) {
   g_pairs = argv + first;
   g_pair_count = (argc - first) / 2;
   std::snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", argv[2]);
-  HFILE archive = _lopen(argv[2], OF_READWRITE);
-  if (archive == HFILE_ERROR) archive = _lcreat(argv[2], 0);
-  if (archive == HFILE_ERROR) return 3;
+  unique_hfile archive(_lopen(argv[2], OF_READWRITE));
+  if (!archive) archive.reset(_lcreat(argv[2], 0));
+  if (!archive) return 3;
   const member_source source = {next_pair, kept};
   int status = archive_update(g_writer, archive, source);
-  if (archive != HFILE_ERROR) _lclose(archive);
+  archive.reset();
   std::printf("status\t%d\n", status);
   library_detach();
   return 0;

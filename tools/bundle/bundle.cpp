@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bundle: %s exists already\n", archive_path);
     return 1;
   }
-  HFILE archive = _lcreat(archive_path, 0);
-  if (archive == HFILE_ERROR) {
+  unique_hfile archive(_lcreat(archive_path, 0));
+  if (!archive) {
     std::fprintf(stderr, "bundle: cannot create %s\n", archive_path);
     return 1;
   }
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   std::snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", archive_path);
   member_source source{NextMember, KeepMember};
   int status = archive_update(g_writer, archive, source);
-  if (archive != HFILE_ERROR) _lclose(archive);
+  archive.reset();
   if (status != kZipOk || g_left_out) {
     std::fprintf(stderr, "bundle: writing %s failed (status %d)\n", archive_path, status);
     DeleteFileA(archive_path);

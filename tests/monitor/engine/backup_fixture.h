@@ -35,6 +35,19 @@ inline std::string ReadText(const std::string& path) {
   return text;
 }
 
+// Gives the file the last write time when (UTC) and returns it as a file time.
+inline FILETIME SetLastWriteTime(const std::string& path, const SYSTEMTIME& when) {
+  FILETIME written{};
+  SystemTimeToFileTime(&when, &written);
+  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(INVALID_HANDLE_VALUE, file) << path;
+  if (file != INVALID_HANDLE_VALUE) {
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written)) << path;
+    CloseHandle(file);
+  }
+  return written;
+}
+
 inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 inline DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }

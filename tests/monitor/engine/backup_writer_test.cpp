@@ -8,6 +8,7 @@
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "recording_fakes.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ using fixture::Attributes;
 using fixture::Describe;
 using fixture::Exists;
 using fixture::ReadText;
+using fixture::RecordingPlatform;
 using fixture::Tree;
 using fixture::WriteText;
 
@@ -25,9 +27,7 @@ class BackupWriter : public ::testing::Test {
     fixture::FreshTestFolders(source, backup);
     HistoryCount = 0;
     DatedFolders = 0;
-    CurrentWriterPlatform() = DefaultWriterPlatform();
   }
-  void TearDown() override { CurrentWriterPlatform() = DefaultWriterPlatform(); }
 
   // Writes text into the source file and backs it up as the worker would; returns BackupFile's result.
   DWORD WriteAndBackUp(const std::string& file, const std::string& text) {
@@ -86,16 +86,71 @@ TEST_F(BackupWriter, KeepsExactlyTheConfiguredVersions) {
   }
 }
 
+// Real files whose names are version names of another file (X01.doc beside X.doc): the rotation of X
+// never moves, replaces or deletes their backups; X's versions stop below the first such name.
+TEST_F(BackupWriter, RotationNeverTouchesTheBackupOfARealFile) {
+  struct RealFilesCase {
+    std::vector<std::string> files;  // the first is rotated; all are backed up in every round
+    int history;
+    std::vector<std::string> versions;  // the versions of the first afterwards, newest first
+  };
+  const RealFilesCase cases[] = {
+      {{"X.doc", "X01.doc", "X02.doc", "X010.doc"}, 1, {"X00.doc"}},
+      {{"X.doc", "X01.doc", "X02.doc", "X010.doc"}, 2, {}},
+      {{"X.doc", "X01.doc", "X02.doc", "X010.doc"}, 3, {}},
+      {{"X.doc", "X02.doc", "X010.doc"}, 3, {"X01.doc"}},
+      {{"X.doc", "X00.doc"}, 1, {}},
+      {{"X.doc", "X010.doc"}, 3, {"X01.doc", "X02.doc"}},
+      {{"X", "X01", "X02", "X010"}, 2, {}},
+      {{"X", "X02"}, 3, {"X01"}},
+      {{"X", "X010"}, 3, {"X01", "X02"}},
+  };
+  constexpr int kRounds = 4;
+  for (const RealFilesCase& c : cases) {
+    std::string what = "HIS " + std::to_string(c.history) + ":";
+    for (const std::string& name : c.files) what += " " + name;
+    SCOPED_TRACE(what);
+    fixture::RemoveTree(backup);
+    fixture::RemoveTree(source);
+    fixture::MakeFolders(source);
+    HistoryCount = c.history;
+    const std::string mirror = backup + "\\" + Mirror() + "\\";
+    for (int round = 1; round <= kRounds; ++round) {
+      for (const std::string& name : c.files) {
+        RecordingPlatform platform;
+        ASSERT_EQ(0u, WriteAndBackUp(source + "\\" + name, name + " " + std::to_string(round)));
+        for (const std::string& other : c.files) {
+          if (other == name) continue;
+          EXPECT_FALSE(platform.Touched(mirror + other)) << "backing up " << name;
+        }
+        for (const std::string& other : c.files) {
+          const int last = &other <= &name ? round : round - 1;
+          if (last == 0) continue;
+          EXPECT_EQ(other + " " + std::to_string(last), ReadText(mirror + other)) << "after " << name;
+        }
+      }
+    }
+    std::map<std::string, std::string> expected;
+    for (const std::string& name : c.files) expected[name] = name + " " + std::to_string(kRounds);
+    for (size_t v = 0; v < c.versions.size(); ++v) {
+      expected[c.versions[v]] = c.files[0] + " " + std::to_string(kRounds - 1 - static_cast<int>(v));
+    }
+    std::map<std::string, std::string> copies;  // of the files named, and of the first's versions
+    for (const auto& item : Tree(backup + "\\" + Mirror())) {
+      const bool own = std::find(c.files.begin(), c.files.end(), item.first) != c.files.end();
+      const bool version = item.first.rfind("X0", 0) == 0 && item.first.size() <= c.files[0].size() + 2;
+      if (own || version) {
+        copies[item.first] = item.second;
+      }
+    }
+    EXPECT_EQ(Describe(expected), Describe(copies));
+  }
+}
+
 TEST_F(BackupWriter, CopyKeepsTheSourcesAttributesAndTimes) {
   const std::string file = source + "\\plan.txt";
   ASSERT_TRUE(WriteText(file, "plan"));
-  HANDLE handle = CreateFileA(file.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, handle);
-  FILETIME written;
-  SYSTEMTIME when = {2019, 5, 0, 17, 10, 30, 0, 0};
-  SystemTimeToFileTime(&when, &written);
-  ASSERT_TRUE(SetFileTime(handle, nullptr, nullptr, &written));
-  CloseHandle(handle);
+  const FILETIME written = fixture::SetLastWriteTime(file, SYSTEMTIME{2019, 5, 0, 17, 10, 30, 0, 0});
   ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
 
   char target[kPathBytes];
@@ -130,26 +185,52 @@ TEST_F(BackupWriter, DottedFolderWithoutExtensionKeepsOnlyTheCurrentCopy) {
   EXPECT_EQ(2u, files) << Describe(tree);
 }
 
-// The tree before and after a failed attempt, for each step that can fail.
+// A full rotation, in order: the new copy is made first, then every version moves up one, the current
+// copy becomes version 1, the new copy moves into place, and only then the oldest version goes.
+TEST_F(BackupWriter, RotatesInOrderAndDropsTheOldestLast) {
+  HistoryCount = 3;
+  const std::string file = source + "\\report.doc";
+  for (int b = 1; b <= 3; ++b) ASSERT_EQ(0u, WriteAndBackUp(file, "content " + std::to_string(b)));
+  RecordingPlatform platform;
+  ASSERT_EQ(0u, WriteAndBackUp(file, "content 4"));
+  EXPECT_EQ((std::vector<std::string>{"copy report.doc > ~tmp", "move report02.doc > ~old",
+                                      "move report01.doc > report02.doc", "move report.doc > report01.doc",
+                                      "move ~tmp > report.doc", "delete ~old"}),
+            platform.Log());
+}
+
+// The tree before and after a failed attempt, for each step that can fail: every move made is undone
+// in reverse order.
 TEST_F(BackupWriter, FailedAttemptLeavesTheTreeAsItWas) {
-  static int movesLeft;  // moves that succeed before the next one fails
   struct FailureCase {
-    const char* what;
-    BOOL (*copyFile)(const char*, const char*);
-    int movesBeforeFailure;  // -1: moves do not fail
-    DWORD expected;
+    RecordingPlatform::Op op;
+    int n;  // the call of op that fails
+    DWORD code;
+    std::vector<std::string> log;
   };
   const FailureCase cases[] = {
-      {"copy fails, disk full",
-       [](const char*, const char*) -> BOOL {
-         SetLastError(ERROR_DISK_FULL);
-         return FALSE;
-       },
-       -1, ERROR_DISK_FULL},
-      {"oldest version cannot leave", nullptr, 0, ERROR_ACCESS_DENIED},
-      {"a version cannot move up", nullptr, 1, ERROR_ACCESS_DENIED},
-      {"the current copy cannot move", nullptr, 2, ERROR_ACCESS_DENIED},
-      {"the new copy cannot move into place", nullptr, 3, ERROR_ACCESS_DENIED},
+      {RecordingPlatform::kCopy, 1, ERROR_DISK_FULL, {"failed copy report.doc > ~tmp", "failed delete ~tmp"}},
+      {RecordingPlatform::kMove,
+       1,
+       ERROR_ACCESS_DENIED,
+       {"copy report.doc > ~tmp", "failed move report02.doc > ~old", "delete ~tmp"}},
+      {RecordingPlatform::kMove,
+       2,
+       ERROR_ACCESS_DENIED,
+       {"copy report.doc > ~tmp", "move report02.doc > ~old", "failed move report01.doc > report02.doc",
+        "move ~old > report02.doc", "delete ~tmp"}},
+      {RecordingPlatform::kMove,
+       3,
+       ERROR_ACCESS_DENIED,
+       {"copy report.doc > ~tmp", "move report02.doc > ~old", "move report01.doc > report02.doc",
+        "failed move report.doc > report01.doc", "move report02.doc > report01.doc", "move ~old > report02.doc",
+        "delete ~tmp"}},
+      {RecordingPlatform::kMove,
+       4,
+       ERROR_ACCESS_DENIED,
+       {"copy report.doc > ~tmp", "move report02.doc > ~old", "move report01.doc > report02.doc",
+        "move report.doc > report01.doc", "failed move ~tmp > report.doc", "move report01.doc > report.doc",
+        "move report02.doc > report01.doc", "move ~old > report02.doc", "delete ~tmp"}},
   };
   HistoryCount = 3;
   const std::string file = source + "\\report.doc";
@@ -158,39 +239,27 @@ TEST_F(BackupWriter, FailedAttemptLeavesTheTreeAsItWas) {
   ASSERT_NE(std::string::npos, before.find("report02.doc = content 1")) << before;
 
   for (const FailureCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    CurrentWriterPlatform() = DefaultWriterPlatform();
-    if (c.copyFile) CurrentWriterPlatform().copyFile = c.copyFile;
-    movesLeft = c.movesBeforeFailure;
-    if (movesLeft >= 0) {
-      CurrentWriterPlatform().moveFile = [](const char* from, const char* to, bool replace) -> BOOL {
-        if (movesLeft-- == 0) {
-          SetLastError(ERROR_ACCESS_DENIED);
-          return FALSE;
-        }
-        return DefaultWriterPlatform().moveFile(from, to, replace);
-      };
-    }
-    EXPECT_EQ(c.expected, WriteAndBackUp(file, "content 4"));
-    CurrentWriterPlatform() = DefaultWriterPlatform();
+    SCOPED_TRACE((c.op == RecordingPlatform::kCopy ? "copy " : "move ") + std::to_string(c.n) + " fails");
+    RecordingPlatform platform;
+    platform.Fail(c.op, c.n, c.code);
+    EXPECT_EQ(c.code, WriteAndBackUp(file, "content 4"));
+    EXPECT_EQ(c.log, platform.Log());
     EXPECT_EQ(before, Describe(Tree(backup)));
   }
 }
 
 // When a version cannot even be put back, it stays under its temporary name: nothing is deleted.
 TEST_F(BackupWriter, AVersionThatCannotGoBackIsNeverDeleted) {
-  static int moves;
   HistoryCount = 3;
   const std::string file = source + "\\report.doc";
   for (int b = 1; b <= 3; ++b) ASSERT_EQ(0u, WriteAndBackUp(file, "content " + std::to_string(b)));
-  moves = 0;
-  CurrentWriterPlatform().moveFile = [](const char* from, const char* to, bool replace) -> BOOL {
-    if (++moves == 1) return DefaultWriterPlatform().moveFile(from, to, replace);  // the oldest leaves
-    SetLastError(ERROR_ACCESS_DENIED);  // nothing moves after it, not even back
-    return FALSE;
-  };
-  EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), WriteAndBackUp(file, "content 4"));
-  CurrentWriterPlatform() = DefaultWriterPlatform();
+  {
+    RecordingPlatform platform;
+    // The oldest leaves; nothing moves after it, not even back.
+    platform.Fail(RecordingPlatform::kMove, 2, ERROR_ACCESS_DENIED, RecordingPlatform::kEvery);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), WriteAndBackUp(file, "content 4"));
+    for (const std::string& line : platform.Log()) EXPECT_NE("delete ~old", line);
+  }
   std::vector<std::string> contents;
   for (const auto& item : Tree(backup)) contents.push_back(item.second);
   for (const char* kept : {"content 1", "content 2", "content 3"}) {
@@ -224,18 +293,26 @@ TEST_F(BackupWriter, GapsInTheVersionsMoveUpWithTheRest) {
 // The temporary copy's name is not made in advance: a file already there under that name (left by an
 // attempt that never finished) is neither overwritten nor deleted, and the next name is used.
 TEST_F(BackupWriter, ATakenTemporaryNameIsLeftAlone) {
-  static std::string taken;
-  taken.clear();
-  CurrentWriterPlatform().copyFile = [](const char* from, const char* to) -> BOOL {
+  std::string taken;
+  RecordingPlatform platform;
+  platform.beforeCopy = [&taken](const char*, const char* to) {
     if (taken.empty()) {
       taken = to;
       fixture::WriteText(taken, "left behind");
     }
-    return DefaultWriterPlatform().copyFile(from, to);
   };
   const std::string file = source + "\\note.txt";
   ASSERT_EQ(0u, WriteAndBackUp(file, "new"));
   ASSERT_FALSE(taken.empty());
+  EXPECT_EQ((std::vector<std::string>{"failed copy note.txt > ~tmp", "copy note.txt > ~tmp", "move ~tmp > note.txt"}),
+            platform.Log());
+  std::vector<std::string> copiedTo;
+  for (const RecordingPlatform::Call& call : platform.calls) {
+    if (call.op == RecordingPlatform::kCopy) copiedTo.push_back(call.to);
+  }
+  ASSERT_EQ(2u, copiedTo.size());
+  EXPECT_EQ(taken, copiedTo[0]);
+  EXPECT_NE(taken, copiedTo[1]);
   EXPECT_EQ("left behind", ReadText(taken));
   EXPECT_EQ("new", ReadText(backup + "\\" + Mirror() + "\\note.txt"));
 }
@@ -257,6 +334,29 @@ TEST_F(BackupWriter, LockedSourceChangesNothing) {
   EXPECT_EQ(before, Describe(Tree(backup)));
 }
 
+// A source written again while it is copied: the copy may hold part of each content, so the attempt
+// changes nothing and says so; the next one copies the last content.
+TEST_F(BackupWriter, SourceWrittenDuringItsCopyIsCopiedAgain) {
+  HistoryCount = 2;
+  const std::string file = source + "\\draft.txt";
+  ASSERT_EQ(0u, WriteAndBackUp(file, "first"));
+  ASSERT_TRUE(WriteText(file, "second"));
+  fixture::SetLastWriteTime(file, SYSTEMTIME{2020, 1, 0, 2, 3, 4, 5, 0});
+  const std::string before = Describe(Tree(backup));
+  char target[kPathBytes];
+  ASSERT_TRUE(BackupPathOf(BackupRoot, file.c_str(), target));
+  {
+    RecordingPlatform platform;
+    platform.beforeCopy = [&file](const char*, const char*) { WriteText(file, "third"); };
+    EXPECT_EQ(kSourceChangedDuringCopy, BackupFile(file.c_str(), target));
+    EXPECT_EQ((std::vector<std::string>{"copy draft.txt > ~tmp", "delete ~tmp"}), platform.Log());
+  }
+  EXPECT_EQ(before, Describe(Tree(backup)));
+  ASSERT_EQ(0u, BackupFile(file.c_str(), target));
+  EXPECT_EQ("third", ReadText(target));
+  EXPECT_EQ("first", ReadText(backup + "\\" + Mirror() + "\\draft01.txt"));
+}
+
 TEST_F(BackupWriter, VanishedSourceIsFileNotFound) {
   char target[kPathBytes];
   const std::string file = source + "\\gone.txt";
@@ -267,48 +367,16 @@ TEST_F(BackupWriter, VanishedSourceIsFileNotFound) {
   for (const auto& item : tree) EXPECT_EQ("<folder>", item.second) << item.first;
 }
 
-// Windows refuses to replace or delete a read-only file; Wine run as root does not. These operations
-// refuse as Windows does, so the tests fail unless the writer clears the attribute of its own copies
-// first, and they check that no source ever loses its attribute.
-BOOL StrictMove(const char* from, const char* to, bool replace) {
-  const DWORD attributes = GetFileAttributesA(to);
-  if (replace && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  return DefaultWriterPlatform().moveFile(from, to, replace);
-}
-BOOL StrictDelete(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  return DeleteFileA(path);
-}
-BOOL StrictCopy(const char* from, const char* to) {
-  const DWORD attributes = GetFileAttributesA(to);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  return CopyFileA(from, to, FALSE);
-}
-BOOL CheckedSetAttributes(const char* path, DWORD attributes) {
-  EXPECT_EQ(0, _strnicmp(path, "T:\\", 3)) << "attributes changed outside the backup tree: " << path;
-  return SetFileAttributesA(path, attributes);
-}
-
-// The copy of a read-only source is read-only, and every later backup must replace it.
+// The copy of a read-only source is read-only, and every later backup must replace it. The platform
+// refuses as Windows does, so the test fails unless the writer clears the attribute of its own copies
+// first; no source ever loses its attribute.
 TEST_F(BackupWriter, ReadOnlySourceIsBackedUpAtEveryChange) {
   for (int history : {0, 2}) {
     SCOPED_TRACE("HIS " + std::to_string(history));
     fixture::RemoveTree(backup);
     HistoryCount = history;
-    CurrentWriterPlatform().moveFile = StrictMove;
-    CurrentWriterPlatform().deleteFile = StrictDelete;
-    CurrentWriterPlatform().copyFile = StrictCopy;
-    CurrentWriterPlatform().setAttributes = CheckedSetAttributes;
+    RecordingPlatform platform;
+    platform.windowsReadOnly = true;
     const std::string file = source + "\\locked.txt";
     for (int b = 1; b <= 3; ++b) {
       SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -329,8 +397,12 @@ TEST_F(BackupWriter, ReadOnlySourceIsBackedUpAtEveryChange) {
       EXPECT_EQ(Describe(expected), Describe(files)) << "after backup " << b;
       EXPECT_TRUE(Attributes(file) & FILE_ATTRIBUTE_READONLY) << "the source keeps its attribute";
     }
+    for (const RecordingPlatform::Call& call : platform.calls) {
+      if (call.op == RecordingPlatform::kAttributes) {
+        EXPECT_EQ(0, _strnicmp(call.from.c_str(), "T:\\", 3)) << "attributes changed outside the backup tree";
+      }
+    }
     SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-    CurrentWriterPlatform() = DefaultWriterPlatform();
   }
 }
 
@@ -360,22 +432,20 @@ TEST(BackupPath, MirrorsDriveAndPath) {
 
 class BackupFolders : public BackupWriter {};
 
-std::vector<std::string> compressed;
-
 TEST_F(BackupFolders, CreatesTheWayAndCompressesTheFirstNewFolderOnly) {
-  compressed.clear();
-  CurrentWriterPlatform().compressFolder = [](const char* path) { compressed.push_back(path); };
+  RecordingPlatform platform;
   fixture::MakeFolders(backup + "\\C");
   const std::string target = backup + "\\C\\Data\\Sub\\report.doc";
   ASSERT_TRUE(CreateBackupFolders(target.c_str()));
   EXPECT_TRUE(Attributes(backup + "\\C\\Data\\Sub") & FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_FALSE(Exists(target)) << "the file name is not created";
-  ASSERT_EQ(1u, compressed.size());
-  EXPECT_EQ(backup + "\\C\\Data", compressed[0]);
+  ASSERT_EQ(1u, platform.calls.size());
+  EXPECT_EQ(RecordingPlatform::kCompress, platform.calls[0].op);
+  EXPECT_EQ(backup + "\\C\\Data", platform.calls[0].from);
 
-  compressed.clear();
+  platform.Clear();
   ASSERT_TRUE(CreateBackupFolders(target.c_str()));
-  EXPECT_TRUE(compressed.empty()) << "existing folders keep their state";
+  EXPECT_TRUE(platform.calls.empty()) << "existing folders keep their state";
 }
 
 TEST_F(BackupFolders, FailsWhereAFileBlocksTheWay) {
@@ -386,10 +456,9 @@ TEST_F(BackupFolders, FailsWhereAFileBlocksTheWay) {
 }
 
 // Dated folders are named after the day of the drain; a new day is recorded once.
-SYSTEMTIME fakeToday;
-
 TEST_F(BackupWriter, ChoosesTheDatedFolderOfTheDay) {
-  CurrentWriterPlatform().localDate = [](SYSTEMTIME* now) { *now = fakeToday; };
+  RecordingPlatform platform;
+  SYSTEMTIME& fakeToday = platform.today;
   fixture::SetBackupRoot("D:\\Backup");
   ExcludedFolders.Clear();
   LastDay = 0;

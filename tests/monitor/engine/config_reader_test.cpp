@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "long_name.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "config_reader.h"
 #include "engine.h"
+#include "pending_list.h"
 
 namespace {
 

@@ -99,7 +99,7 @@ TEST_F(PendingList, RenameLetsTheEntryFollow) {
        "U:\\report.doc",
        {"U:\\p0", "U:\\report.doc", "U:\\p2"}},
       {"an earlier free slot comes first", {"U:\\p0", "U:\\A", "U:\\p2"}, 0, "u:\\a", "U:\\B", {"U:\\B", "", "U:\\p2"}},
-      {"a file not queued queues nothing", {"U:\\p0"}, -1, "U:\\other", "U:\\B", {"U:\\p0"}},
+      {"a file not queued is queued under its new name", {"U:\\p0"}, -1, "U:\\other", "U:\\B", {"U:\\p0", "U:\\B"}},
       {"a new name in an excluded folder is dropped", {"U:\\p0", "U:\\A"}, -1, "U:\\A", "U:\\TEMP\\A", {"U:\\p0", ""}},
       {"a new name already queued stays once", {"U:\\A", "U:\\B"}, -1, "U:\\A", "U:\\B", {"", "U:\\B"}},
   };
@@ -127,20 +127,29 @@ TEST_F(PendingList, EntriesBlankedOrClearedElsewhereAreSeen) {
   EXPECT_EQ((std::vector<std::string>{"U:\\b"}), Entries(list));
 }
 
-uint64_t EveryPathCollides(const char*, size_t) { return 42; }
-uint64_t ByLength(const char*, size_t length) { return length; }
+class EveryPathCollides : public PathHash {
+ public:
+  uint64_t Of(const char*, size_t) override { return 42; }
+};
+class ByLength : public PathHash {
+ public:
+  uint64_t Of(const char*, size_t length) override { return length; }
+};
 
 // The index finds paths by a hash of them; paths whose hashes collide are told apart by the entries
 // themselves, so the results, the order and the reuse of slots do not depend on the hash.
 TEST_F(PendingList, ResultsDoNotDependOnTheHash) {
+  EveryPathCollides everyPathCollides;
+  ByLength byLength;
   struct Hash {
     const char* what;
-    PathHash hash;
+    PathHash& hash;
   };
-  const Hash hashes[] = {{"default", nullptr}, {"every path collides", EveryPathCollides}, {"by length", ByLength}};
+  const Hash hashes[] = {
+      {"default", PathHash::Real()}, {"every path collides", everyPathCollides}, {"by length", byLength}};
   for (const Hash& h : hashes) {
     SCOPED_TRACE(h.what);
-    const PathHash previous = SetPathHash(h.hash);
+    SeamOverride<PathHash> hash(h.hash);
     cFiles list(2, 1);
     for (const char* path : {"U:\\a1", "U:\\b1", "U:\\c1", "U:\\d22"}) EXPECT_TRUE(Add(list, path));
     for (const char* path : {"u:\\A1", "U:\\B1", "U:\\c1", "U:\\D22"}) EXPECT_FALSE(Add(list, path)) << path;
@@ -156,17 +165,18 @@ TEST_F(PendingList, ResultsDoNotDependOnTheHash) {
     Rename(list, "u:\\c1", "U:\\f1");
     Rename(list, "U:\\never", "U:\\g1");
     Rename(list, "U:\\a2", "U:\\B1");
-    EXPECT_EQ((std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "", "U:\\b1"}), Entries(list));
+    EXPECT_EQ((std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "", "U:\\b1", "U:\\g1"}),
+              Entries(list));
     EXPECT_FALSE(Add(list, "U:\\F1"));
     EXPECT_TRUE(Add(list, "U:\\c1"));
     EXPECT_TRUE(Add(list, "U:\\a2"));
-    EXPECT_EQ((std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "U:\\c1", "U:\\b1", "U:\\a2"}),
-              Entries(list));
+    EXPECT_EQ(
+        (std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "U:\\c1", "U:\\b1", "U:\\g1", "U:\\a2"}),
+        Entries(list));
 
     list.Clear();
     EXPECT_TRUE(Add(list, "U:\\a1")) << "an emptied list is indexed anew";
     EXPECT_FALSE(Add(list, "U:\\A1"));
-    SetPathHash(previous);
   }
 }
 
@@ -175,10 +185,12 @@ TEST_F(PendingList, ANewHashRebuildsTheIndex) {
   cFiles list(16, 8);
   ASSERT_TRUE(Add(list, "U:\\one.txt"));
   ASSERT_TRUE(Add(list, "U:\\two.txt"));
-  const PathHash previous = SetPathHash(ByLength);
-  EXPECT_FALSE(Add(list, "u:\\ONE.TXT"));
-  EXPECT_TRUE(Add(list, "U:\\six.txt"));
-  SetPathHash(previous);
+  {
+    ByLength byLength;
+    SeamOverride<PathHash> hash(byLength);
+    EXPECT_FALSE(Add(list, "u:\\ONE.TXT"));
+    EXPECT_TRUE(Add(list, "U:\\six.txt"));
+  }
   EXPECT_FALSE(Add(list, "U:\\six.txt"));
   EXPECT_FALSE(Add(list, "U:\\TWO.txt"));
   EXPECT_EQ(3, list.count);

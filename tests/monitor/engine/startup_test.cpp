@@ -9,8 +9,9 @@
 
 #include "config_reader.h"
 #include "engine.h"
+#include "pending_list.h"
 #include "file_list_log.h"
-#include "worker.h"
+#include "recording_fakes.h"
 
 namespace {
 
@@ -59,16 +60,13 @@ bool WaitUntil(bool (*condition)(), DWORD timeoutMs) {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-int boxes = 0;
-void CountBox(DWORD) { ++boxes; }
-
 HWND MakeHiddenWindow() {
   return CreateWindowExA(0, "STATIC", "main", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
 }
 
 // One process, one start: the steps follow each other as in a run of the monitor.
 TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
-  SetBackupErrorHandler(CountBox);
+  fixture::RecordingErrorBox errorBox;
   WriteIni("[BACKUP]\r\npath=U:\\BACKUP\r\nhis=1\r\nDISKS=CU\r\n");
   CreateDirectoryA("T:\\Saved", nullptr);
   WriteText("T:\\Saved\\a.txt", "a");
@@ -110,7 +108,7 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
   EXPECT_TRUE(WaitUntil([] { return Pending().empty(); }, 10000));
   EXPECT_TRUE(Exists("U:\\BACKUP\\T\\Saved\\a.txt"));
   EXPECT_TRUE(Exists("U:\\BACKUP\\T\\Saved\\b.txt"));
-  EXPECT_EQ(0, boxes);
+  EXPECT_TRUE(errorBox.codes.empty());
 
   // A reload in the middle of a drain waits for the file being copied, then applies the new filters;
   // the files not reached yet stay pending.
@@ -140,6 +138,26 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
   EXPECT_TRUE(WaitUntil([] { return Pending().empty(); }, 60000));
   EXPECT_TRUE(Exists("U:\\BACKUP\\T\\Many\\f399.txt"));
   FileListDlg = nullptr;
+
+  // The end: the watchers are stopped before the list is saved, and the list stays held.
+  WriteIni("[BACKUP]\r\npath=U:\\BACKUP\r\nDISKS=CU\r\n");
+  ReloadEngine();
+  ASSERT_EQ(1, WatcherCount);
+  WriteText("T:\\Saved\\a.txt", "a again");
+  char again[kPathBytes] = "T:\\Saved\\a.txt";
+  PendingFiles.AddFile(again);
+  EndEngine();
+  EXPECT_EQ(0, WatcherCount);
+  EXPECT_EQ(nullptr, WatcherThreads[0]);
+  EXPECT_TRUE(ListBusy.load());
+  HANDLE log2 = CreateFileA(log, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, log2);
+  char text[64] = "";
+  DWORD got = 0;
+  ReadFile(log2, text, sizeof text - 1, &got, nullptr);
+  CloseHandle(log2);
+  EXPECT_STREQ("T:\\Saved\\a.txt\r\n", text);
+  ReleaseKeptPendingList();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "pending_list.h"
 
 namespace {
 
@@ -92,13 +93,31 @@ TEST_F(Watcher, RenamesArePairedEvenAcrossBatches) {
   QuietCountdown = 0;
   Handle(Batch().Record(FILE_ACTION_RENAMED_NEW_NAME, L"Docs\\b.txt"));
   EXPECT_EQ((std::vector<std::string>{"U:\\Docs\\report.doc", "U:\\Docs\\b.txt"}), Entries(list));
-  EXPECT_EQ(0, QuietCountdown.load()) << "a rename does not start the quiet period";
+  EXPECT_EQ(2, QuietCountdown.load()) << "the new name is queued like a modified file";
 
-  // A file that is not queued is renamed: nothing is queued.
+  // A file that is not queued is renamed, or moved in from elsewhere on the drive: its new name is
+  // queued. A move out of sight (into an excluded folder) queues nothing.
+  char excluded[] = "U:\\TEMP";
+  ExcludedFolders.Add(excluded);
+  QuietCountdown = 0;
   Handle(Batch()
-             .Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\never.txt")
-             .Record(FILE_ACTION_RENAMED_NEW_NAME, L"Docs\\still-never.txt"));
-  EXPECT_EQ(2u, Entries(list).size());
+             .Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\backed-up.txt")
+             .Record(FILE_ACTION_RENAMED_NEW_NAME, L"Docs\\renamed.txt")
+             .Record(FILE_ACTION_RENAMED_OLD_NAME, L"Temp\\moved.txt")
+             .Record(FILE_ACTION_RENAMED_NEW_NAME, L"Docs\\moved.txt")
+             .Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\renamed.txt")
+             .Record(FILE_ACTION_RENAMED_NEW_NAME, L"Temp\\renamed.txt"));
+  EXPECT_EQ((std::vector<std::string>{"U:\\Docs\\report.doc", "U:\\Docs\\b.txt", "U:\\Docs\\moved.txt"}),
+            Entries(list));
+  EXPECT_EQ(2, QuietCountdown.load());
+
+  // A rename to a name already queued starts no new quiet period.
+  QuietCountdown = 0;
+  Handle(Batch()
+             .Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\other.txt")
+             .Record(FILE_ACTION_RENAMED_NEW_NAME, L"Docs\\B.TXT"));
+  EXPECT_EQ(3u, Entries(list).size());
+  EXPECT_EQ(0, QuietCountdown.load());
 }
 
 TEST_F(Watcher, LostAndStopModeBatchesAreDropped) {
@@ -157,6 +176,26 @@ TEST_F(Watcher, StoppingLeavesTheCallersListHeld) {
   EXPECT_FALSE(ListBusy);
   CloseHandle(WorkerIdle);
   WorkerIdle = nullptr;
+}
+
+// At the end the stop has a bound: a watcher that does not end in time stays in the table, told to
+// stop, and a later stop without bound still ends it.
+TEST_F(Watcher, StoppingWithABoundLeavesAWatcherThatDoesNotEnd) {
+  WatcherThreads[0] = CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        Sleep(2500);  // busy elsewhere, deaf to the cancel
+        return 1;
+      },
+      nullptr, 0, nullptr);
+  WatcherCount = 1;
+  const DWORD started = GetTickCount();
+  EXPECT_FALSE(StopWatchers(300));
+  EXPECT_LT(GetTickCount() - started, 2000u);
+  EXPECT_EQ(1, WatcherCount);
+  EXPECT_NE(nullptr, WatcherThreads[0]);
+  EXPECT_TRUE(StopWatchers());
+  EXPECT_EQ(0, WatcherCount);
 }
 
 // The real thread on the mapped drive U: (Wine reports changes only in folders made after the watch

@@ -10,15 +10,14 @@
 #include "backup_writer.h"
 #include "engine.h"
 #include "pending_list.h"
+#include "recording_fakes.h"
 
 namespace {
 
 using fixture::Exists;
 using fixture::ReadText;
+using fixture::RecordingPlatform;
 using fixture::WriteText;
-
-std::vector<DWORD> boxes;  // the codes of the error boxes shown
-void CountBox(DWORD code) { boxes.push_back(code); }
 
 // A drain of the pending list from files on U: into a backup folder on T:.
 class Drain : public ::testing::Test {
@@ -33,13 +32,8 @@ class Drain : public ::testing::Test {
     DatedFolders = 0;
     ListBusy = false;
     PendingFiles.Clear();
-    boxes.clear();
-    SetBackupErrorHandler(CountBox);
-    CurrentWriterPlatform() = DefaultWriterPlatform();
   }
   void TearDown() override {
-    SetBackupErrorHandler(nullptr);
-    CurrentWriterPlatform() = DefaultWriterPlatform();
     PendingFiles.Clear();
     ExcludedFolders.Clear();
   }
@@ -63,6 +57,9 @@ class Drain : public ::testing::Test {
 
   std::string source;
   std::string backup;
+  fixture::RecordingErrorBox errorBox;
+  const std::vector<DWORD>& boxes = errorBox.codes;
+  RecordingPlatform platform;
 };
 
 TEST_F(Drain, CopiesEveryFileAndBlanksItsEntry) {
@@ -98,20 +95,15 @@ TEST_F(Drain, LockedFileIsRetriedAtEveryDrainWithoutABox) {
 
 // One file's lasting failure shows one box and does not keep the files after it from their backup.
 TEST_F(Drain, AFailingFileShowsOneBoxAndTheDrainGoesOn) {
-  CurrentWriterPlatform().copyFile = [](const char* from, const char* to) -> BOOL {
-    if (std::strstr(from, "bad")) {
-      SetLastError(ERROR_INVALID_DATA);
-      return FALSE;
-    }
-    return CopyFileA(from, to, FALSE);
-  };
   const std::string bad1 = Queue("bad1.txt", "x");
   const std::string bad2 = Queue("bad2.txt", "x");
   Queue("good.txt", "good");
+  platform.Fail(RecordingPlatform::kCopy, 1, ERROR_INVALID_DATA, 2);
   PendingFiles.BackupAll();
   EXPECT_EQ((std::vector<DWORD>{ERROR_INVALID_DATA}), boxes);
   EXPECT_EQ("good", ReadText(CopyOf("good.txt")));
   EXPECT_EQ((std::vector<std::string>{bad1, bad2}), Pending());
+  platform.Fail(RecordingPlatform::kCopy, 1, ERROR_INVALID_DATA, 2);
   PendingFiles.BackupAll();
   EXPECT_EQ(2u, boxes.size()) << "the next drain shows the box again";
 }
@@ -127,10 +119,7 @@ TEST_F(Drain, FullBackupDriveShowsOneBoxPerDrainAndLosesNothing) {
   lstrcpynA(buffer, kept.c_str(), sizeof buffer);
   ASSERT_TRUE(PendingFiles.AddFile(buffer));
   Queue("new.txt", "new");
-  CurrentWriterPlatform().copyFile = [](const char*, const char*) -> BOOL {
-    SetLastError(ERROR_DISK_FULL);
-    return FALSE;
-  };
+  platform.Fail(RecordingPlatform::kCopy, 1, ERROR_DISK_FULL, RecordingPlatform::kEvery);
   for (int drain = 1; drain <= 2; ++drain) {
     PendingFiles.BackupAll();
     EXPECT_EQ(static_cast<size_t>(drain), boxes.size());
@@ -198,15 +187,27 @@ TEST_F(Drain, NeverCopiesFromTheBackupTree) {
   fixture::RemoveTree(backup + "0301");
 }
 
+// A file written again while the worker copies it stays pending, without a box, and the next drain
+// backs up its last content.
+TEST_F(Drain, AFileWrittenDuringItsCopyStaysPending) {
+  const std::string file = Queue("busy.txt", "old");
+  fixture::SetLastWriteTime(file, SYSTEMTIME{2020, 1, 0, 2, 3, 4, 5, 0});
+  platform.beforeCopy = [&file](const char*, const char*) { WriteText(file, "new"); };
+  PendingFiles.BackupAll();
+  EXPECT_EQ((std::vector<std::string>{file}), Pending());
+  EXPECT_FALSE(Exists(CopyOf("busy.txt")));
+  platform.beforeCopy = nullptr;
+  PendingFiles.BackupAll();
+  EXPECT_TRUE(Pending().empty());
+  EXPECT_EQ("new", ReadText(CopyOf("busy.txt")));
+  EXPECT_TRUE(boxes.empty());
+}
+
 // The drain gives way between two files once someone raised ListBusy.
 TEST_F(Drain, StopsBeforeTheNextEntryWhenListBusyIsRaised) {
-  static std::string first;
-  first = Queue("1.txt", "1");
+  Queue("1.txt", "1");
   Queue("2.txt", "2");
-  CurrentWriterPlatform().copyFile = [](const char* from, const char* to) -> BOOL {
-    ListBusy = true;  // raised while the first file is copied
-    return CopyFileA(from, to, FALSE);
-  };
+  platform.beforeCopy = [](const char*, const char*) { ListBusy = true; };  // raised while 1.txt is copied
   PendingFiles.BackupAll();
   EXPECT_TRUE(Exists(CopyOf("1.txt"))) << "the file being copied is finished";
   EXPECT_FALSE(Exists(CopyOf("2.txt")));
@@ -215,7 +216,7 @@ TEST_F(Drain, StopsBeforeTheNextEntryWhenListBusyIsRaised) {
 }
 
 TEST_F(Drain, WritesIntoTheDatedFolderOfTheDay) {
-  CurrentWriterPlatform().localDate = [](SYSTEMTIME* now) { *now = SYSTEMTIME{2026, 6, 0, 9, 8, 0, 0, 0}; };
+  platform.today = SYSTEMTIME{2026, 6, 0, 9, 8, 0, 0, 0};
   DatedFolders = 1;
   LastDay = 0;
   Queue("day.txt", "of the day");
@@ -230,6 +231,43 @@ TEST_F(Drain, NoBackupFolderKeepsEverythingPending) {
   fixture::SetBackupRoot("");
   PendingFiles.BackupAll();
   EXPECT_EQ(1u, Pending().size());
+}
+
+HWND FindErrorBox() { return FindWindowA("#32770", "Corvana"); }
+
+// The real box: the call returns at once, a second failure while it is open shows no second box, and
+// once closed the next failure shows one again.
+TEST(ErrorBox, IsShownFromAThreadOfItsOwnOneAtATime) {
+  const DWORD started = GetTickCount();
+  ShowBackupError(ERROR_DISK_FULL);
+  EXPECT_LT(GetTickCount() - started, 2000u) << "the caller waited for the box";
+  EXPECT_TRUE(ErrorBoxOpen());
+  HWND box = nullptr;
+  for (int i = 0; i < 100 && !box; ++i) {
+    Sleep(100);
+    box = FindErrorBox();
+  }
+  ASSERT_NE(nullptr, box) << "no box appeared";
+  ShowBackupError(ERROR_DISK_FULL);
+  Sleep(500);
+  int open = 0;
+  for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", "Corvana"); w;
+       w = FindWindowExA(nullptr, w, "#32770", "Corvana")) {
+    ++open;
+  }
+  EXPECT_EQ(1, open);
+  PostMessageA(box, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && ErrorBoxOpen(); ++i) Sleep(50);
+  EXPECT_FALSE(ErrorBoxOpen());
+  ShowBackupError(ERROR_DISK_FULL);
+  box = nullptr;
+  for (int i = 0; i < 100 && !box; ++i) {
+    Sleep(100);
+    box = FindErrorBox();
+  }
+  EXPECT_NE(nullptr, box) << "a later failure showed no box";
+  if (box) PostMessageA(box, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && ErrorBoxOpen(); ++i) Sleep(50);
 }
 
 // The thread: idle signalled while it waits; a wake in Stop or Record mode does nothing.

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "engine.h"
+#include "pending_list.h"
 #include "tray.h"
+#include "wake_schedule.h"
 
 namespace {
 
@@ -19,11 +22,23 @@ class QuietTimerTest : public ::testing::Test {
     // No zip.dll lies beside this test, so the check itself ends quietly.
     CompressOld = 1;
     LastDay = 0;
+    Mode = kModeActive;
+    NoteWorkerWoken(0);
   }
   void TearDown() override {
     CloseHandle(WorkerWake);
     WorkerWake = nullptr;
     CompressOld = 0;
+    Mode = kModeActive;
+    SetWakePeriods(0, 0);
+    PendingFiles.Clear();
+  }
+  // An entry that stays pending (a locked file, say).
+  static void AddPendingEntry() {
+    char* entry = static_cast<char*>(std::malloc(kPathBytes));
+    lstrcpyA(entry, "U:\\locked.doc");
+    PendingFiles.Slot(PendingFiles.count) = entry;
+    ++PendingFiles.count;
   }
   static bool Woken() { return WaitForSingleObject(WorkerWake, 0) == WAIT_OBJECT_0; }
   static bool CheckRan() { return LastDay != 0; }
@@ -65,10 +80,11 @@ std::vector<int> WakeTimes(const std::vector<int>& queuedAt, int until) {
   for (int t = 1; t <= until; ++t) {
     while (next < queuedAt.size() && queuedAt[next] == t) {
       QuietCountdown = 2;  // what a watcher does for a newly queued file
+      NoteNewlyQueued(static_cast<DWORD>(t) * 1000);
       ++next;
     }
     if (t % (kQuietTickMs / 1000) == 0) {
-      QuietTick();
+      QuietTickAt(static_cast<DWORD>(t) * 1000);
       if (WaitForSingleObject(WorkerWake, 0) == WAIT_OBJECT_0) wakes.push_back(t);
     }
   }
@@ -83,6 +99,41 @@ TEST_F(QuietTimerTest, WorkerWakesAfterSilenceAndNotWhileFilesKeepComing) {
   std::vector<int> steady;
   for (int t = 3; t <= 200; t += 10) steady.push_back(t);
   EXPECT_EQ(WakeTimes(steady, 300), std::vector<int>{224});
+}
+
+// However busy the disk, a queued file waits at most the longest wait (here 60 s, from t = 3).
+TEST_F(QuietTimerTest, ABusyDiskHoldsAFileBackOnlyForTheLongestWait) {
+  SetWakePeriods(600000, 60000);
+  std::vector<int> steady;
+  for (int t = 3; t <= 200; t += 10) steady.push_back(t);
+  EXPECT_EQ(WakeTimes(steady, 300), (std::vector<int>{64, 144, 224}));
+}
+
+// Entries left pending (locked, restored at start, kept by a reload) are tried again every retry
+// period in Active mode, without any new file; an empty list or another mode wakes nothing.
+TEST_F(QuietTimerTest, PendingEntriesAreRetriedWithoutAnyChange) {
+  SetWakePeriods(60000, 600000);
+  EXPECT_EQ(WakeTimes({}, 200), std::vector<int>{}) << "nothing pending";
+  NoteWorkerWoken(0);
+  AddPendingEntry();
+  for (int mode : {kModeStop, kModeRecord}) {
+    Mode = mode;
+    EXPECT_EQ(WakeTimes({}, 200), std::vector<int>{}) << "mode " << mode;
+  }
+  Mode = kModeActive;
+  NoteWorkerWoken(0);
+  EXPECT_EQ(WakeTimes({}, 200), (std::vector<int>{64, 128, 192}));
+  NoteWorkerWoken(0);
+  EXPECT_EQ(WakeTimes({40}, 200), (std::vector<int>{64, 128, 192})) << "a quiet period's wake counts too";
+}
+
+// After a start or reload that left entries pending, one quiet period and then a wake.
+TEST_F(QuietTimerTest, ARestoredListGoesOutAfterOneQuietPeriod) {
+  WakeSoonIfPending();
+  EXPECT_EQ(QuietCountdown, 0) << "nothing pending, nothing to wake for";
+  AddPendingEntry();
+  WakeSoonIfPending();
+  EXPECT_EQ(WakeTimes({}, 60), std::vector<int>{32});
 }
 
 }  // namespace

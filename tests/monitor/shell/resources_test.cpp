@@ -116,13 +116,13 @@ TEST(Resources, StringsOfBothLanguages) {
   }
   char text[256] = "";
   EXPECT_EQ(LoadStringA(GetModuleHandleA(nullptr), 1001, text, sizeof text), 0) << "the tip exists once";
-  // The web pages: one a language, named after no third party.
+  // The product's page: the user guide beside the program in both languages, since the project has no
+  // public web page.
   char de[128] = "", en[128] = "";
   ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), 3, de, sizeof de), 0);
   ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), 1003, en, sizeof en), 0);
-  EXPECT_STRNE(de, en);
-  EXPECT_EQ(std::string(de).rfind("https://", 0), 0u);
-  EXPECT_EQ(std::string(en).rfind("https://", 0), 0u);
+  EXPECT_STREQ("USER-GUIDE.txt", de);
+  EXPECT_STREQ("USER-GUIDE.txt", en);
 }
 
 // Mean colour of an icon drawn at its own size onto white.

@@ -1,0 +1,19 @@
+// What the chosen backup folder holds before the first copy goes there: a drive root, or a folder that
+// already has files and folders of other kinds than the monitor makes (first-level folders named by one
+// drive letter, daily archives named by their date), mixes the user's own files with the backup.
+#pragma once
+
+#include <string>
+
+enum class FolderConcern { kNone, kDriveRoot, kForeignContent };
+
+// The form the monitor compares: full path, single backslashes, no trailing backslash (but "D:\" for
+// the root of a drive). Empty when the path is empty or cannot be made full.
+std::string CanonicalFolder(const std::string& path);
+// True for the root of a drive ("D:\") or of a network share ("\\server\share").
+bool IsDriveRoot(const std::string& canonical);
+// True for a name the monitor makes at the backup root: "C" as a folder, "21.12.2026.zip" as a file.
+bool IsBackupRootEntry(const std::string& name, bool is_folder);
+// The concern about PATH, and in EXAMPLE one foreign entry found. A folder that does not exist yet or
+// cannot be listed raises none.
+FolderConcern BackupFolderConcern(const std::string& path, std::string* example = nullptr);

@@ -1,0 +1,21 @@
+#include "rename_journal.h"
+
+#include "writer_platform.h"
+
+DWORD RenameJournal::Move(const char* from, const char* to) {
+  if (!Platform().Move(from, to, false)) {
+    const DWORD code = GetLastError();
+    return code ? code : ERROR_ACCESS_DENIED;
+  }
+  Record(from, to);
+  return 0;
+}
+
+void RenameJournal::Record(const char* from, const char* to) { renames_.push_back(Rename{from, to}); }
+
+void RenameJournal::RollBack() {
+  for (auto it = renames_.rbegin(); it != renames_.rend(); ++it) {
+    Platform().Move(it->to.c_str(), it->from.c_str(), false);
+  }
+  renames_.clear();
+}

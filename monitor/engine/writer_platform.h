@@ -1,0 +1,25 @@
+// The file operations of the backup writer, a seam for tests: Wine run as root lets a read-only file
+// be replaced or deleted where Windows refuses, and the date and the compression request cannot be
+// observed otherwise.
+#pragma once
+
+#include <windows.h>
+
+#include "seam.h"
+
+class WriterPlatform {
+ public:
+  virtual ~WriterPlatform() = default;
+  // Each returns like its platform function.
+  virtual BOOL CopyNew(const char* from, const char* to) = 0;  // CopyFileA, failing when `to` exists
+  virtual BOOL Move(const char* from, const char* to, bool replace) = 0;
+  virtual BOOL Delete(const char* path) = 0;
+  virtual BOOL SetAttributes(const char* path, DWORD attributes) = 0;
+  virtual void CompressFolder(const char* path) = 0;  // the request to compress a new folder
+  virtual void LocalDate(SYSTEMTIME* now) = 0;
+
+  static WriterPlatform& Real();
+};
+
+// The operations in use. Overridden only while no drain runs.
+inline WriterPlatform& Platform() { return Seam<WriterPlatform>::Get(); }

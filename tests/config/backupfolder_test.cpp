@@ -1,0 +1,129 @@
+// The backup folder check before a save: drive roots and folders that already hold other things
+// are warned about, the monitor's own entries are not; the user may go back or go on.
+#include "backupfolder.h"
+
+#include "form_fixture.h"
+
+namespace {
+
+// A fresh folder below the temporary folder, holding the given entries (a trailing "\" makes a folder).
+std::string MakeFolder(const char* name, std::initializer_list<const char*> entries) {
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  std::string folder = std::string(temp) + name;
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (const char* entry : entries) {
+    std::string path = folder + "\\" + entry;
+    if (path.back() == '\\') {
+      path.pop_back();
+      CreateDirectoryA(path.c_str(), nullptr);
+    } else {
+      WriteBytes(path.c_str(), "x");
+    }
+  }
+  return folder;
+}
+
+}  // namespace
+
+TEST(BackupFolder, CanonicalFormHasOneBackslashAndNoTrailingOne) {
+  struct Case {
+    const char* path;
+    const char* canonical;
+  } cases[] = {{"T:\\\\BACKUP\\", "T:\\BACKUP"},
+               {"t:/backup/", "t:\\backup"},
+               {"T:\\A\\..\\BACKUP", "T:\\BACKUP"},
+               {"D:", "D:\\"},
+               {"D:\\", "D:\\"},
+               {"", ""}};
+  for (const Case& c : cases) EXPECT_EQ(c.canonical, CanonicalFolder(c.path)) << c.path;
+  EXPECT_TRUE(IsDriveRoot("D:\\"));
+  EXPECT_TRUE(IsDriveRoot("\\\\server\\share"));
+  EXPECT_FALSE(IsDriveRoot("D:\\BACKUP"));
+  EXPECT_FALSE(IsDriveRoot("\\\\server\\share\\backup"));
+}
+
+TEST(BackupFolder, OnlyTheMonitorsOwnEntriesAreAtHome) {
+  struct Case {
+    const char* name;
+    bool folder;
+    bool own;
+  } cases[] = {
+      {"C", true, true},
+      {"d", true, true},
+      {"CC", true, false},
+      {"C", false, false},
+      {"Photos", true, false},
+      {"21.12.2026.zip", false, true},
+      {"12-21-2026.zip", false, true},
+      {"2026-12-21.ZI$", false, true},
+      {"photos.zip", false, false},
+      {"invoice 2026.zip", false, false},
+      {".zip", false, false},
+      {"letter.doc", false, false},
+      {"desktop.ini", false, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.own, IsBackupRootEntry(c.name, c.folder)) << c.name << " " << c.folder;
+}
+
+TEST(BackupFolder, ConcernOfRootsFilledEmptyAndMissingFolders) {
+  std::string example;
+  EXPECT_EQ(FolderConcern::kDriveRoot, BackupFolderConcern("C:\\"));
+  EXPECT_EQ(FolderConcern::kDriveRoot, BackupFolderConcern("c:"));
+  EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern(MakeFolder("corv-empty", {})));
+  EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern(MakeFolder("corv-empty", {}) + "\\not-yet"));
+  EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern(MakeFolder("corv-own", {"C\\", "D\\", "21.12.2026.zip"})));
+  EXPECT_EQ(FolderConcern::kForeignContent,
+            BackupFolderConcern(MakeFolder("corv-mixed", {"C\\", "letter.doc"}), &example));
+  EXPECT_EQ("letter.doc", example);
+  EXPECT_EQ(FolderConcern::kForeignContent, BackupFolderConcern(MakeFolder("corv-docs", {"Photos\\"}), &example));
+  EXPECT_EQ("Photos", example);
+}
+
+TEST_F(FormTest, PageModelWarnsOfARootAndOfAFolderWithOtherFiles) {
+  Open("[BACKUP]\npath=C:\\BACKUP\n");
+  form->EditBackupPath->SetText("C:\\");
+  EXPECT_NE(ConfigPage.BackupFolderWarning().find("root of a drive"), std::string::npos);
+  form->EditBackupPath->SetText(MakeFolder("corv-mixed", {"letter.doc"}));
+  EXPECT_NE(ConfigPage.BackupFolderWarning().find("\"letter.doc\""), std::string::npos);
+  form->EditBackupPath->SetText(MakeFolder("corv-own", {"C\\"}));
+  EXPECT_EQ("", ConfigPage.BackupFolderWarning());
+}
+
+TEST_F(FormTest, OkWarnsBeforeSavingAFolderWithOtherFilesNoGoesBackYesSaves) {
+  std::string mixed = MakeFolder("corv-mixed", {"letter.doc"});
+  Open("[BACKUP]\npath=C:\\BACKUP\nhis=1\n");
+  form->EditBackupPath->SetText(mixed);
+  {
+    BoxAnswer answer("Backup folder", IDNO);
+    form->SpeedButton3->Click();  // Ok
+    EXPECT_TRUE(answer.Seen());
+  }
+  Pump();
+  EXPECT_TRUE(form->Visible()) << "No goes back to the window";
+  EXPECT_TRUE(Modified);
+  EXPECT_EQ("C:\\BACKUP", Value("BACKUP", "path"));
+  {
+    BoxAnswer answer("Backup folder", IDYES);
+    form->SpeedButton3->Click();
+    EXPECT_TRUE(answer.Seen());
+  }
+  Pump();
+  EXPECT_EQ(UpperCase(mixed), Value("BACKUP", "path"));
+  EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(FormTest, ClosingQuestionYesAlsoWarnsAndNoThereKeepsTheWindow) {
+  Open("[BACKUP]\npath=C:\\BACKUP\n");
+  form->EditBackupPath->SetText("C:\\");
+  {
+    BoxAnswer save("Ending configuration", IDYES);
+    BoxAnswer warn("Backup folder", IDNO);
+    form->SpeedButton4->Click();  // Cancel: the closing question, then the warning
+    EXPECT_TRUE(save.Seen());
+    EXPECT_TRUE(warn.Seen());
+  }
+  Pump();
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ("C:\\BACKUP", Value("BACKUP", "path"));
+}

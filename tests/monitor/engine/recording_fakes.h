@@ -1,0 +1,160 @@
+// Recording fakes of the engine's seams, each installed for the lifetime of the object: the writer's
+// platform and the worker's error box.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "worker.h"
+#include "writer_platform.h"
+
+namespace fixture {
+
+// Counts the error boxes instead of showing them.
+class RecordingErrorBox : public BackupErrorBox {
+ public:
+  RecordingErrorBox() : override_(*this) {}
+  void Show(DWORD code) override { codes.push_back(code); }
+
+  std::vector<DWORD> codes;  // of the boxes shown, in order
+
+ private:
+  SeamOverride<BackupErrorBox> override_;
+};
+
+// The writer's platform: does what the real one does on the test drives, records every call in order,
+// and can fail chosen calls.
+
+class RecordingPlatform : public WriterPlatform {
+ public:
+  enum Op { kCopy, kMove, kDelete, kAttributes, kCompress, kOps };
+  struct Call {
+    Op op;
+    std::string from;  // the path of a delete, an attribute change or a compression
+    std::string to;    // empty unless a copy or a move
+    bool failed;
+  };
+
+  RecordingPlatform() : override_(*this) {}
+
+  static constexpr int kEvery = 1 << 30;
+  // From the n-th call of op on (1: the next one), times calls (kEvery: all) fail with code and change
+  // nothing. Replaces an earlier failure of op.
+  void Fail(Op op, int n, DWORD code, int times = 1) { failures_[op] = Failure{seen_[op] + n, code, times}; }
+  // No more failures.
+  void Heal() { failures_ = {}; }
+
+  // Runs inside every copy before the real one (a test changes the source there, or raises a flag).
+  std::function<void(const char* from, const char* to)> beforeCopy;
+  // Refuses, as Windows does, to replace or delete a read-only file; Wine run as root does not.
+  bool windowsReadOnly = false;
+  // The date that LocalDate gives while wDay is not 0.
+  SYSTEMTIME today{};
+
+  std::vector<Call> calls;
+
+  // The calls in short form, file names only, temporary names as "~tmp" and "~old":
+  // "copy report.doc > ~tmp", "move report01.doc > report02.doc", "delete ~old", "failed move ...".
+  // Attribute changes and compressions are left out unless withOthers.
+  std::vector<std::string> Log(bool withOthers = false) const {
+    static const char* const kNames[kOps] = {"copy", "move", "delete", "attributes", "compress"};
+    std::vector<std::string> out;
+    for (const Call& call : calls) {
+      if (!withOthers && (call.op == kAttributes || call.op == kCompress)) continue;
+      std::string line = std::string(call.failed ? "failed " : "") + kNames[call.op] + " " + ShortName(call.from);
+      if (!call.to.empty()) line += " > " + ShortName(call.to);
+      out.push_back(line);
+    }
+    return out;
+  }
+  void Clear() { calls.clear(); }
+
+  // True when some call named path (ignoring case) as its source or target.
+  bool Touched(const std::string& path) const {
+    for (const Call& call : calls) {
+      if (lstrcmpiA(call.from.c_str(), path.c_str()) == 0 || lstrcmpiA(call.to.c_str(), path.c_str()) == 0) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  BOOL CopyNew(const char* from, const char* to) override {
+    if (beforeCopy) beforeCopy(from, to);
+    if (Refused(kCopy, from, to)) return FALSE;
+    return Outcome(Real().CopyNew(from, to));
+  }
+  BOOL Move(const char* from, const char* to, bool replace) override {
+    if (Refused(kMove, from, to)) return FALSE;
+    if (windowsReadOnly && replace && ReadOnly(to)) return Refuse(ERROR_ACCESS_DENIED);
+    return Outcome(Real().Move(from, to, replace));
+  }
+  BOOL Delete(const char* path) override {
+    if (Refused(kDelete, path, "")) return FALSE;
+    if (windowsReadOnly && ReadOnly(path)) return Refuse(ERROR_ACCESS_DENIED);
+    return Outcome(Real().Delete(path));
+  }
+  BOOL SetAttributes(const char* path, DWORD attributes) override {
+    if (Refused(kAttributes, path, "")) return FALSE;
+    return Outcome(Real().SetAttributes(path, attributes));
+  }
+  void CompressFolder(const char* path) override {
+    if (!Refused(kCompress, path, "")) Real().CompressFolder(path);
+  }
+  void LocalDate(SYSTEMTIME* now) override {
+    if (today.wDay) {
+      *now = today;
+    } else {
+      Real().LocalDate(now);
+    }
+  }
+
+ private:
+  struct Failure {
+    int at = 0;  // the count of calls of its op at which it strikes first; 0: none
+    DWORD code = 0;
+    int times = 0;
+  };
+
+  static WriterPlatform& Real() { return WriterPlatform::Real(); }
+
+  static std::string ShortName(const std::string& path) {
+    const size_t slash = path.rfind('\\');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.size() == 11 && name.compare(0, 3, "cv~") == 0) name = "~" + name.substr(8);
+    return name;
+  }
+  static bool ReadOnly(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+  }
+  BOOL Refuse(DWORD code) {
+    calls.back().failed = true;
+    SetLastError(code);
+    return FALSE;
+  }
+  BOOL Outcome(BOOL result) {
+    if (!result) calls.back().failed = true;
+    return result;
+  }
+
+  // Records the call; true when it is to fail (the last error is then set).
+  bool Refused(Op op, const char* from, const char* to) {
+    const int n = ++seen_[op];
+    const Failure& failure = failures_[op];
+    const bool fails = failure.at && n >= failure.at && n - failure.at < failure.times;
+    calls.push_back(Call{op, from, to, fails});
+    if (fails) SetLastError(failure.code);
+    return fails;
+  }
+
+  std::array<int, kOps> seen_{};
+  std::array<Failure, kOps> failures_{};
+  SeamOverride<WriterPlatform> override_;
+};
+
+}  // namespace fixture
