@@ -15,6 +15,12 @@ class BackupErrorBox {
  public:
   virtual ~BackupErrorBox() = default;
   virtual void Show(DWORD code) = 0;
+  // For a file of a drain: the real box also names the file and the backup folder and says what to do.
+  virtual void Show(DWORD code, const char* file, const char* folder) {
+    (void)file;
+    (void)folder;
+    Show(code);
+  }
 
   // The system's text for code, caption "Corvana", without an owner window, shown from a thread of its
   // own so that neither the worker nor the GUI thread waits for it. At most one is open at a time: a
@@ -27,6 +33,7 @@ bool ErrorBoxOpen();
 
 // Shows the error box in use.
 void ShowBackupError(DWORD code);
+void ShowBackupError(DWORD code, const char* file, const char* folder);
 
 // Has the worker run job (one at a time; a later request before it ran replaces it) at its next wake-up,
 // in any mode, before it drains: the job runs without the pending list held, yet never alongside a

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backup_fixture.h"
+#include "backup_health.h"
 #include "backup_writer.h"
 #include "engine.h"
 #include "incoming.h"
@@ -122,19 +123,32 @@ TEST_F(Drain, FullBackupDriveShowsOneBoxPerDrainAndLosesNothing) {
     EXPECT_EQ("stored", ReadText(CopyOf("kept.txt")));
   }
   EXPECT_EQ(ERROR_DISK_FULL, boxes[0]);
+  BackupHealth health = CurrentBackupHealth();
+  EXPECT_TRUE(IsDiskFull(health.failure)) << health.failure;
+  EXPECT_STREQ(BackupRoot, health.folder) << "the tray names the backup folder";
 }
 
 TEST_F(Drain, FolderThatCannotBeCreatedKeepsTheFilePendingQuietly) {
   ASSERT_TRUE(WriteText(backup, "a file where the backup folder belongs"));
-  Queue("waits.txt", "w");
+  const std::string waits = Queue("waits.txt", "w");
   PendingFiles.BackupAll();
   EXPECT_EQ(1u, Pending().size());
   EXPECT_TRUE(boxes.empty());
+  // Quiet, but the tray tells: the folder cannot be reached, for this file.
+  BackupHealth health = CurrentBackupHealth();
+  EXPECT_NE(0u, health.failure);
+  EXPECT_EQ(waits, health.file);
+  EXPECT_STREQ(BackupRoot, health.folder);
+
   SetFileAttributesA(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(backup.c_str());
   PendingFiles.BackupAll();
   EXPECT_TRUE(Pending().empty());
   EXPECT_EQ("w", ReadText(CopyOf("waits.txt")));
+  health = CurrentBackupHealth();
+  EXPECT_EQ(0u, health.failure) << "the copies are made again";
+  EXPECT_STREQ("", health.folder);
+  EXPECT_TRUE(health.lastCopy.dwLowDateTime || health.lastCopy.dwHighDateTime);
 }
 
 TEST_F(Drain, PathTooLongForTheBackupTreeIsReportedOnceAndDropped) {
