@@ -2,6 +2,8 @@
 #include "catchup_schedule.h"
 #include "engine.h"
 #include "handles.h"
+#include "incoming.h"
+#include "pending_list.h"
 #include "wake_schedule.h"
 #include "watched_drives.h"
 #include "watcher.h"
@@ -10,6 +12,7 @@
 namespace {
 
 constexpr DWORD kEndWatchersBoundMs = 5000;
+constexpr DWORD kEndJobBoundMs = 60000;
 
 }  // namespace
 
@@ -31,7 +34,8 @@ void ReloadEngine() {
   CatchUpBeforeReload();  // a scan may be queueing: it must not wait for the list held below
   {
     PendingListHold hold;
-    StopWatchers();  // no watcher is inside a list operation afterwards
+    StopWatchers();
+    TakeOverIncoming(PendingFiles);  // the last changes of the old watchers, filtered anew by the load
     LoadConfiguration();
   }
   WakeSoonIfPending();  // the entries kept by the reload
@@ -46,5 +50,8 @@ void EndEngine() {
   LiveWatchedLetters(live);
   StopWatchers(kEndWatchersBoundMs);
   CatchUpAtEnd(live);
+  // A compression on the worker ends cleanly first (its archive old or new, never half), within a
+  // bound. It never touches the list, so the list can be saved beside one that runs on.
+  EndWorkerJob(kEndJobBoundMs);
   SaveList();
 }

@@ -26,7 +26,7 @@ class CatchUpTest(unittest.TestCase):
         cls.appdata = cls.prefix.appdata("corvan")
         os.makedirs(cls.appdata, exist_ok=True)
         with open(os.path.join(cls.appdata, "corvand.ini"), "w", newline="\r\n") as f:
-            f.write("[BACKUP]\nPATH=T:\\BACKUP\nHIS=2\nDISKS=C\nSCAN=1\n")
+            f.write("[BACKUP]\nPATH=T:\\BACKUP\nHIS=2\nDISKS=C\nSCAN=1\nRETRY=20\n")
         cls.session = h.WineSession(cls.prefix)
         cls.winmsg = h.Winmsg(cls.session)
         cls.proc = None
@@ -89,7 +89,8 @@ class CatchUpTest(unittest.TestCase):
     def test_3_a_drive_that_appears_gets_a_watcher(self):
         drive = self.prefix.map_drive("r")
         # The monitor looks at the set of drives at every tick: until it has, nothing on R: is seen.
-        # New folders, one every few seconds, until one of them is backed up.
+        # New folders, one every few seconds, until one of them is backed up (the files keep the quiet
+        # period from ending; RETRY bounds the wait).
         probes = []
 
         def probe_backed_up():
