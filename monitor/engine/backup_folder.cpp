@@ -129,7 +129,9 @@ bool CanonicalBackupFolder(const char* configured, char* out) {
   *to = '\0';
   const size_t fullRoot = RootLength(full);
   if (fullRoot == 0) return false;
-  ExpandShortNames(full, fullRoot);
+  // A share is left as written: asking an absent server for long names can hold the load for long,
+  // and network drives are never watched, so no copy below a share comes back queued.
+  if (full[0] != '\\') ExpandShortNames(full, fullRoot);
   // At most one separator is left at the end: the collapse above made them single.
   const size_t length = std::strlen(full);
   if (length > fullRoot && EndsWithSeparator(full)) full[length - 1] = '\0';
