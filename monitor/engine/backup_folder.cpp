@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "handles.h"
 #include "path_chars.h"
 
 namespace {
@@ -78,10 +79,8 @@ class BoxNotice : public BackupFolderNotice {
     const size_t bytes = std::strlen(format) + std::strlen(folder) + 1;
     char* text = new char[bytes];
     std::snprintf(text, bytes, format, folder);
-    HANDLE thread = CreateThread(nullptr, 0, NoticeThread, text, 0, nullptr);
-    if (thread) {
-      CloseHandle(thread);
-    } else {
+    UniqueHandle thread(CreateThread(nullptr, 0, NoticeThread, text, 0, nullptr));
+    if (!thread) {
       delete[] text;
       noticeOpen = false;
     }
