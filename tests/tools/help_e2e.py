@@ -151,18 +151,25 @@ class HelpCallsTest(unittest.TestCase):
             for wid in h.x_windows_named("^%s$" % CAPTION):
                 h.xdotool("windowraise", wid, check=False)
 
+            def shown(text):
+                """The visible control whose text, without its mnemonic mark, is TEXT."""
+                for c in winmsg.children(win["hwnd"]):
+                    if c["visible"] and c["text"].replace("&", "") == text:
+                        return c
+                return None
+
             def click(text):
-                control = h.wait_for(lambda: winmsg.control(win, text), 10, what="the control %r" % text)
+                control = h.wait_for(lambda: shown(text), 10, what="the control %r" % text)
                 left, top, right, bottom = control["rect"]
                 h.click((left + right) // 2, (top + bottom) // 2)
 
             # Each page button, and a control only that page shows: the evidence that it is open.
             pages = (("Configuration", "Search folder...", 10), ("Drives", "  Not controlled disk drives  ", 20),
                      ("Folder", "Add...", 30), ("Files", "Registered file types:", 40))
-            for button, shown, context in pages:
+            for button, own, context in pages:
                 with self.subTest(page=button):
                     click(button)
-                    h.wait_for(lambda: winmsg.control(win, shown), 10, what="the page %s" % button)
+                    h.wait_for(lambda: shown(own), 10, what="the page %s" % button)
                     before = len(self.calls())
                     h.key("F1")
                     self.assertEqual(self.next_call(before), [(self.chm, str(HH_HELP_CONTEXT), str(context))])
