@@ -25,6 +25,7 @@ PAGES = {
     40: 'The page "Files"',
     308: "The file list",
     309: "The icon and its modes",
+    310: "Getting a file back",  # the versions window
 }
 CAPTION = "Corvana Configuration"
 # The stand-in is loaded only when Wine is told to prefer a native help viewer over its own.
