@@ -50,6 +50,20 @@ bool BackUpBeforeRestore(const char* original) {
   return CreateBackupFolders(target) && BackupFile(original, target) == 0;
 }
 
+// Makes the folders on the way to path that are missing: a deleted file's folder may be gone too.
+void MakeFoldersFor(const char* path) {
+  std::string folder(path);
+  size_t slash = folder.find_last_of('\\');
+  if (slash == std::string::npos) return;
+  folder.resize(slash);
+  if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+  // From the first missing level outwards; "X:\" itself is never made.
+  for (size_t at = folder.find('\\', 3);; at = folder.find('\\', at + 1)) {
+    CreateDirectoryA(folder.substr(0, at).c_str(), nullptr);
+    if (at == std::string::npos) break;
+  }
+}
+
 }  // namespace
 
 bool WriteVersionTo(const StoredVersion& version, const char* target, ArchiveReader& archives) {
@@ -72,6 +86,7 @@ bool WriteVersionTo(const StoredVersion& version, const char* target, ArchiveRea
 bool RestoreVersion(const StoredVersion& version, const char* original, ArchiveReader& archives) {
   if (!version.readable) return false;
   if (!BackUpBeforeRestore(original)) return false;
+  MakeFoldersFor(original);
   return WriteVersionTo(version, original, archives);
 }
 

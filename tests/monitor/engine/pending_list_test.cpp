@@ -8,6 +8,7 @@
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "incoming.h"
 
 namespace {
 
@@ -190,44 +191,43 @@ TEST_F(PendingList, ANewHashRebuildsTheIndex) {
   EXPECT_EQ(3, list.count);
 }
 
-struct AddOnThread {
-  cFiles* list;
-  char path[kPathBytes];
-  bool result = false;
-};
-
-DWORD WINAPI AddThread(LPVOID argument) {
-  auto* job = static_cast<AddOnThread*>(argument);
-  job->result = job->list->AddFile(job->path);
-  return 0;
-}
-
-// A queueing thread waits while the worker drains, with ListBusy raised, and lowers it afterwards; a
-// file already queued does not wait at all.
-TEST_F(PendingList, WaitsForTheWorkerAndRaisesListBusy) {
+// A watcher hands its changes over at once, even while the worker drains and while the list is held;
+// the take-over queues them in order, with the duplicate test and the save-by-rename of AddFile and
+// RenameFile, and starts the quiet period only for files newly queued.
+TEST_F(PendingList, HandOverNeverWaitsAndTheTakeOverKeepsTheOrder) {
   cFiles list(16, 8);
   ASSERT_TRUE(Add(list, "U:\\queued.txt"));
   WorkerIdle = CreateEventA(nullptr, TRUE, FALSE, nullptr);  // the worker is draining
-
-  AddOnThread duplicate{&list, "U:\\QUEUED.TXT"};
-  HANDLE thread = CreateThread(nullptr, 0, AddThread, &duplicate, 0, nullptr);
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000)) << "a duplicate waits for nothing";
-  CloseHandle(thread);
-  EXPECT_FALSE(duplicate.result);
-  EXPECT_FALSE(ListBusy);
-
-  AddOnThread job{&list, "U:\\new.txt"};
-  thread = CreateThread(nullptr, 0, AddThread, &job, 0, nullptr);
-  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(thread, 300));
-  EXPECT_TRUE(ListBusy) << "the worker must see that someone waits";
+  QuietCountdown = 0;
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        HandOverFile("U:\\QUEUED.TXT");
+        HandOverFile("U:\\~wrl0001.tmp");
+        HandOverRename("U:\\~wrl0001.tmp", "U:\\report.doc");
+        HandOverFile("U:\\new.txt");
+        {
+          PendingListHold hold;  // as a reload would, while the worker drains
+        }
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(thread, 500)) << "the hold waits for the drain";
+  EXPECT_TRUE(IncomingWaiting()) << "the hand-over did not wait";
   EXPECT_EQ(1, list.count);
-
+  TakeOverIncoming(list);  // as the worker does between two entries
+  EXPECT_FALSE(IncomingWaiting());
+  EXPECT_EQ((std::vector<std::string>{"U:\\queued.txt", "U:\\report.doc", "U:\\new.txt"}), fixture::Items(list));
+  EXPECT_EQ(2, QuietCountdown.load());
   SetEvent(WorkerIdle);
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000));
   CloseHandle(thread);
-  EXPECT_TRUE(job.result);
-  EXPECT_FALSE(ListBusy);
-  EXPECT_EQ((std::vector<std::string>{"U:\\queued.txt", "U:\\new.txt"}), fixture::Items(list));
+
+  QuietCountdown = 0;
+  HandOverFile("U:\\new.txt");  // written again while queued
+  TakeOverIncoming(list);
+  EXPECT_EQ(0, QuietCountdown.load()) << "a file already queued restarted the quiet period";
+  EXPECT_EQ(3, list.count);
   CloseHandle(WorkerIdle);
   WorkerIdle = nullptr;
 }

@@ -12,6 +12,8 @@
 #include "engine.h"
 #include "pending_list.h"
 #include "file_list_log.h"
+#include "incoming.h"
+#include "worker.h"
 #include "recording_fakes.h"
 
 namespace {
@@ -58,7 +60,7 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
 
   // The watcher of T: queues a file written in a folder made after it started.
   CreateDirectoryA("T:\\New", nullptr);
-  Sleep(300);
+  Sleep(2000);  // Wine watches a new folder only once told of its creation
   ASSERT_TRUE(fixture::WriteText("T:\\New\\c.txt", "c"));
   EXPECT_TRUE(WaitUntil([] { return IsPending("T:\\New\\c.txt"); }, 10000));
   EXPECT_EQ(2, QuietCountdown.load());
@@ -83,11 +85,14 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
   // the files not reached yet stay pending.
   CreateDirectoryA("T:\\Many", nullptr);
   const int files = 400;
-  for (int i = 0; i < files; ++i) {
-    char path[kPathBytes];
-    wsprintfA(path, "T:\\Many\\f%03d.txt", i);
-    ASSERT_TRUE(fixture::WriteText(path, std::string(2000, 'x')));
-    PendingFiles.AddFile(path);
+  {
+    PendingListHold hold;
+    for (int i = 0; i < files; ++i) {
+      char path[kPathBytes];
+      wsprintfA(path, "T:\\Many\\f%03d.txt", i);
+      ASSERT_TRUE(fixture::WriteText(path, std::string(2000, 'x')));
+      PendingFiles.AddFile(path);
+    }
   }
   SetEvent(WorkerWake);
   bool draining = false;
@@ -113,8 +118,7 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
   ReloadEngine();
   ASSERT_EQ(1, WatcherCount);
   ASSERT_TRUE(fixture::WriteText("T:\\Saved\\a.txt", "a again"));
-  char again[kPathBytes] = "T:\\Saved\\a.txt";
-  PendingFiles.AddFile(again);
+  HandOverFile("T:\\Saved\\a.txt");  // whoever takes it over, it is saved
   EndEngine();
   EXPECT_EQ(0, WatcherCount);
   EXPECT_EQ(nullptr, WatcherThreads[0]);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "incoming.h"
 #include "pending_list.h"
 
 namespace {
@@ -23,7 +25,7 @@ class Batch {
     FILE_NOTIFY_INFORMATION* info = Info(at);
     info->Action = action;
     info->FileNameLength = static_cast<DWORD>(nameBytes);
-    std::memcpy(info->FileName, name.data(), nameBytes);
+    std::copy(name.begin(), name.end(), info->FileName);
     last = at;
     return *this;
   }
@@ -51,7 +53,11 @@ class Watcher : public ::testing::Test {
     Mode = kModeActive;
     ExcludedFolders.Clear();
   }
-  void Handle(const Batch& batch, DWORD bytes) { HandleChangeBatch(state, batch.Data(), bytes, list); }
+  // The batch as the watcher hands it over, then taken over as the worker takes it.
+  void Handle(const Batch& batch, DWORD bytes) {
+    HandleChangeBatch(state, batch.Data(), bytes);
+    TakeOverIncoming(list);
+  }
   void Handle(const Batch& batch) { Handle(batch, batch.Bytes()); }
 
   WatchState state;
@@ -146,17 +152,19 @@ TEST_F(Watcher, ABrokenBatchEndsAtTheLastWholeRecord) {
   EXPECT_EQ((std::vector<std::string>{"U:\\whole.txt"}), fixture::Queued(list));
 }
 
-// At a reload the caller holds the list while the watchers end; a watcher that queues a file on its
-// way out ends its own hold, and the caller's still keeps ListBusy raised.
+// At a reload the caller holds the list while the watchers end. A watcher that hands a file over on
+// its way out does not wait for the hold; the file waits to be taken over, and the end of the hold
+// wakes the worker for it.
 TEST_F(Watcher, StoppingLeavesTheCallersListHeld) {
   WorkerIdle = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  ResetEvent(IncomingEvent());
   {
     PendingListHold hold;
     WatcherThreads[0] = CreateThread(
         nullptr, 0,
         [](LPVOID) -> DWORD {
           Sleep(200);
-          PendingListHold last;  // a file queued just before the end
+          HandOverFile("U:\\last.txt");  // a file changed just before the end
           return 1;
         },
         nullptr, 0, nullptr);
@@ -164,8 +172,13 @@ TEST_F(Watcher, StoppingLeavesTheCallersListHeld) {
     StopWatchers();
     EXPECT_TRUE(ListBusy);
     EXPECT_EQ(0, WatcherCount);
+    EXPECT_TRUE(IncomingWaiting());
+    ResetEvent(IncomingEvent());
   }
   EXPECT_FALSE(ListBusy);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(IncomingEvent(), 0)) << "nobody takes the file over";
+  TakeOverIncoming(list);
+  EXPECT_EQ((std::vector<std::string>{"U:\\last.txt"}), fixture::Queued(list));
   CloseHandle(WorkerIdle);
   WorkerIdle = nullptr;
 }
@@ -214,7 +227,7 @@ TEST_F(Watcher, WatchesTheDriveUntilStopped) {
   std::vector<std::string> queued;
   for (int i = 0; i < 100 && queued.empty(); ++i) {
     Sleep(100);
-    PendingListLock lock;
+    TakeOverIncoming(PendingFiles);
     queued = fixture::Queued(PendingFiles);
   }
   EXPECT_EQ((std::vector<std::string>{file}), queued);
@@ -228,6 +241,7 @@ TEST_F(Watcher, WatchesTheDriveUntilStopped) {
   // Changes after the stop reach nobody.
   ASSERT_TRUE(fixture::WriteText(folder + "\\after.txt", "late"));
   Sleep(500);
+  TakeOverIncoming(PendingFiles);
   EXPECT_EQ(1u, fixture::Queued(PendingFiles).size());
   PendingFiles.Clear();
 }
