@@ -126,7 +126,7 @@ class HelpCallsTest(unittest.TestCase):
     def next_call(self, before):
         return h.wait_for(lambda: self.calls()[before:], 20, what="a call of the help viewer")
 
-    def test_monitor_help_and_file_list_help(self):
+    def test_monitor_help_file_list_help_and_versions_help(self):
         self.m.start("en", env=NATIVE_VIEWER)
         try:
             before = len(self.calls())
@@ -139,6 +139,13 @@ class HelpCallsTest(unittest.TestCase):
             self.m.click_control(dialog, 9)
             self.assertEqual(self.next_call(before), [(self.chm, str(HH_HELP_CONTEXT), "308")])
             self.m.click_control(dialog, 2)
+
+            self.m.choose("show", "versions")
+            versions = self.m.wait_dialog("File versions")
+            before = len(self.calls())
+            self.m.click_control(versions, 9)
+            self.assertEqual(self.next_call(before), [(self.chm, str(HH_HELP_CONTEXT), "310")])
+            self.m.click_control(versions, 2)
         finally:
             self.m.stop()
 
