@@ -300,7 +300,7 @@ TEST_F(Drain, WorkerDrainsOnlyWhenWokenInActiveMode) {
   static bool heldDuringJob;
   static HANDLE jobStarted;
   static HANDLE jobMayEnd;
-  workerId = GetThreadId(worker);
+  workerId = GetThreadId(worker.get());
   jobStarted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   jobMayEnd = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   RunOnWorker([] {
