@@ -84,6 +84,8 @@ void CatchUpTick(uint64_t nowMs) {
   }
 }
 
+void CatchUpDrivesChanged() { LookForNewDrives(); }
+
 void CatchUpBeforeReload() { PauseCatchUps(); }
 
 void CatchUpAfterReload() {

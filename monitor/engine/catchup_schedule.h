@@ -20,6 +20,9 @@ void CatchUpAtStart();
 // watched. nowMs: GetTickCount64 or a test's clock.
 void CatchUpTick(uint64_t nowMs);
 
+// A device arrived (GUI thread): a new drive gets its watcher and catch-up at once, not at the next tick.
+void CatchUpDrivesChanged();
+
 // Reload: the running scan is paused (and kept) before the watchers and filters change, and resumed
 // with the new filters after.
 void CatchUpBeforeReload();

@@ -1,5 +1,7 @@
 #include "tray.h"
 
+#include <dbt.h>
+
 #include <cstring>
 
 #include "backup_health.h"
@@ -186,6 +188,9 @@ void TnaWnd::OnTrayMouse(UINT mouseMessage) {
 
 LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_DEVICECHANGE:
+      if (wParam == DBT_DEVICEARRIVAL) CatchUpDrivesChanged();
+      break;
     case WM_TIMER:
       QuietTick();
       UpdateTip();
