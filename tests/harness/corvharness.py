@@ -368,9 +368,16 @@ def key(*keys):
 
 
 def screenshot(path):
-    """Saves the whole virtual screen as PNG to PATH."""
-    xwd = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, timeout=30, check=True).stdout
-    subprocess.run(["convert", "xwd:-", path], input=xwd, timeout=60, check=True)
+    """Saves the whole virtual screen as PNG to PATH. xwd fails now and then when a window goes while it
+    reads the tree: it is tried again."""
+    for attempt in range(5):
+        shot = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        if shot.returncode == 0:
+            break
+        time.sleep(0.3)
+    else:
+        raise AssertionError("xwd failed: %s" % shot.stderr.decode(errors="replace").strip())
+    subprocess.run(["convert", "xwd:-", path], input=shot.stdout, timeout=60, check=True)
     return path
 
 
