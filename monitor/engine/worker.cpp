@@ -9,6 +9,7 @@
 #include "backup_writer.h"
 #include "engine.h"
 #include "handles.h"
+#include "incoming.h"
 #include "last_attempts.h"
 #include "pending_list.h"
 
@@ -18,6 +19,14 @@ constexpr UINT kProductNameString = 1;  // "Corvana", loaded without LanguageOff
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  // 0x10030
 
 std::atomic<bool> boxOpen{false};
+
+std::atomic<void (*)()> pendingJob{nullptr};
+std::atomic<bool> jobRunning{false};
+// Manual reset: signalled while no job waits or runs.
+HANDLE JobDone() {
+  static HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  return event;
+}
 
 // The box has a thread of its own, so that the worker goes on draining while it is open. The argument
 // is the box's text, made by the caller; the thread frees it.
@@ -100,7 +109,10 @@ void cFiles::BackupAll() {
     lstrcpynA(failedFile, file, sizeof failedFile);
   };
 
-  for (int32_t i = 0; i < count && !ListBusy; ++i) {
+  // The entries there when the drain began: files handed over meanwhile get their quiet period first.
+  const int32_t end = count;
+  for (int32_t i = 0; i < end && !ListBusy; ++i) {
+    TakeOverIncoming(*this);  // between two entries: the watchers never wait for a drain
     char* entry = items[i];
     if (!entry || entry[0] == '\0') {
       NoteBlankEntry(*this, i);
@@ -126,7 +138,8 @@ void cFiles::BackupAll() {
       continue;
     }
     const DWORD result = BackupFile(entry, target);
-    NoteAttempt(entry, result == ERROR_FILE_NOT_FOUND ? 0 : result);
+    // A file written during its copy failed at nothing: it is simply waiting again.
+    NoteAttempt(entry, result == ERROR_FILE_NOT_FOUND || result == kSourceChangedDuringCopy ? 0 : result);
     if (result == 0 || result == ERROR_FILE_NOT_FOUND) {
       madeCopies = madeCopies || result == 0;
       BlankEntry(*this, i);
@@ -136,16 +149,43 @@ void cFiles::BackupAll() {
       if (!IsPassingFailure(result)) report(result, entry);  // the entry stays pending; the drain goes on
     }
   }
+  if (!ListBusy) TakeOverIncoming(*this);
   if (tried) NoteDrainHealth(failure, failedFile, folder, madeCopies);
   RequestFileListRefresh();
 }
 
+void RunOnWorker(void (*job)()) {
+  ResetEvent(JobDone());
+  pendingJob = job;
+}
+
+bool WorkerJobRunning() { return jobRunning; }
+
+bool WorkerJobPending() { return WaitForSingleObject(JobDone(), 0) != WAIT_OBJECT_0; }
+
+bool EndWorkerJob(DWORD ms) {
+  if (pendingJob.exchange(nullptr)) SetEvent(JobDone());  // not started: the day's archive stays as it is
+  return WaitForSingleObject(JobDone(), ms) == WAIT_OBJECT_0;
+}
+
 DWORD WINAPI WorkerThread(LPVOID) {
+  const HANDLE events[] = {WorkerWake, IncomingEvent()};
   for (;;) {
     SetEvent(WorkerIdle);
-    WaitForSingleObject(WorkerWake, INFINITE);
-    if (Mode != kModeActive) continue;  // Stop and Record: a wake-up does nothing
+    const DWORD woken = WaitForMultipleObjects(2, events, FALSE, INFINITE);
     ResetEvent(WorkerIdle);
-    PendingFiles.BackupAll();
+    // Tested only after the reset: a thread that raised ListBusy before has the list; the end of its
+    // hold wakes the worker again for what was handed over meanwhile.
+    if (ListBusy) continue;
+    TakeOverIncoming(PendingFiles);
+    if (woken != WAIT_OBJECT_0) continue;
+    if (void (*job)() = pendingJob.exchange(nullptr)) {
+      jobRunning = true;
+      job();
+      jobRunning = false;
+      if (!pendingJob.load()) SetEvent(JobDone());
+    }
+    // Stop and Record: a wake-up does nothing more
+    if (Mode == kModeActive) PendingFiles.BackupAll();
   }
 }

@@ -4,6 +4,7 @@
 
 #include "backup_writer.h"
 #include "engine.h"
+#include "path_chars.h"
 #include "handles.h"
 
 namespace {
@@ -12,7 +13,7 @@ constexpr DWORD kCompareChunkBytes = 64 * 1024;
 
 // The name of a temporary file beside target: target's folder, "cv~" and a unique number.
 bool TemporaryBeside(const char* target, std::string& out) {
-  const char* slash = std::strrchr(target, '\\');
+  const char* slash = LastChar(target, '\\');
   if (!slash) return false;
   // With its backslash: "T:" alone would be the current folder of drive T, not its root.
   std::string folder(target, slash + 1);
@@ -96,7 +97,7 @@ bool TemporaryCopyOf(const StoredVersion& version, const char* original, Archive
   if (n == 0 || n >= sizeof temp) return false;
   std::string folder = std::string(temp) + "Corvana";
   CreateDirectoryA(folder.c_str(), nullptr);
-  const char* name = std::strrchr(original, '\\');
+  const char* name = LastChar(original, '\\');
   path = folder + (name ? name : "\\version");
   if (path.size() >= static_cast<size_t>(kPathBytes)) return false;
   return WriteVersionTo(version, path.c_str(), archives);
