@@ -24,8 +24,21 @@ void RequestForWatched(const FILETIME& since) {
   for (const char* p = WatchedLetters(); *p; ++p) RequestCatchUp(*p, since);
 }
 
+// The drives there are now. A drive mapped while the program runs shows in GetDriveTypeA but not in
+// GetLogicalDrives under Wine, so each letter without a watcher is asked as well.
+DWORD PresentDrives() {
+  DWORD drives = GetLogicalDrives();
+  for (int i = 0; i < 26; ++i) {
+    const char letter = static_cast<char>('A' + i);
+    if ((drives & (1u << i)) || std::strchr(WatchedLetters(), letter)) continue;
+    const char root[] = {letter, ':', '\\', 0};
+    if (GetDriveTypeA(root) != DRIVE_NO_ROOT_DIR) drives |= 1u << i;
+  }
+  return drives;
+}
+
 void LookForNewDrives() {
-  const DWORD drives = GetLogicalDrives();
+  const DWORD drives = PresentDrives();
   const DWORD appeared = drives & ~knownDrives;
   knownDrives = drives;
   if (!appeared) return;
@@ -42,14 +55,13 @@ void LookForNewDrives() {
 
 void CatchUpAtStart() {
   LoadWatchMoments();
-  knownDrives = GetLogicalDrives();
+  knownDrives = PresentDrives();
   for (const char* p = WatchedLetters(); *p; ++p) {
     FILETIME moment;
     if (WatchedUntil(*p, &moment)) RequestCatchUp(*p, moment);
   }
   GetSystemTimeAsFileTime(&lastPeriodicMoment);
   lastPeriodicMs = 0;
-  NoteWatchedUntilNow(WatchedLetters());
 }
 
 void CatchUpTick(uint64_t nowMs) {
@@ -66,20 +78,26 @@ void CatchUpTick(uint64_t nowMs) {
   }
   if (++ticksSinceMomentWrite >= kTicksPerMomentWrite) {
     ticksSinceMomentWrite = 0;
-    NoteWatchedUntilNow(WatchedLetters());
+    char live[kMaxWatchers + 1];
+    LiveWatchedLetters(live);
+    NoteWatchedUntilNow(live);
   }
 }
 
 void CatchUpBeforeReload() { PauseCatchUps(); }
 
 void CatchUpAfterReload() {
-  knownDrives = GetLogicalDrives();
+  knownDrives = PresentDrives();
   ResumeCatchUps();
 }
 
-void CatchUpAtEnd() {
+void CatchUpAtEnd(const char* watchedToTheEnd) {
   PauseCatchUps();
-  NoteWatchedUntilNow(WatchedLetters());
+  NoteWatchedUntilNow(watchedToTheEnd);
+}
+
+void CatchUpModeChanged(int32_t previousMode, int32_t mode) {
+  if (previousMode == kModeStop && mode != kModeStop) GetSystemTimeAsFileTime(&lastPeriodicMoment);
 }
 
 void CatchUpAfterLostChanges(char letter, const FILETIME& moment) { RequestCatchUp(letter, moment); }

@@ -25,8 +25,14 @@ void CatchUpTick(uint64_t nowMs);
 void CatchUpBeforeReload();
 void CatchUpAfterReload();
 
-// The end of the program, after the watchers stopped: the scans stop and the moments are written.
-void CatchUpAtEnd();
+// The end of the program, after the watchers stopped: the scans stop, and the drives whose watchers
+// ran to the end (watchedToTheEnd, from LiveWatchedLetters before the stop) are recorded as watched
+// until now.
+void CatchUpAtEnd(const char* watchedToTheEnd);
+
+// The mode changed (GUI thread): changes made while stopped are not backed up, so the SCAN catch-ups
+// look back no further than the moment Stop ended.
+void CatchUpModeChanged(int32_t previousMode, int32_t mode);
 
 // A watcher lost changes on drive letter after moment (UTC): its drive is scanned from then. Any thread.
 void CatchUpAfterLostChanges(char letter, const FILETIME& moment);
