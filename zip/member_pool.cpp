@@ -15,7 +15,7 @@ member_pool::~member_pool() {
   AcquireSRWLockExclusive(&lock_);
   stopping_ = true;
   ReleaseSRWLockExclusive(&lock_);
-  WakeAllConditionVariable(&changed_);
+  WakeAllConditionVariable(&slot_free_);
   for (int i = 0; i < thread_count_; ++i) {
     WaitForSingleObject(threads_[i].get(), INFINITE);
     threads_[i].reset();
@@ -41,7 +41,7 @@ bool member_pool::start(int threads) {
 
 pooled_member& member_pool::take(size_t i) {
   AcquireSRWLockExclusive(&lock_);
-  while (!done_[i]) SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+  while (!done_[i]) SleepConditionVariableSRW(&member_done_, &lock_, INFINITE, 0);
   ReleaseSRWLockExclusive(&lock_);
   return results_[i];
 }
@@ -51,7 +51,7 @@ void member_pool::release(size_t i) {
   AcquireSRWLockExclusive(&lock_);
   released_ = i + 1;
   ReleaseSRWLockExclusive(&lock_);
-  WakeAllConditionVariable(&changed_);
+  WakeConditionVariable(&slot_free_);
 }
 
 DWORD WINAPI member_pool::run(void* pool) {
@@ -65,7 +65,7 @@ void member_pool::work() {
     AcquireSRWLockExclusive(&lock_);
     // Bounded: a worker runs at most ahead_ members beyond what the writer has released.
     while (!stopping_ && next_ < count_ && next_ >= released_ + ahead_)
-      SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+      SleepConditionVariableSRW(&slot_free_, &lock_, INFINITE, 0);
     if (stopping_ || next_ >= count_) {
       ReleaseSRWLockExclusive(&lock_);
       break;
@@ -81,7 +81,7 @@ void member_pool::work() {
     AcquireSRWLockExclusive(&lock_);
     done_[i] = true;
     ReleaseSRWLockExclusive(&lock_);
-    WakeAllConditionVariable(&changed_);
+    WakeConditionVariable(&member_done_);
   }
   deflate_state_free(state);
 }

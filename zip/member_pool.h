@@ -60,7 +60,10 @@ class member_pool {
   unique_handle threads_[kMostWorkerThreads];
   int thread_count_ = 0;
   SRWLOCK lock_ = SRWLOCK_INIT;
-  CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
+  // Each has one waiter to wake at a time: the writer for a member done, a worker for a free slot.
+  // (Waking every thread at each step kept Wine's address waits busy.)
+  CONDITION_VARIABLE member_done_ = CONDITION_VARIABLE_INIT;
+  CONDITION_VARIABLE slot_free_ = CONDITION_VARIABLE_INIT;
   size_t next_ = 0;      // the next member a worker takes
   size_t released_ = 0;  // members the writer is done with
   bool stopping_ = false;
