@@ -47,7 +47,6 @@ pooled_member& member_pool::take(size_t i) {
 }
 
 void member_pool::release(size_t i) {
-  results_[i].spill.reset();
   AcquireSRWLockExclusive(&lock_);
   released_ = i + 1;
   ReleaseSRWLockExclusive(&lock_);
@@ -93,21 +92,31 @@ void member_pool::encode(size_t i, deflate_state& state) {
   r.status = open_source(members_[i]->source_path, source, r.dos, size, r.too_large);
   if (r.status != kZipOk || r.too_large) return;
 
-  char spill_name[MAX_PATH];
-  int n = std::snprintf(spill_name, sizeof spill_name, "%s.%u", spill_base_, static_cast<unsigned>(i));
-  if (n <= 0 || n >= static_cast<int>(sizeof spill_name)) {
-    r.status = kZipShortWrite;
-    return;
+  // One create and one delete per spill file, not per member: under Wine each is a server request.
+  unique_file& slot = spills_[i % ahead_];
+  if (!slot) {
+    char spill_name[MAX_PATH];
+    int n = std::snprintf(spill_name, sizeof spill_name, "%s.%u", spill_base_, static_cast<unsigned>(i % ahead_));
+    if (n <= 0 || n >= static_cast<int>(sizeof spill_name)) {
+      r.status = kZipShortWrite;
+      return;
+    }
+    slot.reset(CreateFileA(spill_name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!slot) {
+      r.status = kZipShortWrite;
+      return;
+    }
   }
-  r.spill.reset(CreateFileA(spill_name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-  if (!r.spill) {
+  r.spill = slot.get();
+  const HFILE spill = as_hfile(r.spill);
+  // What an earlier member left after its data stays there; only the bytes counted are read.
+  if (!seek_to(spill, 0)) {
     r.status = kZipShortWrite;
     return;
   }
   // The data starts one byte in, as it starts after a header in the archive: the encoder looks one byte
   // back to tell whether it may store the whole file.
-  const HFILE spill = as_hfile(r.spill.get());
   const uint8_t lead = 0;
   if (!write_all(spill, &lead, 1)) {
     r.status = kZipShortWrite;
