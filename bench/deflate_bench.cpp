@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus_files.h"
 #include "deflate.h"
 
 namespace {
@@ -35,23 +36,6 @@ constexpr uint64_t kDigestStart = 0xcbf29ce484222325ull;
 inline uint64_t digest_add(uint64_t h, const uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 0x100000001b3ull;
   return h;
-}
-
-void collect(const std::string& folder, int kind, std::vector<CorpusFile>& files) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    std::string name = fd.cFileName;
-    if (name == "." || name == "..") continue;
-    std::string path = folder + "\\" + name;
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      collect(path, kind, files);
-    } else {
-      files.push_back({path, kind});
-    }
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
 }
 
 struct Totals {
@@ -77,7 +61,11 @@ int main(int argc, char** argv) {
   std::string out_path = argc > 3 ? argv[3] : root + "\\bench-output.tmp";
 
   std::vector<CorpusFile> files;
-  for (int k = 0; k < kKindCount; k++) collect(root + "\\" + kKinds[k], k, files);
+  for (int k = 0; k < kKindCount; k++) {
+    std::vector<std::string> paths;
+    bench::collect_files(root + "\\" + kKinds[k], paths);
+    for (const std::string& path : paths) files.push_back({path, k});
+  }
   if (files.empty()) {
     std::fprintf(stderr, "no corpus files under %s\n", root.c_str());
     return 1;

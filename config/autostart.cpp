@@ -4,6 +4,7 @@
 
 #include "appstate.h"
 #include "handles.h"
+#include "monitorstart.h"
 
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kAutostartValue[] = "Corvana";
@@ -18,9 +19,7 @@ bool ReadAutostart() {
 }
 
 std::string AutostartCommand(const std::string& module_path, bool is_nt) {
-  size_t slash = module_path.find_last_of('\\');
-  std::string folder = slash == std::string::npos ? std::string() : module_path.substr(0, slash);
-  return "\"" + folder + (is_nt ? "\\corvand.exe" : "\\corvan.exe") + "\"";
+  return "\"" + MonitorBeside(module_path, is_nt) + "\"";
 }
 
 void WriteAutostart(bool on, bool is_nt) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "appstate.h"
@@ -21,8 +22,11 @@ bool EndsWithNoCase(const std::string& s, const char* tail) {
 
 std::string CanonicalFolder(const std::string& path) {
   if (path.empty()) return std::string();
+  char expanded[kPathBytes];
+  DWORD e = ExpandEnvironmentStringsA(path.c_str(), expanded, sizeof expanded);
+  if (e == 0 || e > sizeof expanded) return std::string();
   char full[kPathBytes];
-  DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  DWORD n = GetFullPathNameA(expanded, sizeof full, full, nullptr);
   if (n == 0 || n >= sizeof full) return std::string();
   std::string out;
   for (DWORD i = 0; i < n; ++i) {
@@ -63,6 +67,14 @@ bool IsBackupRootEntry(const std::string& name, bool is_folder) {
       return false;
   }
   return digit;
+}
+
+std::string TodaysBackupFolder(const std::string& path, bool dated, const SYSTEMTIME& today) {
+  std::string folder = CanonicalFolder(path);
+  if (folder.empty() || !dated) return folder;
+  char day[8];
+  snprintf(day, sizeof day, "%02d%02d", today.wMonth % 100, today.wDay % 100);
+  return folder + day;
 }
 
 FolderConcern BackupFolderConcern(const std::string& path, std::string* example) {

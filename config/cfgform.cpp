@@ -6,6 +6,8 @@
 #include "info.h"
 #include "helpcontexts.h"
 #include "inifile.h"
+#include "language.h"
+#include "monitorstart.h"
 #include "pages.h"
 #include "resource.h"
 #include "shellutil.h"
@@ -21,7 +23,7 @@ int TagOf(TObject* sender) {
 
 std::string LoadText(int id) {
   char text[256] = "";
-  LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(id), text, sizeof text);
+  LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(German ? id + IDS_GERMAN : id), text, sizeof text);
   return text;
 }
 
@@ -29,7 +31,7 @@ std::string LoadText(int id) {
 
 TMainForm::TMainForm() : TForm(nullptr, bsSizeable, biSystemMenu | biMinimize) {
   MainForm = this;
-  SetCaption("Corvana Configuration");
+  SetCaption(Tr("Corvana Configuration", "Corvana Einstellungen"));
   SetColor(clAppWorkSpace);  // the workspace of a frame window that never opens a child
   KeyPreview = true;
   ShowHint = true;
@@ -155,9 +157,24 @@ void TMainForm::FormClose(TObject*, TCloseAction&) {
 }
 
 void TMainForm::FormShortCut(WORD key, bool& handled) {
+  if (key == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the pages, and the focus follows to the page's button.
+    int active = 0;
+    while (active < 3 && Pages[active] != ActivePage) ++active;
+    int next = (active + (GetKeyState(VK_SHIFT) < 0 ? 3 : 1)) % 4;
+    ShowPage(next);
+    PageButton(next)->SetFocus();
+    handled = true;
+    return;
+  }
   if (key != VK_F1) return;
   if (ActivePage) ActivePage->Help();
   handled = true;
+}
+
+TSpeedButton* TMainForm::PageButton(int index) const {
+  TSpeedButton* const buttons[4] = {SpeedButton1, SpeedButton2, SpeedButton7, SpeedButton10};
+  return buttons[index];
 }
 
 void TMainForm::SpeedButton1Click(TObject* sender) { ShowPage(TagOf(sender)); }
@@ -165,6 +182,7 @@ void TMainForm::SpeedButton1Click(TObject* sender) { ShowPage(TagOf(sender)); }
 void TMainForm::SpeedButton3Click(TObject*) {
   if (!ConfirmBackupFolder()) return;
   SaveAll();
+  OfferMonitorStart();
   Close();
 }
 
@@ -181,6 +199,7 @@ void TMainForm::EditBackupPathChange(TObject* sender) {
     if (CDate->Checked()) CCompress->SetChecked(false);
     if (CCompress->Checked()) CDate->SetChecked(false);
   }
+  if (sender == EditBackupPath || sender == CDate || sender == CCompress) ConfigPage.Explain();
   Modified = true;
 }
 
@@ -212,6 +231,7 @@ void TMainForm::ShowPage(int index) {
   page->Show();
   if (ActivePage) ActivePage->Hide();
   ActivePage = page;
+  PageButton(index)->SetDown(true);  // the page column shows the open page
 }
 
 void TMainForm::SaveAll() {
@@ -230,5 +250,21 @@ bool TMainForm::ConfirmBackupFolder() {
   if (!Modified) return true;
   std::string warning = ConfigPage.BackupFolderWarning();
   if (warning.empty()) return true;
-  return MessageBoxA(handle_, warning.c_str(), "Backup folder", MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
+  return MessageBoxA(handle_, warning.c_str(), Tr("Backup folder", "Sicherungsordner"),
+                     MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
+void TMainForm::OfferMonitorStart() {
+  if (FindWindowA(kMonitorWindowClass, nullptr)) return;
+  std::string monitor = MonitorToStart(IsNT);
+  if (monitor.empty()) return;
+  if (MessageBoxA(handle_,
+                  Tr("The monitor is not running, so no backup copies are made.\n\nStart it now?",
+                     "Die \xDC"
+                     "berwachung l\xE4uft nicht, deshalb werden keine Sicherungskopien angelegt.\n\nJetzt starten?"),
+                  Tr("Starting the monitor",
+                     "\xDC"
+                     "berwachung starten"),
+                  MB_ICONQUESTION | MB_YESNO) == IDYES)
+    StartMonitor(monitor);
 }

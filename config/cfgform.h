@@ -38,10 +38,13 @@ class TMainForm : public TForm {
   void Info1Click(TObject* sender);
 
   void ShowPage(int index);
+  TSpeedButton* PageButton(int index) const;  // the page's button in the page column
   void SaveAll();
   int Ask(int id);
   // Before a save with changes: false when the user, warned about the backup folder, goes back.
   bool ConfirmBackupFolder();
+  // After Ok: when no monitor runs, asks whether to start the one beside this program.
+  void OfferMonitorStart();
 
   cBasis* ActivePage = nullptr;
 
@@ -54,7 +57,9 @@ class TMainForm : public TForm {
   TPanel* PanelConfig;
   TEdit* EditBackupPath;
   TButton* BSearchPath;
+  TLabel* LBackupTarget;  // where copies go today
   TCheckBox *CDate, *CCompress, *CAutostart;
+  TLabel *LDateReason, *LCompressReason;  // why a greyed-out box cannot be ticked
   TEdit* EHis;
   TUpDown* UpDown1;
 

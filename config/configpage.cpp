@@ -6,6 +6,7 @@
 #include "cfgform.h"
 #include "helpcontexts.h"
 #include "inifile.h"
+#include "language.h"
 #include "shellutil.h"
 
 void cConfig::Load() {
@@ -43,17 +44,44 @@ std::string cConfig::BackupFolderWarning() const {
   std::string example;
   switch (BackupFolderConcern(path, &example)) {
     case FolderConcern::kDriveRoot:
-      return "The backup folder " + path +
-             " is the root of a drive.\n\nThe backup copies would lie among all the other files of the drive. "
-             "A folder of its own, such as " +
-             CanonicalFolder(path) + "BACKUP, keeps them apart.\n\nUse this folder anyway?";
+      return Fill(
+          Tr("The backup folder %1 is the root of a drive.\n\nThe backup copies would lie among all the other files of "
+             "the drive. A folder of its own, such as %2BACKUP, keeps them apart.\n\nUse this folder anyway?",
+             "Der Sicherungsordner %1 ist das Stammverzeichnis eines Laufwerks.\n\nDie Sicherungskopien l\xE4gen dann "
+             "zwischen allen anderen Dateien des Laufwerks. Ein eigener Ordner, etwa %2BACKUP, h\xE4lt sie "
+             "getrennt.\n\nDiesen Ordner trotzdem verwenden?"),
+          path, CanonicalFolder(path));
     case FolderConcern::kForeignContent:
-      return "The backup folder " + path + " already holds files or folders that are not backup copies, such as \"" +
-             example +
-             "\".\n\nThe backup copies would lie among them. An empty folder, or one of its own, keeps them "
-             "apart.\n\nUse this folder anyway?";
+      return Fill(Tr("The backup folder %1 already holds files or folders that are not backup copies, such as "
+                     "\"%2\".\n\nThe backup copies would lie among them. An empty folder, or one of its own, keeps "
+                     "them apart.\n\nUse this folder anyway?",
+                     "Im Sicherungsordner %1 liegen schon Dateien oder Ordner, die keine Sicherungskopien sind, etwa "
+                     "\"%2\".\n\nDie Sicherungskopien l\xE4gen dann dazwischen. Ein leerer oder eigener Ordner h\xE4lt "
+                     "sie getrennt.\n\nDiesen Ordner trotzdem verwenden?"),
+                  path, example);
     case FolderConcern::kNone:
       break;
   }
   return std::string();
+}
+
+void cConfig::Explain() {
+  TMainForm* f = MainForm;
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  bool dated = f->CDate->Checked(), compress = f->CCompress->Checked();
+  std::string folder = TodaysBackupFolder(f->EditBackupPath->Text(), dated, today);
+  if (folder.empty())
+    f->LBackupTarget->SetText(Tr("No backup folder is chosen: no copies are made.",
+                                 "Kein Sicherungsordner gew\xE4hlt: es werden keine Kopien angelegt."));
+  else if (dated)
+    f->LBackupTarget->SetText(
+        Fill(Tr("Copies go to %1 today (a folder per day)", "Die Kopien kommen heute nach %1 (ein Ordner pro Tag)"),
+             folder));
+  else
+    f->LBackupTarget->SetText(Fill(Tr("Copies go to %1", "Die Kopien kommen nach %1"), folder));
+  f->CCompress->SetEnabled(!dated);
+  f->LCompressReason->SetVisible(dated);
+  f->CDate->SetEnabled(!compress);
+  f->LDateReason->SetVisible(compress);
 }

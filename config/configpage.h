@@ -13,4 +13,7 @@ class cConfig : public cBasis {
   void BrowseBackupFolder();
   // The warning to show before the backup folder of the field is saved, or empty when it raises none.
   std::string BackupFolderWarning() const;
+  // Shows where copies go today and greys out the one of dated folders and compression that cannot
+  // be had together with the other.
+  void Explain();
 };

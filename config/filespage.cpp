@@ -11,6 +11,7 @@
 #include "filetypes.h"
 #include "helpcontexts.h"
 #include "inifile.h"
+#include "language.h"
 #include "resource.h"
 #include "shellutil.h"
 
@@ -93,7 +94,8 @@ void cFiles::ShowSubPage(int tag) {
 void cFiles::SearchFile() {
   char file[kPathBytes] = "";
   char title[64] = "";
-  LoadStringA(GetModuleHandleA(nullptr), IDS_SEARCH_FILES, title, sizeof title);
+  LoadStringA(GetModuleHandleA(nullptr), German ? IDS_GERMAN + IDS_SEARCH_FILES : IDS_SEARCH_FILES, title,
+              sizeof title);
   OPENFILENAMEA ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = MainForm->Handle();

@@ -7,9 +7,12 @@
 #include "cfgform.h"
 #include "helpcontexts.h"
 #include "inifile.h"
+#include "language.h"
 #include "shellutil.h"
 
-const char* const kSpecialLabels[kSpecialRows] = {"Windows folder",
+namespace {
+
+const char* const kEnglishLabels[kSpecialRows] = {"Windows folder",
                                                   "Windows system folder",
                                                   "Folder for temporary files",
                                                   "Recycle bin",
@@ -26,6 +29,30 @@ const char* const kSpecialLabels[kSpecialRows] = {"Windows folder",
                                                   "Recent files",
                                                   "Fonts",
                                                   "My vidios"};
+const char* const kGermanLabels[kSpecialRows] = {"Windows-Ordner",
+                                                 "Windows-Systemordner",
+                                                 "Ordner f\xFCr tempor\xE4re Dateien",
+                                                 "Papierkorb",
+                                                 "Desktop",
+                                                 "Dokumente",
+                                                 "Startmen\xFC",
+                                                 "Eigene Bilder",
+                                                 "Senden an",
+                                                 "Internet-Cache (Internet Explorer)",
+                                                 "Cookies (Internet Explorer)",
+                                                 "Verlauf (Internet Explorer)",
+                                                 "Favoriten (Internet Explorer)",
+                                                 "Vorlagen f\xFCr neue Dateien",
+                                                 "Zuletzt benutzte Dateien",
+                                                 "Schriftarten",
+                                                 "Eigene Videos"};
+
+}  // namespace
+
+const char* SpecialLabel(int row) {
+  if (row < 0 || row >= kSpecialRows) return "";
+  return German ? kGermanLabels[row] : kEnglishLabels[row];
+}
 
 namespace {
 const int kFirstRowCodes[4] = {65, 66, 67, 64};

@@ -26,4 +26,5 @@ class cFolder : public cBasis {
 int SpecialRowOfCode(long code);
 int SpecialCodeOfRow(int row);
 constexpr int kSpecialRows = 17;
-extern const char* const kSpecialLabels[kSpecialRows];
+// The row's label in the program's language.
+const char* SpecialLabel(int row);

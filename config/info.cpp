@@ -1,14 +1,20 @@
 #include "info.h"
 
+#include "language.h"
+
+#include "corvana_version.h"
+
 TInfoForm::TInfoForm(TForm* owner)
     : TForm(owner, bsDialog, biSystemMenu),
       icon_(this),
       text1_(this, "Corvana"),
-      text2_(this, "Configuration program"),
-      text3_(this, "Version 2.20"),
-      text4_(this, "Continuous backup of your files"),
+      text2_(this, Tr("Configuration program", "Einstellungsprogramm")),
+      text3_(this, "Version " CORVANA_VERSION_STR),
+      text4_(this, Tr("Continuous backup of your files", "Laufende Sicherung Ihrer Dateien")),
       bevel_(this),
-      close_(this, "Close") {
+      close_(this, Tr("&Close",
+                      "&Schlie\xDF"
+                      "en")) {
   icon = &icon_;
   StaticText1 = &text1_;
   StaticText2 = &text2_;
@@ -16,7 +22,7 @@ TInfoForm::TInfoForm(TForm* owner)
   StaticText4 = &text4_;
   Bevel1 = &bevel_;
   Button1 = &close_;
-  SetCaption("About");
+  SetCaption(Tr("About", "Info"));
   SetColor(clBtnFace);
   SetClientSize(300, 152);
   if (owner) {

@@ -7,3 +7,4 @@
 #define IDS_ASK_SAVE 1      // closing question, caption at 2
 #define IDS_ASK_DEFAULTS 3  // defaults question, caption at 4
 #define IDS_SEARCH_FILES 5  // title of the open-file dialog
+#define IDS_GERMAN 1000     // added to a text's number: the same text in German

@@ -217,7 +217,9 @@ struct inflate_state {
         if (r == kStepMore) continue;
         return r == kStepEnd ? kInflateOk : status;
       }
-      // Near the end of the input or of the output: one step at a time, with every check.
+      // The buffer is full: the window moves first, or a long match would be taken for too long.
+      if (static_cast<size_t>(out_end() - put) < kLongestMatch) continue;
+      // Near the end of the input or of the expected output: one step at a time, with every check.
       refill_slow();
       step_result r = step(lt, dt, cap, status);
       if (truncated()) return kInflateTruncated;

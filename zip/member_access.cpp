@@ -94,10 +94,12 @@ bool make_temp_beside(const char* target, temp_file& temp) {
   return true;
 }
 
+// A DOS time that names no valid moment (a foreign archive's) leaves the file its own time.
 bool set_dos_time(HANDLE file, uint32_t dos_time) {
   FILETIME local, utc;
-  if (!DosDateTimeToFileTime(static_cast<WORD>(dos_time >> 16), static_cast<WORD>(dos_time), &local)) return false;
-  if (!LocalFileTimeToFileTime(&local, &utc)) return false;
+  if (!DosDateTimeToFileTime(static_cast<WORD>(dos_time >> 16), static_cast<WORD>(dos_time), &local) ||
+      !LocalFileTimeToFileTime(&local, &utc))
+    return true;
   return SetFileTime(file, nullptr, nullptr, &utc) != FALSE;
 }
 

@@ -7,7 +7,7 @@
 #include <commctrl.h>
 
 TSpeedButton::TSpeedButton(TWinControl* parent, const std::string& caption) : TControl(parent) {
-  CreateHandle("BUTTON", BS_OWNERDRAW, 0, caption.c_str());
+  CreateHandle("BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0, caption.c_str());
 }
 
 void TSpeedButton::SetDown(bool down) {
@@ -68,8 +68,9 @@ void TSpeedButton::DrawItem(const DRAWITEMSTRUCT& di) {
 
   std::string caption = Text();
   ScopedSelectObject font(dc, font_.Handle());
-  SIZE text{};
-  GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+  RECT measured{0, 0, 0, 0};
+  DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &measured, DT_SINGLELINE | DT_CALCRECT);
+  SIZE text{measured.right, measured.bottom};
   int gw = Glyph ? GlyphSize : 0;
   RECT glyph{}, label = r;
   if (GlyphTop) {
@@ -92,8 +93,14 @@ void TSpeedButton::DrawItem(const DRAWITEMSTRUCT& di) {
   if (Glyph) Glyph(dc, glyph);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : ColorToRGB(font_.Color));
-  UINT fmt = DT_SINGLELINE | DT_NOPREFIX | (GlyphTop ? DT_CENTER | DT_TOP : DT_LEFT | DT_VCENTER);
+  UINT fmt = DT_SINGLELINE | (GlyphTop ? DT_CENTER | DT_TOP : DT_LEFT | DT_VCENTER);
   DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &label, fmt);
+  if (di.itemState & ODS_FOCUS) {
+    RECT focus = r;
+    InflateRect(&focus, -3, -3);
+    SetTextColor(dc, ColorToRGB(clBlack));
+    DrawFocusRect(dc, &focus);
+  }
 }
 
 // --- TUpDown ---------------------------------------------------------------------------------------

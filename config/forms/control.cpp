@@ -16,7 +16,8 @@ void RegisterContainerClass(WNDPROC proc) {
   static bool done = false;
   if (done) return;
   WNDCLASSA wc{};
-  wc.style = CS_DBLCLKS;
+  // A resize repaints the whole window: bevels drawn at the old edges would otherwise stay inside.
+  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = proc;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
@@ -344,6 +345,10 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       Realign();
       Resized();
       return 0;
+    case WM_CLOSE:
+      // A multi-line edit asks its parent to close on Escape: a panel never goes, the form decides.
+      if (parent_) return 0;
+      break;
     case WM_ERASEBKGND:
       PaintBackground(reinterpret_cast<HDC>(wp));
       return 1;

@@ -151,6 +151,55 @@ void TForm::AddTool(TControl* control) {
   SendMessageA(tooltip_, TTM_ACTIVATE, ShowHint, 0);
 }
 
+namespace {
+
+// The letter CAPTION marks with "&" (upper case), or 0; "&&" is a plain "&".
+char MnemonicOf(const std::string& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(reinterpret_cast<UINT_PTR>(
+        CharUpperA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(static_cast<unsigned char>(caption[i + 1]))))));
+  }
+  return 0;
+}
+
+bool Usable(HWND hwnd) { return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd); }
+
+}  // namespace
+
+bool TForm::ClickMnemonic(char letter) {
+  char wanted = MnemonicOf(std::string("&") + letter);
+  if (!wanted) return false;
+  std::vector<TWinControl*> pending{this};
+  while (!pending.empty()) {
+    TWinControl* w = pending.back();
+    pending.pop_back();
+    if (w != this && !Usable(w->Handle())) continue;
+    for (TControl* c : w->Children()) {
+      if (auto* sub = dynamic_cast<TWinControl*>(c)) {
+        pending.push_back(sub);
+        continue;
+      }
+      if (!Usable(c->Handle()) || MnemonicOf(c->Text()) != wanted) continue;
+      if (auto* b = dynamic_cast<TButton*>(c)) {
+        b->SetFocus();
+        b->Click();
+        return true;
+      }
+      if (auto* s = dynamic_cast<TSpeedButton*>(c)) {
+        s->SetFocus();
+        s->Click();
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 void TForm::ClickButton(bool default_button) {
   // Enter and Esc reach the form as IDOK and IDCANCEL; the default or cancel button answers them.
   std::vector<TWinControl*> pending{this};
@@ -161,6 +210,11 @@ void TForm::ClickButton(bool default_button) {
       if (auto* b = dynamic_cast<TButton*>(c)) {
         if ((default_button ? b->Default() : b->Cancel) && b->Enabled() && b->Visible()) {
           b->Click();
+          return;
+        }
+      } else if (auto* s = dynamic_cast<TSpeedButton*>(c)) {
+        if ((default_button ? s->Default : s->Cancel) && s->Enabled() && s->Visible()) {
+          s->Click();
           return;
         }
       } else if (auto* sub = dynamic_cast<TWinControl*>(c)) {
@@ -218,6 +272,7 @@ static void Dispatch(MSG& msg) {
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
   auto* form = dynamic_cast<TForm*>(TControl::FromHandle(root));
   if (form && form->IsShortCut(msg)) return;
+  if (form && msg.message == WM_SYSCHAR && form->ClickMnemonic(static_cast<char>(msg.wParam))) return;
   if (form && IsDialogMessageA(root, &msg)) return;
   TranslateMessage(&msg);
   DispatchMessageA(&msg);

@@ -304,7 +304,8 @@ class TCheckListBox : public TListBox {
 };
 
 // A flat button with an optional glyph; buttons of one parent with the same GroupIndex (not 0)
-// stay down one at a time.
+// stay down one at a time. It takes the focus by Tab and is clicked by Space, or by Alt and the letter
+// its caption marks with "&".
 class TSpeedButton : public TControl {
  public:
   TSpeedButton(TWinControl* parent, const std::string& caption);
@@ -313,6 +314,8 @@ class TSpeedButton : public TControl {
   int GroupIndex = 0;
   bool Flat = true;
   bool GlyphTop = false;  // glyph above the caption, else left of it
+  bool Default = false;   // Enter clicks it where no list or edit takes the key
+  bool Cancel = false;    // Escape clicks it
   std::function<void(HDC dc, const RECT& r)> Glyph;
   int GlyphSize = 16;
   void Click();
@@ -384,6 +387,8 @@ class TForm : public TWinControl {
   int ShowModal();
   void Close();
   bool IsShortCut(const MSG& msg);
+  // Alt and a letter: clicks the visible, enabled button whose caption marks that letter with "&".
+  bool ClickMnemonic(char letter);
   bool IsModal() const { return modal_; }
   int ModalResult = mrNone;
   bool KeyPreview = false;

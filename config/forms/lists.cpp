@@ -6,7 +6,8 @@ TListBox::TListBox(TWinControl* parent, bool multi_select)
 
 TListBox::TListBox(TWinControl* parent, DWORD style, bool multi_select) : TControl(parent), multi_(multi_select) {
   color_ = clWindow;
-  CreateHandle("LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP | style, WS_EX_CLIENTEDGE);
+  // Without LBS_NOINTEGRALHEIGHT the list keeps to whole rows at every size: no row is cut in half.
+  CreateHandle("LISTBOX", LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP | style, WS_EX_CLIENTEDGE);
 }
 
 int TListBox::Count() const { return static_cast<int>(SendMessageA(handle_, LB_GETCOUNT, 0, 0)); }

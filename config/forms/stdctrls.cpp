@@ -25,6 +25,7 @@ void TLabel::Fit() {
                           &sz);
   }
   SetWindowPos(handle_, nullptr, 0, 0, sz.cx + 1, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(handle_, nullptr, TRUE);  // the text was drawn at the old width
 }
 
 HBRUSH TLabel::CtlColor(HDC dc) {

@@ -8,21 +8,25 @@
 class cFolderFilter : public cString {
  public:
   cFolderFilter(int32_t initialCapacity, int32_t step) : cString(initialCapacity, step) {}
-  bool Match(const char* path) const;
+  bool Match(const char* path) const { return FirstMatch(path) >= 0; }
+  // The slot of the first entry that matches, or -1.
+  int32_t FirstMatch(const char* path) const;
 };
 
 // Entries are extension patterns, matched against the text after the last "." of the whole path.
 class cTypFilter : public cFolderFilter {
  public:
   using cFolderFilter::cFolderFilter;
-  bool Match(const char* path) const;
+  bool Match(const char* path) const { return FirstMatch(path) >= 0; }
+  int32_t FirstMatch(const char* path) const;
 };
 
 // Entries are file name patterns, or whole-path patterns when their second character is ":".
 class cFilesFilter : public cFolderFilter {
  public:
   using cFolderFilter::cFolderFilter;
-  bool Match(const char* path) const;
+  bool Match(const char* path) const { return FirstMatch(path) >= 0; }
+  int32_t FirstMatch(const char* path) const;
 };
 
 // True when the file must not be backed up: it is gone or a folder, lies in the backup tree, or the

@@ -19,6 +19,7 @@
 #define IDC_VERSIONS_RESTORE 205
 #define IDC_VERSIONS_SAVE_AS 206
 #define IDC_VERSIONS_OPEN 207
+#define IDC_VERSIONS_STATUS 208  // whether and why the chosen file is backed up
 
 // Texts of the versions window (+1000 English).
 #define IDS_VERSION_CURRENT 20      // the current backup copy
@@ -38,3 +39,5 @@
 
 // Help context of the file list dialog in the help file.
 #define HELP_CONTEXT_FILE_LIST 308
+// Help context of the versions window.
+#define HELP_CONTEXT_VERSIONS 310

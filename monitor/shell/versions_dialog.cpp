@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "backup_status.h"
 #include "dialog_ids.h"
 #include "engine.h"
 #include "file_dialog.h"
+#include "help_file.h"
 #include "version_restore.h"
 
 namespace {
@@ -61,6 +63,8 @@ bool VersionsDlg::OnCancel() {
   End(0);
   return true;
 }
+
+void VersionsDlg::OnHelp() { ShowHelpContext(HELP_CONTEXT_VERSIONS); }
 
 void VersionsDlg::OnDestroy() {
   if (Current.get() == this) CurrentOpen = false;
@@ -148,7 +152,14 @@ void VersionsDlg::ListVersions() {
     SendItem(IDC_VERSIONS_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(IDS_VERSIONS_NONE).c_str()));
   else if (!versions_.empty())
     SendItem(IDC_VERSIONS_LIST, LB_SETCURSEL, 0, 0);
+  ShowBackupStatus();
   UpdateButtons();
+}
+
+void VersionsDlg::ShowBackupStatus() {
+  char text[2 * kPathBytes + 160] = "";
+  if (!original_.empty()) DescribeBackupStatus(BackupStatusOf(original_.c_str()), LanguageOffset, text, sizeof text);
+  SetDlgItemTextA(hwnd, IDC_VERSIONS_STATUS, text);
 }
 
 const StoredVersion* VersionsDlg::Selected() const {

@@ -17,6 +17,7 @@ class VersionsDlg : public UnModalDialog {
   bool OnInitDialog() override;
   bool OnOk() override;  // Show, also Enter in the path field
   bool OnCancel() override;
+  void OnHelp() override;
   bool OnCommand(int id, int notifyCode) override;
   void OnDestroy() override;
 
@@ -38,6 +39,8 @@ class VersionsDlg : public UnModalDialog {
  private:
   const StoredVersion* Selected() const;
   void UpdateButtons();
+  // Whether the chosen file is backed up, and if not, why not (or that it waits, and why).
+  void ShowBackupStatus();
   void Browse(bool inBackupTree);
   void Tell(UINT textId, const std::string& path, UINT icon);
 

@@ -1,5 +1,6 @@
 // The Configuration page: its values, the rule between dated folders and compression, autostart.
 #include "autostart.h"
+#include "backupfolder.h"
 #include "form_fixture.h"
 #include "handles.h"
 
@@ -48,19 +49,47 @@ TEST_F(FormTest, AnyNonEmptyFlagCountsAndDateWinsOverCompress) {
   EXPECT_TRUE(form->CCompress->Checked());
 }
 
-TEST_F(FormTest, ClickingOneOfDateAndCompressClearsTheOther) {
+TEST_F(FormTest, DatedFoldersAndCompressionGreyEachOtherOutWithTheirReason) {
   Open("[BACKUP]\nCOMPRESS=Y\n");
-  // A real click on CDate while CCompress is checked clears CCompress.
+  EXPECT_FALSE(form->CDate->Enabled());
+  EXPECT_TRUE(form->LDateReason->Visible());
+  EXPECT_TRUE(form->CCompress->Enabled());
+  EXPECT_FALSE(form->LCompressReason->Visible());
+  // Unticking compression frees the dated folders, and ticking them greys out compression.
+  SendMessageA(form->CCompress->Handle(), BM_CLICK, 0, 0);
+  EXPECT_TRUE(form->CDate->Enabled());
+  EXPECT_FALSE(form->LDateReason->Visible());
   SendMessageA(form->CDate->Handle(), BM_CLICK, 0, 0);
   EXPECT_TRUE(form->CDate->Checked());
-  EXPECT_FALSE(form->CCompress->Checked());
+  EXPECT_FALSE(form->CCompress->Enabled());
+  EXPECT_TRUE(form->LCompressReason->Visible());
   EXPECT_TRUE(Modified);
-  // Clicking CCompress while CDate is checked leaves it unchecked, and still marks a change.
-  Modified = false;
-  SendMessageA(form->CCompress->Handle(), BM_CLICK, 0, 0);
-  EXPECT_FALSE(form->CCompress->Checked());
-  EXPECT_TRUE(form->CDate->Checked());
-  EXPECT_TRUE(Modified);
+}
+
+TEST_F(FormTest, TheLineUnderTheFolderSaysWhereCopiesGoTodayAsTheUserEdits) {
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  char day[8];
+  snprintf(day, sizeof day, "%02d%02d", today.wMonth, today.wDay);
+  Open("[BACKUP]\npath=D:\\BACKUP\nDATE=Y\n");
+  EXPECT_EQ(std::string("Copies go to D:\\BACKUP") + day + " today (a folder per day)", form->LBackupTarget->Text());
+  SendMessageA(form->EditBackupPath->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("e:\\save\\"));  // as typed
+  EXPECT_EQ(std::string("Copies go to e:\\save") + day + " today (a folder per day)", form->LBackupTarget->Text());
+  SendMessageA(form->CDate->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ("Copies go to e:\\save", form->LBackupTarget->Text());
+  form->EditBackupPath->SetText("");
+  EXPECT_EQ("No backup folder is chosen: no copies are made.", form->LBackupTarget->Text());
+}
+
+TEST(BackupFolder, TodaysFolderAddsMonthAndDayAndExpandsVariables) {
+  SYSTEMTIME day{};
+  day.wYear = 2026;
+  day.wMonth = 3;
+  day.wDay = 7;
+  SetEnvironmentVariableA("CORV_DRIVE", "T:");
+  EXPECT_EQ("T:\\BACKUP0307", TodaysBackupFolder("T:\\BACKUP\\", true, day));
+  EXPECT_EQ("T:\\BACKUP", TodaysBackupFolder("%CORV_DRIVE%\\BACKUP", false, day));
+  EXPECT_EQ("", TodaysBackupFolder("", true, day));
 }
 
 TEST_F(FormTest, ConfigSaveUpperCasesThePathAndKeepsOddValues) {

@@ -1,5 +1,6 @@
 // Test stand-in for the monitor: a hidden window of the monitor's class that appends one line
-// "1035 W L" to the file named on its command line for every reload message, and ends on WM_CLOSE.
+// "1035 W L" to the file named on its command line (or, without one, to its own path with ".log" added)
+// for every reload message, and ends on WM_CLOSE.
 #include <windows.h>
 
 #include <cstdio>
@@ -26,8 +27,10 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return 2;
-  g_log = argv[1];
+  static char own_log[MAX_PATH + 4] = "";
+  GetModuleFileNameA(nullptr, own_log, MAX_PATH);
+  lstrcatA(own_log, ".log");
+  g_log = argc >= 2 ? argv[1] : own_log;
   WNDCLASSA wc{};
   wc.lpfnWndProc = Proc;
   wc.hInstance = GetModuleHandleA(nullptr);

@@ -2,6 +2,7 @@
 clicks and key presses, on the configuration file of a prefix of its own; a stand-in window of the
 monitor's class records the reload messages."""
 import os
+import re
 import shutil
 import subprocess
 import time
@@ -44,13 +45,14 @@ class CorvsetTest(unittest.TestCase):
 
     # --- helpers ---------------------------------------------------------------------------------
 
-    def start(self):
-        proc = self.session.start(self.exe)
-        win = h.wait_for(lambda: [w for w in self.winmsg.find("-", CAPTION) if w["visible"]], 60,
+    def start(self, exe=None, env=None, caption=CAPTION, ready="Search folder..."):
+        proc = self.session.start(exe or self.exe, env=env)
+        win = h.wait_for(lambda: [w for w in self.winmsg.find("-", caption) if w["visible"]], 60,
                          what="the configuration window")
         self.assertEqual(len(win), 1)
-        self.raise_window(CAPTION)
-        time.sleep(0.5)
+        self.raise_window(caption)
+        # The window is ready for the user once its first page shows.
+        self.control(win[0], ready)
         return proc, win[0]
 
     def raise_window(self, caption):
@@ -72,26 +74,37 @@ class CorvsetTest(unittest.TestCase):
         with open(log) as f:
             return f.read().splitlines()
 
-    def visible_children(self, window):
-        return [c for c in self.winmsg.children(window["hwnd"]) if c["visible"]]
+    def reloads_after_probe(self, log):
+        """The reload lines of LOG once a probe message, posted now, has arrived after them: whatever the
+        program posted before it ended is then in the log."""
+        stub = self.winmsg.find("_CORVMON_WND")[0]
+        self.winmsg.post(stub["hwnd"], 1035, 7, 0)
+        lines = h.wait_for(lambda: [l for l in [self.reloads(log)] if "1035 7 0" in l], 10, what="the probe")[0]
+        self.assertEqual(lines[-1], "1035 7 0")
+        return lines[:-1]
 
-    def control(self, window, text, cls=None):
-        """The visible child of WINDOW with TEXT (and class CLS), found afresh."""
-        found = [c for c in self.visible_children(window)
-                 if (text is None or c["text"] == text) and (cls is None or c["cls"].lower() == cls)]
-        self.assertTrue(found, "no visible control %r (%s)" % (text, cls))
-        return found[0]
+    def control(self, window, text=None, cls=None, timeout=10):
+        """The visible child of WINDOW with TEXT (and class CLS), once it shows; the "&" that marks a
+        caption's mnemonic letter does not count."""
+        def find():
+            for c in self.winmsg.children(window["hwnd"]):
+                if c["visible"] and (text is None or plain(c["text"]) == plain(text)) and \
+                        (cls is None or c["cls"].lower() == cls):
+                    return c
+            return None
+        return h.wait_for(find, timeout, what="the control %r (%s)" % (text, cls))
 
-    def click(self, control):
-        left, top, right, bottom = control["rect"]
-        h.click((left + right) // 2, (top + bottom) // 2)
-        time.sleep(0.6)
+    def click(self, window, text=None, cls=None):
+        h.click_control(self.control(window, text, cls))
 
-    def click_box(self, control):
+    def click_box(self, window, text):
         """A click on the box of a check box."""
-        left, top, right, bottom = control["rect"]
+        left, top, right, bottom = self.control(window, text)["rect"]
         h.click(left + 7, (top + bottom) // 2)
-        time.sleep(0.6)
+
+    def gone(self, window, text):
+        h.wait_for(lambda: not [c for c in self.winmsg.children(window["hwnd"])
+                                if c["visible"] and plain(c["text"]) == plain(text)], 10, what="%r to go" % text)
 
     def question(self, caption):
         box = h.wait_for(lambda: [w for w in self.winmsg.find("#32770", caption) if w["visible"]], 20,
@@ -100,8 +113,12 @@ class CorvsetTest(unittest.TestCase):
         return box
 
     def answer(self, caption, button):
-        box = self.question(caption)
-        self.click(self.control(box, button))
+        self.click(self.question(caption), button)
+        self.closed(caption)
+
+    def closed(self, caption):
+        h.wait_for(lambda: not [w for w in self.winmsg.find("#32770", caption) if w["visible"]], 10,
+                   what="the box %r to close" % caption)
 
     def ended(self, proc, timeout=20):
         try:
@@ -140,85 +157,83 @@ class CorvsetTest(unittest.TestCase):
         proc, win = self.start()
         self.assertEqual(self.read_ini(), self.template)
         self.assertEqual(win["rect"], (222, 191, 222 + 638, 191 + 513))
-        self.control(win, "Search folder...")  # the Configuration page
         self.shot("1-configuration", CAPTION)
         pages = [("Drives", "2-drives", None, "listbox"), ("Folder", "3-folder", "Add...", None),
                  ("Files", "4-files", "Registered file types:", None)]
         for button, name, text, cls in pages:
-            self.click(self.control(win, button))
+            self.click(win, button)
             self.control(win, text, cls)
-            self.assertFalse([c for c in self.visible_children(win) if c["text"] == "Search folder..."])
+            self.gone(win, "Search folder...")
             self.shot(name, CAPTION)
         for strip, name in (("Exclusive", "5-files-exclusive"), ("Including", "6-files-including")):
-            self.click(self.control(win, strip))
+            self.click(win, strip)
             self.control(win, "Search...")
             self.shot(name, CAPTION)
-        self.click(self.control(win, "Folder"))
-        self.click(self.control(win, "Including"))
+        self.click(win, "Folder")
+        self.click(win, "Including")
         self.control(win, "   Controlled folder   ")
         self.shot("7-folder-including", CAPTION)
         # Resting the mouse on Ok shows its hint.
         left, top, right, bottom = self.control(win, "Ok")["rect"]
         h.xdotool("mousemove", (left + right) // 2, (top + bottom) // 2)
-        time.sleep(0.3)
         h.xdotool("mousemove", (left + right) // 2 + 2, (top + bottom) // 2)
         tip = h.wait_for(lambda: [w for w in self.winmsg.find("tooltips_class32") if w["visible"]], 10,
                          what="the hint of Ok")[0]
         self.assertGreater(tip["rect"][2] - tip["rect"][0], 100)
-        self.click(self.control(win, "Cancel"))  # nothing changed: no question
+        self.click(win, "Cancel")  # nothing changed: no question
         self.assertTrue(self.ended(proc))
         self.assertEqual(self.read_ini(), self.template, "pos is rewritten with the same place")
 
     def test_ok_with_a_new_file_type_saves_it_and_tells_the_monitor_once(self):
         log = self.start_monitor()
         proc, win = self.start()
-        self.click(self.control(win, "Files"))
-        edits = [c for c in self.visible_children(win) if c["cls"].lower() == "edit"]
+        self.click(win, "Files")
+        self.control(win, "Registered file types:")
+        edits = [c for c in self.winmsg.children(win["hwnd"]) if c["visible"] and c["cls"].lower() == "edit"]
         self.assertEqual(len(edits), 1, "the individual types are the one edit of the file type page")
-        self.click(edits[0])
+        h.click_control(edits[0])
         h.key("End")
         h.xdotool("type", "--delay", "60", ", xyz")
-        time.sleep(0.5)
-        self.click(self.control(win, "Ok"))
+        self.click(win, "Ok")
         self.assertTrue(self.ended(proc))
         text = self.read_ini().decode("latin-1")
         types = text[text.index("[TYPES]"):text.index("[FILES]")]
         self.assertTrue(types.endswith("=XYZ\r\n"), types)
-        h.wait_for(lambda: self.reloads(log), 10, what="the reload message")
-        time.sleep(1)
-        self.assertEqual(self.reloads(log), ["1035 0 0"])
+        self.assertEqual(self.reloads_after_probe(log), ["1035 0 0"])
 
     def test_ok_without_changes_tells_the_monitor_nothing(self):
         log = self.start_monitor()
         proc, win = self.start()
         before = self.read_ini()
-        self.click(self.control(win, "Drives"))
-        self.click(self.control(win, "Ok"))
+        self.click(win, "Drives")
+        self.control(win, None, "listbox")
+        self.click(win, "Ok")
         self.assertTrue(self.ended(proc))
-        time.sleep(1.5)
-        self.assertEqual(self.reloads(log), [])
+        self.assertEqual(self.reloads_after_probe(log), [])
         self.assertEqual(self.read_ini(), before)
 
     def test_closing_question_cancel_keeps_the_window_yes_saves_no_drops(self):
         self.session.run("reg", "delete", RUN_KEY, "/v", "Corvana", "/f", timeout=60)
         proc, win = self.start()
-        self.click_box(self.control(win, "Starting together with Windows"))
-        self.click(self.control(win, "Cancel"))
+        self.click_box(win, "Starting together with Windows")
+        self.click(win, "Cancel")
         box = self.question("Ending configuration")
         self.shot("8-closing-question", "Ending configuration")
-        self.click(self.control(box, "Cancel"))
-        time.sleep(1)
+        self.click(box, "Cancel")
+        self.closed("Ending configuration")
+        h.wait_for(lambda: [w for w in self.winmsg.find("-", CAPTION) if w["enabled"]], 10,
+                   what="the window to take input again")
         self.assertIsNone(proc.poll(), "Cancel returns to the window")
         self.assertIsNone(self.run_value())
-        self.click(self.control(win, "Cancel"))
+        self.click(win, "Cancel")
         self.answer("Ending configuration", "&Yes")
         self.assertTrue(self.ended(proc))
         value = self.run_value()
         self.assertTrue(value and value.startswith('"') and value.endswith('\\corvand.exe"'), value)
 
         proc, win = self.start()
-        self.click_box(self.control(win, "Starting together with Windows"))
-        self.click(self.control(win, "Cancel"))
+        self.click_box(win, "Starting together with Windows")
+        self.click(win, "Cancel")
         self.answer("Ending configuration", "&No")
         self.assertTrue(self.ended(proc))
         self.assertEqual(self.run_value(), value, "No drops the change")
@@ -230,23 +245,139 @@ class CorvsetTest(unittest.TestCase):
             f.write("my own letter\n")
         proc, win = self.start()
         before = self.read_ini()
-        h.click_control(self.winmsg.control(win, cls="edit"))
+        self.click(win, cls="edit")
         h.key("End", "shift+Home")
         h.xdotool("type", "--delay", "60", "T:\\Documents")
-        h.click_control(self.winmsg.control(win, "Ok"))
+        self.click(win, "Ok")
         box = self.question("Backup folder")
         self.shot("10-backup-folder-warning", "Backup folder")
-        h.click_control(self.winmsg.control(box, "&No"))
-        h.wait_for(lambda: not [w for w in self.winmsg.find("#32770", "Backup folder") if w["visible"]], 10,
-                   what="the warning to close")
+        self.click(box, "&No")
+        self.closed("Backup folder")
         self.assertIsNone(proc.poll(), "No goes back to the window")
         self.assertEqual(self.read_ini(), before)
-        h.click_control(self.winmsg.control(win, "Ok"))
+        self.click(win, "Ok")
         self.answer("Backup folder", "&Yes")
         self.assertTrue(self.ended(proc))
         self.assertIn(b"path=T:\\DOCUMENTS\r\n", self.read_ini())
         self.assertTrue(os.path.exists(os.path.join(mixed, "letter.doc")))
         os.unlink(self.ini)  # the next start writes the template again
+
+    def test_the_line_under_the_folder_follows_the_typing_and_ok_offers_to_start_the_monitor(self):
+        # Installed as a user would, with a stand-in for the monitor beside it.
+        folder = self.prefix.install("Corvana", "corvset.exe")
+        shutil.copy2(self.stub, self.prefix.c_path("Corvana", "corvand.exe"))
+        if os.path.exists(self.ini):
+            os.unlink(self.ini)
+        proc, win = self.start(folder + "\\corvset.exe")
+        day = time.strftime("%m%d")
+        self.control(win, "Copies go to C:\\BACKUP%s today (a folder per day)" % day)
+        self.assertFalse(self.control(win, "Compressing old backup files")["enabled"])
+        self.control(win, "(not together with a folder per day)")
+        self.click(win, cls="edit")
+        h.key("End", "shift+Home")
+        h.xdotool("type", "--delay", "60", "T:\\Saved")
+        self.control(win, "Copies go to T:\\Saved%s today (a folder per day)" % day)
+        self.shot("11-where-copies-go", CAPTION)
+        # A click on the greyed-out box does nothing; the dated folders' box frees it.
+        self.click_box(win, "Compressing old backup files")
+        self.click_box(win, "Adding current date at the name of the backup folder")
+        self.control(win, "Copies go to T:\\Saved")
+        self.assertTrue(self.control(win, "Compressing old backup files")["enabled"])
+        self.gone(win, "(not together with a folder per day)")
+
+        self.assertEqual(self.winmsg.find("_CORVMON_WND"), [])
+        self.click(win, "Ok")
+        self.shot("12-start-the-monitor", "Starting the monitor")
+        self.answer("Starting the monitor", "&Yes")
+        monitor = h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), 30, what="the started monitor")[0]
+        self.assertTrue(self.ended(proc))
+        saved = self.read_ini()
+        self.assertIn(b"path=T:\\SAVED\r\n", saved)
+        self.assertNotIn(b"COMPRESS", saved)
+        self.assertNotIn(b"DATE", saved)
+        self.winmsg.post(monitor["hwnd"], 0x10)  # WM_CLOSE ends the stand-in
+        h.wait_for(lambda: not self.winmsg.find("_CORVMON_WND"), 20, what="the stand-in to end")
+        os.unlink(self.ini)
+
+    def test_a_german_user_sees_german_texts(self):
+        caption = "Corvana Einstellungen"
+        proc, win = self.start(env={"LC_ALL": "de_DE.UTF-8"}, caption=caption, ready="Ordner suchen...")
+        self.control(win, "Sicherungsordner:")
+        self.shot("de-1-einstellungen", caption)
+        for page, text, name in (("Laufwerke", None, "de-2-laufwerke"), ("Ordner", "Hinzuf\xfcgen...", "de-3-ordner"),
+                                 ("Dateien", "Bekannte Dateitypen:", "de-4-dateien")):
+            self.click(win, page)
+            self.control(win, text, None if text else "listbox")
+            self.shot(name, caption)
+        self.click(win, "Einstellungen")
+        self.click_box(win, "Mit Windows starten")
+        self.click(win, "Abbrechen")
+        box = self.question("Einstellungen beenden")
+        self.control(box, "Sollen die \xc4nderungen gespeichert werden?")
+        self.shot("de-5-frage", "Einstellungen beenden")
+        self.click(box, "&Nein")
+        self.assertTrue(self.ended(proc))
+
+    def test_the_keyboard_reaches_every_control_changes_pages_and_ends_with_enter_or_escape(self):
+        proc, win = self.start()
+        edit = self.control(win, cls="edit")
+        focus = lambda: self.winmsg.focus(win["hwnd"])
+        h.wait_for(lambda: focus() == edit["hwnd"], 10, what="the focus in the backup folder field")
+        names = {c["hwnd"]: plain(c["text"]) or c["cls"] for c in self.winmsg.children(win["hwnd"]) if c["visible"]}
+        # Tab goes round every control once, back to the field; Shift+Tab goes the same way back.
+        cycle = [edit["hwnd"]]
+        while len(cycle) < 30:
+            h.key("Tab")
+            now = h.wait_for(lambda: [f for f in [focus()] if f and f != cycle[-1]], 10, what="the focus to move")[0]
+            if now == edit["hwnd"]:
+                break
+            cycle.append(now)
+            if names.get(now) == "Ok" and not [n for n in cycle if names.get(n) == "Cancel"]:
+                self.shot("13-tab-reaches-ok", CAPTION)
+        reached = [names.get(f, f) for f in cycle]
+        for name in ("Ok", "Cancel", "Help", "Configuration", "Drives", "Folder", "Files", "Search folder...",
+                     "Adding current date at the name of the backup folder", "Starting together with Windows"):
+            self.assertIn(name, reached)
+        self.assertNotIn("Compressing old backup files", reached, "a greyed-out box is passed over")
+        h.key("shift+Tab")
+        h.wait_for(lambda: focus() == cycle[-1], 10, what="Shift+Tab to go back")
+        h.key("shift+Tab")
+        h.wait_for(lambda: focus() == cycle[-2], 10, what="Shift+Tab to go back again")
+        # Ctrl+Tab and Ctrl+Shift+Tab change pages; Alt and a marked letter presses a button.
+        h.key("ctrl+Tab")
+        self.control(win, None, "listbox")
+        self.gone(win, "Search folder...")
+        self.shot("14-ctrl-tab-drives", CAPTION)
+        h.key("ctrl+shift+Tab")
+        self.control(win, "Search folder...")
+        h.key("alt+r")
+        self.control(win, "Add...")
+        self.shot("15-alt-r-folder", CAPTION)
+        h.key("Escape")  # Cancel: nothing changed, so no question
+        self.assertTrue(self.ended(proc))
+
+        proc, win = self.start()
+        edit = self.control(win, cls="edit")
+        h.wait_for(lambda: self.winmsg.focus(win["hwnd"]) == edit["hwnd"], 10, what="the focus in the field")
+        h.key("BackSpace")
+        h.key("Return")  # Ok
+        self.assertTrue(self.ended(proc))
+        self.assertIn(b"path=\r\n", self.read_ini())
+        os.unlink(self.ini)
+
+        # In the list of files, Enter starts a new line and Escape closes nothing.
+        proc, win = self.start()
+        self.click(win, "Files")
+        self.click(win, "Exclusive")
+        self.click(win, None, "edit")
+        h.xdotool("type", "--delay", "60", "a.tmp")
+        h.key("Return")
+        h.xdotool("type", "--delay", "60", "b.tmp")
+        h.key("Escape")
+        self.click(win, "Ok")
+        self.assertTrue(self.ended(proc))
+        self.assertIn(b"=A.TMP\r\nF3=B.TMP\r\n", self.read_ini())
+        os.unlink(self.ini)
 
     def test_a_second_copy_ends_at_once(self):
         proc, win = self.start()
@@ -257,7 +388,7 @@ class CorvsetTest(unittest.TestCase):
         self.assertEqual(len(self.winmsg.find("-", CAPTION)), 1)
         self.assertIsNone(proc.poll())
 
-    def test_about_box_and_defaults_from_the_menu(self):
+    def test_about_box_shows_the_built_version_and_defaults_come_from_the_menu(self):
         proc, win = self.start()
         left, top = win["rect"][0], win["rect"][1]
         menu_y = top + 32  # the menu bar, below the caption
@@ -269,25 +400,34 @@ class CorvsetTest(unittest.TestCase):
             pl, pt, pr, pb = popup["rect"]
             row = (pb - pt - 6) // 2
             h.click((pl + pr) // 2, pt + 3 + row * item + row // 2)
-            time.sleep(0.8)
 
         open_menu(45, 1)  # Help, About...
         about = h.wait_for(lambda: [w for w in self.winmsg.find("-", "About") if w["visible"]], 10,
                            what="the about box")[0]
-        self.control(about, "Version 2.20")
-        time.sleep(1)
+        self.control(about, "Version " + built_version())
         self.shot("9-about", "About")
         h.key("Return")
         h.wait_for(lambda: not [w for w in self.winmsg.find("-", "About") if w["visible"]], 10,
                    what="the about box to close")
         # A change, then File, Defaults...: Yes replaces the file with the template.
-        self.click_box(self.control(win, "Compressing old backup files"))
+        self.click_box(win, "Compressing old backup files")
         open_menu(16, 0)
         self.answer("Defaults", "&Yes")
-        time.sleep(1)
-        self.assertEqual(self.read_ini(), self.template)
-        self.click(self.control(win, "Ok"))
+        h.wait_for(lambda: self.read_ini() == self.template, 10, what="the template")
+        self.click(win, "Ok")
         self.assertTrue(self.ended(proc))
+
+
+def plain(caption):
+    """A caption as shown: without the "&" before a mnemonic letter."""
+    return caption.replace("&&", "\0").replace("&", "").replace("\0", "&")
+
+
+def built_version():
+    """"major.minor" of the one version the build sets, in the top CMakeLists.txt."""
+    with open(os.path.join(SOURCE, "CMakeLists.txt")) as f:
+        match = re.search(r"project\(\w+ VERSION (\d+)\.(\d+)", f.read())
+    return "%s.%s" % match.groups()
 
 
 if __name__ == "__main__":

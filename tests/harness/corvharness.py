@@ -179,6 +179,25 @@ class Prefix:
         subprocess.run([WINESERVER, "-k"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=60)
 
+    @contextlib.contextmanager
+    def small_drive(self, letter, size="1m"):
+        """Maps drive LETTER: to a tmpfs of SIZE, for full-disk tests; yields its folder, or None where
+        mounting is not allowed (it needs root). Unmapped and unmounted at the end."""
+        folder = os.path.join(test_root(), "small-disk-%s" % self.group)
+        os.makedirs(folder, exist_ok=True)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        if not mounted:
+            yield None
+            return
+        try:
+            self.map_drive(letter, folder)
+            yield folder
+        finally:
+            self.unmap_drive(letter)
+            self.kill_server()
+            subprocess.run(["umount", folder], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
 
 class Display:
     """An Xvfb display: the run's (from DISPLAY) or one started here and ended by its PID.
@@ -447,6 +466,11 @@ class Winmsg:
 
     def send(self, window, msg, w=0, l=0):
         rc, out = self("send", window, msg, w, l)
+        return int(out.strip()) if rc == 0 and out.strip() else None
+
+    def focus(self, window):
+        """The handle of the window that has the keyboard focus in the thread of WINDOW (a handle), or None."""
+        rc, out = self("focus", window)
         return int(out.strip()) if rc == 0 and out.strip() else None
 
     def click_button(self, caption, button):

@@ -144,11 +144,13 @@ int Usage() {
       "winmsg children WINDOW             list child windows: id hwnd class text visible rect enabled\n"
       "winmsg post WINDOW MSG [W [L]]     PostMessageA (MSG: a number or register:NAME)\n"
       "winmsg send WINDOW MSG [W [L]]     SendMessageA, prints the result\n"
+      "winmsg focus WINDOW                the window that has the keyboard focus in WINDOW's thread\n"
       "winmsg click CAPTION BUTTON        presses a button (id or text) of the top-level window CAPTION\n"
       "winmsg items WINDOW                list box items of WINDOW, one a line\n"
       "winmsg menu                        items of the open popup menu: id flags text\n"
       "winmsg lock PATH SECONDS           holds PATH open with share mode 0\n"
       "winmsg attrib PATH                 prints the file attributes in hex\n"
+      "winmsg shortname PATH              prints the short (8.3) form of PATH\n"
       "Copied under another name, it appends its command line to NAME.calls beside itself.\n",
       stderr);
   return 2;
@@ -183,6 +185,14 @@ int main(int argc, char** argv) {
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutA(h, msg, w, l, SMTO_NORMAL, 10000, &result)) return 1;
     printf("%lld\n", static_cast<long long>(result));
+    return 0;
+  }
+  if (cmd == "focus" && argc >= 3) {
+    HWND h = ParseWindow(argv[2]);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!h || !GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &info)) return 1;
+    printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(info.hwndFocus)));
     return 0;
   }
   if (cmd == "click" && argc >= 4) {
@@ -242,6 +252,13 @@ int main(int argc, char** argv) {
     DWORD a = GetFileAttributesA(argv[2]);
     if (a == INVALID_FILE_ATTRIBUTES) return 1;
     printf("0x%lx\n", a);
+    return 0;
+  }
+  if (cmd == "shortname" && argc >= 3) {
+    char name[MAX_PATH];
+    DWORD n = GetShortPathNameA(argv[2], name, sizeof name);
+    if (n == 0 || n >= sizeof name) return 1;
+    printf("%s\n", name);
     return 0;
   }
   return Usage();

@@ -177,6 +177,12 @@ std::vector<stream_case> accepted_cases() {
   c.push_back({"fixed: every literal, length and distance", fixed_of(every_code()), kInflateOk, expand(every_code())});
   c.push_back({"fixed: end of block only", fixed_of({}), kInflateOk, {}});
   {
+    // The output buffer fills up in the middle of a run of longest matches.
+    std::vector<token> t = {lit('r')};
+    while (expand(t).size() < 700000) t.push_back(match(258, 1));
+    c.push_back({"fixed: longest matches across the output buffer", fixed_of(t), kInflateOk, expand(t)});
+  }
+  {
     std::vector<token> t;
     for (int i = 0; i < 15; ++i) t.push_back(lit(i));
     t.push_back(lit(14));

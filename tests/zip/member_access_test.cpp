@@ -20,12 +20,14 @@ namespace {
 // Field offsets inside the records.
 constexpr size_t kLocalFlags = 6;
 constexpr size_t kLocalMethod = 8;
+constexpr size_t kLocalTime = 10;
 constexpr size_t kLocalCrc = 14;
 constexpr size_t kLocalSize = 22;
 constexpr size_t kLocalNameLength = 26;
 constexpr size_t kLocalData = 30;  // then the name
 constexpr size_t kCentralFlags = 8;
 constexpr size_t kCentralMethod = 10;
+constexpr size_t kCentralTime = 12;
 constexpr size_t kCentralCrc = 16;
 constexpr size_t kCentralSize = 24;
 
@@ -195,6 +197,15 @@ TEST_F(MemberAccess, ExtractedFileTakesTheMembersTime) {
   ASSERT_TRUE(FileTimeToLocalFileTime(&a.ftLastWriteTime, &local));
   ASSERT_TRUE(FileTimeToDosDateTime(&local, &date, &time));
   EXPECT_EQ(kTimeDate, (static_cast<uint32_t>(date) << 16) | time);
+}
+
+TEST_F(MemberAccess, MemberWithoutAValidTimeStillExtracts) {
+  layout l;
+  bytes archive = build_archive(&l);
+  set_both32(archive, l, kStored, kLocalTime, kCentralTime, 0x00000000);  // month 0, day 0
+  ASSERT_TRUE(write_file(kArchive, archive));
+  EXPECT_EQ(kZipOk, extract_member(kArchive.c_str(), "C/a.txt", kTarget.c_str()));
+  EXPECT_TRUE(read_file(kTarget) == sources()[kStored].original);
 }
 
 TEST_F(MemberAccess, NamesMatchWithoutRegardToCaseOrSeparator) {

@@ -4,6 +4,8 @@
 //   ziptool compress DLL ROOT...                               loads DLL by its path and calls export 2
 //                                                              once per root, with a fresh load each,
 //                                                              and prints the result and the call's time
+//   ziptool list DLL ARCHIVE                                   the members through export 3
+//   ziptool extract DLL ARCHIVE [NAME TARGET]...               each member through export 4
 //   ziptool compress-in ROOT THREADS READ_BACK                 the same call in this process, on THREADS
 //                                                              encoder threads (0: one per core), with
 //                                                              (1) or without (0) the read-back
@@ -18,6 +20,7 @@
 #include "archive_reader.h"
 #include "archive_writer.h"
 #include "compress.h"
+#include "member_access.h"
 
 namespace {
 
@@ -92,6 +95,30 @@ int call_export(int argc, char** argv) {
   return 0;
 }
 
+int32_t WINAPI print_member(const ZipMemberInfo* m, void*) {
+  std::printf("member\t%s\t%u\t%u\t0x%08x\t0x%08x\t%u\n", m->name, m->compressed_size, m->size, m->dos_time, m->crc32,
+              m->method);
+  return 1;
+}
+
+int member_exports(int argc, char** argv) {
+  typedef int32_t(WINAPI * list_fn)(const char*, int32_t(WINAPI*)(const ZipMemberInfo*, void*), void*);
+  typedef int32_t(WINAPI * extract_fn)(const char*, const char*, const char*);
+  HMODULE lib = LoadLibraryA(argv[2]);
+  if (!lib) return 4;
+  list_fn list = reinterpret_cast<list_fn>(reinterpret_cast<void*>(GetProcAddress(lib, MAKEINTRESOURCEA(3))));
+  extract_fn extract = reinterpret_cast<extract_fn>(reinterpret_cast<void*>(GetProcAddress(lib, MAKEINTRESOURCEA(4))));
+  if (!list || !extract) return 5;
+  if (std::strcmp(argv[1], "list") == 0) {
+    std::printf("status\t%ld\n", static_cast<long>(list(argv[3], print_member, nullptr)));
+  } else {
+    for (int i = 4; i + 1 < argc; i += 2)
+      std::printf("extract\t%s\t%ld\n", argv[i], static_cast<long>(extract(argv[3], argv[i], argv[i + 1])));
+  }
+  FreeLibrary(lib);
+  return 0;
+}
+
 int call_in_process(char** argv) {
   if (!library_attach()) return 2;
   g_writer.threads = std::atoi(argv[3]);
@@ -114,7 +141,9 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "update") == 0) return update(argc, argv);
   if (argc >= 3 && std::strcmp(argv[1], "read") == 0) return read(argv[2]);
   if (argc >= 4 && std::strcmp(argv[1], "compress") == 0) return call_export(argc, argv);
+  if (argc >= 4 && (std::strcmp(argv[1], "list") == 0 || std::strcmp(argv[1], "extract") == 0))
+    return member_exports(argc, argv);
   if (argc == 5 && std::strcmp(argv[1], "compress-in") == 0) return call_in_process(argv);
-  std::fprintf(stderr, "usage: ziptool update|read|compress|compress-in ...\n");
+  std::fprintf(stderr, "usage: ziptool update|read|compress|compress-in|list|extract ...\n");
   return 1;
 }

@@ -1,26 +1,17 @@
 // The events the program relies on: setting an edit's text or a check box's state fires the change or
 // click event as a user edit does; check list rows carry objects and report user toggles.
-#include <windows.h>
-
-#include <gtest/gtest.h>
-
-#include "forms.h"
+#include "forms_fixture.h"
 
 namespace {
 
-class EventsTest : public ::testing::Test {
+// Shown at a size of its own before each test.
+class EventsTest : public FormsTest {
  protected:
-  static void SetUpTestSuite() { Application.Initialize(); }
   void SetUp() override {
-    form = std::make_unique<TForm>(nullptr, bsSizeable, biSystemMenu);
+    FormsTest::SetUp();
     form->SetBounds(10, 10, 500, 400);
     form->Show();
   }
-  void TearDown() override {
-    form.reset();
-    Application.ProcessMessages();
-  }
-  std::unique_ptr<TForm> form;
 };
 
 }  // namespace

@@ -1,27 +1,7 @@
-// Forms and panels: alignment, anchors, the closing events, shortcuts and the modal dialog keys.
-#include <windows.h>
-
-#include <gtest/gtest.h>
-
-#include "forms.h"
-
-namespace {
-
-class FormsTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { Application.Initialize(); }
-  void SetUp() override {
-    form = std::make_unique<TForm>(nullptr, bsSizeable, biSystemMenu | biMinimize);
-    form->SetBounds(20, 20, 400, 300);
-  }
-  void TearDown() override {
-    form.reset();
-    Application.ProcessMessages();
-  }
-  std::unique_ptr<TForm> form;
-};
-
-}  // namespace
+// Forms and panels: alignment, anchors, the closing events, shortcuts, the modal dialog keys, whole rows
+// in lists and whole repaints of resized panels.
+#include "forms_fixture.h"
+#include "handles.h"
 
 TEST_F(FormsTest, PanelsAlignToTheTopAndFillTheRestAndAnchorsFollow) {
   TPanel top(form.get());
@@ -128,4 +108,35 @@ TEST_F(FormsTest, MenuItemsRunTheirHandlers) {
   GetMenuStringA(GetMenu(form->Handle()), exit->Id, text, sizeof text, MF_BYCOMMAND);
   EXPECT_STREQ(text, "Exit");
   form->SetMenu(nullptr);
+}
+
+TEST_F(FormsTest, ListsKeepToWholeRowsAtEverySize) {
+  TPanel panel(form.get());
+  panel.SetBounds(0, 0, 380, 260);
+  TCheckListBox list(&panel);
+  for (int i = 0; i < 40; ++i) list.AddItem("Row " + std::to_string(i));
+  list.SetBounds(10, 10, 200, 100);
+  list.Anchors = akLeft | akTop | akBottom;
+  int row = static_cast<int>(SendMessageA(list.Handle(), LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(row, 0);
+  for (int height : {260, 267, 301, 333}) {
+    panel.SetBounds(0, 0, 380, height);
+    EXPECT_EQ(0, list.ClientHeight() % row) << "panel height " << height << ", list " << list.ClientHeight();
+  }
+}
+
+TEST_F(FormsTest, AGrownPanelIsRepaintedWholeNotOnlyWhereItGrew) {
+  TPanel panel(form.get());
+  panel.BevelInner = bvRaised;
+  panel.BevelOuter = bvLowered;
+  panel.SetBounds(0, 0, 200, 150);
+  form->Show();
+  UpdateWindow(form->Handle());
+  ValidateRect(panel.Handle(), nullptr);
+  panel.SetBounds(0, 0, 300, 220);
+  UniqueGdiObject update(CreateRectRgn(0, 0, 0, 0));
+  HRGN region = static_cast<HRGN>(update.get());
+  GetUpdateRgn(panel.Handle(), region, FALSE);
+  EXPECT_TRUE(PtInRegion(region, 199, 50)) << "the old right bevel";
+  EXPECT_TRUE(PtInRegion(region, 50, 149)) << "the old bottom bevel";
 }

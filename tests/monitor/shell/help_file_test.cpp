@@ -29,7 +29,13 @@ TEST(HelpFile, OpensTheContextInTheHelpFileBesideTheProgram) {
   RecordingViewer viewer;
   ShowHelpContext(309);
   ShowHelpContext(308);
-  EXPECT_EQ((std::vector<std::string>{folder + "\\corvhelp.chm #309", folder + "\\corvhelp.chm #308"}), viewer.shown);
+  // A program started by a relative path (as Wine names one started by its Linux path) has no folder
+  // it can trust, and opens no help file at all.
+  const bool absolute = folder.size() > 2 && folder[1] == ':' && folder[2] == '\\';
+  const std::vector<std::string> expected =
+      absolute ? std::vector<std::string>{folder + "\\corvhelp.chm #309", folder + "\\corvhelp.chm #308"}
+               : std::vector<std::string>{};
+  EXPECT_EQ(expected, viewer.shown);
 }
 
 }  // namespace

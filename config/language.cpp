@@ -1,0 +1,20 @@
+#include "language.h"
+
+#include <windows.h>
+
+bool German = false;
+
+bool UserLanguageIsGerman() { return PRIMARYLANGID(LANGIDFROMLCID(GetUserDefaultLCID())) == LANG_GERMAN; }
+
+std::string Fill(const char* text, const std::string& first, const std::string& second) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (p[0] == '%' && (p[1] == '1' || p[1] == '2')) {
+      out += p[1] == '1' ? first : second;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}

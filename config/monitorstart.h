@@ -1,0 +1,12 @@
+// The monitor beside this program: its path, for the autostart entry and for a start after Ok.
+#pragma once
+
+#include <string>
+
+// MODULE_PATH's folder with the monitor's file name (corvand.exe on NT, corvan.exe on 9x).
+std::string MonitorBeside(const std::string& module_path, bool is_nt);
+// The monitor beside the running program, by its full path; empty when this program's own path is not
+// a full one (the monitor is then never looked for elsewhere) or no monitor file lies there.
+std::string MonitorToStart(bool is_nt);
+// Starts the monitor at PATH (a full path) in its own folder; false when it could not be started.
+bool StartMonitor(const std::string& path);

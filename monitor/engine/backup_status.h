@@ -1,0 +1,39 @@
+// "Why is this file not backed up?": the answer for one path from the monitor's live state: the rule
+// that leaves it out, or that it waits (with the error of its last attempt), or where and when its
+// copy was made.
+#pragma once
+
+#include <windows.h>
+
+#include "engine.h"
+
+enum class BackupStatus {
+  kBackedUp,          // a copy is in the backup folder of today
+  kPending,           // queued; lastError tells why the last attempt failed, if one did
+  kNotBackedUpYet,    // passes every rule, but has not changed since it was watched
+  kMissing,           // no such file (or a folder)
+  kNoBackupFolder,    // no usable backup folder is configured: nothing is backed up
+  kDriveNotWatched,   // its drive has no watcher (left out in the settings, or no medium at the start)
+  kNetworkDrive,      // network drives are never watched
+  kBackupTree,        // it lies in the backup folder or a dated folder beside it
+  kFolderNotWatched,  // an excluded folder (rule) holds it
+  kFileType,          // its type (rule) is excluded
+  kFilePattern,       // a file pattern (rule) excludes it
+  kNameNotAnsi,       // its name holds characters the system's code page cannot show
+  kPathTooLong,       // the path in the backup folder would be too long
+};
+
+struct BackupStatusReport {
+  BackupStatus status = BackupStatus::kMissing;
+  char rule[kPathBytes] = "";  // the folder, type or pattern that decided, as configured
+  char copy[kPathBytes] = "";  // where the copy is or would be
+  FILETIME copiedAt{};         // when the copy was made (kBackedUp)
+  DWORD lastError = 0;         // the last attempt's error (kPending), 0 when none failed
+};
+
+// The answer for path (a full path, as the user gives it). Takes the filter lock and the pending-list
+// lock briefly; GUI thread.
+BackupStatusReport BackupStatusOf(const char* path);
+
+// The answer in plain words, in the user's language (languageOffset 0 German, 1000 English).
+void DescribeBackupStatus(const BackupStatusReport& report, int languageOffset, char* out, int outBytes);

@@ -1,0 +1,46 @@
+#include "last_attempts.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+// Bounded: a drain over a full disk fails every file, and the list of such files can be long.
+constexpr size_t kMostRemembered = 100000;
+
+SRWLOCK lock = SRWLOCK_INIT;
+
+std::unordered_map<std::string, DWORD>& Failures() {
+  static auto* failures = new std::unordered_map<std::string, DWORD>;  // lives as long as the worker
+  return *failures;
+}
+
+std::string KeyOf(const char* path) {
+  std::string key = path;
+  CharUpperBuffA(&key[0], static_cast<DWORD>(key.size()));
+  return key;
+}
+
+}  // namespace
+
+void NoteAttempt(const char* path, DWORD result) {
+  std::string key = KeyOf(path);
+  AcquireSRWLockExclusive(&lock);
+  auto& failures = Failures();
+  if (result == 0) {
+    failures.erase(key);
+  } else if (failures.size() < kMostRemembered || failures.count(key)) {
+    failures[key] = result;
+  }
+  ReleaseSRWLockExclusive(&lock);
+}
+
+DWORD LastAttemptError(const char* path) {
+  const std::string key = KeyOf(path);
+  AcquireSRWLockShared(&lock);
+  const auto& failures = Failures();
+  const auto found = failures.find(key);
+  const DWORD error = found == failures.end() ? 0 : found->second;
+  ReleaseSRWLockShared(&lock);
+  return error;
+}

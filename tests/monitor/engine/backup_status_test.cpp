@@ -1,0 +1,128 @@
+#include "backup_status.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "backup_fixture.h"
+#include "engine.h"
+#include "filters.h"
+#include "last_attempts.h"
+#include "pending_list.h"
+#include "watched_drives.h"
+#include "watcher.h"
+
+namespace {
+
+void Fill(cString& list, std::initializer_list<std::string> entries) {
+  list.Clear();
+  for (const std::string& e : entries) {
+    char buffer[kPathBytes];
+    lstrcpynA(buffer, e.c_str(), sizeof buffer);
+    CharUpperA(buffer);
+    list.Add(buffer);
+  }
+}
+
+class BackupStatusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture::FreshTestFolders(source, backup);
+    SetCurrentBackupFolder(backup.c_str());
+    Fill(ExcludedFolders, {backup, source + "\\skip\\"});
+    Fill(IncludedFolders, {});
+    Fill(ExcludedTypes, {"TMP"});
+    Fill(ExcludedFiles, {"~*"});
+    Fill(IncludedFiles, {});
+    StartWatchers("ABCDEFGHIJKLMNOPQRSVWXYZ");  // T: and U: are watched
+    LanguageOffset = 1000;
+  }
+  void TearDown() override {
+    StopWatchers();
+    PendingFiles.Clear();
+  }
+
+  std::string File(const std::string& relative) {
+    const std::string path = source + "\\" + relative;
+    fixture::MakeFolders(path.substr(0, path.rfind('\\')));
+    EXPECT_TRUE(fixture::WriteText(path, relative));
+    return path;
+  }
+
+  std::string source, backup;
+};
+
+TEST_F(BackupStatusTest, NamesTheRuleThatLeavesAFileOut) {
+  const std::string longFolder = source + "\\" + std::string(100, 'l') + "\\" + std::string(100, 'm');
+  struct Case {
+    std::string path;
+    BackupStatus status;
+    const char* rule;
+  } cases[] = {
+      {File("plain.txt"), BackupStatus::kNotBackedUpYet, ""},
+      {source + "\\gone.txt", BackupStatus::kMissing, ""},
+      {source + "\\n?me.txt", BackupStatus::kNameNotAnsi, ""},
+      {File("data.tmp"), BackupStatus::kFileType, "TMP"},
+      {File("~lock.doc"), BackupStatus::kFilePattern, "~*"},
+      {File("skip\\in.txt"), BackupStatus::kFolderNotWatched, ""},
+      {"C:\\windows\\win.ini", BackupStatus::kDriveNotWatched, ""},
+      {File(longFolder.substr(source.size() + 1) + "\\file.txt"), BackupStatus::kPathTooLong, ""},
+  };
+  for (const Case& c : cases) {
+    const BackupStatusReport report = BackupStatusOf(c.path.c_str());
+    EXPECT_EQ(static_cast<int>(c.status), static_cast<int>(report.status)) << c.path;
+    if (c.rule[0]) {
+      EXPECT_STREQ(c.rule, report.rule) << c.path;
+    }
+  }
+  // The backup tree itself, whatever else applies.
+  fixture::MakeFolders(backup + "\\U");
+  ASSERT_TRUE(fixture::WriteText(backup + "\\U\\copy.txt", "copy"));
+  EXPECT_EQ(static_cast<int>(BackupStatus::kBackupTree),
+            static_cast<int>(BackupStatusOf((backup + "\\U\\copy.txt").c_str()).status));
+}
+
+TEST_F(BackupStatusTest, PendingWithItsLastErrorThenBackedUpWithPlaceAndTime) {
+  const std::string path = File("work\\report.doc");
+  char queued[kPathBytes];
+  lstrcpyA(queued, path.c_str());
+  ASSERT_TRUE(PendingFiles.AddFile(queued));
+
+  BackupStatusReport report = BackupStatusOf(path.c_str());
+  EXPECT_EQ(static_cast<int>(BackupStatus::kPending), static_cast<int>(report.status));
+  EXPECT_EQ(0u, report.lastError);
+  NoteAttempt(path.c_str(), ERROR_DISK_FULL);
+  report = BackupStatusOf(path.c_str());
+  EXPECT_EQ(static_cast<DWORD>(ERROR_DISK_FULL), report.lastError);
+  char text[400];
+  DescribeBackupStatus(report, 1000, text, sizeof text);
+  EXPECT_NE(std::string::npos, std::string(text).find("the last attempt failed")) << text;
+
+  PendingFiles.Clear();
+  NoteAttempt(path.c_str(), 0);
+  const std::string copy = backup + "\\U" + path.substr(2);
+  fixture::MakeFolders(copy.substr(0, copy.rfind('\\')));
+  ASSERT_TRUE(fixture::WriteText(copy, "copy"));
+  report = BackupStatusOf(path.c_str());
+  EXPECT_EQ(static_cast<int>(BackupStatus::kBackedUp), static_cast<int>(report.status));
+  EXPECT_STREQ(copy.c_str(), report.copy);
+  DescribeBackupStatus(report, 1000, text, sizeof text);
+  EXPECT_NE(std::string::npos, std::string(text).find(copy)) << text;
+}
+
+TEST(DescribeBackupStatus, EveryAnswerHasWordsInBothLanguages) {
+  for (int s = 0; s <= static_cast<int>(BackupStatus::kPathTooLong); ++s) {
+    BackupStatusReport report;
+    report.status = static_cast<BackupStatus>(s);
+    lstrcpyA(report.rule, "RULE");
+    for (int language : {0, 1000}) {
+      char text[400] = "x";
+      DescribeBackupStatus(report, language, text, sizeof text);
+      EXPECT_GT(std::string(text).size(), 10u) << "status " << s << " language " << language;
+    }
+  }
+}
+
+}  // namespace
