@@ -13,9 +13,12 @@ namespace {
 
 // About every five minutes of 16-second ticks: a crash costs a rescan of at most that long.
 constexpr int kTicksPerMomentWrite = 19;
+// About every minute: the look at each drive letter for drives that the drive mask does not show.
+constexpr int kTicksPerLetterLook = 4;
 constexpr uint64_t kMsPerMinute = 60000;
 
 int ticksSinceMomentWrite = 0;
+int ticksSinceLetterLook = 0;
 DWORD knownDrives = 0;          // GetLogicalDrives at the last look
 uint64_t lastPeriodicMs = 0;    // when the SCAN catch-ups last ran; 0: not yet
 FILETIME lastPeriodicMoment{};  // the moment they looked back from
@@ -25,10 +28,11 @@ void RequestForWatched(const FILETIME& since) {
 }
 
 // The drives there are now. A drive mapped while the program runs shows in GetDriveTypeA but not in
-// GetLogicalDrives under Wine, so each letter without a watcher is asked as well.
-DWORD PresentDrives() {
+// GetLogicalDrives under Wine, so with askEachLetter each letter without a watcher is asked as well;
+// that costs a few dozen calls into the system, so it is done only every few ticks.
+DWORD PresentDrives(bool askEachLetter = true) {
   DWORD drives = GetLogicalDrives();
-  for (int i = 0; i < 26; ++i) {
+  for (int i = 0; i < 26 && askEachLetter; ++i) {
     const char letter = static_cast<char>('A' + i);
     if ((drives & (1u << i)) || std::strchr(WatchedLetters(), letter)) continue;
     const char root[] = {letter, ':', '\\', 0};
@@ -37,8 +41,8 @@ DWORD PresentDrives() {
   return drives;
 }
 
-void LookForNewDrives() {
-  const DWORD drives = PresentDrives();
+void LookForNewDrives(bool askEachLetter) {
+  const DWORD drives = PresentDrives(askEachLetter) | (askEachLetter ? 0 : knownDrives);
   const DWORD appeared = drives & ~knownDrives;
   knownDrives = drives;
   if (!appeared) return;
@@ -65,7 +69,9 @@ void CatchUpAtStart() {
 }
 
 void CatchUpTick(uint64_t nowMs) {
-  LookForNewDrives();
+  const bool askEachLetter = ++ticksSinceLetterLook >= kTicksPerLetterLook;
+  if (askEachLetter) ticksSinceLetterLook = 0;
+  LookForNewDrives(askEachLetter);
   if (ScanMinutes > 0) {
     if (lastPeriodicMs == 0) lastPeriodicMs = nowMs;
     if (nowMs - lastPeriodicMs >= static_cast<uint64_t>(ScanMinutes) * kMsPerMinute) {
@@ -84,7 +90,7 @@ void CatchUpTick(uint64_t nowMs) {
   }
 }
 
-void CatchUpDrivesChanged() { LookForNewDrives(); }
+void CatchUpDrivesChanged() { LookForNewDrives(true); }
 
 void CatchUpBeforeReload() { PauseCatchUps(); }
 

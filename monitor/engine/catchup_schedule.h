@@ -15,9 +15,9 @@ extern int32_t ScanMinutes;
 // changes made since (a log-off, a crash, an update). A first start has no moments and scans nothing.
 void CatchUpAtStart();
 
-// Every quiet-timer tick (GUI thread): gives a drive that appeared since the last tick its watcher and
-// its catch-up; runs the SCAN catch-ups when due; now and then records how long the drives were
-// watched. nowMs: GetTickCount64 or a test's clock.
+// Every quiet-timer tick (GUI thread): gives a drive that appeared its watcher and its catch-up (the
+// drive mask is read at every tick, each drive letter asked about once a minute); runs the SCAN catch-ups when due; now
+// and then records how long the drives were watched. nowMs: GetTickCount64 or a test's clock.
 void CatchUpTick(uint64_t nowMs);
 
 // A device arrived (GUI thread): a new drive gets its watcher and catch-up at once, not at the next tick.
