@@ -64,14 +64,14 @@ class MonitorReloadTest(unittest.TestCase):
         corvset = self.session.start(self.folder + "\\corvset.exe")
         win = h.wait_for(lambda: [w for w in self.winmsg.find("-", CAPTION) if w["visible"]], 60,
                          what="the configuration window")[0]
-        h.wait_for(lambda: self.winmsg.control(win, "&Search folder..."), 10, what="the first page")
-        self.click(win, "F&iles")
+        h.wait_for(lambda: self.winmsg.control(win, "Search folder..."), 10, what="the first page")
+        self.click(win, "Files")
         h.wait_for(lambda: self.winmsg.control(win, "Registered file types:"), 10, what="the file type page")
         # The individual types are the one edit of the file type page.
         self.click(win, cls="edit")
         h.key("End")
         h.xdotool("type", "--delay", "60", "xyz")
-        self.click(win, "&Ok")
+        self.click(win, "Ok")
         self.assertEqual(corvset.wait(30), 0)
         with open(self.ini, "rb") as f:
             text = f.read().decode("latin-1")
