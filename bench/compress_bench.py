@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
-"""Daily-compression benchmark: one whole compress call of zip.dll over an aged backup tree.
+"""Daily-compression benchmark: whole compress calls over an aged backup tree.
 
     bench/compress_bench.py [BUILD_DIR] [REPEATS]
 
 The tree is the encoder benchmark's corpus (make_deflate_corpus.py, about 100 MB of text, binaries and
 already compressed files, thousands of files) copied below BK\\C of a mapped drive with last-write
-times three days back. Each repeat copies the tree afresh (compress deletes what it archives), loads
-zip.dll, times the call (ziptool compress) and checks that nothing old was left. Prints input MB/s,
-files per second and the archive size (median over the repeats, with the lowest and highest run),
-and, for comparison, the encoder alone over the same files (deflate_bench).
+times three days back. Each repeat runs, interleaved and each on a fresh copy of the tree (compress
+deletes what it archives):
+  - all cores: zip.dll loaded and its export called (ziptool compress), as the monitor calls it;
+  - one thread: the same call in-process on one encoder thread (ziptool compress-in ROOT 1 1);
+  - one thread, no read-back: as above without reading the new members back (ziptool compress-in ROOT 1 0).
+Each checks that nothing old was left; the archives of all three must be byte for byte the same.
+Prints the median with the lowest and highest run of each, input MB/s, files per second, the archive
+size, the all-cores speed-up, the read-back's cost, and the encoder alone over the same files
+(deflate_bench) with the one-thread call's cost over it.
 """
+import hashlib
 import os
 import shutil
 import subprocess
@@ -40,11 +46,15 @@ def tree_stats(root):
     return files, total
 
 
+# The same last-write times for every copy of the tree, so that the archives can be compared.
+AGED = int(time.time()) - 3 * 86400
+
+
 def fresh_tree():
     shutil.rmtree(work, ignore_errors=True)
     target = os.path.join(work, "BK", "C")
     shutil.copytree(corpus, target)
-    aged = time.time() - 3 * 86400
+    aged = AGED
     for folder, _, names in os.walk(target):
         for n in names:
             os.utime(os.path.join(folder, n), (aged, aged))
@@ -67,30 +77,55 @@ def main():
     os.symlink(work, link)
     files, total = tree_stats(corpus)
     mb = total / 1e6
-    runs = []
+    ziptool = os.path.join(build, "tests", "ziptool.exe")
+    modes = [
+        ("all cores", [ziptool, "compress", "C:\\corvana\\zip.dll", "T:\\BK"]),
+        ("one thread", [ziptool, "compress-in", "T:\\BK", "1", "1"]),
+        ("one thread, no read-back", [ziptool, "compress-in", "T:\\BK", "1", "0"]),
+    ]
+    runs = {name: [] for name, _ in modes}
+    digests = set()
     archive_size = 0
     try:
         for _ in range(repeats):
-            fresh_tree()
-            out = wine(os.path.join(build, "tests", "ziptool.exe"), "compress", "C:\\corvana\\zip.dll", "T:\\BK")
-            fields = dict(line.strip().split("\t", 1) for line in out.splitlines() if "\t" in line)
-            if int(fields["result"]) <= 0:
-                sys.exit("compress failed: %s" % out)
-            left, _ = tree_stats(os.path.join(work, "BK", "C"))
-            if left:
-                sys.exit("compress left %d old files in the tree" % left)
-            archives = [n for n in os.listdir(os.path.join(work, "BK")) if n.endswith(".zip")]
-            archive_size = os.path.getsize(os.path.join(work, "BK", archives[0]))
-            runs.append(float(fields["seconds"]))
-        runs.sort()
-        med = runs[len(runs) // 2]
-        print("daily compression: %d files, %.1f MB in, archive %.1f MB (%.1f %%)" %
+            for name, command in modes:
+                fresh_tree()
+                out = wine(*command)
+                fields = dict(line.strip().split("\t", 1) for line in out.splitlines() if "\t" in line)
+                if int(fields["result"]) <= 0:
+                    sys.exit("compress (%s) failed: %s" % (name, out))
+                left, _ = tree_stats(os.path.join(work, "BK", "C"))
+                if left:
+                    sys.exit("compress (%s) left %d old files in the tree" % (name, left))
+                archives = [n for n in os.listdir(os.path.join(work, "BK")) if n.endswith(".zip")]
+                archive = os.path.join(work, "BK", archives[0])
+                archive_size = os.path.getsize(archive)
+                with open(archive, "rb") as f:
+                    digests.add(hashlib.sha256(f.read()).hexdigest())
+                runs[name].append(float(fields["seconds"]))
+        if len(digests) != 1:
+            sys.exit("the archives differ between the ways of calling")
+        print("daily compression: %d files, %.1f MB in, archive %.1f MB (%.1f %%), the same bytes every way" %
               (files, mb, archive_size / 1e6, 100.0 * archive_size / total))
-        print("  whole call: %.2f s median (%.2f .. %.2f) over %d runs: %.1f MB/s, %.0f files/s" %
-              (med, runs[0], runs[-1], len(runs), mb / med, files / med))
+        medians = {}
+        for name, _ in modes:
+            r = sorted(runs[name])
+            med = r[len(r) // 2]
+            medians[name] = med
+            print("  %-26s %.2f s median (%.2f .. %.2f) over %d runs: %.1f MB/s, %.0f files/s" %
+                  (name + ":", med, r[0], r[-1], len(r), mb / med, files / med))
+        print("  all cores over one thread: %.2fx faster" % (medians["one thread"] / medians["all cores"]))
+        print("  read-back: %+.1f %% of the one-thread call without it" %
+              (100.0 * (medians["one thread"] / medians["one thread, no read-back"] - 1)))
         fresh_tree()
         print("encoder alone over the same files:")
-        sys.stdout.write(wine(os.path.join(build, "bench", "deflate_bench.exe"), "T:\\BK\\C", str(repeats)))
+        encoder = wine(os.path.join(build, "bench", "deflate_bench.exe"), "T:\\BK\\C", str(repeats))
+        sys.stdout.write(encoder)
+        for line in encoder.splitlines():
+            fields = line.split()
+            if fields and fields[0] == "all":
+                alone = float(fields[2]) / float(fields[3])  # MB over median MB/s
+                print("  one-thread call over the encoder alone: %+.1f %%" % (100.0 * (medians["one thread"] / alone - 1)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
         subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

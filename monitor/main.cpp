@@ -6,6 +6,7 @@
 #include "handles.h"
 #include "tray.h"
 #include "versions_request.h"
+#include "worker.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     return 0;
   }
   trayWindow.Run(nullptr, "");
-  // A watcher that did not end in time must not meet the destruction of the lists it uses: end the
-  // process here, which stops every thread before anything static is destroyed.
-  if (WatcherCount != 0) ExitProcess(0);
+  // A watcher or a compression that did not end in time must not meet the destruction of what it
+  // uses: end the process here, which stops every thread before anything static is destroyed.
+  if (WatcherCount != 0 || WorkerJobPending()) ExitProcess(0);
   return 0;
 }

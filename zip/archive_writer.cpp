@@ -2,11 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "archive_reader.h"
 #include "deflate.h"
 #include "input_reader.h"
 #include "member_names.h"
+#include "member_pool.h"
+#include "member_verify.h"
+#include "source_file.h"
 #include "zip_file_io.h"
 
 zip_writer g_writer;
@@ -22,38 +26,6 @@ constexpr uint16_t kMethodDeflate = 8;
 bool write_local_header(zip_writer& w, const zip_entry& e) {
   size_t n = put_local_header(e, w.io_buffer);
   return write_all(w.temp.get(), w.io_buffer, n);
-}
-
-// The DOS form of a last-write time, clamped to what DOS dates hold (1980 to 2107).
-bool dos_time_of(const FILETIME& utc, uint32_t& dos) {
-  FILETIME local;
-  if (!FileTimeToLocalFileTime(&utc, &local)) return false;
-  static const SYSTEMTIME kFirst = {1980, 1, 2, 1, 0, 0, 0, 0};
-  static const SYSTEMTIME kLast = {2107, 12, 6, 31, 23, 59, 58, 0};
-  FILETIME first, last;
-  if (!SystemTimeToFileTime(&kFirst, &first) || !SystemTimeToFileTime(&kLast, &last)) return false;
-  if (CompareFileTime(&local, &first) < 0) local = first;
-  if (CompareFileTime(&local, &last) > 0) local = last;
-  WORD date = 0, time = 0;
-  if (!FileTimeToDosDateTime(&local, &date, &time)) return false;
-  dos = (static_cast<uint32_t>(date) << 16) | time;
-  return true;
-}
-
-// Opens a source file for reading: read sharing only, so that no one writes it meanwhile. Its date and
-// size come from the same handle. left_out when it is too large to describe (4 GiB or more).
-int open_source(const char* path, unique_file& source, uint32_t& dos, uint32_t& size, bool& left_out) {
-  source.reset(
-      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!source) return kZipBadSource;
-  FILETIME written;
-  LARGE_INTEGER length;
-  bool ok = GetFileTime(source.get(), nullptr, nullptr, &written) && GetFileSizeEx(source.get(), &length) &&
-            dos_time_of(written, dos);
-  if (!ok || dos == 0) return kZipBadSource;
-  if (static_cast<uint64_t>(length.QuadPart) > 0xFFFFFFFF) left_out = true;
-  size = static_cast<uint32_t>(length.QuadPart);
-  return kZipOk;
 }
 
 // Cuts the temporary file back to offset, dropping a member written from there on.
@@ -151,35 +123,190 @@ int copy_old_members(zip_writer& w) {
   return kZipOk;
 }
 
+// Puts a member encoded by the pool in place at w.out_offset: the same checks, in the same order, and
+// the same bytes as add_member; only the local header is written once, with its final values.
+int add_pooled_member(zip_writer& w, zip_entry& e, pooled_member& r, bool& left_out) {
+  left_out = false;
+  e.name_length = static_cast<uint32_t>(std::strlen(e.name));
+  if (w.dir.entry_count >= w.member_limit) {
+    left_out = true;
+    return kZipOk;
+  }
+  if (r.status != kZipOk) return r.status;
+  const uint64_t data_bytes = r.coded.data_bytes;
+  const uint64_t read_bytes = r.coded.bytes_read;
+  if (r.too_large || data_bytes > kMaxMemberBytes || read_bytes > kMaxMemberBytes) {
+    left_out = true;
+    return kZipOk;
+  }
+  e.version_made_by = kVersionMadeBy;
+  e.method = r.method;
+  e.version_needed = e.method == kMethodStored ? kVersionStored : kVersionDeflate;
+  e.flags = static_cast<uint16_t>(r.flags & ~kFlagDescriptor);
+  e.local_flags = e.flags;
+  e.dos_time_date = r.dos;
+  e.crc32 = r.coded.crc32;
+  e.compressed_size = static_cast<uint32_t>(data_bytes);
+  e.uncompressed_size = static_cast<uint32_t>(read_bytes);
+  e.disk_number_start = 0;
+  e.external_attributes = 0;
+  e.local_extra_length = 0;
+  e.local_header_offset = static_cast<uint32_t>(w.out_offset);
+  const uint64_t member_end = w.out_offset + kLocalHeaderBytes + e.name_length + data_bytes;
+  if (member_end + w.central_bytes + central_header_bytes(e) + kEndRecordBytes + w.dir.comment_length > w.size_limit) {
+    left_out = true;
+    return kZipOk;
+  }
+  name_to_slashes(e.name, e.name_length);
+  if (!write_local_header(w, e)) return kZipShortWrite;
+  w.out_offset += kLocalHeaderBytes + e.name_length;
+
+  const HFILE spill = as_hfile(r.spill.get());
+  if (!seek_to(spill, kSpillDataAt)) return kZipShortRead;
+  for (uint64_t left = data_bytes; left > 0;) {
+    uint32_t piece = left < kCopyBufferBytes ? static_cast<uint32_t>(left) : kCopyBufferBytes;
+    if (!read_exact(spill, w.io_buffer, piece)) return kZipShortRead;
+    if (!write_all(w.temp.get(), w.io_buffer, piece)) return kZipShortWrite;
+    left -= piece;
+  }
+  if (w.after_member_data) w.after_member_data(w.temp.get(), w.out_offset, data_bytes);
+  w.out_offset = member_end;
+  return kZipOk;
+}
+
+// Adds the new list's first member with add_member, or, with a pool, as the pool encoded it (index i).
+int add_next_member(zip_writer& w, const member_source& src, zip_entry**& link, member_pool* pool, size_t i) {
+  zip_entry* e = w.new_list;
+  w.new_list = e->next;
+  e->next = nullptr;
+  e->local_extra_length = 0;
+  e->central_extra_length = 0;
+  e->comment_length = 0;
+  e->internal_attributes = 0;
+  bool left_out = false;
+  int st = kZipOk;
+  if (pool) {
+    st = add_pooled_member(w, *e, pool->take(i), left_out);
+    pool->release(i);
+  } else {
+    st = add_member(w, *e, left_out);
+  }
+  if (st != kZipOk) {
+    free_entry(e);
+    return st;
+  }
+  if (left_out) {
+    if (src.keep) src.keep(e->source_path);
+    free_entry(e);
+    return kZipOk;
+  }
+  *link = e;
+  link = &e->next;
+  w.dir.entry_count++;
+  w.central_bytes += central_header_bytes(*e);
+  return kZipOk;
+}
+
+// Adds the new list's members on a pool of threads; false in pooled when no pool could be had.
+int add_pooled_members(zip_writer& w, const member_source& src, zip_entry**& link, size_t count, int threads,
+                       bool& pooled) {
+  pooled = false;
+  const zip_entry** order = new (std::nothrow) const zip_entry*[count];
+  if (!order) return kZipOk;
+  size_t n = 0;
+  for (const zip_entry* e = w.new_list; e; e = e->next) order[n++] = e;
+  int st = kZipOk;
+  {
+    const uint16_t method = w.method == -1 ? kMethodDeflate : static_cast<uint16_t>(w.method);
+    member_pool pool(order, count, w.level, method, w.temp_name);
+    if (pool.start(threads)) {
+      pooled = true;
+      for (size_t i = 0; i < count && st == kZipOk; ++i) st = add_next_member(w, src, link, &pool, i);
+    }
+  }  // every worker is joined here, before the records it may still read are freed
+  delete[] order;
+  return st;
+}
+
 // Adds every member of the new list after the old ones; a member left out goes back to src.keep.
 int add_new_members(zip_writer& w, const member_source& src) {
   zip_entry** link = &w.dir.members;
   while (*link) link = &(*link)->next;
+  size_t count = 0;
+  for (const zip_entry* e = w.new_list; e; e = e->next) ++count;
+  const int threads = w.threads > 0 ? w.threads : worker_threads_for_machine();
+  if (threads > 1 && count > 1) {
+    bool pooled = false;
+    int st = add_pooled_members(w, src, link, count, threads, pooled);
+    if (pooled) return st;
+  }
   while (w.new_list) {
-    zip_entry* e = w.new_list;
-    w.new_list = e->next;
-    e->next = nullptr;
-    e->local_extra_length = 0;
-    e->central_extra_length = 0;
-    e->comment_length = 0;
-    e->internal_attributes = 0;
-    bool left_out = false;
-    int st = add_member(w, *e, left_out);
-    if (st != kZipOk) {
-      free_entry(e);
-      return st;
-    }
-    if (left_out) {
-      if (src.keep) src.keep(e->source_path);
-      free_entry(e);
-      continue;
-    }
-    *link = e;
-    link = &e->next;
-    w.dir.entry_count++;
-    w.central_bytes += central_header_bytes(*e);
+    if (int st = add_next_member(w, src, link, nullptr, 0)) return st;
   }
   return kZipOk;
+}
+
+// A share of the new members to read back: every step-th from first on, through a handle of its own.
+struct verify_share {
+  const char* temp_name;
+  const zip_entry* const* members;
+  size_t count;
+  size_t first;
+  size_t step;
+  int status;
+};
+
+DWORD WINAPI verify_members(void* p) {
+  verify_share& share = *static_cast<verify_share*>(p);
+  unique_file temp(CreateFileA(share.temp_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!temp) {
+    share.status = kZipShortRead;
+    return 0;
+  }
+  inflater decoder;
+  for (size_t i = share.first; i < share.count && share.status == kZipOk; i += share.step) {
+    const zip_entry& e = *share.members[i];
+    share.status = verify_member(as_hfile(temp.get()), e.local_header_offset, e.crc32, e.uncompressed_size, &decoder);
+  }
+  return 0;
+}
+
+// Reads every member after the first old_count back from the temporary file (its directory written)
+// and decodes it, on several threads when there are several: each must give the CRC-32 and size that
+// were read from its source.
+int verify_new_members(zip_writer& w, uint32_t old_count) {
+  size_t count = 0;
+  uint32_t i = 0;
+  for (const zip_entry* e = w.dir.members; e; e = e->next, ++i)
+    if (i >= old_count) ++count;
+  if (count == 0) return kZipOk;
+  const zip_entry** members = new (std::nothrow) const zip_entry*[count];
+  if (!members) return kZipShortRead;
+  size_t n = 0;
+  i = 0;
+  for (const zip_entry* e = w.dir.members; e; e = e->next, ++i)
+    if (i >= old_count) members[n++] = e;
+
+  size_t threads = static_cast<size_t>(w.threads > 0 ? w.threads : worker_threads_for_machine());
+  if (threads > count) threads = count;
+  if (threads > kMostWorkerThreads) threads = kMostWorkerThreads;
+  verify_share shares[kMostWorkerThreads];
+  unique_handle started[kMostWorkerThreads];
+  for (size_t t = 0; t < threads; ++t) shares[t] = {w.temp_name, members, count, t, threads, kZipOk};
+  for (size_t t = 1; t < threads; ++t)
+    started[t].reset(CreateThread(nullptr, 0, verify_members, &shares[t], 0, nullptr));
+  verify_members(&shares[0]);
+  int status = shares[0].status;
+  for (size_t t = 1; t < threads; ++t) {
+    if (started[t])
+      WaitForSingleObject(started[t].get(), INFINITE);
+    else
+      verify_members(&shares[t]);  // no thread for it: this one takes its share
+    if (status == kZipOk) status = shares[t].status;
+  }
+  delete[] members;
+  return status;
 }
 
 // Writes a central header for every member and then the end record with the old comment.
@@ -238,9 +365,8 @@ int start_member(zip_writer& w, zip_entry& e, uint32_t dos, uint32_t size) {
   return kZipOk;
 }
 
-// Codes the source into member data at the current end of the temporary file. data_bytes: what the
+// Codes the source into member data at the current end of the temporary file; coded tells what the
 // encoder wrote, checked against the file position.
-// The result of encoding one member: what deflate_encode tells, checked against the file.
 int encode_member(zip_writer& w, zip_entry& e, HFILE source, deflate_result& coded) {
   coded = deflate_encode(source, w.temp.get(), w.level, &e.method, &e.flags);
   if (coded.write_failed) return kZipShortWrite;
@@ -248,6 +374,7 @@ int encode_member(zip_writer& w, zip_entry& e, HFILE source, deflate_result& cod
   uint64_t at = 0;
   // The data must have reached the file exactly as counted.
   if (!file_position(w.temp.get(), at) || at != w.out_offset + coded.data_bytes) return kZipShortWrite;
+  if (w.after_member_data) w.after_member_data(w.temp.get(), w.out_offset, coded.data_bytes);
   return kZipOk;
 }
 
@@ -289,6 +416,9 @@ void writer_reset(zip_writer& w) {
   w.member_limit = kMostMembers;
   w.temp_name[0] = '\0';
   w.archive_name[0] = '\0';
+  w.after_member_data = nullptr;
+  w.threads = 0;
+  w.skip_read_back = false;
 }
 
 int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
@@ -338,7 +468,11 @@ int archive_update(zip_writer& w, unique_hfile& archive, const member_source& sr
   if (int st = create_temp(w)) return end_update(w, st);
   if (int st = collect_new_members(w, src)) return end_update(w, st);
   if (int st = copy_old_members(w)) return end_update(w, st);
+  const uint32_t old_count = w.dir.entry_count;
   if (int st = add_new_members(w, src)) return end_update(w, st);
   if (int st = write_directory(w)) return end_update(w, st);
+  if (!w.skip_read_back) {
+    if (int st = verify_new_members(w, old_count)) return end_update(w, st);
+  }
   return end_update(w, put_in_place(w, archive));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Brings a day's archive up to date: old members are copied byte for byte into a temporary file
 // (the archive name with its last character turned into "$"), new members are compressed after them,
-// then the central directory and the end record; the temporary file then replaces the archive.
+// then the central directory and the end record. Every new member is then read back and decoded; only
+// when each gives the CRC-32 and size read from its source does the temporary file replace the archive.
 
 #include <windows.h>
 
@@ -37,6 +38,11 @@ struct zip_writer {
   uint32_t member_limit;   // most members allowed
   char temp_name[260];
   char archive_name[260];
+  bool skip_read_back;  // for the benchmark alone, which times what reading new members back costs
+  int threads;          // encoder threads: 0 for one per core (at most 16); 1 encodes in the writer's own thread
+  // For tests: called once a new member's data is in the temporary file (where it starts and its
+  // length); it may change those bytes and must leave the file position at their end.
+  void (*after_member_data)(HFILE temp, uint64_t data_at, uint64_t data_bytes);
 };
 
 extern zip_writer g_writer;

@@ -6,7 +6,6 @@ namespace {
 constexpr uint32_t kStoredBlock = 0;
 constexpr uint32_t kFixedBlock = 1;
 constexpr uint32_t kDynamicBlock = 2;
-constexpr uint32_t kEarlyEndSymbols = 4096;  // the early-end test runs at multiples of this
 constexpr uint32_t kMaxStoredBlockBytes = 65535;
 
 void block_reset(BlockCoder& c) {
@@ -83,35 +82,14 @@ void coder_setup(BlockCoder& c, uint16_t* member_method) {
   block_reset(c);
 }
 
-bool symbol_tally(BlockCoder& c, uint32_t dist, uint32_t value, int64_t block_input_bytes) {
-  c.sym_buf[c.sym_count++] = static_cast<uint8_t>(value);
-  if (dist == 0) {
-    c.lit_tree[value].fc++;
-  } else {
-    dist--;
-    c.lit_tree[kFirstLengthCode + length_to_code[value]].fc++;
-    c.dist_tree[dist_code(dist)].fc++;
-    c.dist_buf[c.dist_count++] = static_cast<uint16_t>(dist);
-    c.flag_byte |= c.flag_bit;
+bool block_ends_early(const BlockCoder& c, int64_t block_input_bytes) {
+  uint64_t out_length = static_cast<uint64_t>(c.sym_count) * 8;
+  for (int code = 0; code < kDistSymbols; code++) {
+    out_length += static_cast<uint64_t>(c.dist_tree[code].fc) * (5 + kExtraDistBits[code]);
   }
-  c.flag_bit <<= 1;
-  if ((c.sym_count & 7) == 0) {
-    c.match_flags[c.flag_count++] = static_cast<uint8_t>(c.flag_byte);
-    c.flag_byte = 0;
-    c.flag_bit = 1;
-  }
-
-  // End a block early when it already compresses better than 2:1 with few matches.
-  if (c.sym_count % kEarlyEndSymbols == 0) {
-    uint64_t out_length = static_cast<uint64_t>(c.sym_count) * 8;
-    for (int code = 0; code < kDistSymbols; code++) {
-      out_length += static_cast<uint64_t>(c.dist_tree[code].fc) * (5 + kExtraDistBits[code]);
-    }
-    out_length /= 8;
-    uint64_t in_length = static_cast<uint64_t>(block_input_bytes);
-    if (c.dist_count < c.sym_count / 2 && out_length < in_length / 2) return true;
-  }
-  return c.sym_count == kSymBufEntries - 1 || c.dist_count == kSymBufEntries;
+  out_length /= 8;
+  uint64_t in_length = static_cast<uint64_t>(block_input_bytes);
+  return c.dist_count < c.sym_count / 2 && out_length < in_length / 2;
 }
 
 uint64_t block_write(BlockCoder& c, BitWriter& w, const uint8_t* block_bytes, uint32_t block_length, bool last) {

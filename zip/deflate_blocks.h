@@ -8,6 +8,7 @@
 #include <cstdint>
 
 constexpr uint32_t kSymBufEntries = 32768;
+constexpr uint32_t kEarlyEndSymbols = 4096;  // the early-end test runs at multiples of this
 
 struct BlockCoder {
   TreeNode lit_tree[kHeapSize];
@@ -38,10 +39,33 @@ struct BlockCoder {
 // whole file is stored unchanged. The pointer is kept until the member's last block is written.
 void coder_setup(BlockCoder& c, uint16_t* member_method);
 
+// True when a block of sym_count symbols (a multiple of 4096) covering block_input_bytes of input
+// already compresses better than 2:1 with few matches, by an estimate: it ends early.
+bool block_ends_early(const BlockCoder& c, int64_t block_input_bytes);
+
 // Counts one symbol: a literal (dist 0, value the byte) or a match (dist 1..32768, value its length
 // - 3). block_input_bytes is the input covered by the block so far, for the early end. Result true
-// when the block should be flushed now.
-bool symbol_tally(BlockCoder& c, uint32_t dist, uint32_t value, int64_t block_input_bytes);
+// when the block should be flushed now. Inline: the match finder calls it for every symbol.
+inline bool symbol_tally(BlockCoder& c, uint32_t dist, uint32_t value, int64_t block_input_bytes) {
+  c.sym_buf[c.sym_count++] = static_cast<uint8_t>(value);
+  if (dist == 0) {
+    c.lit_tree[value].fc++;
+  } else {
+    dist--;
+    c.lit_tree[kFirstLengthCode + length_to_code[value]].fc++;
+    c.dist_tree[dist_code(dist)].fc++;
+    c.dist_buf[c.dist_count++] = static_cast<uint16_t>(dist);
+    c.flag_byte |= c.flag_bit;
+  }
+  c.flag_bit <<= 1;
+  if ((c.sym_count & 7) == 0) {
+    c.match_flags[c.flag_count++] = static_cast<uint8_t>(c.flag_byte);
+    c.flag_byte = 0;
+    c.flag_bit = 1;
+    if (c.sym_count % kEarlyEndSymbols == 0 && block_ends_early(c, block_input_bytes)) return true;
+  }
+  return c.sym_count == kSymBufEntries - 1 || c.dist_count == kSymBufEntries;
+}
 
 // Codes the symbols counted since the last block as one block, stored, fixed or with its own trees,
 // and writes it. Arguments: the block's input bytes (nullptr when they are no longer in the window),

@@ -78,7 +78,6 @@ inline int64_t block_input_bytes(const MatchFinder& m) { return static_cast<int6
 
 void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_flags) {
   std::memset(m.hash_heads, 0, sizeof m.hash_heads);
-  std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
   // Every level is coded like level 9.
   m.chain_cut_len = kLevel9.chain_cut_len;
   m.lazy_limit = kLevel9.lazy_limit;
@@ -91,6 +90,13 @@ void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_fl
   m.found_len = 0;
   m.last_len = 0;
   m.literal_pending = false;
+  // A member starts without the prefix chains; they are built as soon as the walks get long.
+  m.prefix_on = false;
+  m.prefix_searches = 0;
+  m.plain_deep_steps = 0;
+  m.prefix_keep_searches = kPrefixKeepSearches;
+  m.prefix_build_steps = kPrefixBuildSteps;
+  m.prefix_switches = 0;
 
   uint32_t got = read_input(in, m.window_buf, kWindowBytes);
   // Bytes past the input are read by comparisons near its end; they must not depend on earlier members.
@@ -111,13 +117,19 @@ void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_fl
 
 namespace {
 
-__attribute__((always_inline)) inline uint32_t insert_position(MatchFinder& m, uint32_t p) {
-  m.run_hash = hash_update(m.run_hash, m.window_buf[p + 2]);
-  HashHead& slot = m.hash_heads[m.run_hash];
+// Inserts position p, with the rolling hash in run_hash (a local of the caller's loop, or the field).
+__attribute__((always_inline)) inline uint32_t insert_at(MatchFinder& m, uint32_t p, uint32_t& run_hash) {
+  run_hash = hash_update(run_hash, m.window_buf[p + 2]);
+  HashHead& slot = m.hash_heads[run_hash];
   uint32_t head = slot.pos;
   m.hash_links[p & kLinkMask] = slot.pos;
   slot.pos = static_cast<uint16_t>(p);
   m.chain_rank[p & kLinkMask] = ++slot.count;
+  return head;
+}
+
+// Inserts position p into the prefix chains.
+__attribute__((always_inline)) inline void insert_prefixes(MatchFinder& m, uint32_t p) {
   // The prefix hashes, from two loads shared by all levels.
   const uint8_t* bytes = m.window_buf + p;
   const uint64_t lo = load64(bytes);
@@ -128,12 +140,32 @@ __attribute__((always_inline)) inline uint32_t insert_position(MatchFinder& m, u
     m.prefix_links[level][link] = m.prefix_heads[level][h];
     m.prefix_heads[level][h] = static_cast<uint16_t>(p);
   }
-  return head;
 }
 
 }  // namespace
 
-uint32_t hash_insert(MatchFinder& m, uint32_t p) { return insert_position(m, p); }
+uint32_t hash_insert(MatchFinder& m, uint32_t p) {
+  uint32_t head = insert_at(m, p, m.run_hash);
+  if (m.prefix_on) insert_prefixes(m, p);
+  return head;
+}
+
+void prefix_adapt(MatchFinder& m, uint32_t scan) {
+  if (m.prefix_on) {
+    if (m.prefix_searches < m.prefix_keep_searches) {
+      m.prefix_on = false;
+      m.prefix_switches++;
+    }
+  } else if (m.plain_deep_steps > m.prefix_build_steps) {
+    // Every position a search from scan on can reach goes back in, oldest first.
+    std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
+    for (uint32_t p = scan > kMaxDistance ? scan - kMaxDistance : 0; p < scan; p++) insert_prefixes(m, p);
+    m.prefix_on = true;
+    m.prefix_switches++;
+  }
+  m.prefix_searches = 0;
+  m.plain_deep_steps = 0;
+}
 
 void window_refill(MatchFinder& m, InputReader& in) {
   uint32_t free_bytes = kWindowBytes - m.ahead_bytes - m.scan_pos;
@@ -144,7 +176,7 @@ void window_refill(MatchFinder& m, InputReader& in) {
     m.block_origin -= static_cast<int32_t>(kHalfWindowBytes);
     for (uint32_t i = 0; i < kHashEntries; i++) m.hash_heads[i].pos = slid(m.hash_heads[i].pos);
     for (uint32_t i = 0; i < kHalfWindowBytes; i++) m.hash_links[i] = slid(m.hash_links[i]);
-    for (int level = 0; level < kPrefixLevels; level++) {
+    for (int level = 0; level < (m.prefix_on ? kPrefixLevels : 0); level++) {
       for (uint32_t i = 0; i < kPrefixHashEntries; i++) m.prefix_heads[level][i] = slid(m.prefix_heads[level][i]);
       for (uint32_t i = 0; i < kHalfWindowBytes; i++) m.prefix_links[level][i] = slid(m.prefix_links[level][i]);
     }
@@ -256,7 +288,10 @@ uint32_t match_search(MatchFinder& m, uint32_t candidate) {
       }
     }
     level = level_for(best);
-    if (level >= 0) break;
+    if (level >= 0) {
+      if (m.prefix_on) break;
+      m.plain_deep_steps++;
+    }
     candidate = m.hash_links[candidate & kLinkMask];
     if (candidate <= limit || --chain == 0) return best;
   }
@@ -272,6 +307,7 @@ uint32_t match_search(MatchFinder& m, uint32_t candidate) {
   // candidate's run grows by one per position, and its match length is the shorter of the two runs,
   // or more when both runs end together; so the first longest match along it follows from the run
   // lengths alone.
+  m.prefix_searches++;
   const uint8_t run_byte = scan[0];
   const uint64_t pattern = 0x0101010101010101ull * run_byte;
   uint32_t scan_run = 0;  // the scan position's run, counted up to kMaxMatch + 1; 0 when not yet known
@@ -338,40 +374,84 @@ uint32_t match_search(MatchFinder& m, uint32_t candidate) {
 uint64_t deflate_member(deflate_state& s) {
   MatchFinder& m = s.finder;
   InputReader& in = s.input;
-  m.found_len = kMinMatch - 1;
-  m.literal_pending = false;
-  while (m.ahead_bytes != 0) {
-    uint32_t head = insert_position(m, m.scan_pos);
-    m.last_len = m.found_len;
-    uint32_t prev_match = m.found_pos;
-    m.found_len = kMinMatch - 1;
+  BlockCoder& c = s.coder;
+  const uint8_t* window = m.window_buf;
+  // The scan's figures live in locals; the finder's fields are brought up to date before the calls
+  // that read them: the search, the refill and the end of a block.
+  uint32_t scan = m.scan_pos;
+  uint32_t ahead = m.ahead_bytes;
+  uint32_t hash = m.run_hash;
+  uint32_t found_len = kMinMatch - 1;
+  bool literal_pending = false;
+  uint32_t adapt_at = scan + kAdaptSpan;
+  while (ahead != 0) {
+    if (scan >= adapt_at || m.plain_deep_steps > m.prefix_build_steps) {
+      prefix_adapt(m, scan);
+      adapt_at = scan + kAdaptSpan;
+    }
+    const uint32_t head = insert_at(m, scan, hash);
+    if (m.prefix_on) insert_prefixes(m, scan);
+    const uint32_t last_len = found_len;
+    const uint32_t prev_match = m.found_pos;
+    found_len = kMinMatch - 1;
 
-    if (head != 0 && m.last_len < m.lazy_limit && m.scan_pos - head <= kMaxDistance) {
-      m.found_len = match_search(m, head);
-      if (m.found_len > m.ahead_bytes) m.found_len = m.ahead_bytes;
-      if (m.found_len == kMinMatch && m.scan_pos - m.found_pos > kTooFar) m.found_len = kMinMatch - 1;
+    if (head != 0 && last_len < m.lazy_limit && scan - head <= kMaxDistance &&
+        (last_len >= kMinMatch || chain_has_three(m, scan, head))) {
+      m.scan_pos = scan;
+      m.last_len = last_len;
+      found_len = match_search(m, head);
+      if (found_len > ahead) found_len = ahead;
+      if (found_len == kMinMatch && scan - m.found_pos > kTooFar) found_len = kMinMatch - 1;
     }
 
-    if (m.last_len >= kMinMatch && m.found_len <= m.last_len) {
+    if (last_len >= kMinMatch && found_len <= last_len) {
       // The match that starts at the previous position wins.
-      bool flush = symbol_tally(s.coder, m.scan_pos - 1 - prev_match, m.last_len - kMinMatch, block_input_bytes(m));
-      m.ahead_bytes -= m.last_len - 1;
-      for (uint32_t n = m.last_len - 2; n != 0; n--) insert_position(m, ++m.scan_pos);
-      m.scan_pos++;
-      m.literal_pending = false;
-      m.found_len = kMinMatch - 1;
-      if (flush) end_block_here(s, false);
-    } else if (m.literal_pending) {
-      if (symbol_tally(s.coder, 0, m.window_buf[m.scan_pos - 1], block_input_bytes(m))) end_block_here(s, false);
-      m.scan_pos++;
-      m.ahead_bytes--;
+      const bool flush =
+          symbol_tally(c, scan - 1 - prev_match, last_len - kMinMatch, static_cast<int64_t>(scan) - m.block_origin);
+      ahead -= last_len - 1;
+      if (m.prefix_on) {
+        for (uint32_t n = last_len - 2; n != 0; n--) {
+          insert_at(m, ++scan, hash);
+          insert_prefixes(m, scan);
+        }
+      } else {
+        for (uint32_t n = last_len - 2; n != 0; n--) insert_at(m, ++scan, hash);
+      }
+      scan++;
+      literal_pending = false;
+      found_len = kMinMatch - 1;
+      if (flush) {
+        m.scan_pos = scan;
+        end_block_here(s, false);
+      }
+    } else if (literal_pending) {
+      if (symbol_tally(c, 0, window[scan - 1], static_cast<int64_t>(scan) - m.block_origin)) {
+        m.scan_pos = scan;
+        end_block_here(s, false);
+      }
+      scan++;
+      ahead--;
     } else {
-      m.literal_pending = true;
-      m.scan_pos++;
-      m.ahead_bytes--;
+      literal_pending = true;
+      scan++;
+      ahead--;
     }
-    while (m.ahead_bytes < kMinLookahead && !m.input_ended) window_refill(m, in);
+    if (ahead < kMinLookahead && !m.input_ended) {
+      m.scan_pos = scan;
+      m.ahead_bytes = ahead;
+      do {
+        window_refill(m, in);
+      } while (m.ahead_bytes < kMinLookahead && !m.input_ended);
+      if (m.scan_pos < scan) adapt_at -= kHalfWindowBytes;  // the window slid
+      scan = m.scan_pos;
+      ahead = m.ahead_bytes;
+    }
   }
-  if (m.literal_pending) symbol_tally(s.coder, 0, m.window_buf[m.scan_pos - 1], block_input_bytes(m));
+  m.scan_pos = scan;
+  m.ahead_bytes = 0;
+  m.run_hash = hash;
+  m.found_len = found_len;
+  m.literal_pending = literal_pending;
+  if (literal_pending) symbol_tally(c, 0, window[scan - 1], block_input_bytes(m));
   return end_block_here(s, true);
 }

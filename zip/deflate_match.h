@@ -3,6 +3,7 @@
 // prefixes seen so far, and lazy evaluation to choose between a literal and a match.
 
 #include <cstdint>
+#include <cstring>
 
 #include "deflate.h"
 #include "input_reader.h"
@@ -40,6 +41,15 @@ constexpr uint32_t kPrefixLevelBytes[kPrefixLevels] = {4, 6, 8, 12, 16};
 // a few entries that the walk passes over.
 constexpr uint32_t kPrefixHashBits = 13;
 constexpr uint32_t kPrefixHashEntries = 1u << kPrefixHashBits;
+// The prefix chains pay only where the three-byte chains are long. A member starts without them.
+// Every kAdaptSpan positions the finder weighs the last span: with the prefix chains kept, it drops
+// them when fewer than kPrefixKeepSearches searches used them. Without them, it builds them (over the
+// whole reach of the window) as soon as the plain walks of the span took more than kPrefixBuildSteps
+// candidates that the prefix chains would have passed by. The result is that of the plain walk either
+// way.
+constexpr uint32_t kAdaptSpan = 4096;
+constexpr uint32_t kPrefixKeepSearches = 32;
+constexpr uint32_t kPrefixBuildSteps = 512;
 
 // Window positions fit in 16 bits; 0 marks an empty chain, so position 0 never serves as a source.
 struct HashHead {
@@ -61,7 +71,13 @@ struct MatchFinder {
   uint32_t last_len;
   bool literal_pending;
   bool input_ended;
-  int32_t block_origin;  // negative once the window slid past the block's start
+  int32_t block_origin;           // negative once the window slid past the block's start
+  bool prefix_on;                 // the prefix chains are kept and hold every position within reach
+  uint32_t prefix_searches;       // searches of this span that walked a prefix chain
+  uint32_t plain_deep_steps;      // candidates the plain walks of this span took with a match of 3 or more in hand
+  uint32_t prefix_keep_searches;  // kPrefixKeepSearches and kPrefixBuildSteps, set for each member
+  uint32_t prefix_build_steps;
+  uint32_t prefix_switches;  // times the prefix chains were dropped or rebuilt in this member
   uint32_t chain_cut_len;
   uint32_t lazy_limit;
   uint32_t enough_len;
@@ -80,8 +96,32 @@ uint64_t deflate_member(deflate_state& s);
 // Inserts the three bytes at position p into their hash chain; result the previous chain head.
 uint32_t hash_insert(MatchFinder& m, uint32_t p);
 
+// Weighs the span just ended and keeps, drops or rebuilds the prefix chains; scan is the position
+// about to be inserted.
+void prefix_adapt(MatchFinder& m, uint32_t scan);
+
 // Slides the window down by half once scan_pos has reached the slide point, then reads more input.
 void window_refill(MatchFinder& m, InputReader& in);
+
+// With no match in hand, a search finds one only if a candidate within its budget and reach starts
+// with the scan position's first three bytes: this tells whether one does, walking the chain from
+// candidate as the search would, without its setup. Most positions of data that does not compress
+// have none.
+inline bool chain_has_three(const MatchFinder& m, uint32_t scan, uint32_t candidate) {
+  const uint8_t* window = m.window_buf;
+  uint16_t scan_start, scan_next, match_start, match_next;
+  std::memcpy(&scan_start, window + scan, 2);
+  std::memcpy(&scan_next, window + scan + 1, 2);
+  const uint32_t limit = scan > kMaxDistance ? scan - kMaxDistance : 0;
+  uint32_t chain = m.chain_limit;
+  do {
+    std::memcpy(&match_next, window + candidate + 1, 2);
+    std::memcpy(&match_start, window + candidate, 2);
+    if (match_next == scan_next && match_start == scan_start) return true;
+    candidate = m.hash_links[candidate & (kHalfWindowBytes - 1)];
+  } while (candidate > limit && --chain != 0);
+  return false;
+}
 
 // Longest match for scan_pos along the chain starting at candidate, at least last_len + 1 long to
 // count; sets found_pos. Result the best length (last_len when nothing longer was found); it may

@@ -21,18 +21,29 @@ constexpr int kRepeatPrev = 16;      // copy the previous length 3..6 times (2 e
 constexpr int kRepeatZero = 17;      // 3..10 zero lengths (3 extra bits)
 constexpr int kRepeatZeroLong = 18;  // 11..138 zero lengths (7 extra bits)
 
-// The node order: lower frequency, or equal frequency and a depth that is not greater.
-inline bool smaller(const TreeScratch& s, const TreeNode* tree, int n, int m) {
-  return tree[n].fc < tree[m].fc || (tree[n].fc == tree[m].fc && s.depth[n] <= s.depth[m]);
+// The node order: lower frequency, or equal frequency and a depth that is not greater. As one key,
+// frequency above depth, a node is smaller than another when its key is not greater.
+inline uint32_t node_key(const TreeScratch& s, const TreeNode* tree, int n) {
+  return static_cast<uint32_t>(tree[n].fc) << 8 | s.depth[n];
 }
 
+// Chooses the child without a branch: near-equal frequencies make that comparison unpredictable.
 void sift_down(TreeScratch& s, const TreeNode* tree, int k) {
-  int v = s.heap[k];
+  const int v = s.heap[k];
+  const uint32_t v_key = node_key(s, tree, v);
   int j = k << 1;
   while (j <= s.heap_len) {
-    if (j < s.heap_len && smaller(s, tree, s.heap[j + 1], s.heap[j])) j++;
-    if (smaller(s, tree, v, s.heap[j])) break;
-    s.heap[k] = s.heap[j];
+    const int has_right = j < s.heap_len;
+    const int left = s.heap[j];
+    const int right = s.heap[j + has_right];  // the left child again when there is no right one
+    const uint32_t left_key = node_key(s, tree, left);
+    const uint32_t right_key = node_key(s, tree, right);
+    const int take_right = has_right & (right_key <= left_key);
+    const int child = take_right ? right : left;
+    const uint32_t child_key = take_right ? right_key : left_key;
+    j += take_right;
+    if (v_key <= child_key) break;
+    s.heap[k] = child;
     k = j;
     j <<= 1;
   }

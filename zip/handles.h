@@ -46,6 +46,11 @@ struct file {  // CreateFileA
   static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
   static bool close(HANDLE h) { return CloseHandle(h) != FALSE; }
 };
+struct handle {  // threads and other kernel objects, whose failure value is NULL
+  using handle_type = HANDLE;
+  static HANDLE invalid() { return nullptr; }
+  static bool close(HANDLE h) { return CloseHandle(h) != FALSE; }
+};
 struct find {
   using handle_type = HANDLE;
   static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
@@ -59,5 +64,6 @@ struct hfile {  // _lopen and _lcreat, whose failure value is HFILE_ERROR
 }  // namespace handle_traits
 
 using unique_file = unique_handle_of<handle_traits::file>;
+using unique_handle = unique_handle_of<handle_traits::handle>;
 using unique_find = unique_handle_of<handle_traits::find>;
 using unique_hfile = unique_handle_of<handle_traits::hfile>;

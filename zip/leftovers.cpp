@@ -36,27 +36,44 @@ bool is_name_of_day(const char* backup_root, const char* path, bool temporary, c
   return lstrcmpiA(name, path) == 0;
 }
 
+// Length of the ".<index>" that a spill file of the parallel encoders has after the temporary name,
+// or 0.
+size_t spill_suffix(const char* name, size_t n) {
+  size_t digits = 0;
+  while (digits < n && name[n - 1 - digits] >= '0' && name[n - 1 - digits] <= '9') ++digits;
+  if (digits == 0 || digits + 1 > n || name[n - 1 - digits] != '.') return 0;
+  return digits + 1;
+}
+
 bool is_leftover(const char* backup_root, const char* path, const WIN32_FIND_DATAA& found, const SYSTEMTIME& today) {
   if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
   size_t n = std::strlen(found.cFileName);
+  const size_t suffix = spill_suffix(found.cFileName, n);
+  n -= suffix;
   if (n < 4) return false;
-  const char* extension = found.cFileName + n - 4;
+  char extension[5];
+  std::memcpy(extension, found.cFileName + n - 4, 4);
+  extension[4] = '\0';
   bool temporary = lstrcmpiA(extension, ".zi$") == 0;
-  bool empty_archive = lstrcmpiA(extension, ".zip") == 0 && found.nFileSizeLow == 0 && found.nFileSizeHigh == 0;
+  bool empty_archive =
+      suffix == 0 && lstrcmpiA(extension, ".zip") == 0 && found.nFileSizeLow == 0 && found.nFileSizeHigh == 0;
   if (!temporary && !empty_archive) return false;
+  char base[kPathBytes];
+  std::snprintf(base, sizeof base, "%s", path);
+  base[std::strlen(base) - suffix] = '\0';
   FILETIME local;
   if (!FileTimeToLocalFileTime(&found.ftLastWriteTime, &local)) return false;
-  if (is_name_of_day(backup_root, path, temporary, local, today)) return true;
+  if (is_name_of_day(backup_root, base, temporary, local, today)) return true;
   uint64_t ticks = ticks_of(local);
   return ticks >= kTicksPerDay &&
-         is_name_of_day(backup_root, path, temporary, filetime_of(ticks - kTicksPerDay), today);
+         is_name_of_day(backup_root, base, temporary, filetime_of(ticks - kTicksPerDay), today);
 }
 
 }  // namespace
 
 void remove_leftovers(const char* backup_root, const SYSTEMTIME& today) {
   char pattern[kPathBytes];
-  int n = std::snprintf(pattern, sizeof pattern, "%s\\*.zi?", backup_root);
+  int n = std::snprintf(pattern, sizeof pattern, "%s\\*.zi*", backup_root);
   if (n <= 0 || n >= kPathBytes) return;
   WIN32_FIND_DATAA found;
   unique_find search(FindFirstFileA(pattern, &found));

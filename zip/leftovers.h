@@ -1,6 +1,7 @@
 #pragma once
 // What an update killed on an earlier day leaves at the backup root: its temporary file "<date>.zi$"
-// and, when it was the day's first update, the zero-length archive "<date>.zip" it had just created.
+// and the spill files of its encoder threads ("<date>.zi$.<n>"), which only a crash of the machine
+// leaves, and, when it was the day's first update, the zero-length archive "<date>.zip" it had made.
 
 #include <windows.h>
 

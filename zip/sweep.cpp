@@ -6,6 +6,7 @@
 
 #include "code_pages.h"
 #include "handles.h"
+#include "worker_threads.h"
 
 sweep_state g_sweep;
 
@@ -116,11 +117,49 @@ void sweep_keep(const char* full_path) {
   }
 }
 
+namespace {
+
+// Every count-th archived copy from first on.
+struct delete_share {
+  const string_list* files;
+  int32_t first;
+  int32_t step;
+};
+
+DWORD WINAPI delete_copies(void* p) {
+  const delete_share& share = *static_cast<const delete_share*>(p);
+  for (int32_t i = share.first; i < share.files->count; i += share.step)
+    if (share.files->items[i]) DeleteFileA(share.files->items[i]);
+  return 0;
+}
+
+// Deletes the archived copies, on several threads when there are many: most of the time of a delete is
+// the file system's.
+void delete_archived(const string_list& files) {
+  constexpr int32_t kCopiesPerThread = 64;
+  int32_t threads = worker_threads_for_machine();
+  if (threads > files.count / kCopiesPerThread) threads = files.count / kCopiesPerThread;
+  if (threads < 1) threads = 1;
+  delete_share shares[kMostWorkerThreads];
+  unique_handle started[kMostWorkerThreads];
+  for (int32_t t = 0; t < threads; ++t) shares[t] = {&files, t, threads};
+  for (int32_t t = 1; t < threads; ++t)
+    started[t].reset(CreateThread(nullptr, 0, delete_copies, &shares[t], 0, nullptr));
+  delete_copies(&shares[0]);
+  for (int32_t t = 1; t < threads; ++t) {
+    if (!started[t]) {
+      delete_copies(&shares[t]);  // no thread for it: this one takes its share
+      continue;
+    }
+    WaitForSingleObject(started[t].get(), INFINITE);
+  }
+}
+
+}  // namespace
+
 void sweep_remove_archived(const char* backup_root) {
   const size_t root_length = std::strlen(backup_root);
-  string_list& files = g_sweep.old_files;
-  for (int32_t i = 0; i < files.count; ++i)
-    if (files.items[i]) DeleteFileA(files.items[i]);
+  delete_archived(g_sweep.old_files);
 
   string_list& folders = g_sweep.seen_folders;
   for (int32_t i = 0; i < folders.count; ++i) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "path_chars.h"
 #include "rename_journal.h"
 #include "version_names.h"
 #include "writer_platform.h"
@@ -46,7 +47,7 @@ void DeleteOwnFile(const char* path) {
 // differ so that cleaning up after a failed copy can never hit a dropped version left behind.
 bool TempNameBeside(const char* target, const char* extension, char* temp) {
   static unsigned counter = GetCurrentProcessId() * 0x9E37u + GetTickCount();
-  const char* slash = std::strrchr(target, '\\');
+  const char* slash = LastChar(target, '\\');
   if (!slash) return false;
   const int folderLength = static_cast<int>(slash - target);
   const int n =
@@ -224,8 +225,7 @@ bool BackupPathOf(const char* folder, const char* source, char* target) {
   target[0] = '\0';
   if (!source[0] || std::strlen(source) < 3) return false;
   // A folder given with its trailing backslash (a drive root) gets no second one.
-  const size_t folderLength = std::strlen(folder);
-  const char* separator = folderLength && folder[folderLength - 1] == '\\' ? "" : "\\";
+  const char* separator = EndsWithSeparator(folder) ? "" : "\\";
   const int n = std::snprintf(target, kPathBytes, "%s%s%c\\%s", folder, separator, source[0], source + 3);
   if (n < 0 || n + kNameReserve >= kPathBytes) {
     target[0] = '\0';
@@ -239,7 +239,7 @@ bool CreateBackupFolders(const char* path) {
   lstrcpynA(cut, path, sizeof cut);
   const int first = FirstFolderOffset(cut);
   // Most files go into a folder that exists already, and then so does every folder above it.
-  char* last = std::strrchr(cut, '\\');
+  char* last = const_cast<char*>(LastChar(cut, '\\'));
   if (last && last - cut >= first) {
     *last = '\0';
     const bool there = Exists(cut);
@@ -247,7 +247,7 @@ bool CreateBackupFolders(const char* path) {
     if (there) return true;
   }
   bool created = false;
-  for (char* p = cut + first; *p; ++p) {
+  for (char* p = cut + first; *p; p = const_cast<char*>(NextChar(p))) {
     if (*p != '\\') continue;
     *p = '\0';
     if (!Exists(cut)) {

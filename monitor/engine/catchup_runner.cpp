@@ -5,7 +5,7 @@
 #include "catchup_scan.h"
 #include "engine.h"
 #include "handles.h"
-#include "pending_list.h"
+#include "incoming.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class QueueingSink : public ScanSink {
   void Progress(uint64_t filesChecked) override { scanningChecked = filesChecked; }
   void Queue(char* path) override {
     if (Mode == kModeStop) return;  // changes made while stopped are not backed up
-    if (PendingFiles.AddFile(path)) QuietCountdown = 2;
+    HandOverFile(path);             // as a watcher does: the take-over starts the quiet period of a new file
   }
 };
 

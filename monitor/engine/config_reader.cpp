@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backup_folder.h"
 #include "catchup_schedule.h"
 #include "engine.h"
 #include "folder_codes.h"
@@ -66,10 +67,14 @@ void AddTo(cString& list, const char* text) {
 
 void ReadBackupSettings(char* path) {
   const int length = ReadConfigValue(kSectionBackup, "PATH", path);
-  if (length == 0) {
-    lstrcpyA(path, kDefaultBackupFolder);
-  } else if (length > kConfigValueBytes || !IsUsableBackupFolder(path)) {
+  if (length == 0) lstrcpyA(path, kDefaultBackupFolder);
+  char canonical[kPathBytes];
+  if (length > kConfigValueBytes || !CanonicalBackupFolder(path, canonical) ||
+      std::strlen(canonical) >= static_cast<size_t>(kConfigValueBytes)) {
+    Seam<BackupFolderNotice>::Get().Show(path);
     path[0] = 0;  // no usable folder: nothing is watched or backed up
+  } else {
+    lstrcpynA(path, canonical, kConfigValueBytes);
   }
   // A name without a folder would make the profile functions look in the Windows directory.
   const int history = IniPath[0] != 0 ? static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "HIS", 0, IniPath)) : 0;
@@ -182,14 +187,6 @@ int ReadConfigValue(const char* section, const char* key, char* out) {
   }
   lstrcpyA(out, expanded);
   return static_cast<int>(expandedLength);
-}
-
-bool IsUsableBackupFolder(const char* folder) {
-  const bool drive = ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z')) &&
-                     folder[1] == ':' && folder[2] == '\\';
-  const bool share = folder[0] == '\\' && folder[1] == '\\' && folder[2] != 0 && folder[2] != '\\' &&
-                     std::strchr(folder + 3, '\\') != nullptr;
-  return drive || share;
 }
 
 void FindConfigFile() {

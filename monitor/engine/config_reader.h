@@ -19,6 +19,3 @@ void ReadConfiguration(char* disks);
 // expansion reports. A value that is too long, raw or expanded, leaves out empty and returns a number
 // above kConfigValueBytes: callers skip it rather than use a cut path.
 int ReadConfigValue(const char* section, const char* key, char* out);
-
-// A backup folder the writer can use: "X:\..." or "\\server\share...".
-bool IsUsableBackupFolder(const char* folder);

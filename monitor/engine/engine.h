@@ -59,18 +59,20 @@ extern int32_t WatcherCount;
 extern HANDLE WorkerIdle;  // manual reset: signalled while the worker waits for work
 extern HANDLE WorkerWake;  // auto reset: set by the quiet timer to make the worker drain
 
-// The pending-list protocol. The worker has the list while it drains: it resets WorkerIdle and only
-// then tests ListBusy, and tests it again before every entry. Any other thread that changes
+// The pending-list protocol. The worker has the list while it is not idle: it resets WorkerIdle and only
+// then tests ListBusy, and tests it again before every entry of a drain. Any other thread that changes
 // PendingFiles holds it first:
 //   PendingListHold hold;   // raises ListBusy, waits until the worker is idle
 //   ... change ...
 //                           // the hold ends with its scope; the last one to end lowers ListBusy
-// Holds are counted, so one holder's end never lets a drain start under another holder. Several
-// threads may hold at once: their changes are made one at a time under PendingListLock. A watcher
-// takes the lock before its hold (its duplicate test and its entry are one step); the GUI thread's
-// sequences take the hold first. The wait of a hold is for the worker alone, and the worker never
-// takes the lock, so either order is free of deadlock.
-// The GUI thread reads PendingFiles for the file list dialog under the lock alone.
+// Holds are counted, so one holder's end never lets the worker in under another holder. Holders are
+// the GUI thread's sequences (reload, save, the file list dialog's clearing) and the start before the
+// worker exists. The watchers never hold the list nor wait for it: they hand their changes over
+// (incoming.h), and whoever has the list takes them over. The daily compression does not hold it
+// either: it runs on the worker (RunOnWorker), which is not idle meanwhile, so a hold waits for it.
+// PendingListLock guards the shape of the list (its slot array and count) and its index: whoever has
+// the list changes them under it, and the GUI thread reads the list for the file list dialog under the
+// lock alone. The lock is only ever taken for a short step and never held while waiting for a hold.
 void LockPendingList();
 void UnlockPendingList();
 class PendingListLock {
@@ -83,7 +85,9 @@ class PendingListLock {
 
 class PendingListHold {
  public:
-  PendingListHold();
+  // waitMs bounds the wait for the worker (the end of the program, while the worker runs a job that
+  // never touches the list); the hold counts from the start either way.
+  explicit PendingListHold(DWORD waitMs = INFINITE);
   ~PendingListHold();
   PendingListHold(const PendingListHold&) = delete;
   PendingListHold& operator=(const PendingListHold&) = delete;
@@ -110,9 +114,10 @@ extern std::atomic<bool> FileListRefreshWaiting;
 void StartEngine(HWND window);
 void ReloadEngine();
 // The end of the program: stops the watchers (within a bound; those that did not end are left in
-// WatcherThreads) and saves the list, which stays held.
+// WatcherThreads), lets a compression that runs end (within a bound) and saves the list, which stays
+// held.
 void EndEngine();
-void SaveList();  // PendingFiles.SaveList()
+void SaveList();  // PendingFiles.SaveList(), beside a compression that runs (it never touches the list)
 void LoadList();  // PendingFiles.LoadList()
 
 // Reads the configuration file, rebuilds the filters, keeps the pending entries that still pass

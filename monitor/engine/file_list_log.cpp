@@ -6,6 +6,9 @@
 
 #include "engine.h"
 #include "handles.h"
+#include "incoming.h"
+#include "path_chars.h"
+#include "worker.h"
 #include "pending_list.h"
 
 namespace {
@@ -26,7 +29,7 @@ bool ExistsAsFile(const char* path) {
 }  // namespace
 
 bool FileListLogPath(char* out) {
-  const char* slash = std::strrchr(IniPath, '\\');
+  const char* slash = LastChar(IniPath, '\\');
   if (!slash) return false;
   const size_t folderLength = static_cast<size_t>(slash - IniPath);
   if (folderLength + sizeof kLogName > static_cast<size_t>(kPathBytes)) return false;
@@ -35,10 +38,11 @@ bool FileListLogPath(char* out) {
   return true;
 }
 
-void cFiles::SaveList() {
+void cFiles::SaveList(DWORD waitMs) {
   // Kept held: the worker starts no further copy, so the saved list stays what the files hold.
-  PendingListHold hold;
+  PendingListHold hold(waitMs);
   hold.Keep();
+  TakeOverIncoming(*this);  // what the watchers handed over before they ended is saved too
   PendingListLock lock;
   char name[kPathBytes];
   if (!FileListLogPath(name)) return;
@@ -60,6 +64,7 @@ void cFiles::SaveList() {
 // Lines of more than 259 characters, empty lines and text after the last LF are skipped; a line
 // ended by LF alone is taken whole.
 void cFiles::LoadList() {
+  PendingListHold hold;  // at start there is no worker yet: nothing to wait for
   char name[kPathBytes];
   if (!FileListLogPath(name)) return;
   UniqueFile file(
@@ -92,6 +97,8 @@ void cFiles::LoadList() {
   }
 }
 
-void SaveList() { PendingFiles.SaveList(); }
+// A compression that runs on the worker never touches the list: the save does not wait for it (the
+// session may be ending), and the list stays held, so no drain starts after it.
+void SaveList() { PendingFiles.SaveList(WorkerJobRunning() ? 0 : INFINITE); }
 
 void LoadList() { PendingFiles.LoadList(); }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "path_chars.h"
 #include "wildcard.h"
 
 namespace {
@@ -17,8 +18,27 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // ("C:..."), otherwise the file name.
 const char* FilePatternSubject(const char* pattern, const char* path) {
   if (pattern[0] != 0 && pattern[1] == ':') return path;
-  const char* slash = std::strrchr(path, '\\');
+  const char* slash = LastChar(path, '\\');
   return slash ? slash + 1 : path;
+}
+
+// The rest of path after upperEntry, compared character by character with each single-byte character
+// of the path upper-cased (a double-byte character must be equal as it stands: its second byte is no
+// letter of its own); nullptr when the entry is no prefix of the path.
+const char* AfterPrefix(const char* upperEntry, const char* path) {
+  PathCodePage& codePage = Seam<PathCodePage>::Get();
+  while (*upperEntry != 0) {
+    if (codePage.IsLeadByte(static_cast<unsigned char>(*path)) && path[1] != 0) {
+      if (upperEntry[0] != path[0] || upperEntry[1] != path[1]) return nullptr;
+      upperEntry += 2;
+      path += 2;
+      continue;
+    }
+    if (*upperEntry != UpperChar(*path)) return nullptr;
+    ++upperEntry;
+    ++path;
+  }
+  return path;
 }
 
 }  // namespace
@@ -41,11 +61,7 @@ int32_t cFolderFilter::FirstMatch(const char* path) const {
       entry += 3;
       subject += 3;
     }
-    while (*entry != 0 && *entry == UpperChar(*subject)) {
-      ++entry;
-      ++subject;
-    }
-    if (*entry == 0) return i;
+    if (AfterPrefix(entry, subject)) return i;
   }
   return -1;
 }
@@ -53,7 +69,7 @@ int32_t cFolderFilter::FirstMatch(const char* path) const {
 // The last "." of the whole path, so a file without extension in a dotted folder is tested with the
 // rest of the path after that dot.
 int32_t cTypFilter::FirstMatch(const char* path) const {
-  const char* dot = std::strrchr(path, '.');
+  const char* dot = LastChar(path, '.');
   if (!dot) return -1;
   for (int32_t i = 0; i < count; ++i) {
     if (WildMatch(items[i], dot + 1)) return i;
@@ -71,13 +87,9 @@ int32_t cFilesFilter::FirstMatch(const char* path) const {
 bool IsInBackupTree(const char* path) {
   const char* root = BackupRoot;
   if (!root || root[0] == 0) return true;
-  size_t n = 0;
-  while (root[n] != 0) {
-    if (root[n] != UpperChar(path[n])) return false;
-    ++n;
-  }
-  if (root[n - 1] == '\\') return true;
-  const char* rest = path + n;
+  const char* rest = AfterPrefix(root, path);
+  if (!rest) return false;
+  if (EndsWithSeparator(root)) return true;
   if (rest[0] == 0 || rest[0] == '\\') return true;
   // A dated folder: the backup folder's name followed directly by month and day.
   for (int k = 0; k < 4; ++k) {

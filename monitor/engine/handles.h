@@ -75,6 +75,16 @@ struct GdiObject {  // fonts, brushes, pens, bitmaps made by the program
   static HGDIOBJ Invalid() { return nullptr; }
   static void Close(HGDIOBJ h) { DeleteObject(h); }
 };
+struct MemoryDC {  // CreateCompatibleDC
+  using Handle = HDC;
+  static HDC Invalid() { return nullptr; }
+  static void Close(HDC h) { DeleteDC(h); }
+};
+struct Icon {  // icons the program makes (CreateIconIndirect), not shared resource icons
+  using Handle = HICON;
+  static HICON Invalid() { return nullptr; }
+  static void Close(HICON h) { DestroyIcon(h); }
+};
 }  // namespace handle_traits
 
 using UniqueFile = UniqueHandleOf<handle_traits::File>;
@@ -83,6 +93,8 @@ using UniqueFind = UniqueHandleOf<handle_traits::Find>;
 using UniqueModule = UniqueHandleOf<handle_traits::Module>;
 using UniqueRegKey = UniqueHandleOf<handle_traits::RegKey>;
 using UniqueGdiObject = UniqueHandleOf<handle_traits::GdiObject>;
+using UniqueMemoryDC = UniqueHandleOf<handle_traits::MemoryDC>;
+using UniqueIcon = UniqueHandleOf<handle_traits::Icon>;
 
 // A window's device context from GetDC, released when the scope ends.
 class ScopedGetDC {

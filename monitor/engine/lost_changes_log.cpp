@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "path_chars.h"
 #include "file_list_log.h"
 #include "handles.h"
 
@@ -23,7 +24,7 @@ CRITICAL_SECTION* LogLock() {
 bool BesideFileList(const char* name, char* out) {
   char log[kPathBytes];
   if (!FileListLogPath(log)) return false;
-  char* slash = std::strrchr(log, '\\');
+  char* slash = const_cast<char*>(LastChar(log, '\\'));
   if (!slash || static_cast<size_t>(slash + 1 - log) + std::strlen(name) + 1 > static_cast<size_t>(kPathBytes)) {
     return false;
   }

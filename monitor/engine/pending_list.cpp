@@ -162,35 +162,29 @@ void NoteBlankEntry(cFiles& list, int32_t i) {
 bool cFiles::AddFile(char* path) {
   MakeLongName(path);
   if (path[0] == '\0') return false;
+  // The lock keeps the file list dialog, which reads under it alone, from meeting a grown slot array.
   PendingListLock lock;
   Index& index = IndexToChange(this);
   const uint64_t hash = HashOf(index, path);
-  // The duplicate test comes before the wait for the worker, so that a file written again and again
-  // while it is queued never waits for a drain.
-  if (InStep(index, *this) && Find(index, *this, path, hash) >= 0) return false;
+  Resync(index, *this);
+  if (Find(index, *this, path, hash) >= 0) return false;
   if (!IsQueueable(path)) return false;
-
-  {
-    PendingListHold hold;
-    if (Resync(index, *this) && Find(index, *this, path, hash) >= 0) return false;
-    // Taken only now: a drain that ended meanwhile may have freed slots.
-    int32_t slot = FirstBlank(index, *this);
-    if (slot >= 0) {
-      index.blank.erase(slot);
-    } else {
-      char* buffer = static_cast<char*>(std::malloc(kPathBytes));
-      if (!buffer || !Reserve(count)) {
-        std::free(buffer);
-        return false;
-      }
-      slot = count;
-      items[slot] = buffer;
-      count = slot + 1;
-      index.trackedCount = count;
+  int32_t slot = FirstBlank(index, *this);
+  if (slot >= 0) {
+    index.blank.erase(slot);
+  } else {
+    char* buffer = static_cast<char*>(std::malloc(kPathBytes));
+    if (!buffer || !Reserve(count)) {
+      std::free(buffer);
+      return false;
     }
-    lstrcpynA(items[slot], path, kPathBytes);
-    Remember(index, slot, hash);  // the copy keeps what HashOf looked at
+    slot = count;
+    items[slot] = buffer;
+    count = slot + 1;
+    index.trackedCount = count;
   }
+  lstrcpynA(items[slot], path, kPathBytes);
+  Remember(index, slot, hash);  // the copy keeps what HashOf looked at
   NoteNewlyQueued(GetTickCount());
   RequestFileListRefresh();
   return true;
@@ -200,15 +194,11 @@ bool cFiles::RenameFile(const char* oldPath, char* newPath) {
   if (oldPath[0] != '\0') {
     PendingListLock lock;
     Index& index = IndexToChange(this);
-    const uint64_t hash = HashOf(index, oldPath);
-    if (!InStep(index, *this) || Find(index, *this, oldPath, hash) >= 0) {
-      PendingListHold hold;
-      Resync(index, *this);
-      const int32_t slot = Find(index, *this, oldPath, hash);
-      if (slot >= 0) {
-        Forget(index, slot);
-        BlankEntry(*this, slot);
-      }
+    Resync(index, *this);
+    const int32_t slot = Find(index, *this, oldPath, HashOf(index, oldPath));
+    if (slot >= 0) {
+      Forget(index, slot);
+      BlankEntry(*this, slot);
     }
   }
   // Queued like a modified file whether or not the old name was: a file renamed or moved in from

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <windows.h>
+
 #include "seam.h"
 #include "string_list.h"
 
@@ -16,10 +18,12 @@ class cFiles : public cString {
   cFiles(int32_t initialCapacity, int32_t step) : cString(initialCapacity, step) {}
 
   // Queues a path (the caller's 260-byte buffer, converted to its long form in place) unless it is
-  // queued already or fails IsQueueable; true when newly queued.
+  // queued already or fails IsQueueable; true when newly queued. Requires: the list is held (the
+  // watchers hand their changes over instead, incoming.h).
   bool AddFile(char* path);
   // A rename: a pending entry of the old name is blanked, and the new name is queued as AddFile
   // queues it (so a queued entry follows the rename). True when the new name was newly queued.
+  // Requires: the list is held.
   bool RenameFile(const char* oldPath, char* newPath);
   // One drain; called only by the worker (worker.cpp).
   void BackupAll();
@@ -27,7 +31,7 @@ class cFiles : public cString {
   // "files.log" (file_list_log.cpp). Writes the entries that exist and pass the filters to "files.log" beside the
   // configuration file, or deletes it when none qualifies. Keeps the list held (PendingListHold::Keep). GUI thread
   // only.
-  void SaveList();
+  void SaveList(DWORD waitMs = INFINITE);  // waitMs: as for PendingListHold
   // Queues the paths of "files.log" through AddFile. GUI thread, once at start.
   void LoadList();
 };

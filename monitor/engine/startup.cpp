@@ -2,6 +2,8 @@
 #include "catchup_schedule.h"
 #include "engine.h"
 #include "handles.h"
+#include "incoming.h"
+#include "pending_list.h"
 #include "wake_schedule.h"
 #include "watcher.h"
 #include "worker.h"
@@ -9,6 +11,7 @@
 namespace {
 
 constexpr DWORD kEndWatchersBoundMs = 5000;
+constexpr DWORD kEndJobBoundMs = 60000;
 
 }  // namespace
 
@@ -30,10 +33,11 @@ void ReloadEngine() {
   CatchUpBeforeReload();  // a scan may be queueing: it must not wait for the list held below
   {
     PendingListHold hold;
-    StopWatchers();  // no watcher is inside a list operation afterwards
+    StopWatchers();
+    TakeOverIncoming(PendingFiles);  // the last changes of the old watchers, filtered anew by the load
     LoadConfiguration();
   }
-  WakeSoonIfPending();       // the entries kept by the reload
+  WakeSoonIfPending();  // the entries kept by the reload
   CatchUpAfterReload();
   RequestFileListRefresh();  // entries that no longer qualify are gone from the list
 }
@@ -43,5 +47,8 @@ void EndEngine() {
   // the process has begun to free it.
   StopWatchers(kEndWatchersBoundMs);
   CatchUpAtEnd();
+  // A compression on the worker ends cleanly first (its archive old or new, never half), within a
+  // bound. It never touches the list, so the list can be saved beside one that runs on.
+  EndWorkerJob(kEndJobBoundMs);
   SaveList();
 }

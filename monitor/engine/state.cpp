@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "engine.h"
+#include "incoming.h"
+#include "worker.h"
 #include "pending_list.h"
 
 cFolderFilter ExcludedFolders(8, 2);
@@ -55,28 +57,38 @@ SRWLOCK holdLock = SRWLOCK_INIT;
 int32_t holders = 0;
 int32_t keptHolds = 0;
 
+// At the end of the last hold: changes handed over and a job asked for meanwhile wait for the worker,
+// which took up neither while the list was held.
+void WakeWorkerForWhatWaited() {
+  if (IncomingWaiting()) SetEvent(IncomingEvent());
+  if (WorkerJobPending() && WorkerWake) SetEvent(WorkerWake);
+}
+
 }  // namespace
 
 void LockPendingList() { EnterCriticalSection(&PendingSection()); }
 void UnlockPendingList() { LeaveCriticalSection(&PendingSection()); }
 
-PendingListHold::PendingListHold() {
+PendingListHold::PendingListHold(DWORD waitMs) {
   AcquireSRWLockExclusive(&holdLock);
   ++holders;
   ListBusy = true;
   ReleaseSRWLockExclusive(&holdLock);
   // Before StartEngine has made the events there is no worker to wait for.
-  if (WorkerIdle) WaitForSingleObject(WorkerIdle, INFINITE);
+  if (WorkerIdle) WaitForSingleObject(WorkerIdle, waitMs);
 }
 
 PendingListHold::~PendingListHold() {
   AcquireSRWLockExclusive(&holdLock);
+  bool last = false;
   if (kept_) {
     ++keptHolds;
   } else if (--holders == 0) {
     ListBusy = false;
+    last = true;
   }
   ReleaseSRWLockExclusive(&holdLock);
+  if (last) WakeWorkerForWhatWaited();
 }
 
 void PendingListHold::Keep() { kept_ = true; }
@@ -85,8 +97,10 @@ void ReleaseKeptPendingList() {
   AcquireSRWLockExclusive(&holdLock);
   holders -= keptHolds;
   keptHolds = 0;
-  if (holders == 0) ListBusy = false;
+  const bool last = holders == 0;
+  if (last) ListBusy = false;
   ReleaseSRWLockExclusive(&holdLock);
+  if (last) WakeWorkerForWhatWaited();
 }
 
 std::atomic<bool> FileListRefreshWaiting{false};

@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "path_chars.h"
 #include "paths.h"
 
 bool VersionName(const char* target, unsigned k, char* out) {
-  const char* dot = std::strrchr(target, '.');
+  const char* dot = LastChar(target, '.');
   int n;
   if (dot) {
     n = std::snprintf(out, kPathBytes, "%.*s0%u.%s", static_cast<int>(dot - target), target, k, dot + 1);
@@ -21,15 +22,15 @@ bool VersionName(const char* target, unsigned k, char* out) {
 }
 
 bool VersionsBesideCopy(const char* target) {
-  const char* dot = std::strrchr(target, '.');
+  const char* dot = LastChar(target, '.');
   if (!dot) return true;
-  const char* slash = std::strrchr(target, '\\');
+  const char* slash = LastChar(target, '\\');
   return !slash || slash < dot;
 }
 
 int FirstFolderOffset(const char* path) {
   if (path[0] == '\\' && path[1] == '\\') {
-    const char* server_end = std::strchr(path + 2, '\\');
+    const char* server_end = FindChar(path + 2, '\\');
     if (!server_end) return static_cast<int>(std::strlen(path));
     return static_cast<int>(server_end - path) + 1;
   }

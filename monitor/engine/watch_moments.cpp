@@ -6,6 +6,7 @@
 
 #include "catchup_runner.h"
 #include "engine.h"
+#include "path_chars.h"
 #include "file_list_log.h"
 #include "handles.h"
 
@@ -22,7 +23,7 @@ struct Moments {
 bool MomentsPath(char* out, const char* name) {
   char log[kPathBytes];
   if (!FileListLogPath(log)) return false;
-  char* slash = std::strrchr(log, '\\');
+  char* slash = const_cast<char*>(LastChar(log, '\\'));
   if (!slash || (slash - log) + 1 + std::strlen(name) + 1 > static_cast<size_t>(kPathBytes)) return false;
   std::strcpy(slash + 1, name);
   lstrcpynA(out, log, kPathBytes);

@@ -11,8 +11,8 @@
 #include "catchup_schedule.h"
 #include "engine.h"
 #include "handles.h"
+#include "incoming.h"
 #include "lost_changes_log.h"
-#include "pending_list.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ void InitWatchState(WatchState& state, char letter) {
   state.oldName[0] = '\0';
 }
 
-void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes, cFiles& list) {
+void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes) {
   if (bytes == 0) return;  // the platform lost changes: nothing of this batch is usable
   if (Mode == kModeStop) return;
   DWORD offset = 0;
@@ -66,7 +66,6 @@ void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes, cFile
     const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer + offset);
     const DWORD nameBytes = record->FileNameLength;
     if (nameBytes > bytes - kRecordHeaderBytes - offset) break;
-    // AddFile rewrites the path in place (long form): rebuild it from the root for every record.
     std::memcpy(state.path, state.root, 3);
     int n = 0;
     if (nameBytes >= sizeof(WCHAR)) {
@@ -78,13 +77,13 @@ void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes, cFile
     state.path[3 + n] = '\0';
     switch (record->Action) {
       case FILE_ACTION_MODIFIED:
-        if (list.AddFile(state.path)) QuietCountdown = 2;
+        HandOverFile(state.path);
         break;
       case FILE_ACTION_RENAMED_OLD_NAME:
         lstrcpynA(state.oldName, state.path, sizeof state.oldName);
         break;
       case FILE_ACTION_RENAMED_NEW_NAME:
-        if (list.RenameFile(state.oldName, state.path)) QuietCountdown = 2;
+        HandOverRename(state.oldName, state.path);
         break;
       default:  // added, removed: a new file is queued through the first write it gets
         break;
@@ -120,7 +119,7 @@ DWORD WINAPI WatchDrive(LPVOID letterArgument) {
     }
     if (waited) {
       state->lastBatch = now;
-      HandleChangeBatch(*state, reinterpret_cast<const BYTE*>(buffer.get()), bytes, PendingFiles);
+      HandleChangeBatch(*state, reinterpret_cast<const BYTE*>(buffer.get()), bytes);
       continue;
     }
     // The wait failed (medium removed, volume dismounted): give the drive back, and open it again

@@ -6,8 +6,6 @@
 
 #include "paths.h"
 
-class cFiles;
-
 // Size of the buffer of one batch of change records.
 constexpr DWORD kChangeBufferBytes = 33664;
 
@@ -19,28 +17,26 @@ DWORD WINAPI WatchDrive(LPVOID letter);
 
 // Ends every thread in WatcherThreads, waits for each, closes the handles, clears the table and sets
 // WatcherCount to 0. A watcher blocked in its wait for changes is released by cancelling that wait;
-// one busy queueing a file finishes that file first. No watcher touches a list after this returns true.
+// one busy handing a batch over finishes that batch first. No watcher touches a list after this returns true.
 // With a bound (ms, for all of them together), watchers that have not ended by then stay in the table
 // and keep being told to stop; the result is then false.
 // GUI thread; a PendingListHold of the caller goes on holding the list meanwhile.
-// Requires: the caller holds neither the pending-list lock nor the filter lock (a watcher may need them
-// to finish the file it is queueing).
+// Requires: the caller does not hold the filter lock exclusively (a watcher's batch may need it).
 bool StopWatchers(DWORD boundMs = INFINITE);
 
 // What a watcher keeps from one batch to the next.
 struct WatchState {
-  FILETIME lastBatch;  // when the last batch came (or the watch began): a lost batch is looked for from here
+  FILETIME lastBatch;        // when the last batch came (or the watch began): a lost batch is looked for from here
   char root[4];              // "X:\"
   char path[kPathBytes];     // the drive root "X:\" followed by the name of the current record
   char oldName[kPathBytes];  // the last renamed-from path: a rename split across two batches is still joined
 };
 void InitWatchState(WatchState& state, char letter);
 
-// Handles one batch of change records (bytes of buffer filled by the platform) for list: modified files
-// and the new names of renames are queued (QuietCountdown 2 when newly queued); a queued entry
-// follows its rename. Drops the
-// whole batch when bytes is 0 (the platform lost changes) or Mode is Stop.
-void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes, cFiles& list);
+// Handles one batch of change records (bytes of buffer filled by the platform): modified files and
+// renames are handed over to the pending list (incoming.h) in the order of the records, without
+// waiting for it. Drops the whole batch when bytes is 0 (the platform lost changes) or Mode is Stop.
+void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes);
 
 // Whether a wait for changes (its result, the bytes it reported and, when it failed, the error) lost
 // changes that the drive is still there for: an overflow reported as 0 bytes or as

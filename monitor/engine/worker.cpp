@@ -2,10 +2,14 @@
 #include "worker.h"
 
 #include <atomic>
+#include <memory>
+#include <string>
 
+#include "backup_health.h"
 #include "backup_writer.h"
 #include "engine.h"
 #include "handles.h"
+#include "incoming.h"
 #include "last_attempts.h"
 #include "pending_list.h"
 
@@ -16,20 +20,24 @@ constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  
 
 std::atomic<bool> boxOpen{false};
 
-// The box has a thread of its own, so that the worker goes on draining while it is open.
+std::atomic<void (*)()> pendingJob{nullptr};
+std::atomic<bool> jobRunning{false};
+// Manual reset: signalled while no job waits or runs.
+HANDLE JobDone() {
+  static HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  return event;
+}
+
+// The box has a thread of its own, so that the worker goes on draining while it is open. The argument
+// is the box's text, made by the caller; the thread frees it.
 DWORD WINAPI ErrorBoxThread(LPVOID argument) {
-  const DWORD code = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(argument));
-  char text[kPathBytes] = "";
-  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
-                      nullptr)) {
-    wsprintfA(text, "%lu", code);
-  }
+  std::unique_ptr<std::string> text(static_cast<std::string*>(argument));
   char caption[64];
   if (!LoadStringA(GetModuleHandleA(nullptr), kProductNameString, caption, sizeof caption)) {
     lstrcpyA(caption, "Corvana");
   }
   // No owner window: the box runs its own loop on this thread and never waits for the GUI thread.
-  MessageBoxA(nullptr, text, caption, kErrorBoxStyle);
+  MessageBoxA(nullptr, text->c_str(), caption, kErrorBoxStyle);
   boxOpen = false;
   return 0;
 }
@@ -44,11 +52,25 @@ bool IsPassingFailure(DWORD code) {
 class RealErrorBox : public BackupErrorBox {
  public:
   // At most one box at a time: while one is open, further failures are not shown.
-  void Show(DWORD code) override {
+  void Show(DWORD code) override { Show(code, "", ""); }
+  void Show(DWORD code, const char* file, const char* folder) override {
     if (boxOpen.exchange(true)) return;
-    UniqueHandle thread(
-        CreateThread(nullptr, 0, ErrorBoxThread, reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(code)), 0, nullptr));
-    if (!thread) boxOpen = false;
+    char system[kPathBytes] = "";
+    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, system,
+                        sizeof system, nullptr)) {
+      wsprintfA(system, "%lu", code);
+    }
+    char text[4 * kPathBytes + 512];
+    if (file[0])
+      FormatBackupErrorText(code, system, file, folder, LanguageOffset, text, sizeof text);
+    else
+      lstrcpynA(text, system, sizeof text);
+    auto* owned = new std::string(text);
+    UniqueHandle thread(CreateThread(nullptr, 0, ErrorBoxThread, owned, 0, nullptr));
+    if (!thread) {
+      delete owned;
+      boxOpen = false;
+    }
   }
 };
 
@@ -61,6 +83,10 @@ BackupErrorBox& BackupErrorBox::Real() {
 
 void ShowBackupError(DWORD code) { Seam<BackupErrorBox>::Get().Show(code); }
 
+void ShowBackupError(DWORD code, const char* file, const char* folder) {
+  Seam<BackupErrorBox>::Get().Show(code, file, folder);
+}
+
 bool ErrorBoxOpen() { return boxOpen; }
 
 void cFiles::BackupAll() {
@@ -69,13 +95,24 @@ void cFiles::BackupAll() {
   if (!BackupRoot || BackupRoot[0] == '\0') return;  // nowhere to write: everything stays pending
   const char* folder = ChooseBackupFolder();
   bool boxShown = false;  // one box per drain, whatever fails after it
-  auto report = [&boxShown](DWORD code) {
+  auto report = [&boxShown, folder](DWORD code, const char* file) {
     if (boxShown) return;
     boxShown = true;
-    ShowBackupError(code);
+    ShowBackupError(code, file, folder);
+  };
+  // For the tray: the failure that kept copies from being made, and whether any copy was made.
+  DWORD failure = 0;
+  char failedFile[kPathBytes] = "";
+  bool tried = false, madeCopies = false;
+  auto fail = [&](DWORD code, const char* file) {
+    failure = code;
+    lstrcpynA(failedFile, file, sizeof failedFile);
   };
 
-  for (int32_t i = 0; i < count && !ListBusy; ++i) {
+  // The entries there when the drain began: files handed over meanwhile get their quiet period first.
+  const int32_t end = count;
+  for (int32_t i = 0; i < end && !ListBusy; ++i) {
+    TakeOverIncoming(*this);  // between two entries: the watchers never wait for a drain
     char* entry = items[i];
     if (!entry || entry[0] == '\0') {
       NoteBlankEntry(*this, i);
@@ -89,32 +126,66 @@ void cFiles::BackupAll() {
     char target[kPathBytes];
     if (!BackupPathOf(folder, entry, target)) {
       // Too long for a backup path: it can never be copied. Say so once and let it go.
-      report(ERROR_FILENAME_EXCED_RANGE);
+      report(ERROR_FILENAME_EXCED_RANGE, entry);
       BlankEntry(*this, i);
       continue;
     }
+    tried = true;
     if (!CreateBackupFolders(target)) {
       const DWORD code = GetLastError();
       NoteAttempt(entry, code ? code : ERROR_PATH_NOT_FOUND);
+      fail(code ? code : ERROR_PATH_NOT_FOUND, entry);
       continue;
     }
     const DWORD result = BackupFile(entry, target);
-    NoteAttempt(entry, result == ERROR_FILE_NOT_FOUND ? 0 : result);
+    // A file written during its copy failed at nothing: it is simply waiting again.
+    NoteAttempt(entry, result == ERROR_FILE_NOT_FOUND || result == kSourceChangedDuringCopy ? 0 : result);
     if (result == 0 || result == ERROR_FILE_NOT_FOUND) {
+      madeCopies = madeCopies || result == 0;
       BlankEntry(*this, i);
-    } else if (!IsPassingFailure(result)) {
-      report(result);  // the entry stays pending; the drain goes on with the others
+    } else {
+      // A source that another program holds, or writes while it is copied, is no failure of the backup.
+      if (result != ERROR_SHARING_VIOLATION && result != kSourceChangedDuringCopy) fail(result, entry);
+      if (!IsPassingFailure(result)) report(result, entry);  // the entry stays pending; the drain goes on
     }
   }
+  if (!ListBusy) TakeOverIncoming(*this);
+  if (tried) NoteDrainHealth(failure, failedFile, folder, madeCopies);
   RequestFileListRefresh();
 }
 
+void RunOnWorker(void (*job)()) {
+  ResetEvent(JobDone());
+  pendingJob = job;
+}
+
+bool WorkerJobRunning() { return jobRunning; }
+
+bool WorkerJobPending() { return WaitForSingleObject(JobDone(), 0) != WAIT_OBJECT_0; }
+
+bool EndWorkerJob(DWORD ms) {
+  if (pendingJob.exchange(nullptr)) SetEvent(JobDone());  // not started: the day's archive stays as it is
+  return WaitForSingleObject(JobDone(), ms) == WAIT_OBJECT_0;
+}
+
 DWORD WINAPI WorkerThread(LPVOID) {
+  const HANDLE events[] = {WorkerWake, IncomingEvent()};
   for (;;) {
     SetEvent(WorkerIdle);
-    WaitForSingleObject(WorkerWake, INFINITE);
-    if (Mode != kModeActive) continue;  // Stop and Record: a wake-up does nothing
+    const DWORD woken = WaitForMultipleObjects(2, events, FALSE, INFINITE);
     ResetEvent(WorkerIdle);
-    PendingFiles.BackupAll();
+    // Tested only after the reset: a thread that raised ListBusy before has the list; the end of its
+    // hold wakes the worker again for what was handed over meanwhile.
+    if (ListBusy) continue;
+    TakeOverIncoming(PendingFiles);
+    if (woken != WAIT_OBJECT_0) continue;
+    if (void (*job)() = pendingJob.exchange(nullptr)) {
+      jobRunning = true;
+      job();
+      jobRunning = false;
+      if (!pendingJob.load()) SetEvent(JobDone());
+    }
+    // Stop and Record: a wake-up does nothing more
+    if (Mode == kModeActive) PendingFiles.BackupAll();
   }
 }

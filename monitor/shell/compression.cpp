@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "handles.h"
 #include "program_folder.h"
+#include "worker.h"
 
 namespace {
 
@@ -21,12 +22,13 @@ bool CompressionDue() {
 
 void CompressBackupTree(CompressFn compress) {
   if (!BackupRoot || !*BackupRoot) return;  // compress of "" would sweep the current folder
-  PendingListHold hold;
   compress(BackupRoot);
 }
 
-void DailyCompressionCheck() {
-  if (!CompressionDue()) return;
+namespace {
+
+// The worker's job: loads the library, runs compress and frees it again.
+void CompressNow() {
   // Only the library beside the program: one of the same name in the current folder or on the PATH
   // must never be loaded.
   char path[kPathBytes];
@@ -36,4 +38,10 @@ void DailyCompressionCheck() {
   auto compress = reinterpret_cast<CompressFn>(
       reinterpret_cast<void*>(GetProcAddress(library.get(), MAKEINTRESOURCEA(kCompressOrdinal))));
   if (compress) CompressBackupTree(compress);
+}
+
+}  // namespace
+
+void DailyCompressionCheck() {
+  if (CompressionDue()) RunOnWorker(CompressNow);
 }

@@ -7,15 +7,16 @@
 // "compress" of zip.dll (export ordinal 2): the backup root in, a result that nobody reads.
 using CompressFn = int(WINAPI*)(const char* backupRoot);
 
-// Called by the quiet timer right before it wakes the worker (GUI thread). Runs "compress" of the
-// zip.dll beside the program on BackupRoot when CompressionDue(). A missing library or export is silent.
+// Called by the quiet timer right before it wakes the worker (GUI thread). When CompressionDue(), has
+// the worker run "compress" of the zip.dll beside the program on BackupRoot before its drain, so that
+// the tray answers and the watchers go on meanwhile. A missing library or export is silent.
 void DailyCompressionCheck();
 
 // True once a day while CompressOld is set: when the day of the month differs from LastDay, which then
 // becomes today. The day counts as done from then on, whatever the library does.
 bool CompressionDue();
 
-// Calls compress on BackupRoot with the pending list held as a reload holds it, so that a running drain
-// stops before its next file and none starts meanwhile: a drain renames older versions while compress
-// deletes what it archived. Nothing is called while no backup folder is configured.
+// Calls compress on BackupRoot; on the worker thread, which runs no drain meanwhile (a drain renames
+// older versions while compress deletes what it archived), and without the pending list held. Nothing
+// is called while no backup folder is configured.
 void CompressBackupTree(CompressFn compress);

@@ -39,3 +39,5 @@
 
 // Help context of the file list dialog in the help file.
 #define HELP_CONTEXT_FILE_LIST 308
+// Help context of the versions window.
+#define HELP_CONTEXT_VERSIONS 310

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "path_chars.h"
 
 bool FileBesideProgram(const char* programPath, const char* name, char* out, size_t outBytes) {
   if (outBytes == 0) return false;
@@ -13,7 +14,7 @@ bool FileBesideProgram(const char* programPath, const char* name, char* out, siz
   bool absolute = (programPath[0] && programPath[1] == ':' && programPath[2] == '\\') ||
                   (programPath[0] == '\\' && programPath[1] == '\\');
   if (!absolute) return false;
-  const char* slash = std::strrchr(programPath, '\\');
+  const char* slash = LastChar(programPath, '\\');
   size_t folder = static_cast<size_t>(slash - programPath) + 1;
   size_t nameBytes = std::strlen(name) + 1;
   if (folder + nameBytes > outBytes) return false;

@@ -6,6 +6,7 @@
 #define IDS_SHELL_FOLDERS_KEY 2  // registry key of the user's shell folders
 #define IDS_HOMEPAGE 3           // + LanguageOffset: the product's page (address, or file beside us)
 // Strings 4 and 5 (+ LanguageOffset) belong to the file list's save dialog: see dialog_ids.h.
+#define IDS_REFUSED_BACKUP_FOLDER 6  // + LanguageOffset: the engine's notice of an unusable backup folder
 
 #define IDM_TRAY 100  // + LanguageOffset: the popup menu; also the hidden window's menu bar
 

@@ -2,15 +2,18 @@
 
 #include <cstring>
 
+#include "backup_health.h"
 #include "catchup_runner.h"
 #include "catchup_schedule.h"
 #include "engine.h"
 #include "list_dialog.h"
+#include "pending_list.h"
 #include "quiet_timer.h"
 #include "resource_ids.h"
 #include "tray_tip.h"
 #include "versions_dialog.h"
 #include "versions_request.h"
+#include "warning_icon.h"
 
 namespace {
 
@@ -18,9 +21,25 @@ constexpr int kTipChars = 64;  // the tip field of the 88-byte record, terminato
 
 // The icon of a mode at the size the notification area shows.
 HICON ModeIcon(int mode) {
-  HINSTANCE module = AppInstance ? AppInstance : GetModuleHandleA(nullptr);
-  return static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(IDI_MODE_ACTIVE + mode), IMAGE_ICON,
+  return static_cast<HICON>(LoadImageA(Module(), MAKEINTRESOURCEA(IDI_MODE_ACTIVE + mode), IMAGE_ICON,
                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+}
+
+// The icon of a mode, with the warning mark while copies fail. The marked ones are made once.
+HICON TrayIcon(int mode) {
+  static UniqueIcon marked[3];
+  if (mode < 0 || mode > 2) mode = 0;
+  if (CurrentBackupHealth().failure == 0) return ModeIcon(mode);
+  if (!marked[mode]) marked[mode].reset(WithWarningMark(ModeIcon(mode)));
+  return marked[mode] ? marked[mode].get() : ModeIcon(mode);
+}
+
+int PendingCount() {
+  PendingListLock lock;
+  int n = 0;
+  for (int32_t i = 0; i < PendingFiles.count; ++i)
+    if (PendingFiles.items[i] && PendingFiles.items[i][0]) ++n;
+  return n;
 }
 
 }  // namespace
@@ -41,9 +60,9 @@ void TnaWnd::OnCreate() {
   notifyData.hIcon = ModeIcon(kModeActive);
   LoadText(IDS_PRODUCT, notifyData.szTip, kTipChars);
   AddIcon();
+  UpdateTip();
 
-  HINSTANCE module = AppInstance ? AppInstance : GetModuleHandleA(nullptr);
-  popupMenu = LoadMenuA(module, MAKEINTRESOURCEA(IDM_TRAY + LanguageOffset));
+  popupMenu = LoadMenuA(Module(), MAKEINTRESOURCEA(IDM_TRAY + LanguageOffset));
 
   SetTimer(MainWnd, QuietTimer, kQuietTickMs, nullptr);
   // Sent to every top-level window when the shell (re)starts: its notification area is then empty.
@@ -52,7 +71,7 @@ void TnaWnd::OnCreate() {
 
 void TnaWnd::AddIcon() {
   notifyData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  notifyData.hIcon = ModeIcon(Mode);
+  notifyData.hIcon = TrayIcon(Mode);
   iconShown = Shell_NotifyIconA(NIM_ADD, &notifyData) != FALSE;
   // A shell that announces itself while it still shows the icon refuses a second one: update it instead.
   if (!iconShown) iconShown = Shell_NotifyIconA(NIM_MODIFY, &notifyData) != FALSE;
@@ -63,8 +82,24 @@ void TnaWnd::UpdateTip() {
   uint64_t checked = 0;
   if (!CatchUpStatus(&scanning, &checked)) scanning = 0;
   char tip[kTipChars];
-  FormatTrayTip(scanning, checked, LanguageOffset, tip, sizeof tip);
-  if (scanning == 0) LoadText(IDS_PRODUCT, tip, kTipChars);
+  if (scanning) {
+    FormatTrayTip(scanning, checked, LanguageOffset, tip, sizeof tip);
+  } else {
+    BackupHealth health = CurrentBackupHealth();
+    char lastCopy[32] = "";
+    FILETIME local;
+    SYSTEMTIME t;
+    if ((health.lastCopy.dwLowDateTime || health.lastCopy.dwHighDateTime) &&
+        FileTimeToLocalFileTime(&health.lastCopy, &local) && FileTimeToSystemTime(&local, &t))
+      GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &t, nullptr, lastCopy, sizeof lastCopy);
+    TipState state;
+    state.mode = Mode;
+    state.pending = PendingCount();
+    state.lastCopy = lastCopy;
+    state.failure = health.failure;
+    state.folder = health.folder;
+    FormatHealthTip(state, LanguageOffset, tip, sizeof tip);
+  }
   if (std::strcmp(tip, notifyData.szTip) == 0) return;  // an idle tick costs the shell nothing
   lstrcpynA(notifyData.szTip, tip, kTipChars);
   notifyData.uFlags = NIF_TIP;
@@ -85,9 +120,10 @@ void TnaWnd::EndSequence() {
 void TnaWnd::SetMode(int mode) {
   if (mode != Mode) {
     Mode = mode;
-    notifyData.hIcon = ModeIcon(mode);
+    notifyData.hIcon = TrayIcon(mode);
     notifyData.uFlags = NIF_ICON;
     Shell_NotifyIconA(NIM_MODIFY, &notifyData);
+    UpdateTip();
   }
   RefillFileList();
 }
@@ -102,6 +138,16 @@ void TnaWnd::ShowPopupMenu() {
   TrackPopupMenuEx(tray, TPM_NONOTIFY, at.x, at.y, hwnd, nullptr);
   // Lets the menu close properly when the user clicks elsewhere.
   PostMessageA(hwnd, WM_MOUSEMOVE, 0, 0);
+}
+
+void TnaWnd::OnHealthChanged() {
+  HICON icon = TrayIcon(Mode);
+  if (icon != notifyData.hIcon) {
+    notifyData.hIcon = icon;
+    notifyData.uFlags = NIF_ICON;
+    Shell_NotifyIconA(NIM_MODIFY, &notifyData);
+  }
+  UpdateTip();
 }
 
 void TnaWnd::OnStart() {
@@ -163,6 +209,9 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_COPYDATA:
       return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case kMsgHealthChanged:
+      OnHealthChanged();
+      break;
     case kMsgShowVersions:
       ShowVersionsWindow(hwnd, handedOverPath);
       break;

@@ -50,6 +50,8 @@ class TnaWnd : public MainWindow {
   void RemoveIcon();
   // Shows a running catch-up scan and its progress in the tip, or the product name.
   void UpdateTip();
+  // The worker's drain changed how copying goes: the icon's warning mark and the tip follow.
+  void OnHealthChanged();
   // Removes the icon and saves the pending list: the session may end. (When the window goes, the
   // engine is ended as well.)
   void EndSequence();

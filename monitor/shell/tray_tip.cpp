@@ -1,5 +1,7 @@
 #include "tray_tip.h"
 
+#include "backup_health.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -37,4 +39,34 @@ void FormatTrayTip(char scanning, uint64_t filesChecked, int languageOffset, cha
                   "fe %c: (%s Dateien)",
                   scanning, count);
   }
+}
+
+void FormatHealthTip(const TipState& state, int languageOffset, char* out, int outChars) {
+  const size_t size = static_cast<size_t>(outChars);
+  const bool english = languageOffset != 0;
+  static const char* const kModesEnglish[] = {"Active", "Stop", "Record mode"};
+  static const char* const kModesGerman[] = {"Aktiv", "Stop", "Protokoll-Modus"};
+  const int mode = state.mode >= 0 && state.mode <= 2 ? state.mode : 0;
+  const char* modeName = english ? kModesEnglish[mode] : kModesGerman[mode];
+  char detail[96] = "";
+  if (state.failure) {
+    if (IsUnreachableFolder(state.failure))
+      std::snprintf(detail, sizeof detail,
+                    english ? "backup folder %s not reachable" : "Sicherungsordner %s nicht erreichbar", state.folder);
+    else if (IsDiskFull(state.failure))
+      std::snprintf(detail, sizeof detail, english ? "backup disk full" : "Sicherungsplatte voll");
+    else
+      std::snprintf(detail, sizeof detail, english ? "copies fail (error %lu)" : "Kopien scheitern (Fehler %lu)",
+                    state.failure);
+  } else if (state.pending == 1) {
+    std::snprintf(detail, sizeof detail, english ? "1 file waiting" : "1 Datei wartet");
+  } else if (state.pending > 1) {
+    std::snprintf(detail, sizeof detail, english ? "%d files waiting" : "%d Dateien warten", state.pending);
+  } else if (state.lastCopy[0]) {
+    std::snprintf(detail, sizeof detail, english ? "last backup %s" : "letzte Sicherung %s", state.lastCopy);
+  }
+  if (detail[0])
+    std::snprintf(out, size, "Corvana \x96 %s \x96 %s", modeName, detail);
+  else
+    std::snprintf(out, size, "Corvana \x96 %s", modeName);
 }

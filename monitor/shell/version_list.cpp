@@ -170,8 +170,16 @@ std::vector<StoredVersion> FindVersions(const char* backupRoot, const char* orig
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
       AddArchived(out, root + "\\" + found.cFileName, relative, original, archives);
 
+  // The backup copy and its numbered versions first, in the writer's order (a restored old version
+  // is still the newest copy); then the dated folders and the archives by their times.
   std::stable_sort(out.begin(), out.end(), [](const StoredVersion& a, const StoredVersion& b) {
-    return CompareFileTime(&a.written, &b.written) > 0;
+    auto rank = [](const StoredVersion& v) {
+      return v.place == VersionPlace::kCurrent ? 0 : v.place == VersionPlace::kNumbered ? 1 : 2;
+    };
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    if (rank(a) == 1) return a.number < b.number;
+    if (rank(a) == 2) return CompareFileTime(&a.written, &b.written) > 0;
+    return false;
   });
   return out;
 }

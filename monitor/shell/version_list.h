@@ -33,6 +33,8 @@ bool RelativeBackupPath(const char* original, std::string& relative);
 bool OriginalPathOf(const char* backupRoot, const char* backupPath, std::string& original);
 
 // The versions of original kept below backupRoot, its dated folders and its daily archives, newest
-// first. A name that looks like a version but is the copy of a real file of that name is left out.
-// An archive that cannot be read gives one unreadable row (or marks the rows found before the damage).
+// first: the backup copy, its numbered versions by number, then the dated folders' copies and the
+// archives' members by their last-write times. A name that looks like a version but is the copy of a real file of that
+// name is left out. An archive that cannot be read gives one unreadable row (or marks the rows found before the
+// damage).
 std::vector<StoredVersion> FindVersions(const char* backupRoot, const char* original, ArchiveReader& archives);

@@ -4,6 +4,7 @@
 
 #include "backup_writer.h"
 #include "engine.h"
+#include "path_chars.h"
 #include "handles.h"
 
 namespace {
@@ -12,7 +13,7 @@ constexpr DWORD kCompareChunkBytes = 64 * 1024;
 
 // The name of a temporary file beside target: target's folder, "cv~" and a unique number.
 bool TemporaryBeside(const char* target, std::string& out) {
-  const char* slash = std::strrchr(target, '\\');
+  const char* slash = LastChar(target, '\\');
   if (!slash) return false;
   std::string folder(target, slash);
   char name[kPathBytes];
@@ -49,6 +50,20 @@ bool BackUpBeforeRestore(const char* original) {
   return CreateBackupFolders(target) && BackupFile(original, target) == 0;
 }
 
+// Makes the folders on the way to path that are missing: a deleted file's folder may be gone too.
+void MakeFoldersFor(const char* path) {
+  std::string folder(path);
+  size_t slash = folder.find_last_of('\\');
+  if (slash == std::string::npos) return;
+  folder.resize(slash);
+  if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+  // From the first missing level outwards; "X:\" itself is never made.
+  for (size_t at = folder.find('\\', 3);; at = folder.find('\\', at + 1)) {
+    CreateDirectoryA(folder.substr(0, at).c_str(), nullptr);
+    if (at == std::string::npos) break;
+  }
+}
+
 }  // namespace
 
 bool WriteVersionTo(const StoredVersion& version, const char* target, ArchiveReader& archives) {
@@ -71,6 +86,7 @@ bool WriteVersionTo(const StoredVersion& version, const char* target, ArchiveRea
 bool RestoreVersion(const StoredVersion& version, const char* original, ArchiveReader& archives) {
   if (!version.readable) return false;
   if (!BackUpBeforeRestore(original)) return false;
+  MakeFoldersFor(original);
   return WriteVersionTo(version, original, archives);
 }
 
@@ -80,7 +96,7 @@ bool TemporaryCopyOf(const StoredVersion& version, const char* original, Archive
   if (n == 0 || n >= sizeof temp) return false;
   std::string folder = std::string(temp) + "Corvana";
   CreateDirectoryA(folder.c_str(), nullptr);
-  const char* name = std::strrchr(original, '\\');
+  const char* name = LastChar(original, '\\');
   path = folder + (name ? name : "\\version");
   if (path.size() >= static_cast<size_t>(kPathBytes)) return false;
   return WriteVersionTo(version, path.c_str(), archives);

@@ -11,7 +11,8 @@ bool WriteVersionTo(const StoredVersion& version, const char* target, ArchiveRea
 // Puts the version back at original. A file there whose content the current backup copy does not
 // already hold is first backed up through the writer (with the pending list held), so that a restore
 // never loses the state it replaces. False when the version could not be written (or the file there
-// could not be backed up first); the file at original is then untouched.
+// could not be backed up first); the file at original is then untouched. Missing folders on the way
+// to original are made.
 bool RestoreVersion(const StoredVersion& version, const char* original, ArchiveReader& archives);
 
 // A copy of the version in the temporary folder ("Corvana" below it, under the file's own name), for

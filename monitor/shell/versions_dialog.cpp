@@ -11,6 +11,7 @@
 #include "dialog_ids.h"
 #include "engine.h"
 #include "file_dialog.h"
+#include "help_file.h"
 #include "version_restore.h"
 
 namespace {
@@ -62,6 +63,8 @@ bool VersionsDlg::OnCancel() {
   End(0);
   return true;
 }
+
+void VersionsDlg::OnHelp() { ShowHelpContext(HELP_CONTEXT_VERSIONS); }
 
 void VersionsDlg::OnDestroy() {
   if (Current.get() == this) CurrentOpen = false;

@@ -17,6 +17,7 @@ class VersionsDlg : public UnModalDialog {
   bool OnInitDialog() override;
   bool OnOk() override;  // Show, also Enter in the path field
   bool OnCancel() override;
+  void OnHelp() override;
   bool OnCommand(int id, int notifyCode) override;
   void OnDestroy() override;
 

@@ -150,6 +150,7 @@ int Usage() {
       "winmsg menu                        items of the open popup menu: id flags text\n"
       "winmsg lock PATH SECONDS           holds PATH open with share mode 0\n"
       "winmsg attrib PATH                 prints the file attributes in hex\n"
+      "winmsg shortname PATH              prints the short (8.3) form of PATH\n"
       "Copied under another name, it appends its command line to NAME.calls beside itself.\n",
       stderr);
   return 2;
@@ -251,6 +252,13 @@ int main(int argc, char** argv) {
     DWORD a = GetFileAttributesA(argv[2]);
     if (a == INVALID_FILE_ATTRIBUTES) return 1;
     printf("0x%lx\n", a);
+    return 0;
+  }
+  if (cmd == "shortname" && argc >= 3) {
+    char name[MAX_PATH];
+    DWORD n = GetShortPathNameA(argv[2], name, sizeof name);
+    if (n == 0 || n >= sizeof name) return 1;
+    printf("%s\n", name);
     return 0;
   }
   return Usage();

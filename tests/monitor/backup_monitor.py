@@ -30,15 +30,18 @@ def write(path, data):
 class BackupMonitor:
     """corvand.exe in a prefix of its own, with a watched drive S: and a backup drive T:."""
 
-    def __init__(self, group, ini, backup_folder=None):
+    def __init__(self, group, ini, backup_folder=None, before_start=None):
+        """BEFORE_START(monitor), if given, runs once the drives and the configuration are in place."""
         self.display = h.Display()
         self.prefix = h.Prefix(group, fresh=True)
         self.source = self.prefix.map_drive("s")
         self.backup_drive = self.prefix.map_drive("t", backup_folder)
-        appdata = self.prefix.appdata("corvan")
-        os.makedirs(appdata, exist_ok=True)
-        with open(os.path.join(appdata, "corvand.ini"), "w", newline="\r\n") as f:
+        self.appdata = self.prefix.appdata("corvan")
+        os.makedirs(self.appdata, exist_ok=True)
+        with open(os.path.join(self.appdata, "corvand.ini"), "w", newline="\r\n") as f:
             f.write(ini)
+        if before_start:
+            before_start(self)
         self.session = h.WineSession(self.prefix)
         self.winmsg = h.Winmsg(self.session)
         self.proc = self.session.start(os.path.join(h.bin_dir(), "corvand.exe"))

@@ -50,6 +50,18 @@ class SingleInstanceTest(unittest.TestCase):
         self.assertEqual(colour_name(h.tray_icon_colour(shot, 0)), "active")
         self.assertIsNone(colour_name(h.tray_icon_colour(shot, 1)), "a second icon appeared")
 
+    def test_two_starts_at_the_same_moment_leave_one_monitor(self):
+        first = self.session.start(self.folder + "\\corvand.exe")
+        second = self.session.start(self.folder + "\\corvand.exe")
+        ended = h.wait_for(lambda: [p for p in (first, second) if p.poll() is not None], 30,
+                           what="one of the two to end")
+        self.assertEqual(len(ended), 1)
+        self.assertEqual(ended[0].returncode, 0)
+        h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), 30, what="the monitor's window")
+        h.wait_for(lambda: colour_name(h.tray_icon_colour()) == "active", 20, what="the Active icon")
+        self.assertEqual(len(self.winmsg.find("_CORVMON_WND")), 1)
+        self.assertEqual(len([p for p in (first, second) if p.poll() is None]), 1, "two monitors run")
+
     def test_monitor_ended_from_outside_leaves_no_icon_and_starts_again_active(self):
         first, hwnd = self.start_monitor()
         x, y = h.tray_icon_center()

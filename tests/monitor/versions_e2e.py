@@ -129,9 +129,11 @@ class VersionsTest(unittest.TestCase):
                                 env={"LC_ALL": "en_US.UTF-8"}, timeout=60)
         self.assertEqual(code, 0)
         dialog = m.wait_dialog(CAPTION)
-        texts = {c["id"]: c["text"] for c in m.winmsg.children(dialog["hwnd"])}
-        self.assertEqual(texts[PATH_FIELD], "T:\\docs\\report.txt")
-        self.assertEqual(len(self.rows(dialog)), 5)
+        # A new window starts empty: its rows are those of the handed-over path. (Wine gives another
+        # process an edit control's caption, not its text.)
+        rows = h.wait_for(lambda: (lambda r: r if len(r) == 5 else None)(self.rows(dialog)), 15,
+                          what="the versions of the handed-over path")
+        self.assertEqual([r[0] for r in rows[:3]], ["Backup copy", "Backup copy, version 01", "Backup copy, version 02"])
         self.assertEqual(len(m.winmsg.find("_CORVMON_WND")), 1)
 
     def click_row_without_restore(self, dialog, index):

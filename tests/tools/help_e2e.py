@@ -7,7 +7,6 @@ import re
 import shutil
 import subprocess
 import sys
-import time
 import unittest
 
 import corvharness as h
@@ -151,17 +150,19 @@ class HelpCallsTest(unittest.TestCase):
                              what="the configuration window")[0]
             for wid in h.x_windows_named("^%s$" % CAPTION):
                 h.xdotool("windowraise", wid, check=False)
-            time.sleep(0.5)
 
             def click(text):
                 control = h.wait_for(lambda: winmsg.control(win, text), 10, what="the control %r" % text)
                 left, top, right, bottom = control["rect"]
                 h.click((left + right) // 2, (top + bottom) // 2)
-                time.sleep(0.6)
 
-            for button, context in (("Configuration", 10), ("Drives", 20), ("Folder", 30), ("Files", 40)):
+            # Each page button, and a control only that page shows: the evidence that it is open.
+            pages = (("Configuration", "Search folder...", 10), ("Drives", "  Not controlled disk drives  ", 20),
+                     ("Folder", "Add...", 30), ("Files", "Registered file types:", 40))
+            for button, shown, context in pages:
                 with self.subTest(page=button):
                     click(button)
+                    h.wait_for(lambda: winmsg.control(win, shown), 10, what="the page %s" % button)
                     before = len(self.calls())
                     h.key("F1")
                     self.assertEqual(self.next_call(before), [(self.chm, str(HH_HELP_CONTEXT), str(context))])

@@ -3,13 +3,15 @@ the help file and the plain-text guide the build made; unpacked into a fresh pre
 writes its template and corvand.exe backs up a file."""
 import os
 import subprocess
-import time
 import unittest
 import zipfile
 
 import corvharness as h
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+WM_COMMAND = 0x0111
+FILE_LIST_COMMAND = 201  # the tray menu's "File list ..."
+IDCANCEL = 2
 EXPECTED = ["corvand.exe", "corvset.exe", "zip.dll", "corvhelp.chm", "USER-GUIDE.txt", "LICENSE.txt"]
 
 
@@ -74,14 +76,30 @@ class PackageTest(unittest.TestCase):
 
         self.session.start("C:\\Corvana\\corvand.exe")
         winmsg = h.Winmsg(self.session)
-        h.wait_for(lambda: winmsg.find("_CORVMON_WND"), 30, what="the monitor's window")
-        time.sleep(2)  # the watchers open their drives right after the window exists
-        # Wine reports changes only in folders made after the watch began, and only once it has
-        # seen the folder's creation.
+        monitor = h.wait_for(lambda: winmsg.find("_CORVMON_WND"), 30, what="the monitor's window")[0]
+        # The file list shows what the monitor has noted, long before a copy is made: the evidence
+        # that its watcher sees a change.
+        self.assertTrue(winmsg.post(monitor["hwnd"], WM_COMMAND, FILE_LIST_COMMAND, 0))
+        file_list = h.wait_for(lambda: [w for w in winmsg.find("#32770") if w["visible"]], 30, what="the file list")[0]
+        box = h.wait_for(lambda: winmsg.control(file_list, cls="listbox"), 10, what="the file list's box")
+
+        def noted(linux_path, windows_path, text):
+            """Writes the file and tells whether the monitor lists it; a change Wine did not report is
+            written again at the next try."""
+            with open(linux_path, "w") as f:
+                f.write(text)
+            rc, out = winmsg("items", box["hwnd"])
+            return windows_path.upper() in out.upper()
+
+        # Changes at the top of the drive are reported once the watch has begun.
+        h.wait_for(lambda: noted(os.path.join(watched, "probe.txt"), "T:\\probe.txt", "probe\n"), 30, step=1,
+                   what="the monitor to note a change at the top of T:")
+        # Wine reports changes below the top only in folders made after the watch began, and only once
+        # it has seen the folder made.
         os.makedirs(os.path.join(watched, "Letters"))
-        time.sleep(2)
-        with open(os.path.join(watched, "Letters", "hello.txt"), "w") as f:
-            f.write("hello from the bundle\n")
+        h.wait_for(lambda: noted(os.path.join(watched, "Letters", "hello.txt"), "T:\\Letters\\hello.txt",
+                                 "hello from the bundle\n"), 30, step=1, what="the monitor to note hello.txt")
+        self.assertTrue(winmsg.post(file_list["hwnd"], WM_COMMAND, IDCANCEL, 0))
         copy = h.wait_for(lambda: h.find_ci(backup, "BACKUP/T/Letters/hello.txt"), 75, step=1,
                           what="the backup copy")
         with open(copy) as f:

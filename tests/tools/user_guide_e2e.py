@@ -23,18 +23,28 @@ def read(path):
         return f.read()
 
 
+def c_text(literal):
+    """The text of a C string literal: its escapes resolved, "\\x96" read in the ANSI code page."""
+    text = re.sub(r"\\x([0-9A-Fa-f]{2})", lambda m: bytes([int(m.group(1), 16)]).decode("cp1252"), literal)
+    return text.replace("\\\\", "\\").replace('\\"', '"')
+
+
 def program_texts():
+    """The texts of the programs' sources, as patterns: a printf format matches what it prints."""
     sources = []
-    for pattern in ("monitor/shell/*.rc", "monitor/engine/*.cpp", "config/*.cpp", "config/*.rc"):
-        sources += glob.glob(os.path.join(REPO, pattern))
-    texts = set()
+    for program in ("monitor", "config"):
+        for ext in ("cpp", "h", "rc"):
+            sources += glob.glob(os.path.join(REPO, program, "**", "*." + ext), recursive=True)
+    patterns = set()
     for path in sources:
         for literal in re.findall(r'"((?:[^"\\]|\\.)*)"', read(path)):
-            text = literal.replace("\\\\", "\\").replace("&", "").strip()
-            texts.add(text)
-            texts.add(text.rstrip(":"))
-            texts.add(text.rsplit("\\", 1)[-1])  # a file name joined to a folder
-    return texts
+            text = c_text(literal).replace("&", "").strip()
+            for variant in (text, text.rstrip(":"), text.rsplit("\\", 1)[-1]):  # a label; a file in a folder
+                parts = re.split(r"%[-0-9.]*[a-z]+", variant)
+                if len(re.findall(r"[A-Za-z]", "".join(parts))) < 2:
+                    continue  # "%s\\%s" and the like would match any text
+                patterns.add("^" + ".+".join(re.escape(p) for p in parts) + "$")
+    return [re.compile(p) for p in patterns]
 
 
 class UserGuideTest(unittest.TestCase):
@@ -43,9 +53,11 @@ class UserGuideTest(unittest.TestCase):
 
     def test_every_quoted_text_is_one_the_programs_show(self):
         known = program_texts()
-        quoted = set(re.findall(r'"([^"]+)"', self.guide))
+        prose = re.sub(r"`[^`]*`", "", self.guide)  # quotes inside code are the user's own text
+        quoted = set(re.findall(r'"([^"]+)"', prose))
         self.assertTrue(quoted)
-        self.assertEqual(sorted(q for q in quoted if q not in known and q not in SYSTEM_TEXTS), [])
+        unknown = [q for q in quoted if q not in SYSTEM_TEXTS and not any(p.match(q) for p in known)]
+        self.assertEqual(sorted(unknown), [])
 
     def test_the_dated_folder_default_is_told_as_the_template_has_it(self):
         template = read(os.path.join(REPO, "config", "templates", "nt.ini"))

@@ -32,16 +32,19 @@ void keep_source(const char* path) { g_kept.push_back(path); }
 struct limits {
   uint64_t size = kLargestArchiveBytes;
   uint32_t members = kMostMembers;
+  int threads = 0;  // encoder threads; 0: one per core
 };
 
-int update(const std::string& archive, std::vector<std::pair<std::string, std::string>> sources,
-           limits lim = limits()) {
+int update(const std::string& archive, std::vector<std::pair<std::string, std::string>> sources, limits lim = limits(),
+           void (*after_member_data)(HFILE, uint64_t, uint64_t) = nullptr) {
   g_sources = std::move(sources);
   g_next = 0;
   g_kept.clear();
   writer_reset(g_writer);
   g_writer.size_limit = lim.size;
   g_writer.member_limit = lim.members;
+  g_writer.after_member_data = after_member_data;
+  g_writer.threads = lim.threads;
   snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", archive.c_str());
   unique_hfile f(_lopen(archive.c_str(), OF_READWRITE));
   if (!f) f.reset(_lcreat(archive.c_str(), 0));
@@ -112,6 +115,14 @@ std::vector<member> old_members() {
 
 bytes slice(const bytes& b, size_t from, size_t to) { return bytes(b.begin() + from, b.begin() + to); }
 
+// Old member i (local header, data, descriptor) stands unchanged in now, where record e places it.
+void expect_kept(const bytes& old, const layout& old_layout, size_t i, const bytes& now, const zip_entry& e) {
+  bytes was = slice(old, old_layout.local_at[i], old_layout.member_end[i]);
+  size_t at = e.local_header_offset;
+  ASSERT_LE(at + was.size(), now.size()) << e.name;
+  EXPECT_EQ(slice(now, at, at + was.size()), was) << e.name;
+}
+
 TEST(ArchiveWriter, KeepsOldMembersReplacesByNameAndAddsNewOnesInReverse) {
   const std::string archive = drive_path("day.zip");
   layout old_layout;
@@ -139,14 +150,8 @@ TEST(ArchiveWriter, KeepsOldMembersReplacesByNameAndAddsNewOnesInReverse) {
 
   const bytes now = read_file(archive);
   // Kept members: local header, data and descriptor as they were; only their offsets moved.
-  const size_t kept[] = {0, 2};
-  for (size_t k = 0; k < 2; ++k) {
-    size_t i = kept[k];
-    bytes was = slice(old, old_layout.local_at[i], old_layout.member_end[i]);
-    size_t at = r.members[k]->local_header_offset;
-    ASSERT_LE(at + was.size(), now.size());
-    EXPECT_EQ(slice(now, at, at + was.size()), was) << "member " << i;
-  }
+  expect_kept(old, old_layout, 0, now, *r.members[0]);
+  expect_kept(old, old_layout, 2, now, *r.members[1]);
   EXPECT_EQ(r.members[0]->external_attributes, 0x20u);
   EXPECT_EQ(r.members[0]->comment_length, 2u);
   EXPECT_EQ(r.members[0]->central_extra_length, 2u);
@@ -194,13 +199,7 @@ TEST(ArchiveWriter, KeptMembersKeepTheirNameBytesAndMatchWhateverTheSeparator) {
   EXPECT_STREQ(r.members[2]->name, "C/OLD.TXT");
   const bytes now = read_file(archive);
   const size_t kept[] = {0, 2};
-  for (size_t k = 0; k < 2; ++k) {
-    const member& m = theirs[kept[k]];
-    bytes was = slice(old, old_layout.local_at[kept[k]], old_layout.member_end[kept[k]]);
-    size_t at = r.members[k]->local_header_offset;
-    ASSERT_LE(at + was.size(), now.size());
-    EXPECT_EQ(slice(now, at, at + was.size()), was) << m.name;
-  }
+  for (size_t k = 0; k < 2; ++k) expect_kept(old, old_layout, kept[k], now, *r.members[k]);
   // The central headers repeat each kept name exactly as the local header has it.
   size_t central = get32(now, now.size() - end_field::end + end_field::directory_offset);
   for (size_t k = 0; k < 2; ++k) {
@@ -300,6 +299,73 @@ TEST(ArchiveWriter, FailuresLeaveTheArchiveAsItWas) {
       EXPECT_FALSE(exists(drive_path("fail.zi$"))) << c.what;
     }
     if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+  }
+}
+
+TEST(ArchiveWriter, AMemberDamagedOnItsWayToDiskFailsTheUpdate) {
+  const struct {
+    const char* what;
+    bytes content;
+  } cases[] = {
+      {"deflated", sample_text(40000)},
+      {"stored", noise(3000, 5)},
+  };
+  for (const auto& c : cases) {
+    const std::string archive = drive_path("verify.zip");
+    const bytes old = build(old_members(), "as it was");
+    ASSERT_TRUE(write_file(archive, old));
+    std::string path = source("verify.bin", c.content);
+    EXPECT_NE(kZipOk, update(archive, {{path, "C\\verify.bin"}}, limits(), flip_member_byte)) << c.what;
+    EXPECT_EQ(read_file(archive), old) << c.what;
+    EXPECT_FALSE(exists(drive_path("verify.zi$"))) << c.what;
+    EXPECT_EQ(kZipOk, update(archive, {{path, "C\\verify.bin"}})) << c.what;
+  }
+}
+
+TEST(ArchiveWriter, MembersEncodedOnSeveralThreadsGiveTheBytesOfOne) {
+  // A mixed tree: text, noise (stored whole), empty and one-byte files, runs, sizes across 64 KiB.
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (int i = 0; i < 40; ++i) {
+    bytes content;
+    switch (i % 5) {
+      case 0:
+        content = sample_text(1000 + 7919 * static_cast<size_t>(i));
+        break;
+      case 1:
+        content = noise(65536 + static_cast<size_t>(i) - 20, static_cast<uint32_t>(i));
+        break;
+      case 2:
+        content = bytes(static_cast<size_t>(i % 3));
+        break;
+      case 3:
+        content = bytes(200000, static_cast<uint8_t>(i));
+        break;
+      default:
+        content = sample_text(300), append(content, noise(70000, 99));
+        break;
+    }
+    std::string name = "mixed" + std::to_string(i) + ".bin";
+    sources.push_back({source(name, content), "C\\Mixed\\" + name});
+  }
+  const std::string archive = drive_path("threads.zip");
+  const bytes old = build(old_members(), "old comment");
+  bytes one_thread;
+  for (int threads : {1, 4, 16, 0}) {
+    ASSERT_TRUE(write_file(archive, old));
+    limits lim;
+    lim.threads = threads;
+    ASSERT_EQ(kZipOk, update(archive, sources, lim)) << threads << " threads";
+    const bytes now = read_file(archive);
+    if (threads == 1) {
+      one_thread = now;
+      read_back r;
+      read_into(archive, r);
+      ASSERT_EQ(kZipOk, r.status);
+      EXPECT_EQ(old_members().size() + sources.size(), r.members.size());
+    } else {
+      EXPECT_TRUE(now == one_thread) << threads << " threads: the archive differs from one thread's";
+    }
+    EXPECT_FALSE(exists(drive_path("threads.zi$.0"))) << "spill files are removed";
   }
 }
 

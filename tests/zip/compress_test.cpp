@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive_reader.h"
+#include "archive_writer.h"
 #include "sweep.h"
 #include "zip_fixture.h"
 
@@ -55,8 +56,9 @@ class Compress : public ::testing::Test {
   }
 
   // One call with fresh state, as the monitor makes it: load, compress, unload.
-  int32_t call(const char* root = kRoot) {
+  int32_t call(const char* root = kRoot, void (*after_member_data)(HFILE, uint64_t, uint64_t) = nullptr) {
     EXPECT_TRUE(library_attach());
+    g_writer.after_member_data = after_member_data;
     int32_t result = compress_backup(root);
     library_detach();
     return result;
@@ -252,6 +254,9 @@ TEST_F(Compress, LeftoversOfAnEarlierDayGoAndNothingElse) {
   const std::vector<file> rounds[] = {
       {
           {temp_of(yesterdays), "half an archive", yesterday, true},
+          {temp_of(yesterdays) + ".12", "a spill file", yesterday, true},
+          {temp_of(yesterdays) + ".x1", "", yesterday, false},
+          {yesterdays + ".3", "", yesterday, false},
           {yesterdays, "", yesterday, true},
           {temp_of(earliers), "", earlier + kTicksPerDay, true},  // an update that ran past midnight
           {earliers, "PK a real archive", earlier, false},
@@ -272,6 +277,32 @@ TEST_F(Compress, LeftoversOfAnEarlierDayGoAndNothingElse) {
     call();
     for (const file& f : round) EXPECT_EQ(f.removed, !exists(f.path)) << f.path;
   }
+}
+
+TEST_F(Compress, AnArchiveWhoseNewMembersDoNotReadBackDeletesNothing) {
+  member m;
+  m.name = "C/earlier.txt";
+  m.data = text("earlier");
+  const bytes earlier = build({m});
+  ASSERT_TRUE(write_file(archive_, earlier));
+  std::string long_text;
+  while (long_text.size() < 50000) long_text += "a line of a backup copy that compresses well\r\n";
+  copy("T:\\BACKUP\\C\\Data\\a.txt", long_text);
+  copy("T:\\BACKUP\\C\\b.txt", "b");
+  EXPECT_EQ(0, call(kRoot, flip_member_byte));
+  EXPECT_EQ(read_file(archive_), earlier);
+  EXPECT_FALSE(exists(temp_));
+  EXPECT_TRUE(exists("T:\\BACKUP\\C\\Data\\a.txt"));
+  EXPECT_TRUE(exists("T:\\BACKUP\\C\\b.txt"));
+
+  // Undamaged, the same call archives both and deletes them.
+  EXPECT_EQ(2, call());
+  EXPECT_FALSE(exists("T:\\BACKUP\\C"));
+  std::vector<std::string> names;
+  int status = -1;
+  read_members(names, status);
+  ASSERT_EQ(kZipOk, status);
+  EXPECT_EQ(3u, names.size());
 }
 
 TEST_F(Compress, AnArchiveThatCannotBeReplacedFailsTheCall) {

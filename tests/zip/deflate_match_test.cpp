@@ -251,6 +251,58 @@ TEST(DeflateMember, ThreadsWithStatesOfTheirOwnGiveTheBytesOfOneThread) {
   }
 }
 
+TEST(DeflateMember, PrefixChainsKeptDroppedOrRebuiltGiveTheSameBytes) {
+  // Stretches that keep the prefix chains (text, program-like bytes) and stretches that drop them
+  // (noise), longer than a window so that the chains are rebuilt after slides too.
+  const std::vector<uint8_t> input =
+      concat({testutil::random_bytes(50000, 71), testutil::text_bytes(90000, 72), testutil::random_bytes(80000, 73),
+              binary_like(90000, 74), std::vector<uint8_t>(5000, 'z'), testutil::text_bytes(30000, 75)});
+  const std::string in_path = testutil::t_path("adapt.in"), out_path = testutil::t_path("adapt.out");
+  ASSERT_TRUE(testutil::write_file(in_path, input));
+  struct Mode {
+    const char* name;
+    uint32_t keep_searches;
+    uint32_t build_steps;
+  };
+  const Mode modes[] = {{"as built", kPrefixKeepSearches, kPrefixBuildSteps},
+                        {"always kept", 0, 0},
+                        {"dropped after the first span", UINT32_MAX, UINT32_MAX},
+                        {"dropped and rebuilt every span", UINT32_MAX, 0}};
+  std::vector<uint8_t> first;
+  deflate_state& st = testutil::state();
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    HFILE src = _lopen(in_path.c_str(), OF_READ);
+    HFILE out = _lcreat(out_path.c_str(), 0);
+    uint16_t method = 8, flags = 0;
+    input_begin(st.input, src);
+    bits_start(st.bits, out);
+    coder_setup(st.coder, &method);
+    match_setup(st.finder, st.input, kDeflateLevel, &flags);
+    st.finder.prefix_keep_searches = mode.keep_searches;
+    st.finder.prefix_build_steps = mode.build_steps;
+    deflate_member(st);
+    const uint32_t switches = st.finder.prefix_switches;
+    _lclose(src);
+    _lclose(out);
+    std::vector<uint8_t> data = testutil::read_file(out_path);
+    inspect::Stream s = inspect::inflate(data);
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_TRUE(s.data == input);
+    if (first.empty()) {
+      EXPECT_GE(switches, 2u) << "the test input drops and rebuilds the chains";
+      first = data;
+    } else {
+      EXPECT_TRUE(data == first) << "the bytes differ from those as built";
+    }
+    if (mode.build_steps == 0 && mode.keep_searches == UINT32_MAX) {
+      EXPECT_GT(switches, 50u);
+    }
+  }
+  DeleteFileA(in_path.c_str());
+  DeleteFileA(out_path.c_str());
+}
+
 TEST(DeflateMember, BlockEndsAt32767SymbolsAndEarlyAtMultiplesOf4096) {
   // Random bytes of 64 values: nearly all literals, coded smaller than stored but not 2:1.
   std::vector<uint8_t> literals = testutil::random_bytes(50000, 51);
@@ -355,6 +407,7 @@ class MatchSearchTest : public ::testing::Test {
     m.lazy_limit = kLevel9.lazy_limit;
     m.enough_len = kLevel9.enough_len;
     m.chain_limit = kLevel9.chain_limit;
+    m.prefix_on = true;
     m.run_hash = 0;
     m.run_hash = ((m.run_hash << 5) ^ bytes[0]) & 0x7FFF;
     m.run_hash = ((m.run_hash << 5) ^ bytes[1]) & 0x7FFF;
@@ -417,31 +470,38 @@ TEST_F(MatchSearchTest, AgreesWithThePlainChainWalk) {
                          }()}};
   MatchFinder& m = finder();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::memset(m.hash_heads, 0, sizeof m.hash_heads);
-    std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
-    std::memset(m.window_buf, 0, sizeof m.window_buf);
-    std::memcpy(m.window_buf, c.bytes.data(), c.bytes.size());
-    m.chain_cut_len = kLevel9.chain_cut_len;
-    m.enough_len = kLevel9.enough_len;
-    m.chain_limit = kLevel9.chain_limit;
-    m.run_hash = ((static_cast<uint32_t>(c.bytes[0]) << 5) ^ c.bytes[1]) & 0x7FFF;
-    int mismatches = 0;
-    for (uint32_t p = 0; p + 300 < c.bytes.size() && mismatches < 5; p++) {
-      uint32_t head = hash_insert(m, p);
-      if (head == 0) continue;
-      m.scan_pos = p;
-      for (uint32_t last_len : {2u, 3u, 6u, 13u, 32u, 100u}) {
-        if (last_len != 2 && p % 7 != 0) continue;
-        m.last_len = last_len;
-        m.found_pos = 1;
-        uint32_t len = match_search(m, head);
-        uint32_t want_pos = 1;
-        uint32_t want = reference_search(head, last_len, want_pos);
-        if (len != want || m.found_pos != want_pos) {
-          ADD_FAILURE() << "at " << p << ", last_len " << last_len << ": " << len << " at " << m.found_pos
-                        << ", the plain walk gives " << want << " at " << want_pos;
-          mismatches++;
+    for (bool prefix_on : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (prefix_on ? ", prefix chains" : ", plain walk"));
+      m.prefix_on = prefix_on;
+      std::memset(m.hash_heads, 0, sizeof m.hash_heads);
+      std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
+      std::memset(m.window_buf, 0, sizeof m.window_buf);
+      std::memcpy(m.window_buf, c.bytes.data(), c.bytes.size());
+      m.chain_cut_len = kLevel9.chain_cut_len;
+      m.enough_len = kLevel9.enough_len;
+      m.chain_limit = kLevel9.chain_limit;
+      m.run_hash = ((static_cast<uint32_t>(c.bytes[0]) << 5) ^ c.bytes[1]) & 0x7FFF;
+      int mismatches = 0;
+      for (uint32_t p = 0; p + 300 < c.bytes.size() && mismatches < 5; p++) {
+        uint32_t head = hash_insert(m, p);
+        if (head == 0) continue;
+        m.scan_pos = p;
+        for (uint32_t last_len : {2u, 3u, 6u, 13u, 32u, 100u}) {
+          if (last_len != 2 && p % 7 != 0) continue;
+          m.last_len = last_len;
+          m.found_pos = 1;
+          uint32_t len = match_search(m, head);
+          uint32_t want_pos = 1;
+          uint32_t want = reference_search(head, last_len, want_pos);
+          if (last_len == 2 && chain_has_three(m, p, head) != (want > 2)) {
+            ADD_FAILURE() << "at " << p << ": the quick look disagrees with the walk's " << want;
+            mismatches++;
+          }
+          if (len != want || m.found_pos != want_pos) {
+            ADD_FAILURE() << "at " << p << ", last_len " << last_len << ": " << len << " at " << m.found_pos
+                          << ", the plain walk gives " << want << " at " << want_pos;
+            mismatches++;
+          }
         }
       }
     }

@@ -151,4 +151,22 @@ TEST_F(Sweep, CleanUpDeletesArchivedCopiesAndRemovesEmptiedFolders) {
   }
 }
 
+TEST_F(Sweep, ManyArchivedCopiesAreAllDeleted) {
+  // Enough copies that several threads delete them.
+  const uint64_t old = cutoff_ - kTicksPerDay;
+  for (int i = 0; i < 400; ++i)
+    file("T:\\MANY\\C\\F" + std::to_string(i % 7) + "\\copy" + std::to_string(i) + ".txt", old);
+  file("T:\\MANY\\C\\F0\\readonly.txt", old, FILE_ATTRIBUTE_READONLY);
+  ASSERT_GT(sweep_tree("T:\\MANY", 0), 0);
+  ASSERT_EQ(401, g_sweep.old_files.count);
+  sweep_remove_archived("T:\\MANY");
+  for (int i = 0; i < 400; ++i) {
+    std::string path = "T:\\MANY\\C\\F" + std::to_string(i % 7) + "\\copy" + std::to_string(i) + ".txt";
+    EXPECT_FALSE(exists(path)) << path;
+  }
+  EXPECT_TRUE(exists("T:\\MANY\\C\\F0\\readonly.txt"));
+  EXPECT_FALSE(exists("T:\\MANY\\C\\F1"));
+  EXPECT_TRUE(exists("T:\\MANY"));
+}
+
 }  // namespace

@@ -204,4 +204,22 @@ inline uint64_t ticks_of(const FILETIME& t) {
 
 constexpr uint64_t kTicksPerDay = 864000000000ull;
 
+// A writer seam (after_member_data): flips one bit in the middle of each new member's data, as a fault
+// between the encoder and the disk would.
+inline void flip_member_byte(HFILE temp, uint64_t data_at, uint64_t data_bytes) {
+  if (data_bytes == 0) return;
+  HANDLE f = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(temp));
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(data_at + data_bytes / 2);
+  uint8_t b = 0;
+  DWORD n = 0;
+  SetFilePointerEx(f, at, nullptr, FILE_BEGIN);
+  ReadFile(f, &b, 1, &n, nullptr);
+  b ^= 0x10;
+  SetFilePointerEx(f, at, nullptr, FILE_BEGIN);
+  WriteFile(f, &b, 1, &n, nullptr);
+  at.QuadPart = static_cast<LONGLONG>(data_at + data_bytes);
+  SetFilePointerEx(f, at, nullptr, FILE_BEGIN);
+}
+
 }  // namespace fixture

@@ -6,6 +6,9 @@
 //                                                              and prints the result and the call's time
 //   ziptool list DLL ARCHIVE                                   the members through export 3
 //   ziptool extract DLL ARCHIVE [NAME TARGET]...               each member through export 4
+//   ziptool compress-in ROOT THREADS READ_BACK                 the same call in this process, on THREADS
+//                                                              encoder threads (0: one per core), with
+//                                                              (1) or without (0) the read-back
 // Prints its findings on stdout, tab-separated.
 #include <windows.h>
 
@@ -116,6 +119,22 @@ int member_exports(int argc, char** argv) {
   return 0;
 }
 
+int call_in_process(char** argv) {
+  if (!library_attach()) return 2;
+  g_writer.threads = std::atoi(argv[3]);
+  g_writer.skip_read_back = std::atoi(argv[4]) == 0;
+  LARGE_INTEGER freq, start, end;
+  QueryPerformanceFrequency(&freq);
+  QueryPerformanceCounter(&start);
+  int32_t result = compress_backup(argv[2]);
+  QueryPerformanceCounter(&end);
+  library_detach();
+  std::printf("result\t%ld\n", static_cast<long>(result));
+  std::printf("seconds\t%.3f\n",
+              static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +143,7 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "compress") == 0) return call_export(argc, argv);
   if (argc >= 4 && (std::strcmp(argv[1], "list") == 0 || std::strcmp(argv[1], "extract") == 0))
     return member_exports(argc, argv);
-  std::fprintf(stderr, "usage: ziptool update|read|compress|list|extract ...\n");
+  if (argc == 5 && std::strcmp(argv[1], "compress-in") == 0) return call_in_process(argv);
+  std::fprintf(stderr, "usage: ziptool update|read|compress|compress-in|list|extract ...\n");
   return 1;
 }

@@ -1,16 +1,19 @@
-// Small file helpers for the engine's tests under Wine: files and trees on the mapped test drives
-// T: and U:, and the shared state the writer and the worker read.
+// Small helpers for the engine's tests under Wine: files and trees on the mapped test drives T: and U:,
+// the configuration file, the lists as vectors, and the shared state the writer and the worker read.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine.h"
+#include "pending_list.h"
 
 namespace fixture {
 
@@ -57,6 +60,48 @@ inline void MakeFolders(const std::string& path) {
   for (size_t i = 3; i <= path.size(); ++i) {
     if (i == path.size() || path[i] == '\\') CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
   }
+}
+
+// A file with its folders on the way.
+inline bool MakeFile(const std::string& path, const std::string& text = "x") {
+  const size_t slash = path.rfind('\\');
+  if (slash != std::string::npos && slash > 3) MakeFolders(path.substr(0, slash));
+  return WriteText(path, text);
+}
+
+// Where the monitor looks for its configuration file: %APPDATA%\corvan\corvand.ini.
+inline std::string ConfigFile() {
+  char folder[MAX_PATH] = "";
+  EXPECT_TRUE(SHGetSpecialFolderPathA(nullptr, folder, CSIDL_APPDATA, FALSE));
+  return std::string(folder) + "\\corvan\\corvand.ini";
+}
+
+// Writes the configuration file, lines given without their CR LF.
+inline void WriteConfigFile(const std::vector<std::string>& lines) {
+  const std::string file = ConfigFile();
+  CreateDirectoryA(file.substr(0, file.rfind('\\')).c_str(), nullptr);
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());  // drop any cached copy
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  ASSERT_TRUE(WriteText(file, text)) << file;
+}
+
+// Every slot of a list in order; a blank slot of the pending list as "".
+inline std::vector<std::string> Items(const cString& list) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < list.count; ++i) out.push_back(list.items[i] ? list.items[i] : "");
+  return out;
+}
+
+// The paths queued in list, in order, without its blank slots. Takes the pending-list lock, so that no
+// watcher changes the list meanwhile.
+inline std::vector<std::string> Queued(const cFiles& list = PendingFiles) {
+  PendingListLock lock;
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < list.count; ++i) {
+    if (list.items[i] && list.items[i][0]) out.push_back(list.items[i]);
+  }
+  return out;
 }
 
 // Everything below root: relative path -> content, folders as "<folder>". Read-only files are marked

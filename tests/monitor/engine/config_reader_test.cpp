@@ -7,35 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "backup_fixture.h"
 #include "engine.h"
 #include "long_name.h"
+#include "recording_fakes.h"
 
 namespace {
-
-std::string AppDataFolder() {
-  char folder[MAX_PATH];
-  EXPECT_TRUE(SHGetSpecialFolderPathA(nullptr, folder, CSIDL_APPDATA, FALSE));
-  return folder;
-}
-
-std::string IniFile() { return AppDataFolder() + "\\corvan\\corvand.ini"; }
-
-// Writes the configuration file with CR LF line ends; lines are given without them.
-void WriteIni(const std::vector<std::string>& lines) {
-  CreateDirectoryA((AppDataFolder() + "\\corvan").c_str(), nullptr);
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, IniFile().c_str());  // drop any cached copy
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  HANDLE h = CreateFileA(IniFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, h);
-  DWORD written = 0;
-  WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(h);
-}
-
-std::vector<std::string> Entries(const cString& list) {
-  return std::vector<std::string>(list.items, list.items + list.count);
-}
 
 std::string Upper(std::string text) {
   CharUpperA(&text[0]);
@@ -50,14 +27,15 @@ std::string WindowsFolder() {
 
 class ConfigReader : public ::testing::Test {
  protected:
-  void SetUp() override { DeleteFileA(IniFile().c_str()); }
+  void SetUp() override { DeleteFileA(fixture::ConfigFile().c_str()); }
   void Read() { ReadConfiguration(disks); }
   char disks[kConfigValueBytes] = "unset";
+  fixture::RecordingFolderNotice notice;
 };
 
 TEST_F(ConfigReader, FindsTheFileInTheApplicationDataFolder) {
   Read();
-  EXPECT_EQ(IniFile(), IniPath);
+  EXPECT_EQ(fixture::ConfigFile(), IniPath);
 }
 
 TEST_F(ConfigReader, MissingFileGivesTheDefaults) {
@@ -72,7 +50,7 @@ TEST_F(ConfigReader, MissingFileGivesTheDefaults) {
   char current[kPathBytes];
   GetCurrentBackupFolder(current, sizeof current);
   EXPECT_STREQ("c:\\backup", current);
-  EXPECT_EQ(std::vector<std::string>{"C:\\BACKUP"}, Entries(ExcludedFolders));
+  EXPECT_EQ(std::vector<std::string>{"C:\\BACKUP"}, fixture::Items(ExcludedFolders));
   EXPECT_EQ(0, IncludedFolders.count);
   EXPECT_EQ(0, ExcludedTypes.count);
   EXPECT_EQ(0, ExcludedFiles.count);
@@ -81,7 +59,7 @@ TEST_F(ConfigReader, MissingFileGivesTheDefaults) {
 }
 
 TEST_F(ConfigReader, BackupSectionInAnyLetterCase) {
-  WriteIni({"[backup]", "Path=t:\\Safe", "HIS=3", "date=0", "Compress=N", "disks=AcD"});
+  fixture::WriteConfigFile({"[backup]", "Path=t:\\Safe", "HIS=3", "date=0", "Compress=N", "disks=AcD"});
   Read();
   EXPECT_STREQ("T:\\SAFE", BackupRoot);
   char current[kPathBytes];
@@ -94,7 +72,7 @@ TEST_F(ConfigReader, BackupSectionInAnyLetterCase) {
 }
 
 TEST_F(ConfigReader, EmptyFlagsAreOffAndNegativeHistoryIsZero) {
-  WriteIni({"[BACKUP]", "path=T:\\B", "his=-2", "DATE=", "COMPRESS="});
+  fixture::WriteConfigFile({"[BACKUP]", "path=T:\\B", "his=-2", "DATE=", "COMPRESS="});
   Read();
   EXPECT_EQ(0, HistoryCount);
   EXPECT_EQ(0, DatedFolders);
@@ -119,11 +97,11 @@ TEST_F(ConfigReader, BackupPathForms) {
   for (const auto& c : cases) {
     std::vector<std::string> lines = {"[BACKUP]"};
     if (c.value) lines.push_back(std::string("PATH=") + c.value);
-    WriteIni(lines);
+    fixture::WriteConfigFile(lines);
     Read();
     EXPECT_STREQ(c.root, BackupRoot) << (c.value ? c.value : "(missing)");
     if (c.root[0] != 0) {
-      EXPECT_EQ(std::vector<std::string>{c.root}, Entries(ExcludedFolders));
+      EXPECT_EQ(std::vector<std::string>{c.root}, fixture::Items(ExcludedFolders));
     } else {
       EXPECT_EQ(0, ExcludedFolders.count) << "an empty entry would match every path";
     }
@@ -131,29 +109,29 @@ TEST_F(ConfigReader, BackupPathForms) {
 }
 
 TEST_F(ConfigReader, OverlongRawPathIsNotCut) {
-  WriteIni({"[BACKUP]", "PATH=T:\\" + std::string(300, 'a')});
+  fixture::WriteConfigFile({"[BACKUP]", "PATH=T:\\" + std::string(300, 'a')});
   Read();
   EXPECT_STREQ("", BackupRoot);
 }
 
 TEST_F(ConfigReader, ListsStopAtAGapOrAnEmptyValue) {
-  WriteIni(
+  fixture::WriteConfigFile(
       {"[FOLDERS]", "F0=T:\\A", "f1=T:\\B", "F3=T:\\D", "[TYPES]", "F0=TMP", "F1=", "F2=BAK", "[FILES]", "F1=*.OLD"});
   Read();
-  EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", "T:\\A", "T:\\B"}), Entries(ExcludedFolders));
-  EXPECT_EQ(std::vector<std::string>{"TMP"}, Entries(ExcludedTypes));
+  EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", "T:\\A", "T:\\B"}), fixture::Items(ExcludedFolders));
+  EXPECT_EQ(std::vector<std::string>{"TMP"}, fixture::Items(ExcludedTypes));
   EXPECT_EQ(0, ExcludedFiles.count);  // no F0: nothing is seen
 }
 
 TEST_F(ConfigReader, FolderForms) {
   SetEnvironmentVariableA("CORV_TEST_DIR", "T:\\Expanded");
-  WriteIni({"[FOLDERS]", "F0=+t:\\docs", "F1=t:\\temp", "F2=#64", "F3=#65", "F4=%CORV_TEST_DIR%", "F5=+", "F6=#99",
-            "F7=#abc", "F8=#", "F9=#12", "F10=T:\\LAST"});
+  fixture::WriteConfigFile({"[FOLDERS]", "F0=+t:\\docs", "F1=t:\\temp", "F2=#64", "F3=#65", "F4=%CORV_TEST_DIR%",
+                            "F5=+", "F6=#99", "F7=#abc", "F8=#", "F9=#12", "F10=T:\\LAST"});
   Read();
-  EXPECT_EQ(std::vector<std::string>{"T:\\DOCS"}, Entries(IncludedFolders));
+  EXPECT_EQ(std::vector<std::string>{"T:\\DOCS"}, fixture::Items(IncludedFolders));
   EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", "T:\\TEMP", "?:\\RECYCLED", "?:\\RECYCLER", WindowsFolder(),
                                       "T:\\EXPANDED", "T:\\LAST"}),
-            Entries(ExcludedFolders));
+            fixture::Items(ExcludedFolders));
 }
 
 TEST_F(ConfigReader, SpecialFoldersResolve) {
@@ -172,48 +150,48 @@ TEST_F(ConfigReader, SpecialFoldersResolve) {
             RegQueryValueExA(key, "Desktop", nullptr, nullptr, reinterpret_cast<BYTE*>(desktop), &bytes));
   RegCloseKey(key);
 
-  WriteIni({"[FOLDERS]", "F0=#66", "F1=#67", "F2=#0"});
+  fixture::WriteConfigFile({"[FOLDERS]", "F0=#66", "F1=#67", "F2=#0"});
   Read();
   EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", Upper(system), Upper(temp), Upper(desktop)}),
-            Entries(ExcludedFolders));
+            fixture::Items(ExcludedFolders));
   EXPECT_EQ('\\', temp[lstrlenA(temp) - 1]);  // the temporary folder keeps its trailing "\"
 }
 
 TEST_F(ConfigReader, TypesAreNotExpanded) {
-  WriteIni({"[TYPES]", "F0=%TEMP%", "F1=tmp"});
+  fixture::WriteConfigFile({"[TYPES]", "F0=%TEMP%", "F1=tmp"});
   Read();
-  EXPECT_EQ((std::vector<std::string>{"%TEMP%", "TMP"}), Entries(ExcludedTypes));
+  EXPECT_EQ((std::vector<std::string>{"%TEMP%", "TMP"}), fixture::Items(ExcludedTypes));
 }
 
 TEST_F(ConfigReader, FileForms) {
   char profile[MAX_PATH];
   ExpandEnvironmentStringsA("%USERPROFILE%\\ntuser*", profile, sizeof profile);
-  WriteIni({"[FILES]", "F0=#0", "F1=#1", "F2=#7", "F3=+*.keep", "F4=*.bak", "F5=+", "F6=#x"});
+  fixture::WriteConfigFile({"[FILES]", "F0=#0", "F1=#1", "F2=#7", "F3=+*.keep", "F4=*.bak", "F5=+", "F6=#x"});
   Read();
-  EXPECT_EQ((std::vector<std::string>{Upper(profile), "*.BAK"}), Entries(ExcludedFiles));
-  EXPECT_EQ(std::vector<std::string>{"*.KEEP"}, Entries(IncludedFiles));
+  EXPECT_EQ((std::vector<std::string>{Upper(profile), "*.BAK"}), fixture::Items(ExcludedFiles));
+  EXPECT_EQ(std::vector<std::string>{"*.KEEP"}, fixture::Items(IncludedFiles));
   EXPECT_EQ(
       (std::vector<std::string>{"C:\\BACKUP", WindowsFolder() + "\\SYSTEM32\\CONFIG", "?:\\SYSTEM VOLUME INFORMATION"}),
-      Entries(ExcludedFolders));
+      fixture::Items(ExcludedFolders));
 }
 
 TEST_F(ConfigReader, OverlongValuesAreSkippedAndTheListGoesOn) {
   SetEnvironmentVariableA("CORV_TEST_LONG", std::string(300, 'x').c_str());
-  WriteIni({"[FOLDERS]", "F0=T:\\" + std::string(300, 'a'), "F1=T:\\%CORV_TEST_LONG%", "F2=T:\\OK", "[TYPES]",
-            "F0=" + std::string(256, 'T'), "F1=" + std::string(255, 'U'), "[FILES]", "F0=" + std::string(400, 'f'),
-            "F1=*.BAK"});
+  fixture::WriteConfigFile({"[FOLDERS]", "F0=T:\\" + std::string(300, 'a'), "F1=T:\\%CORV_TEST_LONG%", "F2=T:\\OK",
+                            "[TYPES]", "F0=" + std::string(256, 'T'), "F1=" + std::string(255, 'U'), "[FILES]",
+                            "F0=" + std::string(400, 'f'), "F1=*.BAK"});
   Read();
-  EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", "T:\\OK"}), Entries(ExcludedFolders));
-  EXPECT_EQ(std::vector<std::string>{std::string(255, 'U')}, Entries(ExcludedTypes));
-  EXPECT_EQ(std::vector<std::string>{"*.BAK"}, Entries(ExcludedFiles));
+  EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", "T:\\OK"}), fixture::Items(ExcludedFolders));
+  EXPECT_EQ(std::vector<std::string>{std::string(255, 'U')}, fixture::Items(ExcludedTypes));
+  EXPECT_EQ(std::vector<std::string>{"*.BAK"}, fixture::Items(ExcludedFiles));
 }
 
 TEST_F(ConfigReader, ReadingAgainReplacesEveryList) {
-  WriteIni({"[FOLDERS]", "F0=T:\\A", "F1=+T:\\B", "[TYPES]", "F0=TMP", "[FILES]", "F0=+*.K", "F1=*.X"});
+  fixture::WriteConfigFile({"[FOLDERS]", "F0=T:\\A", "F1=+T:\\B", "[TYPES]", "F0=TMP", "[FILES]", "F0=+*.K", "F1=*.X"});
   Read();
-  WriteIni({"[BACKUP]", "PATH=U:\\B2"});
+  fixture::WriteConfigFile({"[BACKUP]", "PATH=U:\\B2"});
   Read();
-  EXPECT_EQ(std::vector<std::string>{"U:\\B2"}, Entries(ExcludedFolders));
+  EXPECT_EQ(std::vector<std::string>{"U:\\B2"}, fixture::Items(ExcludedFolders));
   EXPECT_EQ(0, IncludedFolders.count);
   EXPECT_EQ(0, ExcludedTypes.count);
   EXPECT_EQ(0, ExcludedFiles.count);
@@ -221,7 +199,7 @@ TEST_F(ConfigReader, ReadingAgainReplacesEveryList) {
 }
 
 TEST(ReadConfigValue, ReturnsZeroForMissingOrEmptyAndLeavesOut) {
-  WriteIni({"[FILES]", "F0=", "F1=%SYSTEMDRIVE%\\x"});
+  fixture::WriteConfigFile({"[FILES]", "F0=", "F1=%SYSTEMDRIVE%\\x"});
   FindConfigFile();
   char out[kConfigValueBytes] = "kept";
   EXPECT_EQ(0, ReadConfigValue("FILES", "F0", out));

@@ -8,44 +8,11 @@
 #include <vector>
 
 #include "config_reader.h"
+#include "backup_fixture.h"
 #include "engine.h"
 #include "pending_list.h"
 
 namespace {
-
-std::string ReadWhole(const char* path) {
-  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "(missing)";
-  std::string text(1 << 16, '\0');
-  DWORD got = 0;
-  ReadFile(h, &text[0], static_cast<DWORD>(text.size()), &got, nullptr);
-  CloseHandle(h);
-  text.resize(got);
-  return text;
-}
-
-void WriteWhole(const char* path, const std::string& text) {
-  HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, h) << path;
-  DWORD written = 0;
-  WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(h);
-}
-
-void MakeFile(const std::string& path) {
-  for (size_t i = 3; i < path.size(); ++i) {
-    if (path[i] == '\\') CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
-  }
-  WriteWhole(path.c_str(), "x");
-}
-
-std::vector<std::string> Pending() {
-  std::vector<std::string> entries;
-  for (int32_t i = 0; i < PendingFiles.count; ++i) {
-    if (PendingFiles.items[i][0]) entries.push_back(PendingFiles.items[i]);
-  }
-  return entries;
-}
 
 void Queue(const std::string& path) {
   char buffer[kPathBytes];
@@ -81,7 +48,7 @@ TEST_F(FileListLog, LiesBesideTheConfigurationFile) {
 }
 
 TEST_F(FileListLog, EmptyListDeletesTheFile) {
-  WriteWhole(log, "T:\\OLD.TXT\r\n");
+  fixture::WriteText(log, "T:\\OLD.TXT\r\n");
   SaveList();
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(log));
   EXPECT_TRUE(ListBusy) << "the worker must not start another copy after the save";
@@ -89,10 +56,10 @@ TEST_F(FileListLog, EmptyListDeletesTheFile) {
 
 // The save keeps the list held through later queueing, until the session end is called off.
 TEST_F(FileListLog, SaveKeepsTheListHeldUntilReleased) {
-  MakeFile("T:\\Keep\\held.txt");
+  fixture::MakeFile("T:\\Keep\\held.txt");
   SaveList();
   Queue("T:\\Keep\\held.txt");
-  EXPECT_EQ((std::vector<std::string>{"T:\\Keep\\held.txt"}), Pending());
+  EXPECT_EQ((std::vector<std::string>{"T:\\Keep\\held.txt"}), fixture::Queued());
   EXPECT_TRUE(ListBusy) << "a file queued after the save let the worker go on";
   SaveList();  // the query of a session end, then the end itself
   ReleaseKeptPendingList();
@@ -100,10 +67,10 @@ TEST_F(FileListLog, SaveKeepsTheListHeldUntilReleased) {
 }
 
 TEST_F(FileListLog, WritesOnlyFilesThatExistAndPassTheFilters) {
-  MakeFile("T:\\Keep\\One.txt");
-  MakeFile("T:\\Keep\\Gone.txt");
-  MakeFile("T:\\Keep\\Two.tmp");
-  MakeFile("T:\\Keep\\Three.doc");
+  fixture::MakeFile("T:\\Keep\\One.txt");
+  fixture::MakeFile("T:\\Keep\\Gone.txt");
+  fixture::MakeFile("T:\\Keep\\Two.tmp");
+  fixture::MakeFile("T:\\Keep\\Three.doc");
   CreateDirectoryA("T:\\Keep\\Folder", nullptr);
   Queue("T:\\Keep\\One.txt");
   Queue("T:\\Keep\\Gone.txt");
@@ -114,32 +81,32 @@ TEST_F(FileListLog, WritesOnlyFilesThatExistAndPassTheFilters) {
   char type[] = "TMP";
   ExcludedTypes.Add(type);  // excluded since it was queued
   SaveList();
-  EXPECT_EQ("T:\\Keep\\One.txt\r\nT:\\Keep\\Three.doc\r\n", ReadWhole(log));
+  EXPECT_EQ("T:\\Keep\\One.txt\r\nT:\\Keep\\Three.doc\r\n", fixture::ReadText(log));
 }
 
 TEST_F(FileListLog, NothingQualifyingDeletesTheFile) {
-  MakeFile("T:\\Vanish\\A.txt");
+  fixture::MakeFile("T:\\Vanish\\A.txt");
   Queue("T:\\Vanish\\A.txt");
   DeleteFileA("T:\\Vanish\\A.txt");
-  WriteWhole(log, "T:\\OLD.TXT\r\n");
+  fixture::WriteText(log, "T:\\OLD.TXT\r\n");
   SaveList();
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(log));
 }
 
 TEST_F(FileListLog, LoadQueuesEachLineOnceThroughTheFolderTest) {
   const std::string overlong = "T:\\" + std::string(257, 'x');  // 260 characters: never written
-  WriteWhole(log,
-             "T:\\A.txt\r\n"
-             "t:\\a.TXT\r\n"            // the same path in another case
-             "T:\\EXCLUDED\\B.txt\r\n"  // excluded since
-             "\r\n"
-             "T:\\Lf only.txt\n" +
-                 overlong +
-                 "\r\n"
-                 "T:\\C.txt\r\n"
-                 "T:\\NoEnd.txt");
+  fixture::WriteText(log,
+                     "T:\\A.txt\r\n"
+                     "t:\\a.TXT\r\n"            // the same path in another case
+                     "T:\\EXCLUDED\\B.txt\r\n"  // excluded since
+                     "\r\n"
+                     "T:\\Lf only.txt\n" +
+                         overlong +
+                         "\r\n"
+                         "T:\\C.txt\r\n"
+                         "T:\\NoEnd.txt");
   LoadList();
-  EXPECT_EQ((std::vector<std::string>{"T:\\A.txt", "T:\\Lf only.txt", "T:\\C.txt"}), Pending());
+  EXPECT_EQ((std::vector<std::string>{"T:\\A.txt", "T:\\Lf only.txt", "T:\\C.txt"}), fixture::Queued());
   EXPECT_EQ(0, QuietCountdown.load()) << "loading does not start the quiet period";
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(log)) << "the file stays until the next save";
 }
@@ -147,20 +114,20 @@ TEST_F(FileListLog, LoadQueuesEachLineOnceThroughTheFolderTest) {
 TEST_F(FileListLog, LongestLineSurvivesARoundTrip) {
   std::string longest = "T:\\Long\\" + std::string(259 - 8 - 4, 'n') + ".txt";
   ASSERT_EQ(259u, longest.size());
-  MakeFile(longest);
-  MakeFile("T:\\Long\\B.txt");
+  fixture::MakeFile(longest);
+  fixture::MakeFile("T:\\Long\\B.txt");
   Queue(longest);
   Queue("T:\\Long\\B.txt");
   SaveList();
-  EXPECT_EQ(longest + "\r\nT:\\Long\\B.txt\r\n", ReadWhole(log));
+  EXPECT_EQ(longest + "\r\nT:\\Long\\B.txt\r\n", fixture::ReadText(log));
   PendingFiles.Clear();
   LoadList();
-  EXPECT_EQ((std::vector<std::string>{longest, "T:\\Long\\B.txt"}), Pending());
+  EXPECT_EQ((std::vector<std::string>{longest, "T:\\Long\\B.txt"}), fixture::Queued());
 }
 
 TEST_F(FileListLog, MissingFileLeavesTheListEmpty) {
   LoadList();
-  EXPECT_TRUE(Pending().empty());
+  EXPECT_TRUE(fixture::Queued().empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "backup_fixture.h"
 #include "engine.h"
 
 namespace {
@@ -21,11 +22,8 @@ void Fill(cString& list, std::initializer_list<const char*> entries) {
   }
 }
 
-void SetBackupRoot(const char* root) {
-  std::free(BackupRoot);
-  BackupRoot = _strdup(root);
-  CharUpperA(BackupRoot);
-}
+using fixture::MakeFile;
+using fixture::SetBackupRoot;
 
 class Filters : public ::testing::Test {
  protected:
@@ -37,18 +35,6 @@ class Filters : public ::testing::Test {
     }
     SetBackupRoot("U:\\BACKUP");
     Fill(ExcludedFolders, {"U:\\BACKUP"});
-  }
-
-  // A real file on the test drive T:, with its folders.
-  static std::string MakeFile(const char* path) {
-    std::string p = path;
-    for (size_t i = 3; i < p.size(); ++i) {
-      if (p[i] == '\\') CreateDirectoryA(p.substr(0, i).c_str(), nullptr);
-    }
-    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(INVALID_HANDLE_VALUE, h) << path;
-    CloseHandle(h);
-    return p;
   }
 };
 

@@ -8,16 +8,11 @@
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "incoming.h"
 
 namespace {
 
 // The entries of a list, blank ones as "".
-std::vector<std::string> Entries(const cFiles& list) {
-  std::vector<std::string> out;
-  for (int32_t i = 0; i < list.count; ++i) out.push_back(list.items[i]);
-  return out;
-}
-
 bool Add(cFiles& list, const char* path) {
   char buffer[kPathBytes];
   lstrcpynA(buffer, path, sizeof buffer);
@@ -52,7 +47,7 @@ TEST_F(PendingList, QueuesAPathOnceWhateverItsCase) {
   EXPECT_FALSE(Add(list, "u:\\DATA\\Report.DOC"));
   EXPECT_FALSE(Add(list, "U:\\Data\\report.doc"));
   EXPECT_TRUE(Add(list, "U:\\Data\\report.docx"));
-  EXPECT_EQ((std::vector<std::string>{"U:\\Data\\report.doc", "U:\\Data\\report.docx"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\Data\\report.doc", "U:\\Data\\report.docx"}), fixture::Items(list));
   EXPECT_FALSE(Add(list, "")) << "an empty path is never queued";
 }
 
@@ -78,7 +73,7 @@ TEST_F(PendingList, BlankSlotsAreReusedLowestFirst) {
   EXPECT_TRUE(Add(list, "U:\\e"));
   EXPECT_TRUE(Add(list, "U:\\f"));
   EXPECT_TRUE(Add(list, "U:\\g"));
-  EXPECT_EQ((std::vector<std::string>{"U:\\a", "U:\\e", "U:\\f", "U:\\d", "U:\\g"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\a", "U:\\e", "U:\\f", "U:\\d", "U:\\g"}), fixture::Items(list));
   EXPECT_TRUE(Add(list, "U:\\b")) << "a blanked path can be queued again";
 }
 
@@ -111,7 +106,7 @@ TEST_F(PendingList, RenameLetsTheEntryFollow) {
     for (const char* path : c.queued) ASSERT_TRUE(Add(list, path));
     if (c.blankBefore >= 0) BlankEntry(list, c.blankBefore);
     Rename(list, c.from, c.to);
-    EXPECT_EQ(c.expected, Entries(list));
+    EXPECT_EQ(c.expected, fixture::Items(list));
   }
 }
 
@@ -124,7 +119,7 @@ TEST_F(PendingList, EntriesBlankedOrClearedElsewhereAreSeen) {
   EXPECT_FALSE(Add(list, "U:\\B"));
   list.Clear();  // emptied, as a configuration load may
   EXPECT_TRUE(Add(list, "U:\\b"));
-  EXPECT_EQ((std::vector<std::string>{"U:\\b"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\b"}), fixture::Items(list));
 }
 
 class EveryPathCollides : public PathHash {
@@ -166,13 +161,13 @@ TEST_F(PendingList, ResultsDoNotDependOnTheHash) {
     Rename(list, "U:\\never", "U:\\g1");
     Rename(list, "U:\\a2", "U:\\B1");
     EXPECT_EQ((std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "", "U:\\b1", "U:\\g1"}),
-              Entries(list));
+              fixture::Items(list));
     EXPECT_FALSE(Add(list, "U:\\F1"));
     EXPECT_TRUE(Add(list, "U:\\c1"));
     EXPECT_TRUE(Add(list, "U:\\a2"));
     EXPECT_EQ(
         (std::vector<std::string>{"U:\\a1", "U:\\e1", "U:\\f1", "U:\\d22", "U:\\c1", "U:\\b1", "U:\\g1", "U:\\a2"}),
-        Entries(list));
+        fixture::Items(list));
 
     list.Clear();
     EXPECT_TRUE(Add(list, "U:\\a1")) << "an emptied list is indexed anew";
@@ -196,44 +191,43 @@ TEST_F(PendingList, ANewHashRebuildsTheIndex) {
   EXPECT_EQ(3, list.count);
 }
 
-struct AddOnThread {
-  cFiles* list;
-  char path[kPathBytes];
-  bool result = false;
-};
-
-DWORD WINAPI AddThread(LPVOID argument) {
-  auto* job = static_cast<AddOnThread*>(argument);
-  job->result = job->list->AddFile(job->path);
-  return 0;
-}
-
-// A queueing thread waits while the worker drains, with ListBusy raised, and lowers it afterwards; a
-// file already queued does not wait at all.
-TEST_F(PendingList, WaitsForTheWorkerAndRaisesListBusy) {
+// A watcher hands its changes over at once, even while the worker drains and while the list is held;
+// the take-over queues them in order, with the duplicate test and the save-by-rename of AddFile and
+// RenameFile, and starts the quiet period only for files newly queued.
+TEST_F(PendingList, HandOverNeverWaitsAndTheTakeOverKeepsTheOrder) {
   cFiles list(16, 8);
   ASSERT_TRUE(Add(list, "U:\\queued.txt"));
   WorkerIdle = CreateEventA(nullptr, TRUE, FALSE, nullptr);  // the worker is draining
-
-  AddOnThread duplicate{&list, "U:\\QUEUED.TXT"};
-  HANDLE thread = CreateThread(nullptr, 0, AddThread, &duplicate, 0, nullptr);
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000)) << "a duplicate waits for nothing";
-  CloseHandle(thread);
-  EXPECT_FALSE(duplicate.result);
-  EXPECT_FALSE(ListBusy);
-
-  AddOnThread job{&list, "U:\\new.txt"};
-  thread = CreateThread(nullptr, 0, AddThread, &job, 0, nullptr);
-  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(thread, 300));
-  EXPECT_TRUE(ListBusy) << "the worker must see that someone waits";
+  QuietCountdown = 0;
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        HandOverFile("U:\\QUEUED.TXT");
+        HandOverFile("U:\\~wrl0001.tmp");
+        HandOverRename("U:\\~wrl0001.tmp", "U:\\report.doc");
+        HandOverFile("U:\\new.txt");
+        {
+          PendingListHold hold;  // as a reload would, while the worker drains
+        }
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(thread, 500)) << "the hold waits for the drain";
+  EXPECT_TRUE(IncomingWaiting()) << "the hand-over did not wait";
   EXPECT_EQ(1, list.count);
-
+  TakeOverIncoming(list);  // as the worker does between two entries
+  EXPECT_FALSE(IncomingWaiting());
+  EXPECT_EQ((std::vector<std::string>{"U:\\queued.txt", "U:\\report.doc", "U:\\new.txt"}), fixture::Items(list));
+  EXPECT_EQ(2, QuietCountdown.load());
   SetEvent(WorkerIdle);
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000));
   CloseHandle(thread);
-  EXPECT_TRUE(job.result);
-  EXPECT_FALSE(ListBusy);
-  EXPECT_EQ((std::vector<std::string>{"U:\\queued.txt", "U:\\new.txt"}), Entries(list));
+
+  QuietCountdown = 0;
+  HandOverFile("U:\\new.txt");  // written again while queued
+  TakeOverIncoming(list);
+  EXPECT_EQ(0, QuietCountdown.load()) << "a file already queued restarted the quiet period";
+  EXPECT_EQ(3, list.count);
   CloseHandle(WorkerIdle);
   WorkerIdle = nullptr;
 }

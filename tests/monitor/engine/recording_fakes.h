@@ -1,5 +1,5 @@
 // Recording fakes of the engine's seams, each installed for the lifetime of the object: the writer's
-// platform and the worker's error box.
+// platform, the worker's error box, the notice of an unusable backup folder and the paths' code page.
 #pragma once
 
 #include <windows.h>
@@ -9,10 +9,35 @@
 #include <string>
 #include <vector>
 
+#include "backup_folder.h"
+#include "path_chars.h"
 #include "worker.h"
 #include "writer_platform.h"
 
 namespace fixture {
+
+// Makes the paths' code page another one (932: Japanese), which these machines have no locale of.
+class ForcedCodePage : public PathCodePage {
+ public:
+  explicit ForcedCodePage(UINT codePage) : codePage_(codePage), override_(*this) {}
+  bool IsLeadByte(unsigned char byte) override { return IsDBCSLeadByteEx(codePage_, byte) != 0; }
+
+ private:
+  UINT codePage_;
+  SeamOverride<PathCodePage> override_;
+};
+
+// Keeps the folders of the notices instead of showing them.
+class RecordingFolderNotice : public BackupFolderNotice {
+ public:
+  RecordingFolderNotice() : override_(*this) {}
+  void Show(const char* folder) override { folders.push_back(folder); }
+
+  std::vector<std::string> folders;  // of the notices shown, in order
+
+ private:
+  SeamOverride<BackupFolderNotice> override_;
+};
 
 // Counts the error boxes instead of showing them.
 class RecordingErrorBox : public BackupErrorBox {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "incoming.h"
 #include "pending_list.h"
 
 namespace {
@@ -23,7 +25,7 @@ class Batch {
     FILE_NOTIFY_INFORMATION* info = Info(at);
     info->Action = action;
     info->FileNameLength = static_cast<DWORD>(nameBytes);
-    std::memcpy(info->FileName, name.data(), nameBytes);
+    std::copy(name.begin(), name.end(), info->FileName);
     last = at;
     return *this;
   }
@@ -35,14 +37,6 @@ class Batch {
   std::vector<DWORD> words;
   size_t last = SIZE_MAX;
 };
-
-std::vector<std::string> Entries(const cFiles& list) {
-  std::vector<std::string> out;
-  for (int32_t i = 0; i < list.count; ++i) {
-    if (list.items[i][0]) out.push_back(list.items[i]);
-  }
-  return out;
-}
 
 class Watcher : public ::testing::Test {
  protected:
@@ -59,7 +53,11 @@ class Watcher : public ::testing::Test {
     Mode = kModeActive;
     ExcludedFolders.Clear();
   }
-  void Handle(const Batch& batch, DWORD bytes) { HandleChangeBatch(state, batch.Data(), bytes, list); }
+  // The batch as the watcher hands it over, then taken over as the worker takes it.
+  void Handle(const Batch& batch, DWORD bytes) {
+    HandleChangeBatch(state, batch.Data(), bytes);
+    TakeOverIncoming(list);
+  }
   void Handle(const Batch& batch) { Handle(batch, batch.Bytes()); }
 
   WatchState state;
@@ -71,14 +69,14 @@ TEST_F(Watcher, ModifiedFilesAreQueuedAndStartTheQuietPeriod) {
              .Record(FILE_ACTION_ADDED, L"Data\\new.doc")
              .Record(FILE_ACTION_REMOVED, L"Data\\old.doc")
              .Record(FILE_ACTION_MODIFIED, L"Data\\new.doc"));
-  EXPECT_EQ((std::vector<std::string>{"U:\\Data\\new.doc"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\Data\\new.doc"}), fixture::Queued(list));
   EXPECT_EQ(2, QuietCountdown.load());
 
   // A file written again while it is queued does not restart the quiet period.
   QuietCountdown = 1;
   Handle(Batch().Record(FILE_ACTION_MODIFIED, L"Data\\new.doc").Record(FILE_ACTION_MODIFIED, L"DATA\\NEW.DOC"));
   EXPECT_EQ(1, QuietCountdown.load());
-  EXPECT_EQ(1u, Entries(list).size());
+  EXPECT_EQ(1u, fixture::Queued(list).size());
 }
 
 TEST_F(Watcher, RenamesArePairedEvenAcrossBatches) {
@@ -87,12 +85,12 @@ TEST_F(Watcher, RenamesArePairedEvenAcrossBatches) {
              .Record(FILE_ACTION_MODIFIED, L"Docs\\~wrl0001.tmp")
              .Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\~wrl0001.tmp")
              .Record(FILE_ACTION_RENAMED_NEW_NAME, L"Docs\\report.doc"));
-  EXPECT_EQ((std::vector<std::string>{"U:\\Docs\\report.doc"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\Docs\\report.doc"}), fixture::Queued(list));
 
   Handle(Batch().Record(FILE_ACTION_MODIFIED, L"Docs\\a.txt").Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\a.txt"));
   QuietCountdown = 0;
   Handle(Batch().Record(FILE_ACTION_RENAMED_NEW_NAME, L"Docs\\b.txt"));
-  EXPECT_EQ((std::vector<std::string>{"U:\\Docs\\report.doc", "U:\\Docs\\b.txt"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\Docs\\report.doc", "U:\\Docs\\b.txt"}), fixture::Queued(list));
   EXPECT_EQ(2, QuietCountdown.load()) << "the new name is queued like a modified file";
 
   // A file that is not queued is renamed, or moved in from elsewhere on the drive: its new name is
@@ -108,7 +106,7 @@ TEST_F(Watcher, RenamesArePairedEvenAcrossBatches) {
              .Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\renamed.txt")
              .Record(FILE_ACTION_RENAMED_NEW_NAME, L"Temp\\renamed.txt"));
   EXPECT_EQ((std::vector<std::string>{"U:\\Docs\\report.doc", "U:\\Docs\\b.txt", "U:\\Docs\\moved.txt"}),
-            Entries(list));
+            fixture::Queued(list));
   EXPECT_EQ(2, QuietCountdown.load());
 
   // A rename to a name already queued starts no new quiet period.
@@ -116,22 +114,22 @@ TEST_F(Watcher, RenamesArePairedEvenAcrossBatches) {
   Handle(Batch()
              .Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\other.txt")
              .Record(FILE_ACTION_RENAMED_NEW_NAME, L"Docs\\B.TXT"));
-  EXPECT_EQ(3u, Entries(list).size());
+  EXPECT_EQ(3u, fixture::Queued(list).size());
   EXPECT_EQ(0, QuietCountdown.load());
 }
 
 TEST_F(Watcher, LostAndStopModeBatchesAreDropped) {
   const Batch batch = Batch().Record(FILE_ACTION_MODIFIED, L"x.txt");
   Handle(batch, 0);  // the platform lost changes
-  EXPECT_TRUE(Entries(list).empty());
+  EXPECT_TRUE(fixture::Queued(list).empty());
   Mode = kModeStop;
   Handle(batch);
-  EXPECT_TRUE(Entries(list).empty());
+  EXPECT_TRUE(fixture::Queued(list).empty());
   Mode = kModeActive;
-  EXPECT_TRUE(Entries(list).empty()) << "back in Active mode the change does not come back";
+  EXPECT_TRUE(fixture::Queued(list).empty()) << "back in Active mode the change does not come back";
   Mode = kModeRecord;
   Handle(batch);
-  EXPECT_EQ((std::vector<std::string>{"U:\\x.txt"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\x.txt"}), fixture::Queued(list));
 }
 
 TEST_F(Watcher, NamesAreConvertedToTheAnsiCodePage) {
@@ -143,7 +141,7 @@ TEST_F(Watcher, NamesAreConvertedToTheAnsiCodePage) {
   EXPECT_EQ((std::vector<std::string>{"U:\\B\xfcro\\Stra\xdf"
                                       "e.doc",
                                       "U:\\?.txt", "U:\\"}),
-            Entries(list))
+            fixture::Queued(list))
       << "a character without equivalent becomes the default character; a name too long leaves the root";
 }
 
@@ -151,20 +149,22 @@ TEST_F(Watcher, ABrokenBatchEndsAtTheLastWholeRecord) {
   Batch batch;
   batch.Record(FILE_ACTION_MODIFIED, L"whole.txt").Record(FILE_ACTION_MODIFIED, L"cut-off-name.txt");
   Handle(batch, batch.Bytes() - 8);
-  EXPECT_EQ((std::vector<std::string>{"U:\\whole.txt"}), Entries(list));
+  EXPECT_EQ((std::vector<std::string>{"U:\\whole.txt"}), fixture::Queued(list));
 }
 
-// At a reload the caller holds the list while the watchers end; a watcher that queues a file on its
-// way out ends its own hold, and the caller's still keeps ListBusy raised.
+// At a reload the caller holds the list while the watchers end. A watcher that hands a file over on
+// its way out does not wait for the hold; the file waits to be taken over, and the end of the hold
+// wakes the worker for it.
 TEST_F(Watcher, StoppingLeavesTheCallersListHeld) {
   WorkerIdle = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  ResetEvent(IncomingEvent());
   {
     PendingListHold hold;
     WatcherThreads[0] = CreateThread(
         nullptr, 0,
         [](LPVOID) -> DWORD {
           Sleep(200);
-          PendingListHold last;  // a file queued just before the end
+          HandOverFile("U:\\last.txt");  // a file changed just before the end
           return 1;
         },
         nullptr, 0, nullptr);
@@ -172,8 +172,13 @@ TEST_F(Watcher, StoppingLeavesTheCallersListHeld) {
     StopWatchers();
     EXPECT_TRUE(ListBusy);
     EXPECT_EQ(0, WatcherCount);
+    EXPECT_TRUE(IncomingWaiting());
+    ResetEvent(IncomingEvent());
   }
   EXPECT_FALSE(ListBusy);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(IncomingEvent(), 0)) << "nobody takes the file over";
+  TakeOverIncoming(list);
+  EXPECT_EQ((std::vector<std::string>{"U:\\last.txt"}), fixture::Queued(list));
   CloseHandle(WorkerIdle);
   WorkerIdle = nullptr;
 }
@@ -222,8 +227,8 @@ TEST_F(Watcher, WatchesTheDriveUntilStopped) {
   std::vector<std::string> queued;
   for (int i = 0; i < 100 && queued.empty(); ++i) {
     Sleep(100);
-    PendingListLock lock;
-    queued = Entries(PendingFiles);
+    TakeOverIncoming(PendingFiles);
+    queued = fixture::Queued(PendingFiles);
   }
   EXPECT_EQ((std::vector<std::string>{file}), queued);
 
@@ -236,7 +241,8 @@ TEST_F(Watcher, WatchesTheDriveUntilStopped) {
   // Changes after the stop reach nobody.
   ASSERT_TRUE(fixture::WriteText(folder + "\\after.txt", "late"));
   Sleep(500);
-  EXPECT_EQ(1u, Entries(PendingFiles).size());
+  TakeOverIncoming(PendingFiles);
+  EXPECT_EQ(1u, fixture::Queued(PendingFiles).size());
   PendingFiles.Clear();
 }
 

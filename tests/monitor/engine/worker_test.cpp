@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "backup_fixture.h"
+#include "backup_health.h"
 #include "backup_writer.h"
 #include "engine.h"
+#include "incoming.h"
+#include "last_attempts.h"
 #include "pending_list.h"
 #include "recording_fakes.h"
 
@@ -46,13 +49,7 @@ class Drain : public ::testing::Test {
     return path;
   }
   std::string CopyOf(const std::string& name) const { return backup + "\\U\\" + source.substr(3) + "\\" + name; }
-  std::vector<std::string> Pending() const {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < PendingFiles.count; ++i) {
-      if (PendingFiles.items[i][0]) out.push_back(PendingFiles.items[i]);
-    }
-    return out;
-  }
+  static std::vector<std::string> Pending() { return fixture::Queued(); }
 
   std::string source;
   std::string backup;
@@ -126,19 +123,32 @@ TEST_F(Drain, FullBackupDriveShowsOneBoxPerDrainAndLosesNothing) {
     EXPECT_EQ("stored", ReadText(CopyOf("kept.txt")));
   }
   EXPECT_EQ(ERROR_DISK_FULL, boxes[0]);
+  BackupHealth health = CurrentBackupHealth();
+  EXPECT_TRUE(IsDiskFull(health.failure)) << health.failure;
+  EXPECT_STREQ(BackupRoot, health.folder) << "the tray names the backup folder";
 }
 
 TEST_F(Drain, FolderThatCannotBeCreatedKeepsTheFilePendingQuietly) {
   ASSERT_TRUE(WriteText(backup, "a file where the backup folder belongs"));
-  Queue("waits.txt", "w");
+  const std::string waits = Queue("waits.txt", "w");
   PendingFiles.BackupAll();
   EXPECT_EQ(1u, Pending().size());
   EXPECT_TRUE(boxes.empty());
+  // Quiet, but the tray tells: the folder cannot be reached, for this file.
+  BackupHealth health = CurrentBackupHealth();
+  EXPECT_NE(0u, health.failure);
+  EXPECT_EQ(waits, health.file);
+  EXPECT_STREQ(BackupRoot, health.folder);
+
   SetFileAttributesA(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(backup.c_str());
   PendingFiles.BackupAll();
   EXPECT_TRUE(Pending().empty());
   EXPECT_EQ("w", ReadText(CopyOf("waits.txt")));
+  health = CurrentBackupHealth();
+  EXPECT_EQ(0u, health.failure) << "the copies are made again";
+  EXPECT_STREQ("", health.folder);
+  EXPECT_TRUE(health.lastCopy.dwLowDateTime || health.lastCopy.dwHighDateTime);
 }
 
 TEST_F(Drain, PathTooLongForTheBackupTreeIsReportedOnceAndDropped) {
@@ -182,6 +192,7 @@ TEST_F(Drain, AFileWrittenDuringItsCopyStaysPending) {
   PendingFiles.BackupAll();
   EXPECT_EQ((std::vector<std::string>{file}), Pending());
   EXPECT_FALSE(Exists(CopyOf("busy.txt")));
+  EXPECT_EQ(0u, LastAttemptError(file.c_str())) << "no failure to report: it is waiting again";
   platform.beforeCopy = nullptr;
   PendingFiles.BackupAll();
   EXPECT_TRUE(Pending().empty());
@@ -282,6 +293,39 @@ TEST_F(Drain, WorkerDrainsOnlyWhenWokenInActiveMode) {
     EXPECT_EQ("w", ReadText(CopyOf("woken.txt")));
     EXPECT_TRUE(Pending().empty());
   }
+
+  // A job (the daily compression) runs on the worker before the drain of its wake-up, without the list
+  // held; a file handed over meanwhile does not wait, and a wake that comes meanwhile drains after it.
+  static DWORD workerId;
+  static bool heldDuringJob;
+  static HANDLE jobStarted;
+  static HANDLE jobMayEnd;
+  workerId = GetThreadId(worker);
+  jobStarted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  jobMayEnd = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  RunOnWorker([] {
+    EXPECT_EQ(workerId, GetCurrentThreadId());
+    heldDuringJob = ListBusy;
+    SetEvent(jobStarted);
+    WaitForSingleObject(jobMayEnd, 10000);
+  });
+  SetEvent(WorkerWake);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(jobStarted, 5000));
+  EXPECT_FALSE(heldDuringJob);
+  EXPECT_TRUE(WorkerJobPending());
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(WorkerIdle, 0)) << "a drain could start";
+  const std::string after = source + "\\after.txt";
+  ASSERT_TRUE(WriteText(after, "handed over during the job"));
+  HandOverFile(after.c_str());  // returns at once
+  SetEvent(WorkerWake);         // a drain comes due meanwhile
+  Sleep(200);
+  EXPECT_FALSE(Exists(CopyOf("after.txt"))) << "a drain ran alongside the job";
+  SetEvent(jobMayEnd);
+  for (int i = 0; i < 100 && !Exists(CopyOf("after.txt")); ++i) Sleep(100);
+  EXPECT_EQ("handed over during the job", ReadText(CopyOf("after.txt")));
+  EXPECT_TRUE(EndWorkerJob(5000));
+  CloseHandle(jobStarted);
+  CloseHandle(jobMayEnd);
   // The thread never returns; it ends with the process.
   CloseHandle(worker);
 }

@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "engine.h"
+#include "worker.h"
 
 namespace {
 
@@ -50,70 +49,51 @@ TEST_F(CompressionDueTest, OnlyTheDayOfTheMonthCounts) {
 }
 
 // What the stand-in for compress saw.
-std::atomic<bool> drainFinished{false};
-std::atomic<bool> watcherGotIn{false};
 struct Seen {
   int calls = 0;
   std::string root;
   bool listBusy = false;
-  bool drainFinished = false;
-  bool watcherGotIn = false;
-  bool listBusyAfterWatcher = false;
 } seen;
 
 int WINAPI FakeCompress(const char* root) {
   ++seen.calls;
   seen.root = root;
   seen.listBusy = ListBusy;
-  seen.drainFinished = drainFinished;
-  Sleep(300);  // a watcher queues a file meanwhile
-  seen.watcherGotIn = watcherGotIn;
-  seen.listBusyAfterWatcher = ListBusy;
   return 0;
 }
 
 class CompressBackupTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WorkerIdle = CreateEventA(nullptr, TRUE, FALSE, nullptr);  // a drain is running
     seen = Seen{};
-    drainFinished = false;
-    watcherGotIn = false;
     saved = BackupRoot;
     BackupRoot = root;
   }
-  void TearDown() override {
-    BackupRoot = saved;
-    ListBusy = false;
-    CloseHandle(WorkerIdle);
-    WorkerIdle = nullptr;
-  }
+  void TearDown() override { BackupRoot = saved; }
   char root[16] = "T:\\BACKUP";
   char* saved = nullptr;
 };
 
-TEST_F(CompressBackupTreeTest, WaitsForTheDrainAndHoldsTheListWhileCompressing) {
-  std::thread worker([] {
-    Sleep(300);
-    drainFinished = true;
-    SetEvent(WorkerIdle);  // the worker stops before its next file
-  });
-  std::thread watcher([] {
-    Sleep(450);  // while compress runs
-    PendingListLock lock;
-    PendingListHold hold;
-    watcherGotIn = true;
-  });
+// The call runs on the worker, which drains nothing meanwhile: the list is not held, so the watchers
+// and the file list dialog never wait for a compression.
+TEST_F(CompressBackupTreeTest, CallsCompressOnTheBackupRootWithoutHoldingTheList) {
   CompressBackupTree(FakeCompress);
-  worker.join();
-  watcher.join();
   EXPECT_EQ(seen.calls, 1);
   EXPECT_EQ(seen.root, "T:\\BACKUP");
-  EXPECT_TRUE(seen.drainFinished) << "compress ran alongside a drain";
-  EXPECT_TRUE(seen.listBusy) << "a drain could start while compress runs";
-  EXPECT_TRUE(seen.watcherGotIn) << "a watcher waited for the compression";
-  EXPECT_TRUE(seen.listBusyAfterWatcher) << "a watcher's file let a drain start alongside compress";
-  EXPECT_FALSE(ListBusy) << "the worker would stay held after the compression";
+  EXPECT_FALSE(seen.listBusy);
+}
+
+// The daily check stays in the tick; the call itself is the worker's.
+TEST_F(CompressBackupTreeTest, TheDailyCheckLeavesTheCallToTheWorker) {
+  CompressOld = 1;
+  LastDay = 0;
+  DailyCompressionCheck();
+  EXPECT_TRUE(WorkerJobPending()) << "the call was not handed to the worker";
+  EXPECT_NE(LastDay, 0) << "the day counts as done";
+  EXPECT_TRUE(EndWorkerJob(0)) << "a job not started is dropped at the end";
+  EXPECT_FALSE(WorkerJobPending());
+  CompressOld = 0;
+  LastDay = 0;
 }
 
 TEST_F(CompressBackupTreeTest, NothingIsCompressedWithoutABackupFolder) {

@@ -186,6 +186,13 @@ TEST_F(VersionListTest, FindsEveryPlaceNewestFirst) {
   EXPECT_EQ(MemberName("report.txt"), found[4].member);
   FILETIME current = WriteTime(root_ + "\\" + relative_ + "\\report.txt");
   EXPECT_EQ(0, CompareFileTime(&current, &found[0].written));
+
+  // A restored old version, backed up again, keeps its old time and is still the newest copy.
+  Copy(root_, "report.txt", "restored", Time(1));
+  found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  ASSERT_EQ(5u, found.size());
+  EXPECT_EQ(VersionPlace::kCurrent, found[0].place);
+  EXPECT_EQ(1, found[1].number);
 }
 
 TEST_F(VersionListTest, AVersionNameOfARealFileIsThatFilesCopyNotAVersion) {
@@ -263,6 +270,7 @@ TEST_F(VersionListTest, RestoreOfAnArchivedVersionKeepsItsTimeAndBacksUpWhatItRe
   ASSERT_EQ(5u, after.size());
   EXPECT_EQ(VersionPlace::kCurrent, after[0].place);
   EXPECT_EQ("now", ReadTestFile(after[0].file));
+  EXPECT_EQ(1, after[1].number) << "numbered versions follow the copy, whatever their times";
   EXPECT_EQ("current", ReadTestFile(root_ + "\\" + relative_ + "\\report01.txt"));
   EXPECT_FALSE(ListBusy.load());
 }
@@ -277,6 +285,15 @@ TEST_F(VersionListTest, RestoreOverAFileItsCopyHoldsAddsNoVersion) {
   FILETIME restored = WriteTime(original_);
   EXPECT_EQ(0, CompareFileTime(&found[2].written, &restored));
   EXPECT_EQ(5u, FindVersions(root_.c_str(), original_.c_str(), archives_).size());
+}
+
+TEST_F(VersionListTest, RestoreOfAFileWhoseFolderIsGoneMakesTheFolder) {
+  MakeFiveVersions();
+  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  ASSERT_TRUE(DeleteFileA(original_.c_str()));
+  ASSERT_TRUE(RemoveDirectoryA((source_ + "\\docs").c_str()));
+  ASSERT_TRUE(RestoreVersion(found[3], original_.c_str(), archives_));
+  EXPECT_EQ("dated", ReadTestFile(original_));
 }
 
 TEST_F(VersionListTest, SaveAsAndTheTemporaryCopyLeaveTheOriginalAlone) {

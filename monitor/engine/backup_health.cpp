@@ -1,0 +1,74 @@
+#include "backup_health.h"
+
+#include <cstdio>
+
+#include "engine.h"
+
+namespace {
+
+SRWLOCK healthLock = SRWLOCK_INIT;
+BackupHealth health;
+
+}  // namespace
+
+BackupHealth CurrentBackupHealth() {
+  AcquireSRWLockShared(&healthLock);
+  BackupHealth copy = health;
+  ReleaseSRWLockShared(&healthLock);
+  return copy;
+}
+
+void NoteDrainHealth(DWORD failure, const char* file, const char* folder, bool madeCopies) {
+  AcquireSRWLockExclusive(&healthLock);
+  health.failure = failure;
+  lstrcpynA(health.file, failure ? file : "", kPathBytes);
+  lstrcpynA(health.folder, failure ? folder : "", kPathBytes);
+  if (madeCopies) GetSystemTimeAsFileTime(&health.lastCopy);
+  ReleaseSRWLockExclusive(&healthLock);
+  if (MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);
+}
+
+bool IsUnreachableFolder(DWORD failure) {
+  switch (failure) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_NETNAME_DELETED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsDiskFull(DWORD failure) { return failure == ERROR_DISK_FULL || failure == ERROR_HANDLE_DISK_FULL; }
+
+void FormatBackupErrorText(DWORD code, const char* systemText, const char* file, const char* folder, int languageOffset,
+                           char* out, size_t outBytes) {
+  const bool german = languageOffset == 0;
+  const char* advice;
+  if (IsUnreachableFolder(code)) {
+    advice = german ? "Schlie\xDF"
+                      "en Sie das Laufwerk des Sicherungsordners an oder w\xE4hlen Sie in der Konfiguration einen "
+                      "anderen Ordner. Die Datei bleibt in der Liste und wird beim n\xE4"
+                      "chsten Versuch kopiert."
+                    : "Connect the drive of the backup folder, or choose another folder in the configuration. The "
+                      "file stays in the list and is copied at the next attempt.";
+  } else if (IsDiskFull(code)) {
+    advice = german ? "Schaffen Sie Platz auf dem Sicherungslaufwerk oder w\xE4hlen Sie in der Konfiguration einen "
+                      "anderen Ordner. Die Datei bleibt in der Liste und wird beim n\xE4"
+                      "chsten Versuch kopiert."
+                    : "Make room on the backup drive, or choose another folder in the configuration. The file stays "
+                      "in the list and is copied at the next attempt.";
+  } else {
+    advice = german ? "Die Datei bleibt in der Liste und wird beim n\xE4"
+                      "chsten Versuch wieder kopiert."
+                    : "The file stays in the list and is tried again at the next attempt.";
+  }
+  std::snprintf(out, outBytes,
+                german ? "%s\r\n\r\nDatei: %s\r\nSicherungsordner: %s\r\n\r\n%s"
+                       : "%s\r\n\r\nFile: %s\r\nBackup folder: %s\r\n\r\n%s",
+                systemText, file, folder, advice);
+}

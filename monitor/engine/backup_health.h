@@ -1,0 +1,34 @@
+// How copying goes, for the tray: whether the last drain could make the copies it tried, why not, and
+// when the last copy was made. Written by the worker at the end of a drain, read by the GUI thread.
+#pragma once
+
+#include <windows.h>
+
+#include "paths.h"
+
+// Posted (never sent) to MainWnd when the health changed; both parameters 0.
+constexpr UINT kMsgHealthChanged = WM_USER + 22;
+
+struct BackupHealth {
+  DWORD failure = 0;             // 0 while copies are made; else the error that kept the last drain's from it
+  char file[kPathBytes] = "";    // the file that could not be copied
+  char folder[kPathBytes] = "";  // the backup folder it was to go to
+  FILETIME lastCopy{};           // when the last copy was made (UTC); zero before the first
+};
+
+BackupHealth CurrentBackupHealth();
+
+// The end of a drain that tried copies: failure 0 when every copy it tried was made (a locked or
+// vanished source does not count). madeCopies: at least one copy was made. Posts kMsgHealthChanged.
+void NoteDrainHealth(DWORD failure, const char* file, const char* folder, bool madeCopies);
+
+// True for the failures of a backup folder that cannot be reached (a missing drive or share, a
+// drive that is not ready, a folder that cannot be made).
+bool IsUnreachableFolder(DWORD failure);
+// True for a full backup disk.
+bool IsDiskFull(DWORD failure);
+
+// The text of the error box of a failed drain: the system's text for code, the file, the backup
+// folder and what to do, in German (languageOffset 0) or English.
+void FormatBackupErrorText(DWORD code, const char* systemText, const char* file, const char* folder, int languageOffset,
+                           char* out, size_t outBytes);

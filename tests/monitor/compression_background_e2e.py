@@ -1,0 +1,107 @@
+"""The daily compression runs beside the monitor's window thread, not in it: during a long compression
+the tray icon answers a click at once and the watchers go on queueing, so files written meanwhile are
+all backed up once it is done; a monitor told to end during a compression lets it finish its archive.
+"""
+import os
+import time
+import unittest
+import zipfile
+
+import corvharness as h
+from compression_e2e import OLD, WAKE_WAIT, write
+from tray_e2e import colour_name
+
+AGED_FILES = 30
+AGED_BYTES = 10 << 20  # random data: about ten seconds of compression under Wine in all
+FILES = 800
+
+
+class BackgroundCompressionTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = h.Display(private=True)
+        cls.prefix = h.Prefix("monitor_compression_background_e2e", fresh=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+
+    def start(self):
+        self.source = self.prefix.map_drive("u")
+        self.backup = os.path.join(self.prefix.map_drive("t"), "BACKUP")
+        self.aged = [os.path.join(self.backup, "U", "old", "aged%02d.bin" % i) for i in range(AGED_FILES)]
+        block = os.urandom(AGED_BYTES)
+        for i, path in enumerate(self.aged):
+            write(path, bytes([i]) + block[1:], OLD)
+        self.prefix.write_monitor_config(disks="ABCDEFGHIJKLMNOPQRSTVWXYZ", extra="HIS=0\nCOMPRESS=Y")
+        folder = self.prefix.install("Corvana", "corvand.exe", "zip.dll")
+        self.session = h.WineSession(self.prefix)
+        self.addCleanup(self.session.close)
+        self.winmsg = h.Winmsg(self.session)
+        self.monitor = self.session.start(folder + "\\corvand.exe")
+        h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), 30, what="the monitor's window")
+        h.wait_for(lambda: colour_name(h.tray_icon_colour()) == "active", 20, what="the Active icon")
+        time.sleep(2)  # the watchers open their drives right after the window exists
+
+    def make_folder(self, name):
+        folder = os.path.join(self.source, name)
+        os.makedirs(folder)
+        time.sleep(2)  # Wine watches a new folder only once told of its creation
+        return folder
+
+    def compressing(self):
+        """True while the day's archive is being written: its temporary file is there."""
+        return any(n.endswith(".zi$") for n in os.listdir(self.backup))
+
+    def start_compression(self):
+        work = self.make_folder("work")
+        write(os.path.join(work, "wake.txt"), b"starts the quiet period")
+        h.wait_for(self.compressing, WAKE_WAIT, step=0.1, what="the compression to begin")
+
+    def archives(self):
+        return [n for n in os.listdir(self.backup) if n.lower().endswith(".zip")]
+
+    def assert_archive_whole(self):
+        archives = self.archives()
+        self.assertEqual(len(archives), 1, archives)
+        with zipfile.ZipFile(os.path.join(self.backup, archives[0])) as z:
+            self.assertIsNone(z.testzip())
+            self.assertEqual(len(z.infolist()), AGED_FILES)
+        self.assertEqual([p for p in self.aged if os.path.exists(p)], [], "an archived copy was kept")
+
+    def test_tray_answers_and_changes_are_backed_up_during_a_compression(self):
+        self.start()
+        during = self.make_folder("during")
+        self.start_compression()
+        x, y = h.tray_icon_center()
+        clicked = time.monotonic()
+        h.click(x, y)
+        h.wait_for(lambda: colour_name(h.tray_icon_colour()) == "stop", 5, step=0.1,
+                   what="the Stop icon during the compression")
+        self.assertLess(time.monotonic() - clicked, 3, "the icon waited for the compression")
+        for mode in ("record", "active"):  # one click at a time: two quick ones make a double click
+            time.sleep(0.6)
+            h.click(x, y)
+            h.wait_for(lambda: colour_name(h.tray_icon_colour()) == mode, 5, step=0.1, what="the %s icon" % mode)
+        self.assertTrue(self.compressing(), "the compression ended before the files were written")
+        for i in range(FILES):
+            write(os.path.join(during, "f%03d.txt" % i), b"written during the compression %d" % i)
+        copies = os.path.join(self.backup, "U", "during")
+        h.wait_for(lambda: os.path.isdir(copies) and len(os.listdir(copies)) == FILES, WAKE_WAIT + 240, step=2,
+                   what="the backups of the files written during the compression")
+        self.assert_archive_whole()
+        self.assertIsNone(self.monitor.poll())
+
+    def test_end_during_a_compression_lets_it_finish_its_archive(self):
+        self.start()
+        self.start_compression()
+        hwnd = self.winmsg.find("_CORVMON_WND")[0]["hwnd"]
+        self.assertTrue(self.winmsg.post(hwnd, 0x0010))  # WM_CLOSE
+        h.wait_for(lambda: self.monitor.poll() is not None, 120, what="the monitor to end")
+        self.assertEqual(self.monitor.returncode, 0)
+        self.assertFalse(self.compressing(), "the archive was left half written")
+        self.assert_archive_whole()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,124 @@
+#include "member_pool.h"
+
+#include <cstdio>
+#include <new>
+
+#include "source_file.h"
+#include "zip_file_io.h"
+#include "zip_status.h"
+
+member_pool::member_pool(const zip_entry* const* members, size_t count, int level, uint16_t method,
+                         const char* spill_base)
+    : members_(members), count_(count), level_(level), method_(method), spill_base_(spill_base) {}
+
+member_pool::~member_pool() {
+  AcquireSRWLockExclusive(&lock_);
+  stopping_ = true;
+  ReleaseSRWLockExclusive(&lock_);
+  WakeAllConditionVariable(&changed_);
+  for (int i = 0; i < thread_count_; ++i) {
+    WaitForSingleObject(threads_[i].get(), INFINITE);
+    threads_[i].reset();
+  }
+  delete[] results_;
+  delete[] done_;
+}
+
+bool member_pool::start(int threads) {
+  results_ = new (std::nothrow) pooled_member[count_];
+  done_ = new (std::nothrow) bool[count_]();
+  if (!results_ || !done_) return false;
+  if (threads < 1) threads = 1;
+  if (threads > kMostWorkerThreads) threads = kMostWorkerThreads;
+  ahead_ = 2 * static_cast<size_t>(threads);
+  for (int i = 0; i < threads; ++i) {
+    threads_[thread_count_].reset(CreateThread(nullptr, 0, run, this, 0, nullptr));
+    if (!threads_[thread_count_]) break;
+    thread_count_++;
+  }
+  return thread_count_ > 0;
+}
+
+pooled_member& member_pool::take(size_t i) {
+  AcquireSRWLockExclusive(&lock_);
+  while (!done_[i]) SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+  ReleaseSRWLockExclusive(&lock_);
+  return results_[i];
+}
+
+void member_pool::release(size_t i) {
+  results_[i].spill.reset();
+  AcquireSRWLockExclusive(&lock_);
+  released_ = i + 1;
+  ReleaseSRWLockExclusive(&lock_);
+  WakeAllConditionVariable(&changed_);
+}
+
+DWORD WINAPI member_pool::run(void* pool) {
+  static_cast<member_pool*>(pool)->work();
+  return 0;
+}
+
+void member_pool::work() {
+  deflate_state* state = deflate_state_create();
+  for (;;) {
+    AcquireSRWLockExclusive(&lock_);
+    // Bounded: a worker runs at most ahead_ members beyond what the writer has released.
+    while (!stopping_ && next_ < count_ && next_ >= released_ + ahead_)
+      SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+    if (stopping_ || next_ >= count_) {
+      ReleaseSRWLockExclusive(&lock_);
+      break;
+    }
+    size_t i = next_++;
+    ReleaseSRWLockExclusive(&lock_);
+
+    if (state)
+      encode(i, *state);
+    else
+      results_[i].status = kZipShortWrite;  // no memory for an encoder
+
+    AcquireSRWLockExclusive(&lock_);
+    done_[i] = true;
+    ReleaseSRWLockExclusive(&lock_);
+    WakeAllConditionVariable(&changed_);
+  }
+  deflate_state_free(state);
+}
+
+void member_pool::encode(size_t i, deflate_state& state) {
+  pooled_member& r = results_[i];
+  unique_file source;
+  uint32_t size = 0;
+  r.status = open_source(members_[i]->source_path, source, r.dos, size, r.too_large);
+  if (r.status != kZipOk || r.too_large) return;
+
+  char spill_name[MAX_PATH];
+  int n = std::snprintf(spill_name, sizeof spill_name, "%s.%u", spill_base_, static_cast<unsigned>(i));
+  if (n <= 0 || n >= static_cast<int>(sizeof spill_name)) {
+    r.status = kZipShortWrite;
+    return;
+  }
+  r.spill.reset(CreateFileA(spill_name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (!r.spill) {
+    r.status = kZipShortWrite;
+    return;
+  }
+  // The data starts one byte in, as it starts after a header in the archive: the encoder looks one byte
+  // back to tell whether it may store the whole file.
+  const HFILE spill = as_hfile(r.spill.get());
+  const uint8_t lead = 0;
+  if (!write_all(spill, &lead, 1)) {
+    r.status = kZipShortWrite;
+    return;
+  }
+  r.method = method_;
+  r.flags = kFlagDescriptor;
+  r.coded = deflate_encode(state, as_hfile(source.get()), spill, level_, &r.method, &r.flags);
+  uint64_t at = 0;
+  if (r.coded.write_failed || !file_position(spill, at) || at != kSpillDataAt + r.coded.data_bytes)
+    r.status = kZipShortWrite;
+  else if (r.coded.read_failed)
+    r.status = kZipBadSource;
+}

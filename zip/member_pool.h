@@ -1,0 +1,67 @@
+#pragma once
+// New members encoded ahead of the archive writer on worker threads, each into a spill file of its own
+// beside the archive. The writer takes them in their order and copies each into the archive, so that
+// the archive holds the bytes one thread would have written. Every thread is started and joined while
+// the pool lives, inside one archive update.
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "deflate.h"
+#include "handles.h"
+#include "worker_threads.h"
+#include "zip_records.h"
+
+// One member as a worker left it.
+struct pooled_member {
+  int status = 0;          // kZipOk, or what fails the update (source not openable or readable, spill)
+  bool too_large = false;  // the source is 4 GiB or more: not encoded
+  uint32_t dos = 0;        // the source's DOS time and date
+  uint16_t method = 0;     // as the encoder left it (8, or 0 when stored whole)
+  uint16_t flags = 0;      // as the encoder left them, bit 3 still set
+  deflate_result coded{};
+  unique_file spill;  // the member data from kSpillDataAt on; the file goes when it is closed
+};
+
+constexpr uint64_t kSpillDataAt = 1;
+
+class member_pool {
+ public:
+  // members (count of them, in this order) must outlive the pool. Spill files are named spill_base
+  // with the member's index appended; method is the one chosen for new members.
+  member_pool(const zip_entry* const* members, size_t count, int level, uint16_t method, const char* spill_base);
+  // Stops the workers and joins them; spill files not yet released are deleted.
+  ~member_pool();
+  member_pool(const member_pool&) = delete;
+  member_pool& operator=(const member_pool&) = delete;
+
+  // Starts up to threads workers. False when memory or not a single thread could be had.
+  bool start(int threads);
+  // Waits until member i is encoded (members are taken in order from 0).
+  pooled_member& take(size_t i);
+  // The writer is done with member i: its spill file goes, and the workers may run further ahead.
+  void release(size_t i);
+
+ private:
+  static DWORD WINAPI run(void* pool);
+  void work();
+  void encode(size_t i, deflate_state& state);
+
+  const zip_entry* const* members_;
+  const size_t count_;
+  const int level_;
+  const uint16_t method_;
+  const char* const spill_base_;
+  size_t ahead_ = 2;  // members encoded but not yet released, at most
+  pooled_member* results_ = nullptr;
+  bool* done_ = nullptr;
+  unique_handle threads_[kMostWorkerThreads];
+  int thread_count_ = 0;
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
+  size_t next_ = 0;      // the next member a worker takes
+  size_t released_ = 0;  // members the writer is done with
+  bool stopping_ = false;
+};

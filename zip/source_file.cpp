@@ -1,0 +1,37 @@
+#include "source_file.h"
+
+#include "zip_status.h"
+
+namespace {
+
+// The DOS form of a last-write time, clamped to what DOS dates hold (1980 to 2107).
+bool dos_time_of(const FILETIME& utc, uint32_t& dos) {
+  FILETIME local;
+  if (!FileTimeToLocalFileTime(&utc, &local)) return false;
+  static const SYSTEMTIME kFirst = {1980, 1, 2, 1, 0, 0, 0, 0};
+  static const SYSTEMTIME kLast = {2107, 12, 6, 31, 23, 59, 58, 0};
+  FILETIME first, last;
+  if (!SystemTimeToFileTime(&kFirst, &first) || !SystemTimeToFileTime(&kLast, &last)) return false;
+  if (CompareFileTime(&local, &first) < 0) local = first;
+  if (CompareFileTime(&local, &last) > 0) local = last;
+  WORD date = 0, time = 0;
+  if (!FileTimeToDosDateTime(&local, &date, &time)) return false;
+  dos = (static_cast<uint32_t>(date) << 16) | time;
+  return true;
+}
+
+}  // namespace
+
+int open_source(const char* path, unique_file& source, uint32_t& dos, uint32_t& size, bool& too_large) {
+  source.reset(
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!source) return kZipBadSource;
+  FILETIME written;
+  LARGE_INTEGER length;
+  bool ok = GetFileTime(source.get(), nullptr, nullptr, &written) && GetFileSizeEx(source.get(), &length) &&
+            dos_time_of(written, dos);
+  if (!ok || dos == 0) return kZipBadSource;
+  if (static_cast<uint64_t>(length.QuadPart) > 0xFFFFFFFF) too_large = true;
+  size = static_cast<uint32_t>(length.QuadPart);
+  return kZipOk;
+}
