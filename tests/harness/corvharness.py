@@ -462,9 +462,11 @@ class Winmsg:
         return rows
 
     def control(self, window, text=None, cls=None):
-        """The first visible child of WINDOW (a dict from find) with TEXT and of class CLS, or None."""
+        """The first visible child of WINDOW (a dict from find) with TEXT and of class CLS, or None. The "&"
+        that marks a caption's mnemonic letter does not count: "Cancel" finds "&Cancel"."""
         for c in self.children(window["hwnd"]):
-            if c["visible"] and (text is None or c["text"] == text) and (cls is None or c["cls"].lower() == cls):
+            if c["visible"] and (text is None or plain_caption(c["text"]) == plain_caption(text)) and \
+                    (cls is None or c["cls"].lower() == cls):
                 return c
         return None
 
@@ -494,6 +496,11 @@ class Winmsg:
             if len(f) >= 4:
                 items.append((int(f[0]), int(f[1], 16), int(f[2], 16), f[3]))
         return items
+
+
+def plain_caption(caption):
+    """A caption as it shows: without the "&" before a mnemonic letter ("&&" shows as "&")."""
+    return caption.replace("&&", "\0").replace("&", "").replace("\0", "&")
 
 
 def find_ci(root, relative):
