@@ -8,11 +8,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine.h"
+#include "filters.h"
 #include "handles.h"
 #include "pending_list.h"
 
@@ -152,6 +154,26 @@ inline void RemoveTree(const std::string& root) {
     search.reset();
   }
   RemoveDirectoryA(root.c_str());
+}
+
+// A filter list as a configuration load leaves it: the entries upper-cased, in order.
+inline void FillList(cString& list, std::initializer_list<std::string> entries) {
+  list.Clear();
+  for (const std::string& e : entries) {
+    char buffer[kPathBytes];
+    lstrcpynA(buffer, e.c_str(), sizeof buffer);
+    CharUpperA(buffer);
+    list.Add(buffer);
+  }
+}
+
+// Empties the five filter lists.
+inline void ClearFilterLists() {
+  for (cString* list : {static_cast<cString*>(&ExcludedFolders), static_cast<cString*>(&IncludedFolders),
+                        static_cast<cString*>(&ExcludedTypes), static_cast<cString*>(&ExcludedFiles),
+                        static_cast<cString*>(&IncludedFiles)}) {
+    list->Clear();
+  }
 }
 
 // BackupRoot as a configuration load leaves it: a heap string in upper case.

@@ -16,26 +16,16 @@
 
 namespace {
 
-void Fill(cString& list, std::initializer_list<std::string> entries) {
-  list.Clear();
-  for (const std::string& e : entries) {
-    char buffer[kPathBytes];
-    lstrcpynA(buffer, e.c_str(), sizeof buffer);
-    CharUpperA(buffer);
-    list.Add(buffer);
-  }
-}
-
 class BackupStatusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fixture::FreshTestFolders(source, backup);
     SetCurrentBackupFolder(backup.c_str());
-    Fill(ExcludedFolders, {backup, source + "\\skip\\"});
-    Fill(IncludedFolders, {});
-    Fill(ExcludedTypes, {"TMP"});
-    Fill(ExcludedFiles, {"~*"});
-    Fill(IncludedFiles, {});
+    fixture::FillList(ExcludedFolders, {backup, source + "\\skip\\"});
+    fixture::FillList(IncludedFolders, {});
+    fixture::FillList(ExcludedTypes, {"TMP"});
+    fixture::FillList(ExcludedFiles, {"~*"});
+    fixture::FillList(IncludedFiles, {});
     StartWatchers("ABCDEFGHIJKLMNOPQRSVWXYZ");  // T: and U: are watched
     LanguageOffset = 1000;
   }

@@ -41,16 +41,6 @@ TEST(DecideCatchUp, QueuesOnlyChangesAfterTheMomentWhoseCopyIsMissingOrOlder) {
   }
 }
 
-void Fill(cString& list, std::initializer_list<std::string> entries) {
-  list.Clear();
-  for (const std::string& e : entries) {
-    char buffer[kPathBytes];
-    lstrcpynA(buffer, e.c_str(), sizeof buffer);
-    CharUpperA(buffer);
-    list.Add(buffer);
-  }
-}
-
 // Records what a scan hands on.
 class RecordingSink : public ScanSink {
  public:
@@ -78,11 +68,7 @@ void SetWriteTime(const std::string& path, const FILETIME& t) {
 class ScanTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (cString* list : {static_cast<cString*>(&ExcludedFolders), static_cast<cString*>(&IncludedFolders),
-                          static_cast<cString*>(&ExcludedTypes), static_cast<cString*>(&ExcludedFiles),
-                          static_cast<cString*>(&IncludedFiles)}) {
-      list->Clear();
-    }
+    fixture::ClearFilterLists();
     fixture::FreshTestFolders(source, backup);
     GetSystemTimeAsFileTime(&now);
     const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
@@ -141,10 +127,10 @@ TEST_F(ScanTreeTest, FiltersDecideAndExcludedFoldersArePrunedUnlessAnIncludedOne
   File("skip\\c.doc", recent);                                  // excluded folder
   const std::string inside = File("skip\\but\\d.doc", recent);  // included folder within it
   File("never\\e.doc", recent);                                 // excluded folder, nothing included below
-  Fill(ExcludedTypes, {"TMP"});
-  Fill(ExcludedFiles, {"~*"});
-  Fill(ExcludedFolders, {source + "\\skip\\", source + "\\never\\"});
-  Fill(IncludedFolders, {source + "\\skip\\but\\"});
+  fixture::FillList(ExcludedTypes, {"TMP"});
+  fixture::FillList(ExcludedFiles, {"~*"});
+  fixture::FillList(ExcludedFolders, {source + "\\skip\\", source + "\\never\\"});
+  fixture::FillList(IncludedFolders, {source + "\\skip\\but\\"});
 
   RecordingSink sink;
   const uint64_t checked = ScanTree(source.c_str(), since, backup.c_str(), sink);

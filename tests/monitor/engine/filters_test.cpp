@@ -13,28 +13,15 @@
 
 namespace {
 
-void Fill(cString& list, std::initializer_list<const char*> entries) {
-  list.Clear();
-  for (const char* e : entries) {
-    char buffer[kPathBytes];
-    lstrcpynA(buffer, e, sizeof buffer);
-    list.Add(buffer);
-  }
-}
-
 using fixture::MakeFile;
 using fixture::SetBackupRoot;
 
 class Filters : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (cString* list : {static_cast<cString*>(&ExcludedFolders), static_cast<cString*>(&IncludedFolders),
-                          static_cast<cString*>(&ExcludedTypes), static_cast<cString*>(&ExcludedFiles),
-                          static_cast<cString*>(&IncludedFiles)}) {
-      list->Clear();
-    }
+    fixture::ClearFilterLists();
     SetBackupRoot("U:\\BACKUP");
-    Fill(ExcludedFolders, {"U:\\BACKUP"});
+    fixture::FillList(ExcludedFolders, {"U:\\BACKUP"});
   }
 };
 
@@ -44,7 +31,7 @@ struct MatchCase {
 };
 
 TEST_F(Filters, FolderPrefixesWithoutBoundaryAndOnAnyDrive) {
-  Fill(ExcludedFolders, {"C:\\TEMP", "?:\\Recycled"});
+  fixture::FillList(ExcludedFolders, {"C:\\TEMP", "?:\\Recycled"});
   const MatchCase cases[] = {
       {"C:\\TEMP\\A.TXT", true},
       {"c:\\temp\\a.txt", true},
@@ -62,24 +49,24 @@ TEST_F(Filters, FolderPrefixesWithoutBoundaryAndOnAnyDrive) {
 }
 
 TEST_F(Filters, TypeIsTheTextAfterTheLastDotOfTheWholePath) {
-  Fill(ExcludedTypes, {"TMP"});
+  fixture::FillList(ExcludedTypes, {"TMP"});
   const MatchCase tmp[] = {
       {"C:\\A\\B.TMP", true}, {"C:\\A\\B.tmp", true},       {"C:\\A\\B.TMP1", false},
       {"C:\\A\\B", false},    {"C:\\X.TMP\\README", false},  // tested with "TMP\README"
   };
   for (const MatchCase& c : tmp) EXPECT_EQ(c.matches, ExcludedTypes.Match(c.path)) << c.path;
 
-  Fill(ExcludedTypes, {"T*"});
+  fixture::FillList(ExcludedTypes, {"T*"});
   const MatchCase tstar[] = {{"C:\\B.TMP", true}, {"C:\\B.T", false}, {"C:\\B.", false}};
   for (const MatchCase& c : tstar) EXPECT_EQ(c.matches, ExcludedTypes.Match(c.path)) << c.path;
 
-  Fill(ExcludedTypes, {"*"});
+  fixture::FillList(ExcludedTypes, {"*"});
   const MatchCase star[] = {{"C:\\B.X", true}, {"C:\\B.", false}, {"C:\\B", false}, {"C:\\MY.DIR\\README", true}};
   for (const MatchCase& c : star) EXPECT_EQ(c.matches, ExcludedTypes.Match(c.path)) << c.path;
 }
 
 TEST_F(Filters, FilePatternsMatchTheNameOrWithADriveTheWholePath) {
-  Fill(ExcludedFiles, {"*.BAK", "C:\\DATA\\*.TMP", "NTUSER*"});
+  fixture::FillList(ExcludedFiles, {"*.BAK", "C:\\DATA\\*.TMP", "NTUSER*"});
   const MatchCase cases[] = {
       {"C:\\X\\Y.BAK", true},         {"C:\\X.BAK\\Y", false},  // the name only
       {"C:\\DATA\\SUB\\Z.TMP", true}, {"D:\\DATA\\SUB\\Z.TMP", false},
@@ -90,11 +77,11 @@ TEST_F(Filters, FilePatternsMatchTheNameOrWithADriveTheWholePath) {
 }
 
 TEST_F(Filters, IsExcludedPrecedence) {
-  Fill(ExcludedFolders, {"U:\\BACKUP", "T:\\"});
-  Fill(IncludedFolders, {"T:\\DOCS"});
-  Fill(ExcludedTypes, {"TMP"});
-  Fill(ExcludedFiles, {"SECRET*"});
-  Fill(IncludedFiles, {"*.KEEP"});
+  fixture::FillList(ExcludedFolders, {"U:\\BACKUP", "T:\\"});
+  fixture::FillList(IncludedFolders, {"T:\\DOCS"});
+  fixture::FillList(ExcludedTypes, {"TMP"});
+  fixture::FillList(ExcludedFiles, {"SECRET*"});
+  fixture::FillList(IncludedFiles, {"*.KEEP"});
   const struct {
     const char* path;
     bool excluded;
@@ -122,10 +109,10 @@ TEST_F(Filters, FoldersAndVanishedFilesAreExcluded) {
 }
 
 TEST_F(Filters, QueueingLooksAtFoldersAlone) {
-  Fill(ExcludedFolders, {"U:\\BACKUP", "C:\\"});
-  Fill(IncludedFolders, {"C:\\DOCS"});
-  Fill(ExcludedTypes, {"TMP"});
-  Fill(IncludedFiles, {"*.KEEP"});
+  fixture::FillList(ExcludedFolders, {"U:\\BACKUP", "C:\\"});
+  fixture::FillList(IncludedFolders, {"C:\\DOCS"});
+  fixture::FillList(ExcludedTypes, {"TMP"});
+  fixture::FillList(IncludedFiles, {"*.KEEP"});
   EXPECT_TRUE(IsQueueable("C:\\DOCS\\A.TMP"));  // types are not looked at
   EXPECT_FALSE(IsQueueable("C:\\X\\A.KEEP"));   // nor are included files
   EXPECT_TRUE(IsQueueable("D:\\X\\A.TXT"));     // the paths need not exist
@@ -134,9 +121,9 @@ TEST_F(Filters, QueueingLooksAtFoldersAlone) {
 // The backup tree is never eligible, whatever includes it: the worker's own copies are never copied.
 TEST_F(Filters, BackupTreeIsNeverEligible) {
   SetBackupRoot("T:\\BACKUP");
-  Fill(ExcludedFolders, {"T:\\BACKUP"});
-  Fill(IncludedFolders, {"T:\\"});
-  Fill(IncludedFiles, {"*.DOC"});
+  fixture::FillList(ExcludedFolders, {"T:\\BACKUP"});
+  fixture::FillList(IncludedFolders, {"T:\\"});
+  fixture::FillList(IncludedFiles, {"*.DOC"});
   const struct {
     const char* path;
     bool inTree;

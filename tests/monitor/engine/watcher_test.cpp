@@ -278,11 +278,7 @@ TEST(LostBatch, ABurstThatOverflowsTheWatcherIsQueuedCompletely) {
   fixture::RemoveTree(backup);
   fixture::SetBackupRoot(backup.c_str());
   SetCurrentBackupFolder(backup.c_str());
-  for (cString* list : {static_cast<cString*>(&ExcludedFolders), static_cast<cString*>(&IncludedFolders),
-                        static_cast<cString*>(&ExcludedTypes), static_cast<cString*>(&ExcludedFiles),
-                        static_cast<cString*>(&IncludedFiles)}) {
-    list->Clear();
-  }
+  fixture::ClearFilterLists();
   fixture::MakeFolders("T:\\lostbatch");
   lstrcpyA(IniPath, "T:\\lostbatch\\corvand.ini");
   DeleteFileA("T:\\lostbatch\\missed.log");
