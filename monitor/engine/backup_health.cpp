@@ -62,6 +62,12 @@ void FormatBackupErrorText(DWORD code, const char* systemText, const char* file,
                       "chsten Versuch kopiert."
                     : "Make room on the backup drive, or choose another folder in the configuration. The file stays "
                       "in the list and is copied at the next attempt.";
+  } else if (code == ERROR_FILENAME_EXCED_RANGE) {
+    // Such a file can never be copied: the worker lets it go.
+    advice = german ? "Ihr Pfad w\xE4re im Sicherungsordner zu lang. W\xE4hlen Sie einen k\xFCrzeren Sicherungsordner "
+                      "oder einen k\xFCrzeren Pfad f\xFCr die Datei; sie wird nicht gesichert."
+                    : "Its path would be too long in the backup folder. Choose a shorter backup folder or a shorter "
+                      "path for the file; it is not backed up.";
   } else {
     advice = german ? "Die Datei bleibt in der Liste und wird beim n\xE4"
                       "chsten Versuch wieder kopiert."

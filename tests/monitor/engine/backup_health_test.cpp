@@ -19,6 +19,7 @@ TEST(BackupErrorText, NamesFileAndFolderAndWhatToDo) {
       {ERROR_WRITE_FAULT, 1000, "tried again at the next attempt"},
       {ERROR_NOT_READY, 0, "Laufwerk des Sicherungsordners an"},
       {ERROR_HANDLE_DISK_FULL, 0, "Schaffen Sie Platz"},
+      {ERROR_FILENAME_EXCED_RANGE, 1000, "it is not backed up"},  // such a file is let go, not retried
   };
   for (const Case& c : cases) {
     char text[2048];
