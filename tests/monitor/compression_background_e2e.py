@@ -3,6 +3,7 @@ the tray icon answers a click at once and the watchers go on queueing, so files 
 all backed up once it is done; a monitor told to end during a compression lets it finish its archive.
 """
 import os
+import shutil
 import time
 import unittest
 import zipfile
@@ -36,6 +37,8 @@ class BackgroundCompressionTest(unittest.TestCase):
         self.prefix.write_monitor_config(disks="ABCDEFGHIJKLMNOPQRSTVWXYZ", extra="HIS=0\nCOMPRESS=Y")
         folder = self.prefix.install("Corvana", "corvand.exe", "zip.dll")
         self.session = h.WineSession(self.prefix)
+        # The copies and the archive are large: nothing of them is left for the tests after this one.
+        self.addCleanup(shutil.rmtree, self.backup, True)
         self.addCleanup(self.session.close)
         self.winmsg = h.Winmsg(self.session)
         self.monitor = self.session.start(folder + "\\corvand.exe")
