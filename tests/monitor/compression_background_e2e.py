@@ -103,6 +103,16 @@ class BackgroundCompressionTest(unittest.TestCase):
         self.assertIsNone(self.monitor.poll())
 
     def test_end_during_a_compression_lets_it_finish_its_archive(self):
+        self.start(slow=True)
+        self.start_compression()
+        hwnd = self.winmsg.find("_CORVMON_WND")[0]["hwnd"]
+        self.assertTrue(self.winmsg.post(hwnd, 0x0010))  # WM_CLOSE
+        h.wait_for(lambda: self.monitor.poll() is not None, 120, what="the monitor to end")
+        self.assertEqual(self.monitor.returncode, 0)
+        self.assertFalse(self.compressing(), "compress was cut off")
+        self.assertTrue(os.path.exists(os.path.join(self.backup, "slow-zip.done")), "compress did not finish")
+
+    def test_real_compression_ended_by_the_end_leaves_a_whole_archive(self):
         self.start()
         self.start_compression()
         hwnd = self.winmsg.find("_CORVMON_WND")[0]["hwnd"]
@@ -111,7 +121,6 @@ class BackgroundCompressionTest(unittest.TestCase):
         self.assertEqual(self.monitor.returncode, 0)
         self.assertFalse(self.compressing(), "the archive was left half written")
         self.assert_archive_whole()
-
 
 if __name__ == "__main__":
     unittest.main()
