@@ -29,13 +29,21 @@ std::string CanonicalFolder(const std::string& path) {
   DWORD n = GetFullPathNameA(expanded, sizeof full, full, nullptr);
   if (n == 0 || n >= sizeof full) return std::string();
   std::string out;
-  for (DWORD i = 0; i < n; ++i) {
-    char c = full[i] == '/' ? '\\' : full[i];
-    // Doubled separators collapse, except the two that start a network path.
-    if (c == '\\' && !out.empty() && out.back() == '\\' && out.size() > 1) continue;
-    out += c;
+  bool after_separator = false;
+  // By character, so that the second byte of a double-byte character is never taken for a separator.
+  for (const char* p = full; *p;) {
+    const char* next = CharNextA(p);
+    if (next == p + 1 && (*p == '\\' || *p == '/')) {
+      // Doubled separators collapse, except the two that start a network path.
+      if (!after_separator || out.size() == 1) out += '\\';
+      after_separator = true;
+    } else {
+      out.append(p, next);
+      after_separator = false;
+    }
+    p = next;
   }
-  while (out.size() > 3 && out.back() == '\\') out.pop_back();
+  if (out.size() > 3 && after_separator) out.pop_back();  // separators never stand doubled here
   if (out.size() == 2 && out[1] == ':') out += '\\';
   return out;
 }

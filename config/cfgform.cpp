@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "appstate.h"
-#include "info.h"
 #include "helpcontexts.h"
+#include "info.h"
 #include "inifile.h"
 #include "language.h"
 #include "monitorstart.h"

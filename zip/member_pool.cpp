@@ -15,7 +15,7 @@ member_pool::~member_pool() {
   AcquireSRWLockExclusive(&lock_);
   stopping_ = true;
   ReleaseSRWLockExclusive(&lock_);
-  WakeAllConditionVariable(&changed_);
+  WakeAllConditionVariable(&slot_free_);
   for (int i = 0; i < thread_count_; ++i) {
     WaitForSingleObject(threads_[i].get(), INFINITE);
     threads_[i].reset();
@@ -41,17 +41,16 @@ bool member_pool::start(int threads) {
 
 pooled_member& member_pool::take(size_t i) {
   AcquireSRWLockExclusive(&lock_);
-  while (!done_[i]) SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+  while (!done_[i]) SleepConditionVariableSRW(&member_done_, &lock_, INFINITE, 0);
   ReleaseSRWLockExclusive(&lock_);
   return results_[i];
 }
 
 void member_pool::release(size_t i) {
-  results_[i].spill.reset();
   AcquireSRWLockExclusive(&lock_);
   released_ = i + 1;
   ReleaseSRWLockExclusive(&lock_);
-  WakeAllConditionVariable(&changed_);
+  WakeConditionVariable(&slot_free_);
 }
 
 DWORD WINAPI member_pool::run(void* pool) {
@@ -65,7 +64,7 @@ void member_pool::work() {
     AcquireSRWLockExclusive(&lock_);
     // Bounded: a worker runs at most ahead_ members beyond what the writer has released.
     while (!stopping_ && next_ < count_ && next_ >= released_ + ahead_)
-      SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+      SleepConditionVariableSRW(&slot_free_, &lock_, INFINITE, 0);
     if (stopping_ || next_ >= count_) {
       ReleaseSRWLockExclusive(&lock_);
       break;
@@ -81,7 +80,7 @@ void member_pool::work() {
     AcquireSRWLockExclusive(&lock_);
     done_[i] = true;
     ReleaseSRWLockExclusive(&lock_);
-    WakeAllConditionVariable(&changed_);
+    WakeConditionVariable(&member_done_);
   }
   deflate_state_free(state);
 }
@@ -93,21 +92,31 @@ void member_pool::encode(size_t i, deflate_state& state) {
   r.status = open_source(members_[i]->source_path, source, r.dos, size, r.too_large);
   if (r.status != kZipOk || r.too_large) return;
 
-  char spill_name[MAX_PATH];
-  int n = std::snprintf(spill_name, sizeof spill_name, "%s.%u", spill_base_, static_cast<unsigned>(i));
-  if (n <= 0 || n >= static_cast<int>(sizeof spill_name)) {
-    r.status = kZipShortWrite;
-    return;
+  // One create and one delete per spill file, not per member: under Wine each is a server request.
+  unique_file& slot = spills_[i % ahead_];
+  if (!slot) {
+    char spill_name[MAX_PATH];
+    int n = std::snprintf(spill_name, sizeof spill_name, "%s.%u", spill_base_, static_cast<unsigned>(i % ahead_));
+    if (n <= 0 || n >= static_cast<int>(sizeof spill_name)) {
+      r.status = kZipShortWrite;
+      return;
+    }
+    slot.reset(CreateFileA(spill_name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!slot) {
+      r.status = kZipShortWrite;
+      return;
+    }
   }
-  r.spill.reset(CreateFileA(spill_name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-  if (!r.spill) {
+  r.spill = slot.get();
+  const HFILE spill = as_hfile(r.spill);
+  // What an earlier member left after its data stays there; only the bytes counted are read.
+  if (!seek_to(spill, 0)) {
     r.status = kZipShortWrite;
     return;
   }
   // The data starts one byte in, as it starts after a header in the archive: the encoder looks one byte
   // back to tell whether it may store the whole file.
-  const HFILE spill = as_hfile(r.spill.get());
   const uint8_t lead = 0;
   if (!write_all(spill, &lead, 1)) {
     r.status = kZipShortWrite;

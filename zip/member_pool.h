@@ -1,8 +1,8 @@
 #pragma once
-// New members encoded ahead of the archive writer on worker threads, each into a spill file of its own
-// beside the archive. The writer takes them in their order and copies each into the archive, so that
-// the archive holds the bytes one thread would have written. Every thread is started and joined while
-// the pool lives, inside one archive update.
+// New members encoded ahead of the archive writer on worker threads, each into a spill file beside the
+// archive (one of a few that members take in turn, each deleted when the pool ends). The writer takes them in their
+// order and copies each into the archive, so that the archive holds the bytes one thread would have written. Every
+// thread is started and joined while the pool lives, inside one archive update.
 
 #include <windows.h>
 
@@ -22,7 +22,7 @@ struct pooled_member {
   uint16_t method = 0;     // as the encoder left it (8, or 0 when stored whole)
   uint16_t flags = 0;      // as the encoder left them, bit 3 still set
   deflate_result coded{};
-  unique_file spill;  // the member data from kSpillDataAt on; the file goes when it is closed
+  HANDLE spill = INVALID_HANDLE_VALUE;  // the pool's file that holds the member data from kSpillDataAt on
 };
 
 constexpr uint64_t kSpillDataAt = 1;
@@ -30,9 +30,9 @@ constexpr uint64_t kSpillDataAt = 1;
 class member_pool {
  public:
   // members (count of them, in this order) must outlive the pool. Spill files are named spill_base
-  // with the member's index appended; method is the one chosen for new members.
+  // with their number appended; method is the one chosen for new members.
   member_pool(const zip_entry* const* members, size_t count, int level, uint16_t method, const char* spill_base);
-  // Stops the workers and joins them; spill files not yet released are deleted.
+  // Stops the workers and joins them; the spill files are deleted.
   ~member_pool();
   member_pool(const member_pool&) = delete;
   member_pool& operator=(const member_pool&) = delete;
@@ -41,7 +41,7 @@ class member_pool {
   bool start(int threads);
   // Waits until member i is encoded (members are taken in order from 0).
   pooled_member& take(size_t i);
-  // The writer is done with member i: its spill file goes, and the workers may run further ahead.
+  // The writer is done with member i: a worker may run one further ahead, and reuse its spill file.
   void release(size_t i);
 
  private:
@@ -58,9 +58,14 @@ class member_pool {
   pooled_member* results_ = nullptr;
   bool* done_ = nullptr;
   unique_handle threads_[kMostWorkerThreads];
+  // Member i uses spill file i % ahead_: member i + ahead_ is only taken once i is released.
+  unique_file spills_[2 * kMostWorkerThreads];
   int thread_count_ = 0;
   SRWLOCK lock_ = SRWLOCK_INIT;
-  CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
+  // Each has one waiter to wake at a time: the writer for a member done, a worker for a free slot.
+  // (Waking every thread at each step kept Wine's address waits busy.)
+  CONDITION_VARIABLE member_done_ = CONDITION_VARIABLE_INIT;
+  CONDITION_VARIABLE slot_free_ = CONDITION_VARIABLE_INIT;
   size_t next_ = 0;      // the next member a worker takes
   size_t released_ = 0;  // members the writer is done with
   bool stopping_ = false;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "handles.h"
 #include "path_chars.h"
 
 namespace {
@@ -78,10 +79,8 @@ class BoxNotice : public BackupFolderNotice {
     const size_t bytes = std::strlen(format) + std::strlen(folder) + 1;
     char* text = new char[bytes];
     std::snprintf(text, bytes, format, folder);
-    HANDLE thread = CreateThread(nullptr, 0, NoticeThread, text, 0, nullptr);
-    if (thread) {
-      CloseHandle(thread);
-    } else {
+    UniqueHandle thread(CreateThread(nullptr, 0, NoticeThread, text, 0, nullptr));
+    if (!thread) {
       delete[] text;
       noticeOpen = false;
     }
@@ -129,7 +128,9 @@ bool CanonicalBackupFolder(const char* configured, char* out) {
   *to = '\0';
   const size_t fullRoot = RootLength(full);
   if (fullRoot == 0) return false;
-  ExpandShortNames(full, fullRoot);
+  // A share is left as written: asking an absent server for long names can hold the load for long,
+  // and network drives are never watched, so no copy below a share comes back queued.
+  if (full[0] != '\\') ExpandShortNames(full, fullRoot);
   // At most one separator is left at the end: the collapse above made them single.
   const size_t length = std::strlen(full);
   if (length > fullRoot && EndsWithSeparator(full)) full[length - 1] = '\0';

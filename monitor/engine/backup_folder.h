@@ -6,8 +6,9 @@
 
 // Brings a configured backup folder (environment variables already expanded) to its canonical form in
 // out (kPathBytes): the full path, "." and ".." resolved, every separator a single backslash, short
-// names replaced by long ones as far as the folder exists already, no trailing backslash (a drive root
-// keeps its "X:\"). False, with out empty, when the folder is not a full path ("X:\..." or
+// names replaced by long ones as far as the folder exists already (on a drive, not on a share), no
+// trailing backslash (a drive root keeps its "X:\"). False, with out empty, when the folder is not a full path
+// ("X:\..." or
 // "\\server\share..."), holds a character that no folder name can hold, or does not fit.
 bool CanonicalBackupFolder(const char* configured, char* out);
 

@@ -46,6 +46,9 @@ class TreeWalk {
     if (!search) return;
     do {
       if (IsDots(found.cFileName)) continue;
+      // The code page's default character stands for what it cannot hold: no file has that name, so it
+      // can be neither copied nor entered.
+      if (std::strchr(found.cFileName, '?')) continue;
       const std::string path = folder + "\\" + found.cFileName;
       if (path.size() >= static_cast<size_t>(kPathBytes)) continue;  // no 260-byte path can hold it
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {

@@ -13,9 +13,12 @@ namespace {
 
 // About every five minutes of 16-second ticks: a crash costs a rescan of at most that long.
 constexpr int kTicksPerMomentWrite = 19;
+// About every minute: the look at each drive letter for drives that the drive mask does not show.
+constexpr int kTicksPerLetterLook = 4;
 constexpr uint64_t kMsPerMinute = 60000;
 
 int ticksSinceMomentWrite = 0;
+int ticksSinceLetterLook = 0;
 DWORD knownDrives = 0;          // GetLogicalDrives at the last look
 uint64_t lastPeriodicMs = 0;    // when the SCAN catch-ups last ran; 0: not yet
 FILETIME lastPeriodicMoment{};  // the moment they looked back from
@@ -24,8 +27,22 @@ void RequestForWatched(const FILETIME& since) {
   for (const char* p = WatchedLetters(); *p; ++p) RequestCatchUp(*p, since);
 }
 
-void LookForNewDrives() {
-  const DWORD drives = GetLogicalDrives();
+// The drives there are now. A drive mapped while the program runs shows in GetDriveTypeA but not in
+// GetLogicalDrives under Wine, so with askEachLetter each letter without a watcher is asked as well;
+// that costs a few dozen calls into the system, so it is done only every few ticks.
+DWORD PresentDrives(bool askEachLetter = true) {
+  DWORD drives = GetLogicalDrives();
+  for (int i = 0; i < 26 && askEachLetter; ++i) {
+    const char letter = static_cast<char>('A' + i);
+    if ((drives & (1u << i)) || std::strchr(WatchedLetters(), letter)) continue;
+    const char root[] = {letter, ':', '\\', 0};
+    if (GetDriveTypeA(root) != DRIVE_NO_ROOT_DIR) drives |= 1u << i;
+  }
+  return drives;
+}
+
+void LookForNewDrives(bool askEachLetter) {
+  const DWORD drives = PresentDrives(askEachLetter) | (askEachLetter ? 0 : knownDrives);
   const DWORD appeared = drives & ~knownDrives;
   knownDrives = drives;
   if (!appeared) return;
@@ -42,18 +59,19 @@ void LookForNewDrives() {
 
 void CatchUpAtStart() {
   LoadWatchMoments();
-  knownDrives = GetLogicalDrives();
+  knownDrives = PresentDrives();
   for (const char* p = WatchedLetters(); *p; ++p) {
     FILETIME moment;
     if (WatchedUntil(*p, &moment)) RequestCatchUp(*p, moment);
   }
   GetSystemTimeAsFileTime(&lastPeriodicMoment);
   lastPeriodicMs = 0;
-  NoteWatchedUntilNow(WatchedLetters());
 }
 
 void CatchUpTick(uint64_t nowMs) {
-  LookForNewDrives();
+  const bool askEachLetter = ++ticksSinceLetterLook >= kTicksPerLetterLook;
+  if (askEachLetter) ticksSinceLetterLook = 0;
+  LookForNewDrives(askEachLetter);
   if (ScanMinutes > 0) {
     if (lastPeriodicMs == 0) lastPeriodicMs = nowMs;
     if (nowMs - lastPeriodicMs >= static_cast<uint64_t>(ScanMinutes) * kMsPerMinute) {
@@ -66,20 +84,28 @@ void CatchUpTick(uint64_t nowMs) {
   }
   if (++ticksSinceMomentWrite >= kTicksPerMomentWrite) {
     ticksSinceMomentWrite = 0;
-    NoteWatchedUntilNow(WatchedLetters());
+    char live[kMaxWatchers + 1];
+    LiveWatchedLetters(live);
+    NoteWatchedUntilNow(live);
   }
 }
+
+void CatchUpDrivesChanged() { LookForNewDrives(true); }
 
 void CatchUpBeforeReload() { PauseCatchUps(); }
 
 void CatchUpAfterReload() {
-  knownDrives = GetLogicalDrives();
+  knownDrives = PresentDrives();
   ResumeCatchUps();
 }
 
-void CatchUpAtEnd() {
+void CatchUpAtEnd(const char* watchedToTheEnd) {
   PauseCatchUps();
-  NoteWatchedUntilNow(WatchedLetters());
+  NoteWatchedUntilNow(watchedToTheEnd);
+}
+
+void CatchUpModeChanged(int32_t previousMode, int32_t mode) {
+  if (previousMode == kModeStop && mode != kModeStop) GetSystemTimeAsFileTime(&lastPeriodicMoment);
 }
 
 void CatchUpAfterLostChanges(char letter, const FILETIME& moment) { RequestCatchUp(letter, moment); }

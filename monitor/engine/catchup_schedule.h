@@ -15,18 +15,27 @@ extern int32_t ScanMinutes;
 // changes made since (a log-off, a crash, an update). A first start has no moments and scans nothing.
 void CatchUpAtStart();
 
-// Every quiet-timer tick (GUI thread): gives a drive that appeared since the last tick its watcher and
-// its catch-up; runs the SCAN catch-ups when due; now and then records how long the drives were
-// watched. nowMs: GetTickCount64 or a test's clock.
+// Every quiet-timer tick (GUI thread): gives a drive that appeared its watcher and its catch-up (the
+// drive mask is read at every tick, each drive letter asked about once a minute); runs the SCAN catch-ups when due; now
+// and then records how long the drives were watched. nowMs: GetTickCount64 or a test's clock.
 void CatchUpTick(uint64_t nowMs);
+
+// A device arrived (GUI thread): a new drive gets its watcher and catch-up at once, not at the next tick.
+void CatchUpDrivesChanged();
 
 // Reload: the running scan is paused (and kept) before the watchers and filters change, and resumed
 // with the new filters after.
 void CatchUpBeforeReload();
 void CatchUpAfterReload();
 
-// The end of the program, after the watchers stopped: the scans stop and the moments are written.
-void CatchUpAtEnd();
+// The end of the program, after the watchers stopped: the scans stop, and the drives whose watchers
+// ran to the end (watchedToTheEnd, from LiveWatchedLetters before the stop) are recorded as watched
+// until now.
+void CatchUpAtEnd(const char* watchedToTheEnd);
+
+// The mode changed (GUI thread): changes made while stopped are not backed up, so the SCAN catch-ups
+// look back no further than the moment Stop ended.
+void CatchUpModeChanged(int32_t previousMode, int32_t mode);
 
 // A watcher lost changes on drive letter after moment (UTC): its drive is scanned from then. Any thread.
 void CatchUpAfterLostChanges(char letter, const FILETIME& moment);

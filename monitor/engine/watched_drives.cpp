@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "handles.h"
 #include "watcher.h"
 
 bool IsWatchedDriveType(UINT type) {
@@ -33,17 +34,42 @@ bool StartWatcherThread(char letter) {
   return true;
 }
 
+// Whether the watcher in slot i (the slot of watchedLetters[i]) is still running: one whose drive had
+// no medium at its start has ended.
+bool WatcherRuns(size_t i) {
+  return static_cast<int32_t>(i) < WatcherCount && WatcherThreads[i] &&
+         WaitForSingleObject(WatcherThreads[i], 0) == WAIT_TIMEOUT;
+}
+
 }  // namespace
 
 const char* WatchedLetters() { return watchedLetters; }
 
+void LiveWatchedLetters(char* letters) {
+  size_t n = 0;
+  for (size_t i = 0; watchedLetters[i]; ++i) {
+    if (WatcherRuns(i)) letters[n++] = watchedLetters[i];
+  }
+  letters[n] = 0;
+}
+
 bool StartWatcherFor(char letter) {
   if (!BackupRoot || BackupRoot[0] == 0) return false;
-  if (letter < 'A' || letter > 'Z' || std::strchr(watchedLetters, letter) || std::strchr(lastDisks, letter)) {
-    return false;
-  }
+  if (letter < 'A' || letter > 'Z' || std::strchr(lastDisks, letter)) return false;
   const char root[] = {letter, ':', '\\', 0};
-  if (!IsWatchedDriveType(GetDriveTypeA(root)) || !StartWatcherThread(letter)) return false;
+  if (!IsWatchedDriveType(GetDriveTypeA(root))) return false;
+  if (const char* known = std::strchr(watchedLetters, letter)) {
+    // A drive that had no medium at the start has a watcher that ended: it gets a new one.
+    const size_t slot = static_cast<size_t>(known - watchedLetters);
+    if (WatcherRuns(slot) || static_cast<int32_t>(slot) >= WatcherCount) return false;
+    HANDLE thread =
+        CreateThread(nullptr, 0, WatchDrive, reinterpret_cast<LPVOID>(static_cast<INT_PTR>(letter)), 0, nullptr);
+    if (!thread) return false;
+    UniqueHandle ended(WatcherThreads[slot]);
+    WatcherThreads[slot] = thread;
+    return true;
+  }
+  if (!StartWatcherThread(letter)) return false;
   const size_t n = std::strlen(watchedLetters);
   watchedLetters[n] = letter;
   watchedLetters[n + 1] = 0;

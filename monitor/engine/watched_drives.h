@@ -18,6 +18,10 @@ void StartWatchers(const char* disks);
 // The letters of the drives that StartWatchers gave a watcher, in order ("" before the first start).
 const char* WatchedLetters();
 
+// The letters of WatchedLetters whose watcher still runs, into letters (27 bytes).
+void LiveWatchedLetters(char* letters);
+
 // Gives drive letter a watcher when it qualifies as StartWatchers would decide (not in the DISKS of the
-// last start, a watched type) and has none yet. True when one was started. GUI thread.
+// last start, a watched type) and has none running (a drive without medium at the start had one that
+// ended). True when one was started. GUI thread.
 bool StartWatcherFor(char letter);

@@ -36,6 +36,15 @@ UniqueFile OpenRoot(const char* root) {
 
 }  // namespace
 
+ChangeBuffer& ChangeBuffer::Real() {
+  class Fixed : public ChangeBuffer {
+   public:
+    DWORD Bytes() override { return kChangeBufferBytes; }
+  };
+  static auto* buffer = new Fixed;  // never destroyed: watchers may outlive static destruction
+  return *buffer;
+}
+
 bool BatchLost(BOOL waited, DWORD bytes, DWORD error) { return waited ? bytes == 0 : error == ERROR_NOTIFY_ENUM_DIR; }
 
 namespace {
@@ -97,7 +106,8 @@ DWORD WINAPI WatchDrive(LPVOID letterArgument) {
   const char letter = static_cast<char>(reinterpret_cast<INT_PTR>(letterArgument));
   std::unique_ptr<WatchState> state(new (std::nothrow) WatchState);
   // DWORD elements: the records must be aligned.
-  std::unique_ptr<DWORD[]> buffer(new (std::nothrow) DWORD[kChangeBufferBytes / sizeof(DWORD)]);
+  const DWORD bufferBytes = Seam<ChangeBuffer>::Get().Bytes();
+  std::unique_ptr<DWORD[]> buffer(new (std::nothrow) DWORD[bufferBytes / sizeof(DWORD)]);
   if (!state || !buffer) return 0;
   InitWatchState(*state, letter);
   UniqueFile root = OpenRoot(state->root);
@@ -105,7 +115,7 @@ DWORD WINAPI WatchDrive(LPVOID letterArgument) {
   while (!Stopping()) {
     DWORD bytes = 0;
     const BOOL waited =
-        ReadDirectoryChangesW(root.get(), buffer.get(), kChangeBufferBytes, TRUE,
+        ReadDirectoryChangesW(root.get(), buffer.get(), bufferBytes, TRUE,
                               FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE, &bytes, nullptr, nullptr);
     const DWORD error = waited ? 0 : GetLastError();
     if (Stopping()) break;

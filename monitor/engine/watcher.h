@@ -6,8 +6,19 @@
 
 #include "paths.h"
 
+#include "seam.h"
+
 // Size of the buffer of one batch of change records.
 constexpr DWORD kChangeBufferBytes = 33664;
+
+// The size a watcher gives its buffer, a seam so that a test can make batches overflow at will.
+class ChangeBuffer {
+ public:
+  virtual ~ChangeBuffer() = default;
+  virtual DWORD Bytes() = 0;  // a multiple of 4
+
+  static ChangeBuffer& Real();  // kChangeBufferBytes
+};
 
 // Thread body; the argument is the drive letter as an integer ('A' to 'Z'). Returns 0 at once when the
 // drive's root cannot be opened; otherwise runs until StopWatchers ends it. When its wait fails (a

@@ -32,6 +32,7 @@
 #define IDS_VERSIONS_FAILED 27      // "%s": the version could not be written
 #define IDS_VERSIONS_PICK_TITLE 28  // title of the file dialogs
 #define IDS_VERSIONS_CONFIRM 29     // "%s": restore over this file?
+#define IDS_VERSIONS_FILTER 30      // filter of "Save as...", '#' for the NUL separators
 
 // Strings of the save dialog (+1000 English): its title, and its filter with '#' for the NUL separators.
 #define IDS_SAVE_LIST_TITLE 4

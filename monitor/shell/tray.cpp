@@ -1,10 +1,13 @@
 #include "tray.h"
 
+#include <dbt.h>
+
 #include <cstring>
 
 #include "backup_health.h"
 #include "catchup_runner.h"
 #include "catchup_schedule.h"
+#include "watched_drives.h"
 #include "engine.h"
 #include "list_dialog.h"
 #include "pending_list.h"
@@ -113,12 +116,15 @@ void TnaWnd::RemoveIcon() {
 
 void TnaWnd::EndSequence() {
   RemoveIcon();
-  CatchUpAtEnd();
+  char live[kMaxWatchers + 1];
+  LiveWatchedLetters(live);  // the session may end without the watchers being stopped
+  CatchUpAtEnd(live);
   SaveList();
 }
 
 void TnaWnd::SetMode(int mode) {
   if (mode != Mode) {
+    CatchUpModeChanged(Mode, mode);
     Mode = mode;
     notifyData.hIcon = TrayIcon(mode);
     notifyData.uFlags = NIF_ICON;
@@ -182,6 +188,9 @@ void TnaWnd::OnTrayMouse(UINT mouseMessage) {
 
 LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_DEVICECHANGE:
+      if (wParam == DBT_DEVICEARRIVAL) CatchUpDrivesChanged();
+      break;
     case WM_TIMER:
       QuietTick();
       UpdateTip();

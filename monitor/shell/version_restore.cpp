@@ -15,7 +15,8 @@ constexpr DWORD kCompareChunkBytes = 64 * 1024;
 bool TemporaryBeside(const char* target, std::string& out) {
   const char* slash = LastChar(target, '\\');
   if (!slash) return false;
-  std::string folder(target, slash);
+  // With its backslash: "T:" alone would be the current folder of drive T, not its root.
+  std::string folder(target, slash + 1);
   char name[kPathBytes];
   if (folder.size() + 14 >= sizeof name || !GetTempFileNameA(folder.c_str(), "cv~", 0, name)) return false;
   out = name;

@@ -208,7 +208,8 @@ bool VersionsDlg::SaveAs(const char* target) {
   if (target) {
     lstrcpynA(name, target, sizeof name);
   } else {
-    FileDlg dialog(hwnd, IDS_VERSIONS_PICK_TITLE + LanguageOffset, false, 0);
+    // With a filter: the dialog's answer is the chosen filter's index, and 0 means cancelled.
+    FileDlg dialog(hwnd, IDS_VERSIONS_PICK_TITLE + LanguageOffset, false, IDS_VERSIONS_FILTER + LanguageOffset);
     lstrcpynA(name, FileNameOf(original_).c_str(), sizeof name);
     if (dialog.Show(name) == 0) return false;
   }

@@ -34,6 +34,7 @@ TEST(BackupFolder, CanonicalFormHasOneBackslashAndNoTrailingOne) {
                {"t:/backup/", "t:\\backup"},
                {"T:\\A\\..\\BACKUP", "T:\\BACKUP"},
                {"D:", "D:\\"},
+               {"\\\\server\\share\\\\x\\", "\\\\server\\share\\x"},
                {"D:\\", "D:\\"},
                {"", ""}};
   for (const Case& c : cases) EXPECT_EQ(c.canonical, CanonicalFolder(c.path)) << c.path;

@@ -84,15 +84,9 @@ class CorvsetTest(unittest.TestCase):
         return lines[:-1]
 
     def control(self, window, text=None, cls=None, timeout=10):
-        """The visible child of WINDOW with TEXT (and class CLS), once it shows; the "&" that marks a
-        caption's mnemonic letter does not count."""
-        def find():
-            for c in self.winmsg.children(window["hwnd"]):
-                if c["visible"] and (text is None or plain(c["text"]) == plain(text)) and \
-                        (cls is None or c["cls"].lower() == cls):
-                    return c
-            return None
-        return h.wait_for(find, timeout, what="the control %r (%s)" % (text, cls))
+        """The visible child of WINDOW with TEXT (and class CLS), once it shows."""
+        return h.wait_for(lambda: self.winmsg.control(window, text, cls), timeout,
+                          what="the control %r (%s)" % (text, cls))
 
     def click(self, window, text=None, cls=None):
         h.click_control(self.control(window, text, cls))
@@ -103,8 +97,7 @@ class CorvsetTest(unittest.TestCase):
         h.click(left + 7, (top + bottom) // 2)
 
     def gone(self, window, text):
-        h.wait_for(lambda: not [c for c in self.winmsg.children(window["hwnd"])
-                                if c["visible"] and plain(c["text"]) == plain(text)], 10, what="%r to go" % text)
+        h.wait_for(lambda: not self.winmsg.control(window, text), 10, what="%r to go" % text)
 
     def question(self, caption):
         box = h.wait_for(lambda: [w for w in self.winmsg.find("#32770", caption) if w["visible"]], 20,
@@ -323,7 +316,7 @@ class CorvsetTest(unittest.TestCase):
         edit = self.control(win, cls="edit")
         focus = lambda: self.winmsg.focus(win["hwnd"])
         h.wait_for(lambda: focus() == edit["hwnd"], 10, what="the focus in the backup folder field")
-        names = {c["hwnd"]: plain(c["text"]) or c["cls"] for c in self.winmsg.children(win["hwnd"]) if c["visible"]}
+        names = {c["hwnd"]: h.plain_caption(c["text"]) or c["cls"] for c in self.winmsg.children(win["hwnd"]) if c["visible"]}
         # Tab goes round every control once, back to the field; Shift+Tab goes the same way back.
         cycle = [edit["hwnd"]]
         while len(cycle) < 30:
@@ -416,11 +409,6 @@ class CorvsetTest(unittest.TestCase):
         h.wait_for(lambda: self.read_ini() == self.template, 10, what="the template")
         self.click(win, "Ok")
         self.assertTrue(self.ended(proc))
-
-
-def plain(caption):
-    """A caption as shown: without the "&" before a mnemonic letter."""
-    return caption.replace("&&", "\0").replace("&", "").replace("\0", "&")
 
 
 def built_version():

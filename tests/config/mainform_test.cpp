@@ -184,8 +184,15 @@ TEST_F(FormTest, F1OpensTheActivePagesHelpAndContentsTheDefaultTopic) {
 
 TEST_F(FormTest, PagesSwitchAndFillTheAreaRightOfTheButtonColumn) {
   Open();
+  EXPECT_TRUE(form->SpeedButton1->Down()) << "the page column marks the open page";
   form->SpeedButton7->Click();  // Folder
   EXPECT_EQ(form->ActivePage, Pages[2]);
+  EXPECT_TRUE(form->SpeedButton7->Down());
+  EXPECT_FALSE(form->SpeedButton1->Down());
+  form->ShowPage(3);  // as Ctrl+Tab does
+  EXPECT_TRUE(form->SpeedButton10->Down());
+  EXPECT_FALSE(form->SpeedButton7->Down());
+  form->ShowPage(2);
   EXPECT_TRUE(form->FolderPanel->Visible());
   EXPECT_FALSE(form->PanelConfig->Visible());
   EXPECT_FALSE(Modified);

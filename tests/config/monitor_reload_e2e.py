@@ -42,6 +42,19 @@ class MonitorReloadTest(unittest.TestCase):
         time.sleep(2)
         return path
 
+    def watched_folder(self, prefix, files, evidence):
+        """Makes the folders PREFIX1 to PREFIX3 a few seconds apart, each holding FILES (pairs of name and
+        text), and waits until the copy of EVIDENCE in one of them shows: the watchers were running when
+        that folder was made. Returns its name. (More folders would keep the quiet period from ending.)"""
+        names = []
+        for n in range(1, 4):
+            names.append("%s%d" % (prefix, n))
+            folder = self.make_folder(names[-1])
+            for name, text in files:
+                write(os.path.join(folder, name), text)
+        return h.wait_for(lambda: next((n for n in names if self.copy_of(n + "/" + evidence)), None), BACKUP_WAIT,
+                          step=1, what="the backup of %s in a watched folder" % evidence)
+
     def copy_of(self, relative):
         return h.find_ci(self.backup, "BACKUP/S/" + relative)
 
@@ -53,39 +66,33 @@ class MonitorReloadTest(unittest.TestCase):
     def test_ok_in_the_configuration_program_reloads_the_running_monitor(self):
         self.session.start(self.folder + "\\corvand.exe")
         h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), 60, what="the monitor's window")
-        time.sleep(2)  # the watchers open their drives right after the window exists
-
-        before = self.make_folder("before")
-        write(os.path.join(before, "plan.xyz"), "first plan\n")
-        h.wait_for(lambda: self.copy_of("before/plan.xyz"), BACKUP_WAIT, step=1,
-                   what="the backup of plan.xyz before the reload")
+        # The watchers open their drives right after the window exists: a folder made then is watched.
+        self.watched_folder("before", [("plan.xyz", "first plan\n")], "plan.xyz")
 
         # The user adds the type XYZ on the Files page and presses Ok.
         corvset = self.session.start(self.folder + "\\corvset.exe")
         win = h.wait_for(lambda: [w for w in self.winmsg.find("-", CAPTION) if w["visible"]], 60,
                          what="the configuration window")[0]
-        h.wait_for(lambda: self.winmsg.control(win, "&Search folder..."), 10, what="the first page")
-        self.click(win, "F&iles")
+        h.wait_for(lambda: self.winmsg.control(win, "Search folder..."), 10, what="the first page")
+        self.click(win, "Files")
         h.wait_for(lambda: self.winmsg.control(win, "Registered file types:"), 10, what="the file type page")
         # The individual types are the one edit of the file type page.
         self.click(win, cls="edit")
         h.key("End")
         h.xdotool("type", "--delay", "60", "xyz")
-        self.click(win, "&Ok")
+        self.click(win, "Ok")
         self.assertEqual(corvset.wait(30), 0)
         with open(self.ini, "rb") as f:
             text = f.read().decode("latin-1")
         self.assertIn("[TYPES]\r\nF0=XYZ\r\n", text)
 
-        # The reload started the watchers anew; they see folders made from now on.
-        time.sleep(3)
-        after = self.make_folder("after")
-        write(os.path.join(after, "plan.xyz"), "second plan\n")
-        write(os.path.join(after, "notes.txt"), "notes\n")
-        h.wait_for(lambda: self.copy_of("after/notes.txt"), BACKUP_WAIT, step=1,
-                   what="the backup of notes.txt after the reload")
-        # plan.xyz was queued before notes.txt; the drain that copied notes.txt left it out.
-        self.assertIsNone(self.copy_of("after/plan.xyz"))
+        # The reload starts the watchers anew; they see folders made from then on.
+        after = self.watched_folder("after", [("plan.xyz", "second plan\n"), ("notes.txt", "notes\n")],
+                                    "notes.txt")
+        # plan.xyz was queued before notes.txt; the drain that copied notes.txt left it out, in every folder.
+        for n in range(1, 4):
+            self.assertIsNone(self.copy_of("after%d/plan.xyz" % n))
+        self.assertTrue(self.copy_of(after + "/notes.txt"))
         self.assertTrue(self.winmsg.find("_CORVMON_WND"), "the monitor runs on")
 
 

@@ -368,9 +368,16 @@ def key(*keys):
 
 
 def screenshot(path):
-    """Saves the whole virtual screen as PNG to PATH."""
-    xwd = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, timeout=30, check=True).stdout
-    subprocess.run(["convert", "xwd:-", path], input=xwd, timeout=60, check=True)
+    """Saves the whole virtual screen as PNG to PATH. xwd fails now and then when a window goes while it
+    reads the tree: it is tried again."""
+    for attempt in range(5):
+        shot = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        if shot.returncode == 0:
+            break
+        time.sleep(0.3)
+    else:
+        raise AssertionError("xwd failed: %s" % shot.stderr.decode(errors="replace").strip())
+    subprocess.run(["convert", "xwd:-", path], input=shot.stdout, timeout=60, check=True)
     return path
 
 
@@ -455,9 +462,11 @@ class Winmsg:
         return rows
 
     def control(self, window, text=None, cls=None):
-        """The first visible child of WINDOW (a dict from find) with TEXT and of class CLS, or None."""
+        """The first visible child of WINDOW (a dict from find) with TEXT and of class CLS, or None. The "&"
+        that marks a caption's mnemonic letter does not count: "Cancel" finds "&Cancel"."""
         for c in self.children(window["hwnd"]):
-            if c["visible"] and (text is None or c["text"] == text) and (cls is None or c["cls"].lower() == cls):
+            if c["visible"] and (text is None or plain_caption(c["text"]) == plain_caption(text)) and \
+                    (cls is None or c["cls"].lower() == cls):
                 return c
         return None
 
@@ -487,6 +496,11 @@ class Winmsg:
             if len(f) >= 4:
                 items.append((int(f[0]), int(f[1], 16), int(f[2], 16), f[3]))
         return items
+
+
+def plain_caption(caption):
+    """A caption as it shows: without the "&" before a mnemonic letter ("&&" shows as "&")."""
+    return caption.replace("&&", "\0").replace("&", "").replace("\0", "&")
 
 
 def find_ci(root, relative):

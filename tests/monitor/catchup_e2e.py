@@ -10,7 +10,10 @@ import corvharness as h
 from backup_monitor import BACKUP_WAIT, make_folder, read, write
 
 WM_COMMAND = 0x0111
+ACTIVE_COMMAND = 101
+STOP_COMMAND = 102
 EXIT_COMMAND = 999
+SCAN_WAIT = 60 + 2 * BACKUP_WAIT  # SCAN=1: a minute, then the quiet period
 
 
 class CatchUpTest(unittest.TestCase):
@@ -23,13 +26,15 @@ class CatchUpTest(unittest.TestCase):
         cls.appdata = cls.prefix.appdata("corvan")
         os.makedirs(cls.appdata, exist_ok=True)
         with open(os.path.join(cls.appdata, "corvand.ini"), "w", newline="\r\n") as f:
-            f.write("[BACKUP]\nPATH=T:\\BACKUP\nHIS=2\nDISKS=C\nSCAN=1\n")
+            f.write("[BACKUP]\nPATH=T:\\BACKUP\nHIS=2\nDISKS=C\nSCAN=1\nRETRY=20\n")
         cls.session = h.WineSession(cls.prefix)
         cls.winmsg = h.Winmsg(cls.session)
         cls.proc = None
 
     @classmethod
     def tearDownClass(cls):
+        if cls.proc is not None and cls.proc.poll() is None:
+            cls.stop()
         cls.session.close()
         cls.display.close()
 
@@ -79,8 +84,41 @@ class CatchUpTest(unittest.TestCase):
         docs = os.path.join(self.source, "docs")
         write(os.path.join(docs, "unreported.txt"), b"found by the periodic scan")
         self.wait_content(self.backup("docs", "unreported.txt"), b"found by the periodic scan",
-                          "the periodic scan's backup", timeout=60 + 2 * BACKUP_WAIT)
-        self.stop()
+                          "the periodic scan's backup", timeout=SCAN_WAIT)
+
+    def test_3_a_drive_that_appears_gets_a_watcher(self):
+        drive = self.prefix.map_drive("r")
+        # The monitor looks at the set of drives at every tick: until it has, nothing on R: is seen.
+        # New folders, one every few seconds, until one of them is backed up (the files keep the quiet
+        # period from ending; RETRY bounds the wait).
+        probes = []
+
+        def probe_backed_up():
+            if not probes or time.time() - probes[-1][1] > 6:
+                name = "probe%d" % len(probes)
+                os.makedirs(os.path.join(drive, name))
+                time.sleep(2)
+                write(os.path.join(drive, name, "new drive.txt"), b"on a drive mapped later")
+                probes.append((name, time.time()))
+            return any(os.path.exists(os.path.join(self.backup_drive, "BACKUP", "R", p, "new drive.txt"))
+                       for p, _ in probes)
+
+        h.wait_for(probe_backed_up, timeout=3 * BACKUP_WAIT, step=1, what="a backup from the new drive R:")
+
+    def test_4_stop_mode_still_drops_changes(self):
+        docs = os.path.join(self.source, "docs")
+        self.winmsg.post(self.hwnd, WM_COMMAND, STOP_COMMAND, 0)
+        time.sleep(1)
+        write(os.path.join(docs, "while stopped.txt"), b"changed in Stop mode")
+        time.sleep(1.5)
+        self.winmsg.post(self.hwnd, WM_COMMAND, ACTIVE_COMMAND, 0)
+        time.sleep(1.5)
+        # Evidence that a periodic scan ran after Stop ended: a later file in the same folder is found.
+        write(os.path.join(docs, "after stop.txt"), b"changed after Stop")
+        self.wait_content(self.backup("docs", "after stop.txt"), b"changed after Stop",
+                          "the periodic scan after Stop", timeout=SCAN_WAIT)
+        self.assertFalse(os.path.exists(self.backup("docs", "while stopped.txt")),
+                         "a change made in Stop mode was backed up")
 
 
 if __name__ == "__main__":

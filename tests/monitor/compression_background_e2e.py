@@ -12,8 +12,10 @@ import corvharness as h
 from compression_e2e import OLD, WAKE_WAIT, write
 from tray_e2e import colour_name
 
-AGED_FILES = 30
-AGED_BYTES = 10 << 20  # random data: about ten seconds of compression under Wine in all
+# One large member: members are encoded on all cores, but each on one thread, so its size sets how long
+# the compression lasts (random data: about ten seconds under Wine).
+AGED_FILES = 1
+AGED_BYTES = 300 << 20
 FILES = 800
 
 

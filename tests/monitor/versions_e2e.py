@@ -12,6 +12,11 @@ from monitor_ui import Monitor
 
 LB_GETITEMHEIGHT = 0x01A1
 PATH_FIELD = 201
+FROM_BACKUP_BUTTON = 203
+SAVE_AS_BUTTON = 206
+OPEN_BUTTON = 207
+FILE_NAME_FIELD = 0x47C  # the name field of the file dialogs (an edit inside a combo box)
+PICK_CAPTION = "Choose a file"
 VERSIONS_LIST = 204
 RESTORE_BUTTON = 205
 SHOW_BUTTON = 1
@@ -34,6 +39,9 @@ class VersionsTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.m.close()
+
+    def tearDown(self):
+        self.m.stop()
 
     def backup(self, *parts):
         return os.path.join(self.m.drive, "BACKUP", "T", "docs", *parts)
@@ -135,6 +143,52 @@ class VersionsTest(unittest.TestCase):
                           what="the versions of the handed-over path")
         self.assertEqual([r[0] for r in rows[:3]], ["Backup copy", "Backup copy, version 01", "Backup copy, version 02"])
         self.assertEqual(len(m.winmsg.find("_CORVMON_WND")), 1)
+
+    def type_file_name(self, caption, path):
+        """Types PATH into the name field of the file dialog CAPTION and presses Enter."""
+        picker = self.m.wait_dialog(caption)
+        self.m.click_control(picker, FILE_NAME_FIELD, cls="Edit")
+        h.key("End", "shift+Home")  # the preset name is replaced (Wine's field ignores ctrl+a)
+        h.xdotool("type", "--delay", 20, path)
+        h.key("Return")
+        h.wait_for(lambda: not self.m.dialogs(caption), 15, what="the file dialog to close")
+
+    def test_a_deleted_file_found_through_the_backup_tree_saved_and_opened(self):
+        m = self.m
+        # .txt files open with the stand-in, which records what it was asked to open.
+        for key, value in (("HKLM\\Software\\Classes\\.txt", "corvtxt"),
+                           ("HKLM\\Software\\Classes\\corvtxt\\shell\\open\\command", '"C:\\standin\\browser.exe" "%1"')):
+            m.session.run("reg", "add", key, "/ve", "/d", value, "/f", check=True)
+        m.start("en")
+        folder = os.path.join(m.drive, "gone")
+        os.makedirs(folder)
+        time.sleep(2)  # Wine watches inside a new folder only once told of its creation
+        write(os.path.join(folder, "old.txt"), b"kept copy")
+        copy = os.path.join(m.drive, "BACKUP", "T", "gone", "old.txt")
+        h.wait_for(lambda: os.path.exists(copy), BACKUP_WAIT, step=1, what="the backup of old.txt")
+        os.unlink(os.path.join(folder, "old.txt"))
+
+        m.choose("show", "versions")
+        dialog = m.wait_dialog(CAPTION)
+        m.click_control(dialog, FROM_BACKUP_BUTTON)
+        self.type_file_name(PICK_CAPTION, "T:\\BACKUP\\T\\gone\\old.txt")
+        rows = h.wait_for(lambda: self.rows(dialog), 15, what="the versions of the deleted file")
+        self.assertEqual(rows[0][0], "Backup copy")
+        self.assertEqual(rows[0][2], "9")
+
+        m.click_control(dialog, SAVE_AS_BUTTON)
+        self.type_file_name(PICK_CAPTION, "T:\\saved.txt")
+        saved = os.path.join(m.drive, "saved.txt")
+        h.wait_for(lambda: os.path.exists(saved) and read(saved) == b"kept copy", 15, what="the saved version")
+        self.assertFalse(os.path.exists(os.path.join(folder, "old.txt")), "Save as restored the original")
+
+        browser = m.prefix.c_path("standin", "browser.exe")
+        before = len(m.calls(browser))
+        m.click_control(dialog, OPEN_BUTTON)
+        calls = h.wait_for(lambda: m.calls(browser)[before:], 20, what="the shell to open the copy")
+        opened = calls[0].split('" "')[1].rstrip('"')
+        self.assertTrue(opened.lower().endswith("\\corvana\\old.txt"), opened)
+        self.assertEqual(read(m.prefix.c_path(*opened[3:].split("\\"))), b"kept copy")
 
     def click_row_without_restore(self, dialog, index):
         box = self.m.control(dialog, VERSIONS_LIST)

@@ -25,6 +25,7 @@ PAGES = {
     40: 'The page "Files"',
     308: "The file list",
     309: "The icon and its modes",
+    310: "Getting a file back",  # the versions window
 }
 CAPTION = "Corvana Configuration"
 # The stand-in is loaded only when Wine is told to prefer a native help viewer over its own.
@@ -125,7 +126,7 @@ class HelpCallsTest(unittest.TestCase):
     def next_call(self, before):
         return h.wait_for(lambda: self.calls()[before:], 20, what="a call of the help viewer")
 
-    def test_monitor_help_and_file_list_help(self):
+    def test_monitor_help_file_list_help_and_versions_help(self):
         self.m.start("en", env=NATIVE_VIEWER)
         try:
             before = len(self.calls())
@@ -138,6 +139,13 @@ class HelpCallsTest(unittest.TestCase):
             self.m.click_control(dialog, 9)
             self.assertEqual(self.next_call(before), [(self.chm, str(HH_HELP_CONTEXT), "308")])
             self.m.click_control(dialog, 2)
+
+            self.m.choose("show", "versions")
+            versions = self.m.wait_dialog("File versions")
+            before = len(self.calls())
+            self.m.click_control(versions, 9)
+            self.assertEqual(self.next_call(before), [(self.chm, str(HH_HELP_CONTEXT), "310")])
+            self.m.click_control(versions, 2)
         finally:
             self.m.stop()
 
@@ -151,18 +159,25 @@ class HelpCallsTest(unittest.TestCase):
             for wid in h.x_windows_named("^%s$" % CAPTION):
                 h.xdotool("windowraise", wid, check=False)
 
+            def shown(text):
+                """The visible control whose text, without its mnemonic mark, is TEXT."""
+                for c in winmsg.children(win["hwnd"]):
+                    if c["visible"] and c["text"].replace("&", "") == text:
+                        return c
+                return None
+
             def click(text):
-                control = h.wait_for(lambda: winmsg.control(win, text), 10, what="the control %r" % text)
+                control = h.wait_for(lambda: shown(text), 10, what="the control %r" % text)
                 left, top, right, bottom = control["rect"]
                 h.click((left + right) // 2, (top + bottom) // 2)
 
             # Each page button, and a control only that page shows: the evidence that it is open.
             pages = (("Configuration", "Search folder...", 10), ("Drives", "  Not controlled disk drives  ", 20),
                      ("Folder", "Add...", 30), ("Files", "Registered file types:", 40))
-            for button, shown, context in pages:
+            for button, own, context in pages:
                 with self.subTest(page=button):
                     click(button)
-                    h.wait_for(lambda: winmsg.control(win, shown), 10, what="the page %s" % button)
+                    h.wait_for(lambda: shown(own), 10, what="the page %s" % button)
                     before = len(self.calls())
                     h.key("F1")
                     self.assertEqual(self.next_call(before), [(self.chm, str(HH_HELP_CONTEXT), str(context))])

@@ -40,7 +40,7 @@ def program_texts():
         for literal in re.findall(r'"((?:[^"\\]|\\.)*)"', read(path)):
             text = c_text(literal).replace("&", "").strip()
             for variant in (text, text.rstrip(":"), text.rsplit("\\", 1)[-1]):  # a label; a file in a folder
-                parts = re.split(r"%[-0-9.]*[a-z]+", variant)
+                parts = re.split(r"%[-0-9.]*[a-z]+|%[1-9]", variant)  # printf, or the settings' %1
                 if len(re.findall(r"[A-Za-z]", "".join(parts))) < 2:
                     continue  # "%s\\%s" and the like would match any text
                 patterns.add("^" + ".+".join(re.escape(p) for p in parts) + "$")

@@ -13,28 +13,27 @@
 #include <vector>
 
 #include "engine.h"
+#include "handles.h"
 #include "pending_list.h"
 
 namespace fixture {
 
 inline bool WriteText(const std::string& path, const std::string& text) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   DWORD written = 0;
-  const BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
+  const BOOL ok = WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   return ok && written == text.size();
 }
 
 inline std::string ReadText(const std::string& path) {
-  HANDLE file =
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "<missing>";
+  UniqueFile file(
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return "<missing>";
   std::string text;
   char chunk[4096];
   DWORD got = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got) text.append(chunk, got);
-  CloseHandle(file);
+  while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got) text.append(chunk, got);
   return text;
 }
 
@@ -42,12 +41,9 @@ inline std::string ReadText(const std::string& path) {
 inline FILETIME SetLastWriteTime(const std::string& path, const SYSTEMTIME& when) {
   FILETIME written{};
   SystemTimeToFileTime(&when, &written);
-  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  EXPECT_NE(INVALID_HANDLE_VALUE, file) << path;
-  if (file != INVALID_HANDLE_VALUE) {
-    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written)) << path;
-    CloseHandle(file);
-  }
+  UniqueFile file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_TRUE(file.valid()) << path;
+  if (file) EXPECT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &written)) << path;
   return written;
 }
 
@@ -109,8 +105,8 @@ inline std::vector<std::string> Queued(const cFiles& list = PendingFiles) {
 inline void Walk(const std::string& root, const std::string& relative, std::map<std::string, std::string>& out) {
   WIN32_FIND_DATAA found;
   const std::string folder = relative.empty() ? root : root + "\\" + relative;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  UniqueFind search(FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (!search) return;
   do {
     const std::string name = found.cFileName;
     if (name == "." || name == "..") continue;
@@ -123,8 +119,7 @@ inline void Walk(const std::string& root, const std::string& relative, std::map<
       if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) content += " [r]";
       out[rel] = content;
     }
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  } while (FindNextFileA(search.get(), &found));
 }
 
 inline std::map<std::string, std::string> Tree(const std::string& root) {
@@ -141,8 +136,8 @@ inline std::string Describe(const std::map<std::string, std::string>& tree) {
 
 inline void RemoveTree(const std::string& root) {
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((root + "\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
+  UniqueFind search(FindFirstFileA((root + "\\*").c_str(), &found));
+  if (search) {
     do {
       const std::string name = found.cFileName;
       if (name == "." || name == "..") continue;
@@ -153,8 +148,8 @@ inline void RemoveTree(const std::string& root) {
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(path.c_str());
       }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    } while (FindNextFileA(search.get(), &found));
+    search.reset();
   }
   RemoveDirectoryA(root.c_str());
 }

@@ -324,13 +324,13 @@ TEST_F(BackupWriter, LockedSourceChangesNothing) {
   ASSERT_EQ(0u, WriteAndBackUp(file, "two"));
   const std::string before = Describe(Tree(backup));
 
-  HANDLE lock = CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+  UniqueFile lock(CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(lock.valid());
   char target[kPathBytes];
   ASSERT_TRUE(BackupPathOf(BackupRoot, file.c_str(), target));
   for (int attempt = 0; attempt < 3; ++attempt)
     EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), BackupFile(file.c_str(), target));
-  CloseHandle(lock);
+  lock.reset();
   EXPECT_EQ(before, Describe(Tree(backup)));
 }
 

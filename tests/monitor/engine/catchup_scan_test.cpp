@@ -176,3 +176,22 @@ TEST_F(ScanTreeTest, StopsWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name the ANSI code page cannot hold is listed with "?" in it: no such file can be opened, so the
+// scan passes it by, and everything else in its folder still goes.
+TEST_F(ScanTreeTest, PassesByNamesTheCodePageCannotHold) {
+  const std::string plain = File("mixed\\plain.txt", recent);
+  const std::wstring wide = std::wstring(source.begin(), source.end()) + L"\\mixed\\\u65e5\u672c.txt";
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  SetFileTime(file, nullptr, nullptr, &recent);
+  CloseHandle(file);
+
+  RecordingSink sink;
+  ScanTree(source.c_str(), since, backup.c_str(), sink);
+  EXPECT_EQ((std::set<std::string>{plain}), sink.queued);
+}
+
+}  // namespace

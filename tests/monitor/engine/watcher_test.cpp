@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "backup_fixture.h"
+#include "catchup_runner.h"
 #include "engine.h"
 #include "incoming.h"
+#include "lost_changes_log.h"
 #include "pending_list.h"
 
 namespace {
@@ -256,3 +258,70 @@ TEST(BatchLost, OverflowsButNotOtherFailures) {
   EXPECT_FALSE(BatchLost(FALSE, 0, ERROR_OPERATION_ABORTED));
   EXPECT_FALSE(BatchLost(FALSE, 0, ERROR_ACCESS_DENIED));
 }
+
+namespace {
+
+class SmallChangeBuffer : public ChangeBuffer {
+ public:
+  SmallChangeBuffer() : override_(*this) {}
+  DWORD Bytes() override { return 512; }  // about ten records a batch
+
+ private:
+  SeamOverride<ChangeBuffer> override_;
+};
+
+// A burst larger than the watcher's buffer loses batches: each is logged, the drive is searched from
+// the last batch on, and every file of the burst ends up queued.
+TEST(LostBatch, ABurstThatOverflowsTheWatcherIsQueuedCompletely) {
+  const std::string source = "U:\\LostBatch", backup = "T:\\LostBatch";
+  fixture::RemoveTree(source);
+  fixture::RemoveTree(backup);
+  fixture::SetBackupRoot(backup.c_str());
+  SetCurrentBackupFolder(backup.c_str());
+  for (cString* list : {static_cast<cString*>(&ExcludedFolders), static_cast<cString*>(&IncludedFolders),
+                        static_cast<cString*>(&ExcludedTypes), static_cast<cString*>(&ExcludedFiles),
+                        static_cast<cString*>(&IncludedFiles)}) {
+    list->Clear();
+  }
+  fixture::MakeFolders("T:\\lostbatch");
+  lstrcpyA(IniPath, "T:\\lostbatch\\corvand.ini");
+  DeleteFileA("T:\\lostbatch\\missed.log");
+  Mode = kModeActive;
+  PendingFiles.Clear();
+  SmallChangeBuffer small;
+  WatcherThreads[0] =
+      CreateThread(nullptr, 0, WatchDrive, reinterpret_cast<LPVOID>(static_cast<INT_PTR>('U')), 0, nullptr);
+  WatcherCount = 1;
+  Sleep(1000);
+
+  // Wine watches a folder only when told of its creation: both are made after the watch began.
+  CreateDirectoryA(source.c_str(), nullptr);
+  Sleep(2000);
+  const std::string burst = source + "\\burst";
+  CreateDirectoryA(burst.c_str(), nullptr);
+  Sleep(2000);
+  const int files = 300;
+  for (int i = 0; i < files; ++i) {
+    ASSERT_TRUE(fixture::WriteText(burst + "\\f" + std::to_string(i) + ".txt", "x"));
+  }
+  // Other files changed on U: lately may be queued too; every file of the burst must be.
+  auto burstQueued = [&] {
+    TakeOverIncoming(PendingFiles);
+    const std::vector<std::string> all = fixture::Queued(PendingFiles);
+    return std::count_if(all.begin(), all.end(), [&](const std::string& p) { return p.rfind(burst, 0) == 0; });
+  };
+  long queued = 0;
+  for (int i = 0; i < 300 && queued < files; ++i) {
+    Sleep(100);
+    queued = burstQueued();
+  }
+  StopWatchers();
+  PauseCatchUps();
+  EXPECT_EQ(files, queued) << "files of the burst were lost";
+  EXPECT_TRUE(fixture::Exists("T:\\lostbatch\\missed.log")) << "the lost batches were not logged";
+  PendingFiles.Clear();
+  IniPath[0] = 0;
+  ResumeCatchUps();
+}
+
+}  // namespace

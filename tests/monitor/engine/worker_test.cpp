@@ -75,15 +75,15 @@ TEST_F(Drain, CopiesEveryFileAndBlanksItsEntry) {
 TEST_F(Drain, LockedFileIsRetriedAtEveryDrainWithoutABox) {
   const std::string locked = Queue("open.doc", "open");
   Queue("free.doc", "free");
-  HANDLE lock = CreateFileA(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+  UniqueFile lock(CreateFileA(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(lock.valid());
   for (int drain = 0; drain < 2; ++drain) {
     PendingFiles.BackupAll();
     EXPECT_EQ((std::vector<std::string>{locked}), Pending());
   }
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ("free", ReadText(CopyOf("free.doc")));
-  CloseHandle(lock);
+  lock.reset();
   PendingFiles.BackupAll();
   EXPECT_TRUE(Pending().empty());
   EXPECT_EQ("open", ReadText(CopyOf("open.doc")));
@@ -271,7 +271,7 @@ TEST(ErrorBox, IsShownFromAThreadOfItsOwnOneAtATime) {
 TEST_F(Drain, WorkerDrainsOnlyWhenWokenInActiveMode) {
   WorkerIdle = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   WorkerWake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  HANDLE worker = CreateThread(nullptr, 0, WorkerThread, nullptr, 0, nullptr);
+  UniqueHandle worker(CreateThread(nullptr, 0, WorkerThread, nullptr, 0, nullptr));
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(WorkerIdle, 5000));
   Queue("woken.txt", "w");
 
@@ -300,7 +300,7 @@ TEST_F(Drain, WorkerDrainsOnlyWhenWokenInActiveMode) {
   static bool heldDuringJob;
   static HANDLE jobStarted;
   static HANDLE jobMayEnd;
-  workerId = GetThreadId(worker);
+  workerId = GetThreadId(worker.get());
   jobStarted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   jobMayEnd = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   RunOnWorker([] {
@@ -327,7 +327,6 @@ TEST_F(Drain, WorkerDrainsOnlyWhenWokenInActiveMode) {
   CloseHandle(jobStarted);
   CloseHandle(jobMayEnd);
   // The thread never returns; it ends with the process.
-  CloseHandle(worker);
 }
 
 }  // namespace

@@ -308,6 +308,12 @@ TEST_F(VersionListTest, SaveAsAndTheTemporaryCopyLeaveTheOriginalAlone) {
   EXPECT_NE(std::string::npos, temporary.find("\\Corvana\\report.txt")) << temporary;
   EXPECT_EQ("now", ReadTestFile(original_));
   EXPECT_FALSE(WriteVersionTo(found[0], (base_ + "\\no-such-folder\\x.txt").c_str(), archives_));
+
+  // At the root of a drive.
+  std::string atRoot = "T:\\" + base_.substr(3) + "-saved.txt";
+  ASSERT_TRUE(WriteVersionTo(found[1], atRoot.c_str(), archives_));
+  EXPECT_EQ("version 1", ReadTestFile(atRoot));
+  DeleteFileA(atRoot.c_str());
 }
 
 }  // namespace
