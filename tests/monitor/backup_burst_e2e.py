@@ -49,7 +49,9 @@ class BurstTest(unittest.TestCase):
         during = os.path.join(m.source, "during")
         make_folder(big)
         make_folder(during)
-        with open(os.path.join(big, "large.bin"), "wb") as f:
+        large = os.path.join(big, "large.bin")
+        self.addCleanup(lambda: [os.unlink(p) for p in (large, m.backup("big", "large.bin")) if os.path.exists(p)])
+        with open(large, "wb") as f:
             block = os.urandom(1 << 20)
             for _ in range(600):
                 f.write(block)

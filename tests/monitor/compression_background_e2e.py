@@ -3,6 +3,7 @@ the tray icon answers a click at once and the watchers go on queueing, so files 
 all backed up once it is done; a monitor told to end during a compression lets it finish its archive.
 """
 import os
+import shutil
 import time
 import unittest
 import zipfile
@@ -28,19 +29,28 @@ class BackgroundCompressionTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.display.close()
 
-    def start(self):
+    def start(self, slow=False):
+        """The monitor with the real zip.dll and aged copies to pack, or with SLOW a stand-in whose
+        compress lasts 40 s, marked by slow-zip.run at the backup root while it runs."""
         self.source = self.prefix.map_drive("u")
         self.backup = os.path.join(self.prefix.map_drive("t"), "BACKUP")
+        os.makedirs(self.backup)
         self.aged = [os.path.join(self.backup, "U", "old", "aged%02d.bin" % i) for i in range(AGED_FILES)]
-        block = os.urandom(AGED_BYTES)
-        for i, path in enumerate(self.aged):
-            write(path, bytes([i]) + block[1:], OLD)
+        if not slow:
+            block = os.urandom(AGED_BYTES)
+            for i, path in enumerate(self.aged):
+                write(path, bytes([i]) + block[1:], OLD)
         self.prefix.write_monitor_config(disks="ABCDEFGHIJKLMNOPQRSTVWXYZ", extra="HIS=0\nCOMPRESS=Y")
-        folder = self.prefix.install("Corvana", "corvand.exe", "zip.dll")
+        shutil.rmtree(self.prefix.c_path("Corvana"), ignore_errors=True)
+        folder = self.prefix.install("Corvana", "corvand.exe", *([] if slow else ["zip.dll"]))
+        if slow:
+            shutil.copy2(os.path.join(h.test_bin_dir(), "slow", "zip.dll"), self.prefix.c_path("Corvana", "zip.dll"))
         self.session = h.WineSession(self.prefix)
+        # The copies and the archive are large: nothing of them is left for the tests after this one.
+        self.addCleanup(shutil.rmtree, self.backup, True)
         self.addCleanup(self.session.close)
         self.winmsg = h.Winmsg(self.session)
-        self.monitor = self.session.start(folder + "\\corvand.exe")
+        self.monitor = self.session.start(folder + "\\corvand.exe", env={"SLOW_ZIP_SECONDS": "40"})
         h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), 30, what="the monitor's window")
         h.wait_for(lambda: colour_name(h.tray_icon_colour()) == "active", 20, what="the Active icon")
         time.sleep(2)  # the watchers open their drives right after the window exists
@@ -52,8 +62,8 @@ class BackgroundCompressionTest(unittest.TestCase):
         return folder
 
     def compressing(self):
-        """True while the day's archive is being written: its temporary file is there."""
-        return any(n.endswith(".zi$") for n in os.listdir(self.backup))
+        """True while compress runs: the day's archive's temporary file, or the stand-in's mark."""
+        return any(n.endswith(".zi$") or n == "slow-zip.run" for n in os.listdir(self.backup))
 
     def start_compression(self):
         work = self.make_folder("work")
@@ -72,7 +82,7 @@ class BackgroundCompressionTest(unittest.TestCase):
         self.assertEqual([p for p in self.aged if os.path.exists(p)], [], "an archived copy was kept")
 
     def test_tray_answers_and_changes_are_backed_up_during_a_compression(self):
-        self.start()
+        self.start(slow=True)
         during = self.make_folder("during")
         self.start_compression()
         x, y = h.tray_icon_center()
@@ -85,16 +95,26 @@ class BackgroundCompressionTest(unittest.TestCase):
             time.sleep(0.6)
             h.click(x, y)
             h.wait_for(lambda: colour_name(h.tray_icon_colour()) == mode, 5, step=0.1, what="the %s icon" % mode)
-        self.assertTrue(self.compressing(), "the compression ended before the files were written")
         for i in range(FILES):
             write(os.path.join(during, "f%03d.txt" % i), b"written during the compression %d" % i)
+        self.assertTrue(self.compressing(), "the compression ended before the files were written")
         copies = os.path.join(self.backup, "U", "during")
         h.wait_for(lambda: os.path.isdir(copies) and len(os.listdir(copies)) == FILES, WAKE_WAIT + 240, step=2,
                    what="the backups of the files written during the compression")
-        self.assert_archive_whole()
+        self.assertTrue(os.path.exists(os.path.join(self.backup, "slow-zip.done")), "a drain ran beside compress")
         self.assertIsNone(self.monitor.poll())
 
     def test_end_during_a_compression_lets_it_finish_its_archive(self):
+        self.start(slow=True)
+        self.start_compression()
+        hwnd = self.winmsg.find("_CORVMON_WND")[0]["hwnd"]
+        self.assertTrue(self.winmsg.post(hwnd, 0x0010))  # WM_CLOSE
+        h.wait_for(lambda: self.monitor.poll() is not None, 120, what="the monitor to end")
+        self.assertEqual(self.monitor.returncode, 0)
+        self.assertFalse(self.compressing(), "compress was cut off")
+        self.assertTrue(os.path.exists(os.path.join(self.backup, "slow-zip.done")), "compress did not finish")
+
+    def test_real_compression_ended_by_the_end_leaves_a_whole_archive(self):
         self.start()
         self.start_compression()
         hwnd = self.winmsg.find("_CORVMON_WND")[0]["hwnd"]
@@ -103,7 +123,6 @@ class BackgroundCompressionTest(unittest.TestCase):
         self.assertEqual(self.monitor.returncode, 0)
         self.assertFalse(self.compressing(), "the archive was left half written")
         self.assert_archive_whole()
-
 
 if __name__ == "__main__":
     unittest.main()
