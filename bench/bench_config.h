@@ -12,6 +12,7 @@
 
 #include "config_reader.h"
 #include "engine.h"
+#include "handles.h"
 
 namespace bench {
 
@@ -36,11 +37,11 @@ inline bool LoadBenchConfiguration(const char* backupFolder) {
   CreateDirectoryA(folder, nullptr);
   const std::string path = std::string(folder) + "\\corvand.ini";
   const std::string ini = DefaultConfiguration(backupFolder);
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   DWORD written = 0;
-  const BOOL ok = WriteFile(file, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
-  CloseHandle(file);
+  const BOOL ok = WriteFile(file.get(), ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
+  file.reset();
   if (!ok || written != ini.size()) return false;
   char disks[kConfigValueBytes];
   ReadConfiguration(disks);

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "handles.h"
+
 namespace bench {
 
 // Appends the path of every file below folder (subfolders first met, first walked) to files.
 inline void collect_files(const std::string& folder, std::vector<std::string>& files) {
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
+  unique_find h(FindFirstFileA((folder + "\\*").c_str(), &fd));
+  if (!h) return;
   do {
     std::string name = fd.cFileName;
     if (name == "." || name == "..") continue;
@@ -22,8 +24,8 @@ inline void collect_files(const std::string& folder, std::vector<std::string>& f
     } else {
       files.push_back(path);
     }
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
+  } while (FindNextFileA(h.get(), &fd));
+  h.reset();
 }
 
 }  // namespace bench

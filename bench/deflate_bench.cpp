@@ -17,6 +17,7 @@
 
 #include "corpus_files.h"
 #include "deflate.h"
+#include "handles.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no corpus files under %s\n", root.c_str());
     return 1;
   }
-  HFILE out = _lcreat(out_path.c_str(), 0);
-  if (out == HFILE_ERROR) {
+  unique_hfile out(_lcreat(out_path.c_str(), 0));
+  if (!out) {
     std::fprintf(stderr, "cannot create %s\n", out_path.c_str());
     return 1;
   }
@@ -85,24 +86,24 @@ int main(int argc, char** argv) {
     Totals t;
     uint64_t run_digest = 0;
     for (const CorpusFile& f : files) {
-      HFILE src = _lopen(f.path.c_str(), OF_READ);
-      if (src == HFILE_ERROR) continue;
+      unique_hfile src(_lopen(f.path.c_str(), OF_READ));
+      if (!src) continue;
       char header_room[30] = {};
-      _llseek(out, 0, FILE_BEGIN);
-      _lwrite(out, header_room, sizeof header_room);
+      _llseek(out.get(), 0, FILE_BEGIN);
+      _lwrite(out.get(), header_room, sizeof header_room);
       uint16_t method = 8, flags = 0;
       LARGE_INTEGER start, end;
       QueryPerformanceCounter(&start);
-      const deflate_result coded = deflate_encode(src, out, kDeflateLevel, &method, &flags);
+      const deflate_result coded = deflate_encode(src.get(), out.get(), kDeflateLevel, &method, &flags);
       QueryPerformanceCounter(&end);
-      _lclose(src);
+      src.reset();
       if (coded.write_failed || coded.read_failed) {
         std::fprintf(stderr, "failed: %s\n", f.path.c_str());
         return 1;
       }
       data.resize(coded.data_bytes);
-      _llseek(out, sizeof header_room, FILE_BEGIN);
-      if (!data.empty() && _lread(out, data.data(), static_cast<UINT>(data.size())) != data.size()) {
+      _llseek(out.get(), sizeof header_room, FILE_BEGIN);
+      if (!data.empty() && _lread(out.get(), data.data(), static_cast<UINT>(data.size())) != data.size()) {
         std::fprintf(stderr, "cannot read back the member of %s\n", f.path.c_str());
         return 1;
       }
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
     digest = run_digest;
     runs.push_back(t);
   }
-  _lclose(out);
+  out.reset();
   DeleteFileA(out_path.c_str());
 
   std::printf("%-11s %8s %8s %10s %10s %10s %10s %7s\n", "kind", "files", "MB", "MB/s med", "MB/s min", "MB/s max",

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "deflate.h"
+#include "handles.h"
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc % 2 != 1) {
@@ -15,26 +16,26 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (int i = 1; i + 1 < argc; i += 2) {
-    HFILE src = _lopen(argv[i], OF_READ);
-    if (src == HFILE_ERROR) {
+    unique_hfile src(_lopen(argv[i], OF_READ));
+    if (!src) {
       std::fprintf(stderr, "cannot open %s\n", argv[i]);
       return 1;
     }
-    HFILE out = _lcreat(argv[i + 1], 0);
-    if (out == HFILE_ERROR) {
+    unique_hfile out(_lcreat(argv[i + 1], 0));
+    if (!out) {
       std::fprintf(stderr, "cannot create %s\n", argv[i + 1]);
-      _lclose(src);
+      src.reset();
       return 1;
     }
     char header_room[30] = {};
-    _lwrite(out, header_room, sizeof header_room);
+    _lwrite(out.get(), header_room, sizeof header_room);
     uint16_t method = 8, flags = 0;
-    const deflate_result r = deflate_encode(src, out, kDeflateLevel, &method, &flags);
+    const deflate_result r = deflate_encode(src.get(), out.get(), kDeflateLevel, &method, &flags);
     std::printf("%u %08lx %llu %llu %d %d\n", method, static_cast<unsigned long>(r.crc32),
                 static_cast<unsigned long long>(r.bytes_read), static_cast<unsigned long long>(r.data_bytes),
                 r.write_failed ? 1 : 0, r.read_failed ? 1 : 0);
-    _lclose(out);
-    _lclose(src);
+    out.reset();
+    src.reset();
   }
   return 0;
 }

@@ -10,20 +10,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../monitor/engine/handles.h"
 #include "bench_measure.h"
 
 namespace {
 
 int ThreadsOf(DWORD pid) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot) return -1;
   THREADENTRY32 entry = {};
   entry.dwSize = sizeof entry;
   int n = 0;
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+  for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
     if (entry.th32OwnerProcessID == pid) ++n;
   }
-  CloseHandle(snapshot);
+  snapshot.reset();
   return n;
 }
 
@@ -35,13 +36,13 @@ int Read(const char* windowClass) {
   }
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
   if (!process) {
     std::printf("cannot open process %lu (%lu)\n", pid, GetLastError());
     return 1;
   }
-  const bench::ProcessFigures f = bench::FiguresOf(process);
-  CloseHandle(process);
+  const bench::ProcessFigures f = bench::FiguresOf(process.get());
+  process.reset();
   if (!f.ok) {
     std::printf("no figures for process %lu (%lu)\n", pid, GetLastError());
     return 1;

@@ -19,6 +19,7 @@
 #include "corpus_files.h"
 #include "crc32.h"
 #include "deflate.h"
+#include "handles.h"
 #include "inflate.h"
 #include "member_reader.h"
 #include "zip_file_io.h"
@@ -62,8 +63,8 @@ int main(int argc, char** argv) {
   int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
   std::string member_path = argc > 3 ? argv[3] : root + "\\inflate-members.tmp";
 
-  HFILE out = _lcreat(member_path.c_str(), 0);
-  if (out == HFILE_ERROR) {
+  unique_hfile out(_lcreat(member_path.c_str(), 0));
+  if (!out) {
     std::fprintf(stderr, "cannot create %s\n", member_path.c_str());
     return 1;
   }
@@ -73,15 +74,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     bench::collect_files(root + "\\" + kKinds[k], files);
     for (const std::string& path : files) {
-      HFILE src = _lopen(path.c_str(), OF_READ);
-      if (src == HFILE_ERROR) continue;
+      unique_hfile src(_lopen(path.c_str(), OF_READ));
+      if (!src) continue;
       char room[kHeaderRoomBytes] = {};
-      _lwrite(out, room, sizeof room);
+      _lwrite(out.get(), room, sizeof room);
       at += kHeaderRoomBytes;
       coded_member m = {path, k, at, 0, 0, 0, 8};
       uint16_t flags = 0;
-      deflate_result coded = deflate_encode(src, out, kDeflateLevel, &m.method, &flags);
-      _lclose(src);
+      deflate_result coded = deflate_encode(src.get(), out.get(), kDeflateLevel, &m.method, &flags);
+      src.reset();
       if (coded.write_failed || coded.read_failed || coded.data_bytes > kMaxMemberBytes ||
           coded.bytes_read > kMaxMemberBytes) {
         std::fprintf(stderr, "cannot encode %s\n", path.c_str());
@@ -92,17 +93,17 @@ int main(int argc, char** argv) {
       m.size = static_cast<uint32_t>(coded.bytes_read);
       m.crc32 = coded.crc32;
       at += written;
-      if (!seek_to(out, at)) return 1;
+      if (!seek_to(out.get(), at)) return 1;
       members.push_back(m);
     }
   }
-  _lclose(out);
+  out.reset();
   if (members.empty()) {
     std::fprintf(stderr, "no corpus files under %s\n", root.c_str());
     return 1;
   }
 
-  HFILE in = _lopen(member_path.c_str(), OF_READ);
+  unique_hfile in(_lopen(member_path.c_str(), OF_READ));
   inflater decoder;
   discard_sink nothing;
   std::vector<uint8_t> buf(1 << 20);
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
     round_times dec, flo;
     for (const coded_member& m : members) {
       double t0 = bench::Now();
-      int st = decode_member_data(in, m.offset, m.compressed_size, m.method, m.crc32, m.size, decoder, nothing);
+      int st = decode_member_data(in.get(), m.offset, m.compressed_size, m.method, m.crc32, m.size, decoder, nothing);
       double t1 = bench::Now();
       if (st != kZipOk) {
         std::fprintf(stderr, "the member of %s does not decode: status %d\n", m.path.c_str(), st);
@@ -120,11 +121,11 @@ int main(int argc, char** argv) {
       add(dec, m.kind, t1 - t0, m.size);
       // The floor: the same reads, and the CRC-32 of as many bytes as the member gives.
       t0 = bench::Now();
-      seek_to(in, m.offset);
+      seek_to(in.get(), m.offset);
       uint32_t left = m.compressed_size, crc = kCrc32Start;
       while (left > 0) {
         uint32_t n = std::min<uint32_t>(left, 64 * 1024);
-        if (!read_exact(in, buf.data(), n)) return 1;
+        if (!read_exact(in.get(), buf.data(), n)) return 1;
         left -= n;
       }
       for (uint32_t done = 0; done < m.size;) {
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
     decode_rounds.push_back(dec);
     floor_rounds.push_back(flo);
   }
-  _lclose(in);
+  in.reset();
   DeleteFileA(member_path.c_str());
 
   std::printf("%-11s %7s %9s %8s %10s %10s %10s %12s\n", "kind", "members", "MB out", "ratio", "MB/s med", "MB/s min",

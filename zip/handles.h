@@ -61,9 +61,15 @@ struct hfile {  // _lopen and _lcreat, whose failure value is HFILE_ERROR
   static HFILE invalid() { return HFILE_ERROR; }
   static bool close(HFILE h) { return _lclose(h) == 0; }
 };
+struct module {  // LoadLibraryA
+  using handle_type = HMODULE;
+  static HMODULE invalid() { return nullptr; }
+  static bool close(HMODULE h) { return FreeLibrary(h) != FALSE; }
+};
 }  // namespace handle_traits
 
 using unique_file = unique_handle_of<handle_traits::file>;
 using unique_handle = unique_handle_of<handle_traits::handle>;
 using unique_find = unique_handle_of<handle_traits::find>;
 using unique_hfile = unique_handle_of<handle_traits::hfile>;
+using unique_module = unique_handle_of<handle_traits::module>;

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "../../monitor/engine/handles.h"
+
 namespace {
 
 HMODULE self = nullptr;
@@ -58,8 +60,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     self = instance;
     // Nothing that waits may run under the loader lock: the work goes to a thread of its own.
-    HANDLE t = CreateThread(nullptr, 0, Probe, nullptr, 0, nullptr);
-    if (t) CloseHandle(t);
+    UniqueHandle t(CreateThread(nullptr, 0, Probe, nullptr, 0, nullptr));
   }
   return TRUE;
 }

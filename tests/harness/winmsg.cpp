@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "../../monitor/engine/handles.h"
+
 namespace {
 
 struct Found {
@@ -67,13 +69,12 @@ bool RecordCallAsStandIn() {
   base = base ? base + 1 : module;
   if (lstrcmpiA(base, "winmsg.exe") == 0) return false;
   lstrcatA(module, ".calls");
-  HANDLE f =
-      CreateFileA(module, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return true;
+  UniqueFile f(
+      CreateFileA(module, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return true;
   std::string line = std::string(GetCommandLineA()) + "\r\n";
   DWORD written = 0;
-  WriteFile(f, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  CloseHandle(f);
+  WriteFile(f.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   return true;
 }
 
@@ -99,21 +100,21 @@ int MenuFromInside(HWND popup) {
   if (!CopyFileA(source, copy, FALSE)) return 1;
   strcpy(dll, copy);
 
-  HANDLE proc = OpenProcess(
+  UniqueHandle proc(OpenProcess(
       PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
-      FALSE, pid);
+      FALSE, pid));
   if (!proc) return 1;
   SIZE_T bytes = strlen(dll) + 1;
-  void* remote = VirtualAllocEx(proc, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  void* remote = VirtualAllocEx(proc.get(), nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   bool started = false;
-  if (remote && WriteProcessMemory(proc, remote, dll, bytes, nullptr)) {
+  if (remote && WriteProcessMemory(proc.get(), remote, dll, bytes, nullptr)) {
     // kernel32 lies at the same address in every process of a session.
     auto load = reinterpret_cast<LPTHREAD_START_ROUTINE>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA")));
-    HANDLE t = CreateRemoteThread(proc, nullptr, 0, load, remote, 0, nullptr);
+    UniqueHandle t(CreateRemoteThread(proc.get(), nullptr, 0, load, remote, 0, nullptr));
     if (t) {
-      WaitForSingleObject(t, 10000);
-      CloseHandle(t);
+      WaitForSingleObject(t.get(), 10000);
+      t.reset();
       started = true;
     }
   }
@@ -122,8 +123,8 @@ int MenuFromInside(HWND popup) {
     f = fopen(out, "rb");
     if (!f) Sleep(50);
   }
-  if (remote) VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
-  CloseHandle(proc);
+  if (remote) VirtualFreeEx(proc.get(), remote, 0, MEM_RELEASE);
+  proc.reset();
   DeleteFileA(copy);  // fails while the probe is still loaded; the temporary folder keeps it then
   if (!f) return 1;
   char line[512];
@@ -240,12 +241,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "lock" && argc >= 4) {
-    HANDLE f = CreateFileA(argv[2], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return 1;
+    UniqueFile f(CreateFileA(argv[2], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!f) return 1;
     printf("locked\n");
     fflush(stdout);
     Sleep(static_cast<DWORD>(atoi(argv[3])) * 1000);
-    CloseHandle(f);
+    f.reset();
     return 0;
   }
   if (cmd == "attrib" && argc >= 3) {

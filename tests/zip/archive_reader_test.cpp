@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "handles.h"
 #include "zip_fixture.h"
 
 using namespace fixture;
@@ -31,10 +32,10 @@ std::vector<member> two_members() {
 int read_bytes(const bytes& archive, archive_directory& dir) {
   std::string path = drive_path("reader.zip");
   EXPECT_TRUE(write_file(path, archive));
-  HFILE f = _lopen(path.c_str(), OF_READ);
-  EXPECT_NE(f, HFILE_ERROR);
-  int status = read_archive(f, dir);
-  _lclose(f);
+  unique_hfile f(_lopen(path.c_str(), OF_READ));
+  EXPECT_NE(f.get(), HFILE_ERROR);
+  int status = read_archive(f.get(), dir);
+  f.reset();
   return status;
 }
 

@@ -10,6 +10,7 @@
 
 #include "archive_reader.h"
 #include "code_pages.h"
+#include "handles.h"
 #include "zip_fixture.h"
 
 using namespace fixture;
@@ -63,10 +64,10 @@ struct read_back {
 };
 
 void read_into(const std::string& archive, read_back& r) {
-  HFILE f = _lopen(archive.c_str(), OF_READ);
-  ASSERT_NE(f, HFILE_ERROR);
-  r.status = read_archive(f, r.dir);
-  _lclose(f);
+  unique_hfile f(_lopen(archive.c_str(), OF_READ));
+  ASSERT_NE(f.get(), HFILE_ERROR);
+  r.status = read_archive(f.get(), r.dir);
+  f.reset();
   for (zip_entry* e = r.dir.members; e; e = e->next) r.members.push_back(e);
 }
 
@@ -285,9 +286,9 @@ TEST(ArchiveWriter, FailuresLeaveTheArchiveAsItWas) {
     ASSERT_TRUE(write_file(archive, old));
     std::string good = source("good.txt", sample_text(3000));
     std::string bad = c.missing_source ? "T:\\src\\nowhere.txt" : source("bad.txt", sample_text(100));
-    HANDLE lock = INVALID_HANDLE_VALUE;
+    unique_file lock;
     if (c.locked_source)
-      lock = CreateFileA(bad.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      lock.reset(CreateFileA(bad.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (c.temp_blocked) CreateDirectoryA(drive_path("fail.zi$").c_str(), nullptr);
 
     int status = update(archive, {{good, "C\\good.txt"}, {bad, "C\\bad.txt"}});
@@ -298,7 +299,6 @@ TEST(ArchiveWriter, FailuresLeaveTheArchiveAsItWas) {
     } else {
       EXPECT_FALSE(exists(drive_path("fail.zi$"))) << c.what;
     }
-    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
   }
 }
 
@@ -409,13 +409,13 @@ TEST(ArchiveWriter, LeavesOutWhatWouldPassTheArchiveLimits) {
 TEST(ArchiveWriter, LeavesOutFilesOfFourGibibytesOrMore) {
   const std::string big = "T:\\src\\big.bin";
   CreateDirectoryA("T:\\src", nullptr);
-  HANDLE f = CreateFileA(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  unique_file f(CreateFileA(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_NE(f.get(), INVALID_HANDLE_VALUE);
   LARGE_INTEGER size;
   size.QuadPart = 0x100000000LL + 10;
-  ASSERT_TRUE(SetFilePointerEx(f, size, nullptr, FILE_BEGIN));
-  ASSERT_TRUE(SetEndOfFile(f));  // sparse on the Linux side
-  CloseHandle(f);
+  ASSERT_TRUE(SetFilePointerEx(f.get(), size, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(f.get()));  // sparse on the Linux side
+  f.reset();
 
   const std::string archive = drive_path("big.zip");
   ASSERT_TRUE(write_file(archive, bytes()));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "deflate_test_util.h"
+#include "handles.h"
 
 namespace {
 
@@ -11,21 +12,20 @@ class BitWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = testutil::t_path("bits.out");
-    out_ = _lcreat(path_.c_str(), 0);
-    ASSERT_NE(out_, HFILE_ERROR);
-    bits_start(w_, out_);
+    out_.reset(_lcreat(path_.c_str(), 0));
+    ASSERT_NE(out_.get(), HFILE_ERROR);
+    bits_start(w_, out_.get());
   }
   void TearDown() override {
-    if (out_ != HFILE_ERROR) _lclose(out_);
+    out_.reset();
     DeleteFileA(path_.c_str());
   }
   std::vector<uint8_t> contents() {
-    _lclose(out_);
-    out_ = HFILE_ERROR;
+    out_.reset();
     return testutil::read_file(path_);
   }
   std::string path_;
-  HFILE out_ = HFILE_ERROR;
+  unique_hfile out_;
   BitWriter& w_ = testutil::state().bits;
 };
 
@@ -73,15 +73,15 @@ TEST_F(BitWriterTest, RawWritesAlignFirstAndStoredBlocksCarryTheirLength) {
 
 TEST_F(BitWriterTest, FailedWritesAreReported) {
   // A handle open for reading only: every write fails.
-  _lclose(out_);
-  out_ = _lopen(path_.c_str(), OF_READ);
-  ASSERT_NE(out_, HFILE_ERROR);
-  bits_start(w_, out_);
+  out_.reset();
+  out_.reset(_lopen(path_.c_str(), OF_READ));
+  ASSERT_NE(out_.get(), HFILE_ERROR);
+  bits_start(w_, out_.get());
   bits_put(w_, 0x55, 8);
   EXPECT_FALSE(bits_write_failed(w_)) << "still in the buffer";
   bits_align(w_);
   EXPECT_TRUE(bits_write_failed(w_));
-  bits_start(w_, out_);
+  bits_start(w_, out_.get());
   EXPECT_FALSE(bits_write_failed(w_)) << "the mark is per member";
   const uint8_t data[3] = {1, 2, 3};
   bits_write_raw(w_, data, 3, false);
@@ -91,9 +91,9 @@ TEST_F(BitWriterTest, FailedWritesAreReported) {
 TEST_F(BitWriterTest, OutputAtItsStartCannotBePositioned) {
   EXPECT_FALSE(bits_output_seekable(w_));
   const char byte = 'x';
-  _lwrite(out_, &byte, 1);
+  _lwrite(out_.get(), &byte, 1);
   EXPECT_TRUE(bits_output_seekable(w_));
-  EXPECT_EQ(_llseek(out_, 0, FILE_CURRENT), 1) << "the probe leaves the position where it was";
+  EXPECT_EQ(_llseek(out_.get(), 0, FILE_CURRENT), 1) << "the probe leaves the position where it was";
   EXPECT_FALSE(bits_write_failed(w_));
 }
 

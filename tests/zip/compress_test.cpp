@@ -8,6 +8,7 @@
 
 #include "archive_reader.h"
 #include "archive_writer.h"
+#include "handles.h"
 #include "sweep.h"
 #include "zip_fixture.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 void remove_tree(const std::string& folder) {
   WIN32_FIND_DATAA f;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &f);
-  if (h != INVALID_HANDLE_VALUE) {
+  unique_find h(FindFirstFileA((folder + "\\*").c_str(), &f));
+  if (h) {
     do {
       std::string name = f.cFileName;
       if (name == "." || name == "..") continue;
@@ -28,8 +29,8 @@ void remove_tree(const std::string& folder) {
         remove_tree(path);
       else
         DeleteFileA(path.c_str());
-    } while (FindNextFileA(h, &f));
-    FindClose(h);
+    } while (FindNextFileA(h.get(), &f));
+    h.reset();
   }
   RemoveDirectoryA(folder.c_str());
 }
@@ -72,11 +73,11 @@ class Compress : public ::testing::Test {
   }
 
   void read_members(std::vector<std::string>& names, int& status) {
-    HFILE f = _lopen(archive_.c_str(), OF_READ);
-    ASSERT_NE(f, HFILE_ERROR);
+    unique_hfile f(_lopen(archive_.c_str(), OF_READ));
+    ASSERT_NE(f.get(), HFILE_ERROR);
     archive_directory dir{};
-    status = read_archive(f, dir);
-    _lclose(f);
+    status = read_archive(f.get(), dir);
+    f.reset();
     for (zip_entry* e = dir.members; e; e = e->next) names.push_back(e->name);
     free_directory(dir);
   }
@@ -176,14 +177,14 @@ TEST_F(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
   copy("T:\\BACKUP\\C\\a.txt", "a");
   copy("T:\\BACKUP\\C\\locked.txt", "held open by another program");
   // No archive before: none after.
-  HANDLE lock =
-      CreateFileA("T:\\BACKUP\\C\\locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  unique_file lock(
+      CreateFileA("T:\\BACKUP\\C\\locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_NE(lock.get(), INVALID_HANDLE_VALUE);
   EXPECT_EQ(call(), 0);
   EXPECT_FALSE(exists(archive_));
   EXPECT_FALSE(exists(temp_));
   EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
-  CloseHandle(lock);
+  lock.reset();
 
   // An existing archive stays byte for byte as it was.
   member m;
@@ -191,9 +192,10 @@ TEST_F(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
   m.data = text("earlier");
   const bytes earlier = build({m}, "comment");
   ASSERT_TRUE(write_file(archive_, earlier));
-  lock = CreateFileA("T:\\BACKUP\\C\\locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  lock.reset(
+      CreateFileA("T:\\BACKUP\\C\\locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   EXPECT_EQ(call(), 0);
-  CloseHandle(lock);
+  lock.reset();
   EXPECT_EQ(read_file(archive_), earlier);
   EXPECT_FALSE(exists(temp_));
   EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
@@ -210,10 +212,10 @@ TEST_F(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
 
   // An archive held open by another program is neither opened nor made anew.
   ASSERT_TRUE(write_file(archive_, earlier));
-  lock = CreateFileA(archive_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  lock.reset(CreateFileA(archive_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_NE(lock.get(), INVALID_HANDLE_VALUE);
   EXPECT_EQ(call(), 0);
-  CloseHandle(lock);
+  lock.reset();
   EXPECT_EQ(read_file(archive_), earlier);
   EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
 }
@@ -313,11 +315,11 @@ TEST_F(Compress, AnArchiveThatCannotBeReplacedFailsTheCall) {
   const bytes earlier = build({m});
   ASSERT_TRUE(write_file(archive_, earlier));
   // Another program reads the archive and lets others read and write it, but not replace it.
-  HANDLE reader = CreateFileA(archive_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  unique_file reader(CreateFileA(archive_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr));
+  ASSERT_NE(reader.get(), INVALID_HANDLE_VALUE);
   EXPECT_EQ(call(), 0);
-  CloseHandle(reader);
+  reader.reset();
   EXPECT_EQ(read_file(archive_), earlier);
   EXPECT_FALSE(exists(temp_));
   EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
@@ -326,13 +328,13 @@ TEST_F(Compress, AnArchiveThatCannotBeReplacedFailsTheCall) {
 TEST_F(Compress, CopiesTooLargeToDescribeAreKept) {
   copy("T:\\BACKUP\\C\\small.txt", "small");
   const char* big = "T:\\BACKUP\\C\\big.bin";
-  HANDLE f = CreateFileA(big, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  unique_file f(CreateFileA(big, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_NE(f.get(), INVALID_HANDLE_VALUE);
   LARGE_INTEGER size;
   size.QuadPart = 0x100000000LL;  // exactly 4 GiB, sparse on the Linux side
-  ASSERT_TRUE(SetFilePointerEx(f, size, nullptr, FILE_BEGIN));
-  ASSERT_TRUE(SetEndOfFile(f));
-  CloseHandle(f);
+  ASSERT_TRUE(SetFilePointerEx(f.get(), size, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(f.get()));
+  f.reset();
   ASSERT_TRUE(set_write_time(big, filetime_of(old_)));
 
   EXPECT_EQ(call(), 1);

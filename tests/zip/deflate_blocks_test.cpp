@@ -6,6 +6,7 @@
 #include "bit_writer.h"
 #include "deflate_inspect.h"
 #include "deflate_test_util.h"
+#include "handles.h"
 
 namespace {
 
@@ -36,20 +37,19 @@ class BlockCoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = testutil::t_path("blocks.out");
-    out_ = _lcreat(path_.c_str(), 0);
-    ASSERT_NE(out_, HFILE_ERROR);
+    out_.reset(_lcreat(path_.c_str(), 0));
+    ASSERT_NE(out_.get(), HFILE_ERROR);
     char placeholder[testutil::kPlaceholderBytes] = {};
-    _lwrite(out_, placeholder, sizeof placeholder);
-    bits_start(w_, out_);
+    _lwrite(out_.get(), placeholder, sizeof placeholder);
+    bits_start(w_, out_.get());
     coder_setup(c_, &method_);
   }
   void TearDown() override {
-    if (out_ != HFILE_ERROR) _lclose(out_);
+    out_.reset();
     DeleteFileA(path_.c_str());
   }
   std::vector<uint8_t> finish() {
-    _lclose(out_);
-    out_ = HFILE_ERROR;
+    out_.reset();
     std::vector<uint8_t> all = testutil::read_file(path_);
     return std::vector<uint8_t>(all.begin() + testutil::kPlaceholderBytes, all.end());
   }
@@ -58,7 +58,7 @@ class BlockCoderTest : public ::testing::Test {
   }
 
   std::string path_;
-  HFILE out_ = HFILE_ERROR;
+  unique_hfile out_;
   uint16_t method_ = 8;
   BitWriter& w_ = testutil::state().bits;
   BlockCoder& c_ = testutil::state().coder;
@@ -95,15 +95,14 @@ TEST_F(BlockCoderTest, WholeMemberStoredWhenNothingWasWrittenYet) {
 
 TEST_F(BlockCoderTest, WholeMemberStoreNeedsAnOutputThatCanBePositioned) {
   // At the start of the file the output cannot move back one byte: a stored block instead.
-  _lclose(out_);
-  out_ = _lcreat(path_.c_str(), 0);
-  bits_start(w_, out_);
+  out_.reset();
+  out_.reset(_lcreat(path_.c_str(), 0));
+  bits_start(w_, out_.get());
   coder_setup(c_, &method_);
   std::vector<uint8_t> data = testutil::random_bytes(100, 6);
   literals(data);
   EXPECT_EQ(block_write(c_, w_, data.data(), 100, true), 105u);
-  _lclose(out_);
-  out_ = HFILE_ERROR;
+  out_.reset();
   std::vector<uint8_t> all = testutil::read_file(path_);
   ASSERT_EQ(all.size(), 105u);
   EXPECT_EQ(all[0], 0x01) << "stored block, last";
@@ -154,8 +153,8 @@ TEST_F(BlockCoderTest, FixedCodeWinsATie) {
   for (size_t n = 1; n < text.size() && !found; n++) {
     coder_setup(c_, &method_);
     literals(std::vector<uint8_t>(text.begin(), text.begin() + static_cast<long>(n)));
-    bits_start(w_, out_);
-    _llseek(out_, testutil::kPlaceholderBytes, FILE_BEGIN);
+    bits_start(w_, out_.get());
+    _llseek(out_.get(), testutil::kPlaceholderBytes, FILE_BEGIN);
     block_write(c_, w_, nullptr, static_cast<uint32_t>(n), true);
     if (c_.last_dyn_bytes == c_.last_fixed_bytes) {
       found = true;
@@ -185,11 +184,11 @@ TEST_F(BlockCoderTest, BlockFormFollowsTheSizes) {
   cases[2].bytes[1000] = 'y';
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    _lclose(out_);
-    out_ = _lcreat(path_.c_str(), 0);
+    out_.reset();
+    out_.reset(_lcreat(path_.c_str(), 0));
     char placeholder[testutil::kPlaceholderBytes] = {};
-    _lwrite(out_, placeholder, sizeof placeholder);
-    bits_start(w_, out_);
+    _lwrite(out_.get(), placeholder, sizeof placeholder);
+    bits_start(w_, out_.get());
     coder_setup(c_, &method_);
     symbol_tally(c_, 0, 0, 1);  // one literal first, flushed on its own, so that the test block is not whole
     block_write(c_, w_, nullptr, 1, false);

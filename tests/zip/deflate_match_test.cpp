@@ -10,6 +10,7 @@
 #include "deflate_blocks.h"
 #include "deflate_inspect.h"
 #include "deflate_test_util.h"
+#include "handles.h"
 
 namespace {
 
@@ -272,19 +273,19 @@ TEST(DeflateMember, PrefixChainsKeptDroppedOrRebuiltGiveTheSameBytes) {
   deflate_state& st = testutil::state();
   for (const Mode& mode : modes) {
     SCOPED_TRACE(mode.name);
-    HFILE src = _lopen(in_path.c_str(), OF_READ);
-    HFILE out = _lcreat(out_path.c_str(), 0);
+    unique_hfile src(_lopen(in_path.c_str(), OF_READ));
+    unique_hfile out(_lcreat(out_path.c_str(), 0));
     uint16_t method = 8, flags = 0;
-    input_begin(st.input, src);
-    bits_start(st.bits, out);
+    input_begin(st.input, src.get());
+    bits_start(st.bits, out.get());
     coder_setup(st.coder, &method);
     match_setup(st.finder, st.input, kDeflateLevel, &flags);
     st.finder.prefix_keep_searches = mode.keep_searches;
     st.finder.prefix_build_steps = mode.build_steps;
     deflate_member(st);
     const uint32_t switches = st.finder.prefix_switches;
-    _lclose(src);
-    _lclose(out);
+    src.reset();
+    out.reset();
     std::vector<uint8_t> data = testutil::read_file(out_path);
     inspect::Stream s = inspect::inflate(data);
     ASSERT_TRUE(s.ok) << s.error;
@@ -377,16 +378,16 @@ TEST(DeflateMember, FailedWritesOfMemberDataAreReported) {
     std::string in_path = testutil::t_path("fail.in"), out_path = testutil::t_path("fail.out");
     ASSERT_TRUE(testutil::write_file(in_path, c.input));
     ASSERT_TRUE(testutil::write_file(out_path, std::vector<uint8_t>(testutil::kPlaceholderBytes, 0)));
-    HFILE src = _lopen(in_path.c_str(), OF_READ);
-    HFILE out = _lopen(out_path.c_str(), OF_READ);
-    _llseek(out, 0, FILE_END);
+    unique_hfile src(_lopen(in_path.c_str(), OF_READ));
+    unique_hfile out(_lopen(out_path.c_str(), OF_READ));
+    _llseek(out.get(), 0, FILE_END);
     uint16_t method = 8, flags = 0;
-    const deflate_result r = deflate_encode(src, out, kDeflateLevel, &method, &flags);
+    const deflate_result r = deflate_encode(src.get(), out.get(), kDeflateLevel, &method, &flags);
     EXPECT_TRUE(r.write_failed);
     EXPECT_FALSE(r.read_failed);
     EXPECT_EQ(method, c.method);
-    _lclose(src);
-    _lclose(out);
+    src.reset();
+    out.reset();
     DeleteFileA(in_path.c_str());
     DeleteFileA(out_path.c_str());
   }

@@ -11,6 +11,7 @@
 
 #include "deflate.h"
 #include "deflate_state.h"
+#include "handles.h"
 
 namespace testutil {
 
@@ -62,19 +63,19 @@ inline Encoded encode(const std::vector<uint8_t>& input, const std::string& name
   Encoded e;
   std::string in_path = t_path(name + ".in"), out_path = t_path(name + ".out");
   if (!write_file(in_path, input)) return e;
-  HFILE src = _lopen(in_path.c_str(), OF_READ);
-  HFILE out = _lcreat(out_path.c_str(), 0);
+  unique_hfile src(_lopen(in_path.c_str(), OF_READ));
+  unique_hfile out(_lcreat(out_path.c_str(), 0));
   char placeholder[kPlaceholderBytes] = {};
-  _lwrite(out, placeholder, kPlaceholderBytes);
-  const deflate_result r = state ? deflate_encode(*state, src, out, kDeflateLevel, &e.method, &e.flags)
-                                 : deflate_encode(src, out, kDeflateLevel, &e.method, &e.flags);
+  _lwrite(out.get(), placeholder, kPlaceholderBytes);
+  const deflate_result r = state ? deflate_encode(*state, src.get(), out.get(), kDeflateLevel, &e.method, &e.flags)
+                                 : deflate_encode(src.get(), out.get(), kDeflateLevel, &e.method, &e.flags);
   e.reported = r.data_bytes;
   e.write_failed = r.write_failed;
   e.read_failed = r.read_failed;
   e.crc = r.crc32;
   e.bytes_read = r.bytes_read;
-  _lclose(src);
-  _lclose(out);
+  src.reset();
+  out.reset();
   std::vector<uint8_t> all = read_file(out_path);
   if (all.size() >= kPlaceholderBytes) e.data.assign(all.begin() + kPlaceholderBytes, all.end());
   DeleteFileA(in_path.c_str());

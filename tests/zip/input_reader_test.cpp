@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "deflate_test_util.h"
+#include "handles.h"
 
 namespace {
 
@@ -12,16 +13,16 @@ class InputReaderTest : public ::testing::Test {
   HFILE open_with(const std::vector<uint8_t>& bytes) {
     path_ = testutil::t_path("input.bin");
     EXPECT_TRUE(testutil::write_file(path_, bytes));
-    handle_ = _lopen(path_.c_str(), OF_READ);
-    EXPECT_NE(handle_, HFILE_ERROR);
-    return handle_;
+    handle_.reset(_lopen(path_.c_str(), OF_READ));
+    EXPECT_NE(handle_.get(), HFILE_ERROR);
+    return handle_.get();
   }
   void TearDown() override {
-    if (handle_ != HFILE_ERROR) _lclose(handle_);
+    handle_.reset();
     DeleteFileA(path_.c_str());
   }
   std::string path_;
-  HFILE handle_ = HFILE_ERROR;
+  unique_hfile handle_;
   InputReader& in_ = testutil::state().input;
 };
 
@@ -57,8 +58,7 @@ TEST_F(InputReaderTest, CrcAndCountOfKnownInputs) {
     EXPECT_EQ(input_byte_count(in_), c.bytes.size());
     EXPECT_EQ(input_crc32(in_), c.crc);
     EXPECT_FALSE(input_read_failed(in_));
-    _lclose(handle_);
-    handle_ = HFILE_ERROR;
+    handle_.reset();
   }
 }
 
@@ -72,7 +72,7 @@ TEST_F(InputReaderTest, PiecesAddUpAndEachMemberStartsAfresh) {
   EXPECT_EQ(seen, bytes);
   EXPECT_EQ(input_crc32(in_), reference_crc(bytes));
   EXPECT_EQ(input_byte_count(in_), 200000u);
-  _lclose(handle_);
+  handle_.reset();
 
   input_begin(in_, open_with({'a', 'b', 'c'}));
   EXPECT_EQ(input_byte_count(in_), 0u);
@@ -82,10 +82,10 @@ TEST_F(InputReaderTest, PiecesAddUpAndEachMemberStartsAfresh) {
 
 TEST_F(InputReaderTest, FailedReadIsNeitherCountedNorTakenForTheEnd) {
   open_with({1, 2, 3, 4});
-  _lclose(handle_);
-  handle_ = _lopen(path_.c_str(), OF_WRITE);  // open for writing only: reads fail
-  ASSERT_NE(handle_, HFILE_ERROR);
-  input_begin(in_, handle_);
+  handle_.reset();
+  handle_.reset(_lopen(path_.c_str(), OF_WRITE));  // open for writing only: reads fail
+  ASSERT_NE(handle_.get(), HFILE_ERROR);
+  input_begin(in_, handle_.get());
   uint8_t buf[16];
   EXPECT_EQ(read_input(in_, buf, sizeof buf), 0u);
   EXPECT_TRUE(input_read_failed(in_));

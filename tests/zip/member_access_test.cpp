@@ -232,10 +232,10 @@ TEST_F(MemberAccess, ExtractionFailsCleanlyOutsideTheArchive) {
 
 TEST_F(MemberAccess, ExtractionReadsAnArchiveOpenForWritingElsewhere) {
   ASSERT_TRUE(write_file(kArchive, build_archive(nullptr)));
-  HFILE held = _lopen(kArchive.c_str(), OF_READWRITE);  // as a compression holds it
-  ASSERT_NE(HFILE_ERROR, held);
+  unique_hfile held(_lopen(kArchive.c_str(), OF_READWRITE));  // as a compression holds it
+  ASSERT_NE(HFILE_ERROR, held.get());
   EXPECT_EQ(kZipOk, extract_member(kArchive.c_str(), "C/a.txt", kTarget.c_str()));
-  _lclose(held);
+  held.reset();
 }
 
 struct listing {
@@ -295,26 +295,26 @@ TEST_F(MemberAccess, VerificationReadsBackEachMember) {
   damaged[flipped] ^= 0x10;
   ASSERT_TRUE(write_file(kArchive, archive));
   ASSERT_TRUE(write_file(drive_path("damaged.zip"), damaged));
-  HFILE good = _lopen(kArchive.c_str(), OF_READ);
-  HFILE bad = _lopen(drive_path("damaged.zip").c_str(), OF_READ);
-  ASSERT_NE(HFILE_ERROR, good);
-  ASSERT_NE(HFILE_ERROR, bad);
+  unique_hfile good(_lopen(kArchive.c_str(), OF_READ));
+  unique_hfile bad(_lopen(drive_path("damaged.zip").c_str(), OF_READ));
+  ASSERT_NE(HFILE_ERROR, good.get());
+  ASSERT_NE(HFILE_ERROR, bad.get());
   std::vector<source_member> src = sources();
   inflater kept;
   for (size_t i = 0; i < src.size(); ++i) {
     SCOPED_TRACE(src[i].name);
     uint32_t crc = crc32_of(src[i].original), size = static_cast<uint32_t>(src[i].original.size());
     uint32_t at = static_cast<uint32_t>(l.local_at[i]);
-    EXPECT_EQ(kZipOk, verify_member(good, at, crc, size));
-    EXPECT_EQ(kZipOk, verify_member(good, at, crc, size, &kept));
-    EXPECT_EQ(kZipDamaged, verify_member(good, at, crc ^ 1, size));
-    EXPECT_EQ(kZipDamaged, verify_member(good, at, crc, size + 1));
-    EXPECT_EQ(i == kDeflated ? kZipDamaged : kZipOk, verify_member(bad, at, crc, size, &kept));
+    EXPECT_EQ(kZipOk, verify_member(good.get(), at, crc, size));
+    EXPECT_EQ(kZipOk, verify_member(good.get(), at, crc, size, &kept));
+    EXPECT_EQ(kZipDamaged, verify_member(good.get(), at, crc ^ 1, size));
+    EXPECT_EQ(kZipDamaged, verify_member(good.get(), at, crc, size + 1));
+    EXPECT_EQ(i == kDeflated ? kZipDamaged : kZipOk, verify_member(bad.get(), at, crc, size, &kept));
   }
-  EXPECT_EQ(kZipBadLayout, verify_member(good, static_cast<uint32_t>(l.local_at[1] + 1), 0, 0));
-  EXPECT_EQ(kZipShortRead, verify_member(good, static_cast<uint32_t>(archive.size() - 4), 0, 0));
-  _lclose(good);
-  _lclose(bad);
+  EXPECT_EQ(kZipBadLayout, verify_member(good.get(), static_cast<uint32_t>(l.local_at[1] + 1), 0, 0));
+  EXPECT_EQ(kZipShortRead, verify_member(good.get(), static_cast<uint32_t>(archive.size() - 4), 0, 0));
+  good.reset();
+  bad.reset();
 }
 
 }  // namespace

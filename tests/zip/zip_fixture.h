@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "handles.h"
 #include "zip_status.h"
 
 namespace fixture {
@@ -161,22 +162,22 @@ inline bytes build(const std::vector<member>& members, const std::string& commen
 inline std::string drive_path(const std::string& name) { return "T:\\" + name; }
 
 inline bool write_file(const std::string& path, const bytes& data) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
+  unique_file f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return false;
   DWORD done = 0;
-  BOOL ok = data.empty() || WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &done, nullptr);
-  CloseHandle(f);
+  BOOL ok = data.empty() || WriteFile(f.get(), data.data(), static_cast<DWORD>(data.size()), &done, nullptr);
+  f.reset();
   return ok && done == data.size();
 }
 
 inline bytes read_file(const std::string& path) {
   bytes out;
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return out;
+  unique_file f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!f) return out;
   uint8_t buf[65536];
   DWORD got = 0;
-  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) out.insert(out.end(), buf, buf + got);
-  CloseHandle(f);
+  while (ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0) out.insert(out.end(), buf, buf + got);
+  f.reset();
   return out;
 }
 
@@ -184,11 +185,10 @@ inline bool exists(const std::string& path) { return GetFileAttributesA(path.c_s
 
 // Sets a file's last-write time.
 inline bool set_write_time(const std::string& path, const FILETIME& t) {
-  HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  BOOL ok = SetFileTime(f, nullptr, nullptr, &t);
-  CloseHandle(f);
+  unique_file f(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!f) return false;
+  BOOL ok = SetFileTime(f.get(), nullptr, nullptr, &t);
   return ok != 0;
 }
 

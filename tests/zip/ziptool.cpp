@@ -20,6 +20,7 @@
 #include "archive_reader.h"
 #include "archive_writer.h"
 #include "compress.h"
+#include "handles.h"
 #include "member_access.h"
 
 namespace {
@@ -60,11 +61,11 @@ int update(int argc, char** argv) {
 }
 
 int read(const char* path) {
-  HFILE archive = _lopen(path, OF_READ);
-  if (archive == HFILE_ERROR) return 3;
+  unique_hfile archive(_lopen(path, OF_READ));
+  if (!archive) return 3;
   archive_directory dir{};
-  int status = read_archive(archive, dir);
-  _lclose(archive);
+  int status = read_archive(archive.get(), dir);
+  archive.reset();
   std::printf("status\t%d\n", status);
   for (zip_entry* e = dir.members; e; e = e->next)
     std::printf("member\t%s\t%u\t%u\t%u\t%u\t0x%08x\t0x%04x\t0x%04x\t%u\n", e->name, e->local_header_offset, e->method,
@@ -77,16 +78,17 @@ int read(const char* path) {
 int call_export(int argc, char** argv) {
   typedef int32_t(WINAPI * compress_fn)(const char*);
   for (int i = 3; i < argc; ++i) {
-    HMODULE lib = LoadLibraryA(argv[2]);
+    unique_module lib(LoadLibraryA(argv[2]));
     if (!lib) return 4;
-    compress_fn fn = reinterpret_cast<compress_fn>(reinterpret_cast<void*>(GetProcAddress(lib, MAKEINTRESOURCEA(2))));
+    compress_fn fn =
+        reinterpret_cast<compress_fn>(reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(2))));
     if (!fn) return 5;
     LARGE_INTEGER freq, start, end;
     QueryPerformanceFrequency(&freq);
     QueryPerformanceCounter(&start);
     int32_t result = fn(argv[i]);
     QueryPerformanceCounter(&end);
-    FreeLibrary(lib);
+    lib.reset();
     std::printf("result\t%ld\n", static_cast<long>(result));
     std::printf("seconds\t%.3f\n",
                 static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart));
@@ -104,10 +106,11 @@ int32_t WINAPI print_member(const ZipMemberInfo* m, void*) {
 int member_exports(int argc, char** argv) {
   typedef int32_t(WINAPI * list_fn)(const char*, int32_t(WINAPI*)(const ZipMemberInfo*, void*), void*);
   typedef int32_t(WINAPI * extract_fn)(const char*, const char*, const char*);
-  HMODULE lib = LoadLibraryA(argv[2]);
+  unique_module lib(LoadLibraryA(argv[2]));
   if (!lib) return 4;
-  list_fn list = reinterpret_cast<list_fn>(reinterpret_cast<void*>(GetProcAddress(lib, MAKEINTRESOURCEA(3))));
-  extract_fn extract = reinterpret_cast<extract_fn>(reinterpret_cast<void*>(GetProcAddress(lib, MAKEINTRESOURCEA(4))));
+  list_fn list = reinterpret_cast<list_fn>(reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(3))));
+  extract_fn extract =
+      reinterpret_cast<extract_fn>(reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(4))));
   if (!list || !extract) return 5;
   if (std::strcmp(argv[1], "list") == 0) {
     std::printf("status\t%ld\n", static_cast<long>(list(argv[3], print_member, nullptr)));
@@ -115,7 +118,6 @@ int member_exports(int argc, char** argv) {
     for (int i = 4; i + 1 < argc; i += 2)
       std::printf("extract\t%s\t%ld\n", argv[i], static_cast<long>(extract(argv[3], argv[i], argv[i + 1])));
   }
-  FreeLibrary(lib);
   return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "handles.h"
 
 namespace {
 
@@ -58,11 +59,10 @@ class RecordingSink : public ScanSink {
 };
 
 void SetWriteTime(const std::string& path, const FILETIME& t) {
-  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, file) << path;
-  SetFileTime(file, nullptr, nullptr, &t);
-  CloseHandle(file);
+  UniqueFile file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
+  ASSERT_NE(INVALID_HANDLE_VALUE, file.get()) << path;
+  SetFileTime(file.get(), nullptr, nullptr, &t);
 }
 
 class ScanTreeTest : public ::testing::Test {
@@ -170,10 +170,12 @@ namespace {
 TEST_F(ScanTreeTest, PassesByNamesTheCodePageCannotHold) {
   const std::string plain = File("mixed\\plain.txt", recent);
   const std::wstring wide = std::wstring(source.begin(), source.end()) + L"\\mixed\\\u65e5\u672c.txt";
-  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, file);
-  SetFileTime(file, nullptr, nullptr, &recent);
-  CloseHandle(file);
+  {
+    UniqueFile file(
+        CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(INVALID_HANDLE_VALUE, file.get());
+    SetFileTime(file.get(), nullptr, nullptr, &recent);
+  }
 
   RecordingSink sink;
   ScanTree(source.c_str(), since, backup.c_str(), sink);

@@ -9,6 +9,7 @@
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "handles.h"
 #include "long_name.h"
 #include "recording_fakes.h"
 
@@ -140,15 +141,15 @@ TEST_F(ConfigReader, SpecialFoldersResolve) {
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);
   MakeLongName(temp);
-  HKEY key;
+  UniqueRegKey key;
   ASSERT_EQ(ERROR_SUCCESS,
             RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
-                          KEY_QUERY_VALUE, &key));
+                          KEY_QUERY_VALUE, key.put()));
   char desktop[MAX_PATH];
   DWORD bytes = sizeof desktop;
   ASSERT_EQ(ERROR_SUCCESS,
-            RegQueryValueExA(key, "Desktop", nullptr, nullptr, reinterpret_cast<BYTE*>(desktop), &bytes));
-  RegCloseKey(key);
+            RegQueryValueExA(key.get(), "Desktop", nullptr, nullptr, reinterpret_cast<BYTE*>(desktop), &bytes));
+  key.reset();
 
   fixture::WriteConfigFile({"[FOLDERS]", "F0=#66", "F1=#67", "F2=#0"});
   Read();

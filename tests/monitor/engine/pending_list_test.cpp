@@ -8,6 +8,7 @@
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "handles.h"
 #include "incoming.h"
 
 namespace {
@@ -197,9 +198,10 @@ TEST_F(PendingList, ANewHashRebuildsTheIndex) {
 TEST_F(PendingList, HandOverNeverWaitsAndTheTakeOverKeepsTheOrder) {
   cFiles list(16, 8);
   ASSERT_TRUE(Add(list, "U:\\queued.txt"));
-  WorkerIdle = CreateEventA(nullptr, TRUE, FALSE, nullptr);  // the worker is draining
+  UniqueHandle idle(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  WorkerIdle = idle.get();  // the worker is draining
   QuietCountdown = 0;
-  HANDLE thread = CreateThread(
+  UniqueHandle thread(CreateThread(
       nullptr, 0,
       [](LPVOID) -> DWORD {
         HandOverFile("U:\\QUEUED.TXT");
@@ -211,8 +213,8 @@ TEST_F(PendingList, HandOverNeverWaitsAndTheTakeOverKeepsTheOrder) {
         }
         return 0;
       },
-      nullptr, 0, nullptr);
-  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(thread, 500)) << "the hold waits for the drain";
+      nullptr, 0, nullptr));
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(thread.get(), 500)) << "the hold waits for the drain";
   EXPECT_TRUE(IncomingWaiting()) << "the hand-over did not wait";
   EXPECT_EQ(1, list.count);
   TakeOverIncoming(list);  // as the worker does between two entries
@@ -220,15 +222,15 @@ TEST_F(PendingList, HandOverNeverWaitsAndTheTakeOverKeepsTheOrder) {
   EXPECT_EQ((std::vector<std::string>{"U:\\queued.txt", "U:\\report.doc", "U:\\new.txt"}), fixture::Items(list));
   EXPECT_EQ(2, QuietCountdown.load());
   SetEvent(WorkerIdle);
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000));
-  CloseHandle(thread);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.get(), 5000));
+  thread.reset();
 
   QuietCountdown = 0;
   HandOverFile("U:\\new.txt");  // written again while queued
   TakeOverIncoming(list);
   EXPECT_EQ(0, QuietCountdown.load()) << "a file already queued restarted the quiet period";
   EXPECT_EQ(3, list.count);
-  CloseHandle(WorkerIdle);
+  idle.reset();
   WorkerIdle = nullptr;
 }
 

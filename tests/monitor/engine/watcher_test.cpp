@@ -9,6 +9,7 @@
 #include "backup_fixture.h"
 #include "catchup_runner.h"
 #include "engine.h"
+#include "handles.h"
 #include "incoming.h"
 #include "lost_changes_log.h"
 #include "pending_list.h"
@@ -158,7 +159,8 @@ TEST_F(Watcher, ABrokenBatchEndsAtTheLastWholeRecord) {
 // its way out does not wait for the hold; the file waits to be taken over, and the end of the hold
 // wakes the worker for it.
 TEST_F(Watcher, StoppingLeavesTheCallersListHeld) {
-  WorkerIdle = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  UniqueHandle idle(CreateEventA(nullptr, TRUE, TRUE, nullptr));
+  WorkerIdle = idle.get();
   ResetEvent(IncomingEvent());
   {
     PendingListHold hold;
@@ -181,7 +183,7 @@ TEST_F(Watcher, StoppingLeavesTheCallersListHeld) {
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(IncomingEvent(), 0)) << "nobody takes the file over";
   TakeOverIncoming(list);
   EXPECT_EQ((std::vector<std::string>{"U:\\last.txt"}), fixture::Queued(list));
-  CloseHandle(WorkerIdle);
+  idle.reset();
   WorkerIdle = nullptr;
 }
 

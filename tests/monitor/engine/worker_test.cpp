@@ -301,8 +301,10 @@ TEST_F(Drain, WorkerDrainsOnlyWhenWokenInActiveMode) {
   static HANDLE jobStarted;
   static HANDLE jobMayEnd;
   workerId = GetThreadId(worker.get());
-  jobStarted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  jobMayEnd = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  UniqueHandle started(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  UniqueHandle mayEnd(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  jobStarted = started.get();
+  jobMayEnd = mayEnd.get();
   RunOnWorker([] {
     EXPECT_EQ(workerId, GetCurrentThreadId());
     heldDuringJob = ListBusy;
@@ -324,8 +326,6 @@ TEST_F(Drain, WorkerDrainsOnlyWhenWokenInActiveMode) {
   for (int i = 0; i < 100 && !Exists(CopyOf("after.txt")); ++i) Sleep(100);
   EXPECT_EQ("handed over during the job", ReadText(CopyOf("after.txt")));
   EXPECT_TRUE(EndWorkerJob(5000));
-  CloseHandle(jobStarted);
-  CloseHandle(jobMayEnd);
   // The thread never returns; it ends with the process.
 }
 

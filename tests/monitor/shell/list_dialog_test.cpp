@@ -12,6 +12,7 @@
 
 #include "dialog_ids.h"
 #include "engine.h"
+#include "handles.h"
 #include "monitor_resources.h"
 #include "pending_list.h"
 
@@ -219,12 +220,12 @@ TEST_F(ListDialogTest, HorizontalExtentReachesTheEndOfTheWidestLinePlusAScrollBa
   dialog->Refill();
 
   // Measured in the font the list box draws with.
-  HDC dc = GetDC(box);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0)));
   SIZE size{};
-  GetTextExtentPoint32A(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(box, dc);
+  {
+    ScopedGetDC dc(box);
+    ScopedSelectObject font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32A(dc.get(), wide.c_str(), static_cast<int>(wide.size()), &size);
+  }
   RECT client{};
   GetClientRect(box, &client);
   ASSERT_GT(size.cx, client.right) << "the line must be wider than the list box";

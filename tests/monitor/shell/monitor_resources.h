@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "handles.h"
 #include "window.h"
 
 inline HINSTANCE MonitorResources() {
@@ -24,11 +25,10 @@ inline HINSTANCE MonitorResources() {
 // Without a window manager (Xvfb) Wine waits two seconds for one at every closing of a managed
 // window; windows of the test programs stay unmanaged. Takes effect before the first window.
 inline void UseUnmanagedWindows() {
-  HKEY key;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+  UniqueRegKey key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(),
                       nullptr) == ERROR_SUCCESS) {
-    RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
-    RegCloseKey(key);
+    RegSetValueExA(key.get(), "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
   }
 }
 
@@ -56,21 +56,20 @@ inline void PumpMessages(DWORD ms = 50) {
 inline std::string TestDrivePath(const std::string& rest) { return "T:\\" + rest; }
 
 inline bool WriteTestFile(const std::string& path, const std::string& content) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
+  UniqueFile f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return false;
   DWORD written = 0;
-  BOOL ok = WriteFile(f, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  CloseHandle(f);
+  BOOL ok = WriteFile(f.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  f.reset();
   return ok && written == content.size();
 }
 
 inline std::string ReadTestFile(const std::string& path) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return "<missing>";
+  UniqueFile f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!f) return "<missing>";
   std::string text;
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-  CloseHandle(f);
+  while (ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
   return text;
 }

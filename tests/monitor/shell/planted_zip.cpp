@@ -6,16 +6,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../../../monitor/engine/handles.h"
+
 namespace {
 
 void Record(const char* what) {
-  HANDLE f = CreateFileA("C:\\planted-zip.log", FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return;
+  UniqueFile f(CreateFileA("C:\\planted-zip.log", FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return;
   DWORD written = 0;
-  WriteFile(f, what, static_cast<DWORD>(strlen(what)), &written, nullptr);
-  WriteFile(f, "\r\n", 2, &written, nullptr);
-  CloseHandle(f);
+  WriteFile(f.get(), what, static_cast<DWORD>(strlen(what)), &written, nullptr);
+  WriteFile(f.get(), "\r\n", 2, &written, nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "handles.h"
 #include "pending_list.h"
 #include "tray.h"
 #include "wake_schedule.h"
@@ -16,7 +17,8 @@ namespace {
 class QuietTimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WorkerWake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    wake_.reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    WorkerWake = wake_.get();
     QuietCountdown = 0;
     // Compression on and not yet done today: a tick that runs the check leaves its mark in LastDay.
     // No zip.dll lies beside this test, so the check itself ends quietly.
@@ -26,7 +28,7 @@ class QuietTimerTest : public ::testing::Test {
     NoteWorkerWoken(0);
   }
   void TearDown() override {
-    CloseHandle(WorkerWake);
+    wake_.reset();
     WorkerWake = nullptr;
     CompressOld = 0;
     Mode = kModeActive;
@@ -42,6 +44,8 @@ class QuietTimerTest : public ::testing::Test {
   }
   static bool Woken() { return WaitForSingleObject(WorkerWake, 0) == WAIT_OBJECT_0; }
   static bool CheckRan() { return LastDay != 0; }
+
+  UniqueHandle wake_;  // owns WorkerWake
 };
 
 TEST_F(QuietTimerTest, CountsDownTwoOneZeroAndWakesOnTheTickThatFindsOne) {

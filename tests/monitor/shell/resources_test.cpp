@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "handles.h"
 #include "resource_ids.h"
 
 namespace {
@@ -127,10 +128,11 @@ TEST(Resources, StringsOfBothLanguages) {
 
 // Mean colour of an icon drawn at its own size onto white.
 COLORREF MeanColour(HICON icon, int size) {
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, size, size);
-  HGDIOBJ old = SelectObject(dc, bmp);
+  ScopedGetDC screen(nullptr);
+  UniqueMemoryDC memory(CreateCompatibleDC(screen.get()));
+  HDC dc = memory.get();
+  UniqueGdiObject bmp(CreateCompatibleBitmap(screen.get(), size, size));
+  ScopedSelectObject select(dc, bmp.get());
   RECT r{0, 0, size, size};
   FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
@@ -145,10 +147,6 @@ COLORREF MeanColour(HICON icon, int size) {
       sum[2] += GetBValue(c);
       ++counted;
     }
-  SelectObject(dc, old);
-  DeleteObject(bmp);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
   if (!counted) return RGB(255, 255, 255);
   return RGB(sum[0] / counted, sum[1] / counted, sum[2] / counted);
 }

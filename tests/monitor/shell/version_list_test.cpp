@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "handles.h"
 #include "monitor_resources.h"
 #include "version_restore.h"
 
@@ -71,7 +72,7 @@ class FakeArchives : public ArchiveReader {
     for (const Member& m : archives[archive]) {
       if (m.name != member) continue;
       if (!WriteTestFile(target, m.content)) return false;
-      HANDLE f = CreateFileA(target, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      UniqueFile f(CreateFileA(target, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
       FILETIME local;
       FileTimeToLocalFileTime(&m.written, &local);
       WORD d, t;
@@ -79,8 +80,7 @@ class FakeArchives : public ArchiveReader {
       FILETIME back, utc;
       DosDateTimeToFileTime(d, t, &back);
       LocalFileTimeToFileTime(&back, &utc);
-      SetFileTime(f, nullptr, nullptr, &utc);
-      CloseHandle(f);
+      SetFileTime(f.get(), nullptr, nullptr, &utc);
       return true;
     }
     return false;
@@ -131,9 +131,8 @@ class VersionListTest : public ::testing::Test {
 
   static void Stamp(const std::string& path, const std::string& content, const FILETIME& t) {
     ASSERT_TRUE(WriteTestFile(path, content)) << path;
-    HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    SetFileTime(f, nullptr, nullptr, &t);
-    CloseHandle(f);
+    UniqueFile f(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    SetFileTime(f.get(), nullptr, nullptr, &t);
   }
 
   std::string MemberName(const std::string& name) const {
