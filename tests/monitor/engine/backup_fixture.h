@@ -45,7 +45,9 @@ inline FILETIME SetLastWriteTime(const std::string& path, const SYSTEMTIME& when
   SystemTimeToFileTime(&when, &written);
   UniqueFile file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   EXPECT_TRUE(file.valid()) << path;
-  if (file) EXPECT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &written)) << path;
+  if (file) {
+    EXPECT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &written)) << path;
+  }
   return written;
 }
 

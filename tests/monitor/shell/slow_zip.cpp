@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "../../../monitor/engine/handles.h"
+
 extern "C" int32_t WINAPI compress(const char* root) {
   char run[MAX_PATH], done[MAX_PATH];
   std::snprintf(run, sizeof run, "%s\\slow-zip.run", root);
   std::snprintf(done, sizeof done, "%s\\slow-zip.done", root);
-  HANDLE mark = CreateFileA(run, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (mark != INVALID_HANDLE_VALUE) CloseHandle(mark);
+  // Closed at once: the mark is only a name.
+  UniqueFile(CreateFileA(run, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)).reset();
   char seconds[16] = "";
   const DWORD n = GetEnvironmentVariableA("SLOW_ZIP_SECONDS", seconds, sizeof seconds);
   const int wait = n > 0 && n < sizeof seconds ? std::atoi(seconds) : 30;
