@@ -12,14 +12,9 @@ namespace {
 constexpr DWORD kStopWaitMs = 5000;
 constexpr int64_t kTicksPerSecond = 10000000;  // FILETIME counts 100 ns
 
-CRITICAL_SECTION* RequestLock() {
-  static CRITICAL_SECTION lock;
-  static const bool ready = (InitializeCriticalSection(&lock), true);
-  (void)ready;
-  return &lock;
-}
+SRWLOCK requestLock = SRWLOCK_INIT;
 
-// Guarded by RequestLock.
+// Guarded by requestLock.
 struct Requests {
   bool waiting[26] = {};
   FILETIME since[26] = {};
@@ -54,13 +49,13 @@ FILETIME FromTicks(uint64_t ticks) {
 
 DWORD WINAPI ScanThread(LPVOID);
 
-// Keeps a request, the earlier moment winning. Requires: RequestLock.
+// Keeps a request, the earlier moment winning. Requires: requestLock.
 void Keep(int i, const FILETIME& since) {
   if (!requests.waiting[i] || CompareFileTime(&since, &requests.since[i]) < 0) requests.since[i] = since;
   requests.waiting[i] = true;
 }
 
-// Starts the scan thread unless it runs or scans are paused. Requires: RequestLock.
+// Starts the scan thread unless it runs or scans are paused. Requires: requestLock.
 void StartThreadIfNeeded() {
   if (requests.threadRuns || requests.paused) return;
   stopRequested = false;
@@ -74,7 +69,7 @@ void StartThreadIfNeeded() {
 // Takes the next waiting drive, in letter order; false when none waits or a pause was asked for (the
 // thread then ends).
 bool TakeNext(char* letter, FILETIME* since) {
-  EnterCriticalSection(RequestLock());
+  AcquireSRWLockExclusive(&requestLock);
   bool found = false;
   for (int i = 0; i < 26 && !found && !stopRequested; ++i) {
     if (!requests.waiting[i]) continue;
@@ -85,7 +80,7 @@ bool TakeNext(char* letter, FILETIME* since) {
   }
   requests.scanning = found ? *letter : 0;
   if (!found) requests.threadRuns = false;
-  LeaveCriticalSection(RequestLock());
+  ReleaseSRWLockExclusive(&requestLock);
   return found;
 }
 
@@ -101,11 +96,11 @@ DWORD WINAPI ScanThread(LPVOID) {
     QueueingSink sink;
     if (folder[0] != 0) ScanTree(root, since, folder, sink);
     scanningLetter = 0;
-    EnterCriticalSection(RequestLock());
+    AcquireSRWLockExclusive(&requestLock);
     // A scan cut short by a pause is done again from its start.
     if (stopRequested) Keep(letter - 'A', since);
     requests.scanning = 0;
-    LeaveCriticalSection(RequestLock());
+    ReleaseSRWLockExclusive(&requestLock);
   }
   return 0;
 }
@@ -116,31 +111,31 @@ void RequestCatchUp(char letter, const FILETIME& since) {
   if (letter < 'A' || letter > 'Z') return;
   const uint64_t margin = static_cast<uint64_t>(kCatchUpMarginSeconds * kTicksPerSecond);
   const uint64_t ticks = AsTicks(since);
-  EnterCriticalSection(RequestLock());
+  AcquireSRWLockExclusive(&requestLock);
   Keep(letter - 'A', FromTicks(ticks > margin ? ticks - margin : 0));
   StartThreadIfNeeded();
-  LeaveCriticalSection(RequestLock());
+  ReleaseSRWLockExclusive(&requestLock);
 }
 
 bool CatchUpPending(char letter) {
   if (letter < 'A' || letter > 'Z') return false;
-  EnterCriticalSection(RequestLock());
+  AcquireSRWLockExclusive(&requestLock);
   const bool pending = requests.waiting[letter - 'A'] || requests.scanning == letter;
-  LeaveCriticalSection(RequestLock());
+  ReleaseSRWLockExclusive(&requestLock);
   return pending;
 }
 
 void PauseCatchUps() {
-  EnterCriticalSection(RequestLock());
+  AcquireSRWLockExclusive(&requestLock);
   requests.paused = true;
   stopRequested = true;
   HANDLE thread = requests.threadRuns ? requests.thread.get() : nullptr;
-  LeaveCriticalSection(RequestLock());
+  ReleaseSRWLockExclusive(&requestLock);
   if (thread) WaitForSingleObject(thread, kStopWaitMs);
 }
 
 void ResumeCatchUps() {
-  EnterCriticalSection(RequestLock());
+  AcquireSRWLockExclusive(&requestLock);
   requests.paused = false;
   // A thread still finishing its paused scan picks the kept requests up itself.
   if (requests.threadRuns) {
@@ -148,7 +143,7 @@ void ResumeCatchUps() {
   } else {
     StartThreadIfNeeded();
   }
-  LeaveCriticalSection(RequestLock());
+  ReleaseSRWLockExclusive(&requestLock);
 }
 
 bool CatchUpStatus(char* letter, uint64_t* filesChecked) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kLogName[] = "\\files.log";
+const char kLogName[] = "files.log";
 constexpr DWORD kReadChunkBytes = 4096;
 
 bool WriteAll(HANDLE file, const char* data, DWORD length) {
@@ -28,15 +28,18 @@ bool ExistsAsFile(const char* path) {
 
 }  // namespace
 
-bool FileListLogPath(char* out) {
+bool ConfigFolderFile(const char* name, char* out) {
   const char* slash = LastChar(IniPath, '\\');
   if (!slash) return false;
-  const size_t folderLength = static_cast<size_t>(slash - IniPath);
-  if (folderLength + sizeof kLogName > static_cast<size_t>(kPathBytes)) return false;
-  std::memcpy(out, IniPath, folderLength);
-  std::memcpy(out + folderLength, kLogName, sizeof kLogName);
+  const size_t folderBytes = static_cast<size_t>(slash - IniPath) + 1;  // with its backslash
+  const size_t nameBytes = std::strlen(name) + 1;
+  if (folderBytes + nameBytes > static_cast<size_t>(kPathBytes)) return false;
+  std::memcpy(out, IniPath, folderBytes);
+  std::memcpy(out + folderBytes, name, nameBytes);
   return true;
 }
+
+bool FileListLogPath(char* out) { return ConfigFolderFile(kLogName, out); }
 
 void cFiles::SaveList(DWORD waitMs) {
   // Kept held: the worker starts no further copy, so the saved list stays what the files hold.

@@ -6,7 +6,6 @@
 
 #include "catchup_runner.h"
 #include "engine.h"
-#include "path_chars.h"
 #include "file_list_log.h"
 #include "handles.h"
 
@@ -19,16 +18,6 @@ struct Moments {
   bool known[26] = {};
   FILETIME until[26] = {};
 } moments;
-
-bool MomentsPath(char* out, const char* name) {
-  char log[kPathBytes];
-  if (!FileListLogPath(log)) return false;
-  char* slash = const_cast<char*>(LastChar(log, '\\'));
-  if (!slash || (slash - log) + 1 + std::strlen(name) + 1 > static_cast<size_t>(kPathBytes)) return false;
-  std::strcpy(slash + 1, name);
-  lstrcpynA(out, log, kPathBytes);
-  return true;
-}
 
 }  // namespace
 
@@ -73,7 +62,7 @@ void ParseWatchMoments(const char* text) {
 void LoadWatchMoments() {
   moments = Moments();
   char path[kPathBytes];
-  if (!MomentsPath(path, kMomentsName)) return;
+  if (!ConfigFolderFile(kMomentsName, path)) return;
   UniqueFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file) return;
   char text[kFileBytes + 1];
@@ -101,7 +90,7 @@ void NoteWatchedUntilNow(const char* letters) {
   }
   if (!changed) return;
   char path[kPathBytes], temporary[kPathBytes];
-  if (!MomentsPath(path, kMomentsName) || !MomentsPath(temporary, "watched.$$$")) return;
+  if (!ConfigFolderFile(kMomentsName, path) || !ConfigFolderFile("watched.$$$", temporary)) return;
   char text[kFileBytes];
   FormatWatchMoments(text, sizeof text);
   {

@@ -25,10 +25,13 @@ namespace {
 char watchedLetters[kMaxWatchers + 1] = "";
 char lastDisks[kConfigValueBytes] = "";
 
+HANDLE NewWatcher(char letter) {
+  return CreateThread(nullptr, 0, WatchDrive, reinterpret_cast<LPVOID>(static_cast<INT_PTR>(letter)), 0, nullptr);
+}
+
 bool StartWatcherThread(char letter) {
   if (WatcherCount >= kMaxWatchers) return false;
-  HANDLE thread =
-      CreateThread(nullptr, 0, WatchDrive, reinterpret_cast<LPVOID>(static_cast<INT_PTR>(letter)), 0, nullptr);
+  HANDLE thread = NewWatcher(letter);
   if (!thread) return false;
   WatcherThreads[WatcherCount++] = thread;
   return true;
@@ -62,8 +65,7 @@ bool StartWatcherFor(char letter) {
     // A drive that had no medium at the start has a watcher that ended: it gets a new one.
     const size_t slot = static_cast<size_t>(known - watchedLetters);
     if (WatcherRuns(slot) || static_cast<int32_t>(slot) >= WatcherCount) return false;
-    HANDLE thread =
-        CreateThread(nullptr, 0, WatchDrive, reinterpret_cast<LPVOID>(static_cast<INT_PTR>(letter)), 0, nullptr);
+    HANDLE thread = NewWatcher(letter);
     if (!thread) return false;
     UniqueHandle ended(WatcherThreads[slot]);
     WatcherThreads[slot] = thread;
