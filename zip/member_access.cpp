@@ -4,7 +4,9 @@
 
 #include "archive_reader.h"
 #include "handles.h"
+#include "member_names.h"
 #include "member_reader.h"
+#include "zip_file_io.h"
 #include "zip_status.h"
 
 namespace {
@@ -34,8 +36,6 @@ unique_file open_archive(const char* path) {
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-HFILE as_hfile(const unique_file& file) { return static_cast<HFILE>(reinterpret_cast<INT_PTR>(file.get())); }
-
 // Owns the directory that read_archive fills.
 struct directory_holder {
   archive_directory dir{};
@@ -46,22 +46,7 @@ int read_directory(const char* archive_path, unique_file& file, directory_holder
   if (!archive_path) return kZipNoArchive;
   file = open_archive(archive_path);
   if (!file) return kZipNoArchive;
-  return read_archive(as_hfile(file), holder.dir);
-}
-
-void to_separator(char* name, char separator) {
-  for (; *name; ++name)
-    if (*name == '/' || *name == '\\') *name = separator;
-}
-
-bool same_name(const char* stored, const char* wanted) {
-  char a[kMaxNameBytes + 1], b[kMaxNameBytes + 1];
-  if (std::strlen(wanted) > kMaxNameBytes) return false;
-  std::strcpy(a, stored);
-  std::strcpy(b, wanted);
-  to_separator(a, '\\');
-  to_separator(b, '\\');
-  return lstrcmpiA(a, b) == 0;
+  return read_archive(as_hfile(file.get()), holder.dir);
 }
 
 // A file that is deleted when it goes, unless it was kept.
@@ -113,7 +98,7 @@ int32_t list_members(const char* archive_path, member_callback each, void* conte
     ZipMemberInfo info = {};
     std::memcpy(info.name, e->name, e->name_length);
     info.name[e->name_length] = '\0';
-    to_separator(info.name, '/');  // the reader holds backslashes; the directory stores slashes
+    name_to_slashes(info.name, e->name_length);  // by character: a double-byte name's trail byte stays
     info.compressed_size = e->compressed_size;
     info.size = e->uncompressed_size;
     info.dos_time = e->dos_time_date;
@@ -130,7 +115,7 @@ int32_t extract_member(const char* archive_path, const char* member_name, const 
   directory_holder holder;
   if (int st = read_directory(archive_path, file, holder)) return st;
   const zip_entry* member = holder.dir.members;
-  while (member && !same_name(member->name, member_name)) member = member->next;
+  while (member && !same_member_name(member->name, member_name)) member = member->next;
   if (!member) return kZipNotFound;
   if (member->method != 0 && member->method != 8) return kZipUnsupportedMethod;
 
@@ -140,7 +125,7 @@ int32_t extract_member(const char* archive_path, const char* member_name, const 
   if (!out) return kZipTargetFailed;
   inflater decoder;
   handle_sink sink(out.get());
-  if (int st = decode_member(as_hfile(file), *member, decoder, sink)) return st;
+  if (int st = decode_member(as_hfile(file.get()), *member, decoder, sink)) return st;
   if (!set_dos_time(out.get(), member->dos_time_date)) return kZipTargetFailed;
   if (!out.reset()) return kZipTargetFailed;
   if (!MoveFileExA(temp.path, target_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return kZipTargetFailed;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "code_pages.h"
 #include "deflate_test_util.h"
 #include "handles.h"
 #include "member_verify.h"
@@ -271,6 +272,27 @@ TEST_F(MemberAccess, ListingReportsEveryMemberInDirectoryOrder) {
   first_two.stop_after = 2;
   ASSERT_EQ(kZipOk, list_members(kArchive.c_str(), collect, &first_two));
   EXPECT_EQ(2u, first_two.members.size());
+}
+
+// Under a double-byte code page the second byte of a character can be the byte of '\\': listing keeps
+// it, and extraction finds the member by that name.
+TEST_F(MemberAccess, DoubleByteNamesAreListedAndFoundWhole) {
+  forced_code_pages shift_jis(932, 932);
+  member m;
+  m.name = "C/\x95\\.txt";
+  m.time_date = kTimeDate;
+  m.data = text("a double-byte name");
+  layout l;
+  bytes archive = build({m}, "", &l);
+  set32(archive, l.local_at[0] + kLocalCrc, crc32_of(m.data));
+  set32(archive, l.central_at[0] + kCentralCrc, crc32_of(m.data));
+  ASSERT_TRUE(write_file(kArchive, archive));
+  listing got;
+  ASSERT_EQ(kZipOk, list_members(kArchive.c_str(), collect, &got));
+  ASSERT_EQ(1u, got.members.size());
+  EXPECT_EQ(m.name, got.members[0].name) << "a trail byte became a separator";
+  EXPECT_EQ(kZipOk, extract_member(kArchive.c_str(), m.name.c_str(), kTarget.c_str()));
+  EXPECT_TRUE(read_file(kTarget) == m.data);
 }
 
 TEST_F(MemberAccess, ListingOfABadArchiveReportsNothing) {
