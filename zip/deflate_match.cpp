@@ -87,9 +87,7 @@ void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_fl
   m.scan_pos = 0;
   m.block_origin = 0;
   m.found_pos = 0;
-  m.found_len = 0;
   m.last_len = 0;
-  m.literal_pending = false;
   // A member starts without the prefix chains; they are built as soon as the walks get long.
   m.prefix_on = false;
   m.prefix_searches = 0;
@@ -450,8 +448,6 @@ uint64_t deflate_member(deflate_state& s) {
   m.scan_pos = scan;
   m.ahead_bytes = 0;
   m.run_hash = hash;
-  m.found_len = found_len;
-  m.literal_pending = literal_pending;
   if (literal_pending) symbol_tally(c, 0, window[scan - 1], block_input_bytes(m));
   return end_block_here(s, true);
 }

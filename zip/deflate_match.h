@@ -67,9 +67,7 @@ struct MatchFinder {
   uint32_t scan_pos;
   uint32_t ahead_bytes;
   uint32_t found_pos;
-  uint32_t found_len;
   uint32_t last_len;
-  bool literal_pending;
   bool input_ended;
   int32_t block_origin;           // negative once the window slid past the block's start
   bool prefix_on;                 // the prefix chains are kept and hold every position within reach
