@@ -43,8 +43,12 @@ bool FileListLogPath(char* out) { return ConfigFolderFile(kLogName, out); }
 
 void cFiles::SaveList(DWORD waitMs) {
   // Kept held: the worker starts no further copy, so the saved list stays what the files hold.
-  PendingListHold hold(waitMs);
+  PendingListHold hold(0);
   hold.Keep();
+  // ListBusy is raised before the compression is asked about: a drain that a compression ending just
+  // now would start sees it, so nothing slips in between. A compression never touches the list and is
+  // not waited for (the session may be ending); a drain is.
+  if (!WorkerJobRunning() && WorkerIdle) WaitForSingleObject(WorkerIdle, waitMs);
   TakeOverIncoming(*this);  // what the watchers handed over before they ended is saved too
   PendingListLock lock;
   char name[kPathBytes];
@@ -100,8 +104,6 @@ void cFiles::LoadList() {
   }
 }
 
-// A compression that runs on the worker never touches the list: the save does not wait for it (the
-// session may be ending), and the list stays held, so no drain starts after it.
-void SaveList() { PendingFiles.SaveList(WorkerJobRunning() ? 0 : INFINITE); }
+void SaveList() { PendingFiles.SaveList(); }
 
 void LoadList() { PendingFiles.LoadList(); }

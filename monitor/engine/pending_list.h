@@ -31,7 +31,7 @@ class cFiles : public cString {
   // "files.log" (file_list_log.cpp). Writes the entries that exist and pass the filters to "files.log" beside the
   // configuration file, or deletes it when none qualifies. Keeps the list held (PendingListHold::Keep). GUI thread
   // only.
-  void SaveList(DWORD waitMs = INFINITE);  // waitMs: as for PendingListHold
+  void SaveList(DWORD waitMs = INFINITE);  // waitMs: the longest wait for a drain to stop
   // Queues the paths of "files.log" through AddFile. GUI thread, once at start.
   void LoadList();
 };
