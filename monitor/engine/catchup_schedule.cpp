@@ -41,17 +41,27 @@ DWORD PresentDrives(bool askEachLetter = true) {
   return drives;
 }
 
+// Gives letter a watcher and its catch-up from the last time it was watched, if ever.
+void WatchAgain(char letter) {
+  if (!StartWatcherFor(letter)) return;
+  FILETIME moment;
+  if (WatchedUntil(letter, &moment)) RequestCatchUp(letter, moment);
+}
+
 void LookForNewDrives(bool askEachLetter) {
   const DWORD drives = PresentDrives(askEachLetter) | (askEachLetter ? 0 : knownDrives);
   const DWORD appeared = drives & ~knownDrives;
   knownDrives = drives;
-  if (!appeared) return;
   for (int i = 0; i < 26; ++i) {
-    if (!(appeared & (1u << i))) continue;
-    const char letter = static_cast<char>('A' + i);
-    if (!StartWatcherFor(letter)) continue;
-    FILETIME moment;
-    if (WatchedUntil(letter, &moment)) RequestCatchUp(letter, moment);
+    if (appeared & (1u << i)) WatchAgain(static_cast<char>('A' + i));
+  }
+  if (!askEachLetter) return;
+  // A card or disk drive is there without its medium too: its watcher ended at once. It gets a new
+  // one once a medium is in.
+  char live[kMaxWatchers + 1];
+  LiveWatchedLetters(live);
+  for (const char* p = WatchedLetters(); *p; ++p) {
+    if (!std::strchr(live, *p)) WatchAgain(*p);
   }
 }
 

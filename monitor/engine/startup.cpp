@@ -31,7 +31,7 @@ void StartEngine(HWND window) {
 }
 
 void ReloadEngine() {
-  CatchUpBeforeReload();  // a scan may be queueing: it must not wait for the list held below
+  CatchUpBeforeReload();  // a scan must not read the filters and the backup folder while they change
   {
     PendingListHold hold;
     StopWatchers();

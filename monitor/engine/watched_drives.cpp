@@ -65,6 +65,7 @@ bool StartWatcherFor(char letter) {
     // A drive that had no medium at the start has a watcher that ended: it gets a new one.
     const size_t slot = static_cast<size_t>(known - watchedLetters);
     if (WatcherRuns(slot) || static_cast<int32_t>(slot) >= WatcherCount) return false;
+    if (GetFileAttributesA(root) == INVALID_FILE_ATTRIBUTES) return false;  // still no medium
     HANDLE thread = NewWatcher(letter);
     if (!thread) return false;
     UniqueHandle ended(WatcherThreads[slot]);
