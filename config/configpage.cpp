@@ -18,6 +18,8 @@ void cConfig::Load() {
   Panel = f->PanelConfig;
   FocusControl = f->EditBackupPath;
   f->CAutostart->SetChecked(ReadAutostart());
+  // The setters above fire the change events only for values that changed.
+  Explain();
 }
 
 void cConfig::Save() {
@@ -39,6 +41,19 @@ void cConfig::BrowseBackupFolder() {
   Modified = true;
 }
 
+namespace {
+
+// folder with one backslash at its end, so that a name can follow: a share root has none, a drive root
+// has one. Walked by character, since a double-byte character may end in the byte of a backslash.
+std::string WithBackslash(const std::string& folder) {
+  if (folder.empty()) return folder;
+  const char* end = folder.c_str() + folder.size();
+  const char* last = CharPrevA(folder.c_str(), end);
+  return last + 1 == end && *last == '\\' ? folder : folder + "\\";
+}
+
+}  // namespace
+
 std::string cConfig::BackupFolderWarning() const {
   std::string path = MainForm->EditBackupPath->Text();
   std::string example;
@@ -50,7 +65,7 @@ std::string cConfig::BackupFolderWarning() const {
              "Der Sicherungsordner %1 ist das Stammverzeichnis eines Laufwerks.\n\nDie Sicherungskopien l\xE4gen dann "
              "zwischen allen anderen Dateien des Laufwerks. Ein eigener Ordner, etwa %2BACKUP, h\xE4lt sie "
              "getrennt.\n\nDiesen Ordner trotzdem verwenden?"),
-          path, CanonicalFolder(path));
+          path, WithBackslash(CanonicalFolder(path)));
     case FolderConcern::kForeignContent:
       return Fill(Tr("The backup folder %1 already holds files or folders that are not backup copies, such as "
                      "\"%2\".\n\nThe backup copies would lie among them. An empty folder, or one of its own, keeps "

@@ -85,6 +85,8 @@ TEST_F(FormTest, PageModelWarnsOfARootAndOfAFolderWithOtherFiles) {
   Open("[BACKUP]\npath=C:\\BACKUP\n");
   form->EditBackupPath->SetText("C:\\");
   EXPECT_NE(ConfigPage.BackupFolderWarning().find("root of a drive"), std::string::npos);
+  EXPECT_NE(ConfigPage.BackupFolderWarning().find("such as C:\\BACKUP,"), std::string::npos)
+      << "the suggested folder is the root and one name";
   form->EditBackupPath->SetText(MakeFolder("corv-mixed", {"letter.doc"}));
   EXPECT_NE(ConfigPage.BackupFolderWarning().find("\"letter.doc\""), std::string::npos);
   form->EditBackupPath->SetText(MakeFolder("corv-own", {"C\\"}));
