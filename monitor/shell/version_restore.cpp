@@ -86,9 +86,17 @@ bool WriteVersionTo(const StoredVersion& version, const char* target, ArchiveRea
 
 bool RestoreVersion(const StoredVersion& version, const char* original, ArchiveReader& archives) {
   if (!version.readable) return false;
-  if (!BackUpBeforeRestore(original)) return false;
   MakeFoldersFor(original);
-  return WriteVersionTo(version, original, archives);
+  // The version is taken out first: backing up the file it replaces renumbers the versions and
+  // replaces the current copy, so afterwards version.file would hold other content.
+  std::string staged;
+  if (!TemporaryBeside(original, staged)) return false;
+  if (!WriteVersionTo(version, staged.c_str(), archives) || !BackUpBeforeRestore(original) ||
+      !MoveFileExA(staged.c_str(), original, MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileA(staged.c_str());
+    return false;
+  }
+  return true;
 }
 
 bool TemporaryCopyOf(const StoredVersion& version, const char* original, ArchiveReader& archives, std::string& path) {

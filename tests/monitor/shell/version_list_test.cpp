@@ -274,6 +274,26 @@ TEST_F(VersionListTest, RestoreOfAnArchivedVersionKeepsItsTimeAndBacksUpWhatItRe
   EXPECT_FALSE(ListBusy.load());
 }
 
+// The version is read before the file it replaces is backed up: that backup renumbers the versions and
+// replaces the current copy.
+TEST_F(VersionListTest, RestoreOverAChangedFileBringsBackTheChosenContent) {
+  struct Case {
+    size_t row;
+    const char* content;
+  } cases[] = {{0, "current"}, {1, "version 1"}};
+  for (const Case& c : cases) {
+    MakeFiveVersions();  // the original holds "now", which no copy holds
+    std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+    ASSERT_LT(c.row, found.size());
+    ASSERT_EQ(c.content, ReadTestFile(found[c.row].file)) << "row " << c.row;
+    ASSERT_TRUE(RestoreVersion(found[c.row], original_.c_str(), archives_));
+    EXPECT_EQ(c.content, ReadTestFile(original_)) << "row " << c.row;
+    std::vector<StoredVersion> after = FindVersions(root_.c_str(), original_.c_str(), archives_);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ("now", ReadTestFile(after[0].file)) << "the replaced content is the newest copy";
+  }
+}
+
 TEST_F(VersionListTest, RestoreOverAFileItsCopyHoldsAddsNoVersion) {
   MakeFiveVersions();
   Stamp(original_, "current", Time(21, 18));  // as backed up
