@@ -298,10 +298,14 @@ TEST(LostBatch, ABurstThatOverflowsTheWatcherIsQueuedCompletely) {
   const std::string burst = source + "\\burst";
   CreateDirectoryA(burst.c_str(), nullptr);
   Sleep(2000);
+  // A fast watcher on an idle machine keeps up with the burst: it is held while the burst is
+  // written, so the platform's record overflows as it does behind a busy watcher.
   const int files = 300;
+  ASSERT_NE(static_cast<DWORD>(-1), SuspendThread(WatcherThreads[0]));
   for (int i = 0; i < files; ++i) {
     ASSERT_TRUE(fixture::WriteText(burst + "\\f" + std::to_string(i) + ".txt", "x"));
   }
+  ResumeThread(WatcherThreads[0]);
   // Other files changed on U: lately may be queued too; every file of the burst must be.
   auto burstQueued = [&] {
     TakeOverIncoming(PendingFiles);
