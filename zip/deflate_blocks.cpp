@@ -1,6 +1,8 @@
 // Block ends, the choice of block form and the coding of a block's symbols.
 #include "deflate_blocks.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr uint32_t kStoredBlock = 0;
@@ -9,6 +11,7 @@ constexpr uint32_t kDynamicBlock = 2;
 constexpr uint32_t kMaxStoredBlockBytes = 65535;
 
 void block_reset(BlockCoder& c) {
+  std::memset(c.match_flags, 0, (c.sym_count + 7) / 8);
   for (int n = 0; n < kLitSymbols; n++) c.lit_tree[n].fc = 0;
   for (int n = 0; n < kDistSymbols; n++) c.dist_tree[n].fc = 0;
   for (int n = 0; n < kLenSymbols; n++) c.len_tree[n].fc = 0;
@@ -17,9 +20,6 @@ void block_reset(BlockCoder& c) {
   c.bits.fixed_bits = 0;
   c.sym_count = 0;
   c.dist_count = 0;
-  c.flag_count = 0;
-  c.flag_byte = 0;
-  c.flag_bit = 1;
 }
 
 // Builds the code-length tree over the run-length coded lengths of both trees; result the index, in
@@ -79,6 +79,7 @@ void coder_setup(BlockCoder& c, uint16_t* member_method) {
   c.lit_desc = {c.lit_tree, fixed_lit_tree, kExtraLengthBits, kFirstLengthCode, kLitSymbols, kMaxCodeBits, 0};
   c.dist_desc = {c.dist_tree, fixed_dist_tree, kExtraDistBits, 0, kDistSymbols, kMaxCodeBits, 0};
   c.len_desc = {c.len_tree, nullptr, kExtraLenCodeBits, 0, kLenSymbols, kMaxLenCodeBits, 0};
+  c.sym_count = kSymBufEntries;  // the reset clears every match bit, whatever an earlier member left
   block_reset(c);
 }
 
@@ -93,8 +94,6 @@ bool block_ends_early(const BlockCoder& c, int64_t block_input_bytes) {
 }
 
 uint64_t block_write(BlockCoder& c, BitWriter& w, const uint8_t* block_bytes, uint32_t block_length, bool last) {
-  c.match_flags[c.flag_count] = static_cast<uint8_t>(c.flag_byte);
-
   tree_build(c.scratch, c.lit_desc, c.bits);
   tree_build(c.scratch, c.dist_desc, c.bits);
   int last_len_code = build_len_tree(c);

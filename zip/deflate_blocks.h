@@ -22,9 +22,6 @@ struct BlockCoder {
   uint8_t match_flags[kSymBufEntries / 8];  // one bit per symbol, 1 for a match, lowest bit first
   uint32_t sym_count;
   uint32_t dist_count;
-  uint32_t flag_count;
-  uint32_t flag_byte;
-  uint32_t flag_bit;
   BlockBits bits;
   TreeScratch scratch;
   uint64_t member_bits;  // bits written for the member so far, block headers included
@@ -43,11 +40,26 @@ void coder_setup(BlockCoder& c, uint16_t* member_method);
 // already compresses better than 2:1 with few matches, by an estimate: it ends early.
 bool block_ends_early(const BlockCoder& c, int64_t block_input_bytes);
 
+// The symbol count at which the next tally has to look whether the block ends: the next multiple of
+// kEarlyEndSymbols, or the last entry of the buffer.
+inline uint32_t tally_check_at(const BlockCoder& c) {
+  const uint32_t early = (c.sym_count / kEarlyEndSymbols + 1) * kEarlyEndSymbols;
+  return early < kSymBufEntries - 1 ? early : kSymBufEntries - 1;
+}
+
+// Counts a literal that cannot end the block: the count stays below tally_check_at.
+inline void literal_tally(BlockCoder& c, uint8_t byte) {
+  c.sym_buf[c.sym_count++] = byte;
+  c.lit_tree[byte].fc++;
+}
+
 // Counts one symbol: a literal (dist 0, value the byte) or a match (dist 1..32768, value its length
 // - 3). block_input_bytes is the input covered by the block so far, for the early end. Result true
-// when the block should be flushed now. Inline: the match finder calls it for every symbol.
+// when the block should be flushed now. Inline: the match finder calls it for every symbol. A match
+// sets its bit in match_flags, which the block's reset cleared.
 inline bool symbol_tally(BlockCoder& c, uint32_t dist, uint32_t value, int64_t block_input_bytes) {
-  c.sym_buf[c.sym_count++] = static_cast<uint8_t>(value);
+  const uint32_t n = c.sym_count;
+  c.sym_buf[n] = static_cast<uint8_t>(value);
   if (dist == 0) {
     c.lit_tree[value].fc++;
   } else {
@@ -55,15 +67,10 @@ inline bool symbol_tally(BlockCoder& c, uint32_t dist, uint32_t value, int64_t b
     c.lit_tree[kFirstLengthCode + length_to_code[value]].fc++;
     c.dist_tree[dist_code(dist)].fc++;
     c.dist_buf[c.dist_count++] = static_cast<uint16_t>(dist);
-    c.flag_byte |= c.flag_bit;
+    c.match_flags[n >> 3] = static_cast<uint8_t>(c.match_flags[n >> 3] | 1u << (n & 7));
   }
-  c.flag_bit <<= 1;
-  if ((c.sym_count & 7) == 0) {
-    c.match_flags[c.flag_count++] = static_cast<uint8_t>(c.flag_byte);
-    c.flag_byte = 0;
-    c.flag_bit = 1;
-    if (c.sym_count % kEarlyEndSymbols == 0 && block_ends_early(c, block_input_bytes)) return true;
-  }
+  c.sym_count = n + 1;
+  if (c.sym_count % kEarlyEndSymbols == 0 && block_ends_early(c, block_input_bytes)) return true;
   return c.sym_count == kSymBufEntries - 1 || c.dist_count == kSymBufEntries;
 }
 

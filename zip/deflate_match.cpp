@@ -1,6 +1,7 @@
 // Hash-chain match finding with one step of lazy evaluation, the only strategy in use (level 9).
 #include "deflate_match.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "deflate_state.h"
@@ -387,8 +388,26 @@ uint64_t deflate_member(deflate_state& s) {
       prefix_adapt(m, scan);
       adapt_at = scan + kAdaptSpan;
     }
-    const uint32_t head = insert_at(m, scan, hash);
+    uint32_t head = insert_at(m, scan, hash);
     if (m.prefix_on) insert_prefixes(m, scan);
+    if (literal_pending && found_len < kMinMatch && ahead > kMinLookahead) {
+      // A stretch of literals, as data that does not compress has: while no candidate within reach
+      // starts with the position's three bytes, there is nothing to search, and the byte before the
+      // position is counted as a literal. The stretch stops short of the next refill, the next
+      // weighing of the prefix chains and the next tally that may end the block; the position where
+      // it stops is inserted and goes on below.
+      const uint32_t start = scan;
+      const uint32_t end =
+          start + std::min({adapt_at - start - 1, ahead - kMinLookahead, tally_check_at(c) - c.sym_count - 1});
+      while (scan < end && (head == 0 || scan - head > kMaxDistance || !chain_has_three(m, scan, head))) {
+        literal_tally(c, window[scan - 1]);
+        scan++;
+        head = insert_at(m, scan, hash);
+        __builtin_prefetch(&m.hash_heads[hash_update(hash, window[scan + 3])]);
+        if (m.prefix_on) insert_prefixes(m, scan);
+      }
+      ahead -= scan - start;
+    }
     const uint32_t last_len = found_len;
     const uint32_t prev_match = m.found_pos;
     found_len = kMinMatch - 1;
