@@ -2,6 +2,8 @@
 // filled buffer, per alignment and per raw copy. A short or failed write is remembered for the caller.
 #include "bit_writer.h"
 
+#include <cstring>
+
 namespace {
 
 void write_out(BitWriter& w, const void* data, uint32_t length) {
@@ -25,10 +27,15 @@ void bits_flush_buffer(BitWriter& w) {
   w.out_fill = 0;
 }
 
+void bits_flush_full(BitWriter& w) {
+  write_out(w, w.out_buf, kOutBufBytes);
+  w.out_fill -= kOutBufBytes;
+  std::memcpy(w.out_buf, w.out_buf + kOutBufBytes, w.out_fill);
+}
+
 void bits_align(BitWriter& w) {
-  uint32_t bytes = (w.bit_count + 7) / 8;
-  if (w.out_fill > kOutBufBytes - bytes) bits_flush_buffer(w);
-  for (uint32_t i = 0; i < bytes; i++) w.out_buf[w.out_fill++] = static_cast<uint8_t>(w.bit_buf >> (8 * i));
+  bits_spill(w);
+  if (w.bit_count != 0) w.out_buf[w.out_fill++] = static_cast<uint8_t>(w.bit_buf);
   w.bit_buf = 0;
   w.bit_count = 0;
   bits_flush_buffer(w);

@@ -5,16 +5,18 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 
 constexpr uint32_t kOutBufBytes = 1024;
 
 struct BitWriter {
   HFILE out_handle;
   uint64_t bit_buf;    // pending bits, lowest first
-  uint32_t bit_count;  // number of pending bits, below 32 between calls
+  uint32_t bit_count;  // number of pending bits, below 48 between calls of bits_put
   uint32_t out_fill;
   bool write_failed;  // a write fell short since bits_start
-  uint8_t out_buf[kOutBufBytes];
+  // Whole bytes go in eight at a time; the room past kOutBufBytes takes what spills over.
+  uint8_t out_buf[kOutBufBytes + 8];
 };
 
 // Member data goes to out_handle (a handle of the _lopen family) from its current position on.
@@ -27,21 +29,31 @@ inline bool bits_write_failed(const BitWriter& w) { return w.write_failed; }
 // Writes out the filled part of out_buf with one write.
 void bits_flush_buffer(BitWriter& w);
 
+// Writes out the full kOutBufBytes of out_buf and keeps what lies past them.
+void bits_flush_full(BitWriter& w);
+
+// Moves the whole bytes of the pending bits into out_buf, leaving fewer than 8 bits pending.
+inline void bits_spill(BitWriter& w) {
+  const uint64_t buf = w.bit_buf;
+  std::memcpy(w.out_buf + w.out_fill, &buf, sizeof buf);  // lowest byte first: Windows is little-endian
+  const uint32_t whole = w.bit_count & ~7u;
+  w.out_fill += whole >> 3;
+  w.bit_buf = buf >> whole;
+  w.bit_count -= whole;
+  if (w.out_fill >= kOutBufBytes) bits_flush_full(w);
+}
+
+// Adds the lowest length bits of value without moving anything out: the caller keeps bit_count
+// within 64 (a symbol of a block, 48 bits at most, after bits_spill).
+inline void bits_add(BitWriter& w, uint64_t value, uint32_t length) {
+  w.bit_buf |= value << w.bit_count;
+  w.bit_count += length;
+}
+
 // Sends the lowest length bits of value (length 0 to 16; value has no bits above them).
 inline void bits_put(BitWriter& w, uint32_t value, uint32_t length) {
-  w.bit_buf |= static_cast<uint64_t>(value) << w.bit_count;
-  w.bit_count += length;
-  if (w.bit_count >= 32) {
-    if (w.out_fill > kOutBufBytes - 4) bits_flush_buffer(w);
-    uint32_t word = static_cast<uint32_t>(w.bit_buf);
-    w.out_buf[w.out_fill] = static_cast<uint8_t>(word);
-    w.out_buf[w.out_fill + 1] = static_cast<uint8_t>(word >> 8);
-    w.out_buf[w.out_fill + 2] = static_cast<uint8_t>(word >> 16);
-    w.out_buf[w.out_fill + 3] = static_cast<uint8_t>(word >> 24);
-    w.out_fill += 4;
-    w.bit_buf >>= 32;
-    w.bit_count -= 32;
-  }
+  bits_add(w, value, length);
+  if (w.bit_count >= 48) bits_spill(w);
 }
 
 // Pads the pending bits with zeros to a whole byte and pushes everything buffered to the file.

@@ -46,27 +46,49 @@ void send_trees(BlockCoder& c, BitWriter& w, int lit_codes, int dist_codes, int 
 }
 
 void send_symbols(const BlockCoder& c, BitWriter& w, const TreeNode* lit, const TreeNode* dist) {
+  // The writer's figures in locals for the loop. A symbol takes at most 15 + 5 + 15 + 13 bits, so
+  // after whole bytes have gone to the buffer one always fits the 64 pending bits.
+  bits_spill(w);
+  uint64_t buf = w.bit_buf;
+  uint32_t count = w.bit_count;
+  uint32_t fill = w.out_fill;
+  uint8_t* const out = w.out_buf;
+  const auto add = [&](uint32_t value, uint32_t length) {
+    buf |= static_cast<uint64_t>(value) << count;
+    count += length;
+  };
+  const uint32_t symbols = c.sym_count;
   uint32_t dx = 0;
   uint32_t flags = 0;
-  for (uint32_t i = 0; i < c.sym_count; i++) {
+  for (uint32_t i = 0; i < symbols; i++) {
     if ((i & 7) == 0) flags = c.match_flags[i >> 3];
     uint32_t value = c.sym_buf[i];
     if ((flags & 1) == 0) {
-      bits_put(w, lit[value].fc, lit[value].dl);
+      add(lit[value].fc, lit[value].dl);
     } else {
       uint32_t code = length_to_code[value];
       const TreeNode& lc = lit[kFirstLengthCode + code];
-      bits_put(w, lc.fc, lc.dl);
-      uint32_t extra = kExtraLengthBits[code];
-      if (extra != 0) bits_put(w, value - static_cast<uint32_t>(length_base[code]), extra);
+      add(lc.fc, lc.dl);
+      add(value - static_cast<uint32_t>(length_base[code]), kExtraLengthBits[code]);
       uint32_t d = c.dist_buf[dx++];
       code = static_cast<uint32_t>(dist_code(d));
-      bits_put(w, dist[code].fc, dist[code].dl);
-      extra = kExtraDistBits[code];
-      if (extra != 0) bits_put(w, d - static_cast<uint32_t>(dist_base[code]), extra);
+      add(dist[code].fc, dist[code].dl);
+      add(d - static_cast<uint32_t>(dist_base[code]), kExtraDistBits[code]);
     }
     flags >>= 1;
+    std::memcpy(out + fill, &buf, sizeof buf);  // lowest byte first: Windows is little-endian
+    fill += count >> 3;
+    buf >>= count & ~7u;
+    count &= 7;
+    if (fill >= kOutBufBytes) {
+      w.out_fill = fill;
+      bits_flush_full(w);
+      fill = w.out_fill;
+    }
   }
+  w.bit_buf = buf;
+  w.bit_count = count;
+  w.out_fill = fill;
   bits_put(w, lit[kEndOfBlock].fc, lit[kEndOfBlock].dl);
 }
 

@@ -122,8 +122,10 @@ void trees_init() {
     length_base[code] = length;
     for (int n = 0; n < (1 << kExtraLengthBits[code]); n++) length_to_code[length++] = static_cast<uint8_t>(code);
   }
-  // Length 258 (value 255) has a code of its own, though 227 + 31 could also express it.
+  // Length 258 (value 255) has a code of its own, though 227 + 31 could also express it; its base is
+  // the value itself, so that the value less the base is 0, as for every code without extra bits.
   length_to_code[length - 1] = static_cast<uint8_t>(code);
+  length_base[code] = length - 1;
 
   int dist = 0;
   for (code = 0; code < 16; code++) {

@@ -26,9 +26,7 @@ TEST_F(TreesTest, LengthAndDistanceTablesMatchTheRfc) {
     uint32_t extra = inspect::kLengthExtra[code];
     EXPECT_GE(length, base) << "length " << length;
     EXPECT_LT(length - base, 1u << extra) << "length " << length;
-    if (code < 28) {
-      EXPECT_EQ(static_cast<uint32_t>(length_base[code]), base - 3) << "code " << code;
-    }
+    EXPECT_EQ(static_cast<uint32_t>(length_base[code]), base - 3) << "code " << code;
     EXPECT_EQ(kExtraLengthBits[code], extra);
   }
   EXPECT_EQ(length_to_code[255], 28) << "258 has its own code";
