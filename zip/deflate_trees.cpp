@@ -23,31 +23,34 @@ constexpr int kRepeatZeroLong = 18;  // 11..138 zero lengths (7 extra bits)
 
 // The node order: lower frequency, or equal frequency and a depth that is not greater. As one key,
 // frequency above depth, a node is smaller than another when its key is not greater.
-inline uint32_t node_key(const TreeScratch& s, const TreeNode* tree, int n) {
-  return static_cast<uint32_t>(tree[n].fc) << 8 | s.depth[n];
+inline uint64_t keyed_node(const TreeScratch& s, const TreeNode* tree, int n) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(tree[n].fc) << 8 | s.depth[n]) << 32 | static_cast<uint32_t>(n);
 }
 
+inline uint32_t key_of(uint64_t entry) { return static_cast<uint32_t>(entry >> 32); }
+inline int node_of(uint64_t entry) { return static_cast<int>(static_cast<uint32_t>(entry)); }
+
 // Chooses the child without a branch: near-equal frequencies make that comparison unpredictable.
-void sift_down(TreeScratch& s, const TreeNode* tree, int k) {
-  const int v = s.heap[k];
-  const uint32_t v_key = node_key(s, tree, v);
+// Only the keys are compared, so equal keys are ordered by their places in the heap alone.
+void sift_down(TreeScratch& s, int k) {
+  uint64_t* const heap = s.keyed_heap;
+  const int len = s.heap_len;
+  const uint64_t v = heap[k];
+  const uint32_t v_key = key_of(v);
   int j = k << 1;
-  while (j <= s.heap_len) {
-    const int has_right = j < s.heap_len;
-    const int left = s.heap[j];
-    const int right = s.heap[j + has_right];  // the left child again when there is no right one
-    const uint32_t left_key = node_key(s, tree, left);
-    const uint32_t right_key = node_key(s, tree, right);
-    const int take_right = has_right & (right_key <= left_key);
-    const int child = take_right ? right : left;
-    const uint32_t child_key = take_right ? right_key : left_key;
+  while (j <= len) {
+    const int has_right = j < len;
+    const uint64_t left = heap[j];
+    const uint64_t right = heap[j + has_right];  // the left child again when there is no right one
+    const int take_right = has_right & (key_of(right) <= key_of(left));
+    const uint64_t child = take_right ? right : left;
     j += take_right;
-    if (v_key <= child_key) break;
-    s.heap[k] = child;
+    if (v_key <= key_of(child)) break;
+    heap[k] = child;
     k = j;
     j <<= 1;
   }
-  s.heap[k] = v;
+  heap[k] = v;
 }
 
 // Code lengths from the finished tree, limited to max_length, with the overflow moved back into
@@ -173,8 +176,9 @@ void tree_build(TreeScratch& s, TreeDesc& desc, BlockBits& bits) {
   s.heap_max = kHeapSize;
   for (int n = 0; n < desc.elems; n++) {
     if (tree[n].fc != 0) {
-      s.heap[++s.heap_len] = max_code = n;
       s.depth[n] = 0;
+      s.keyed_heap[++s.heap_len] = keyed_node(s, tree, n);
+      max_code = n;
     } else {
       tree[n].dl = 0;
     }
@@ -182,31 +186,32 @@ void tree_build(TreeScratch& s, TreeDesc& desc, BlockBits& bits) {
 
   // Deflate wants at least two codes per tree; force symbols in with frequency 1, not counted as sent.
   while (s.heap_len < 2) {
-    int node = s.heap[++s.heap_len] = max_code < 2 ? ++max_code : 0;
+    int node = max_code < 2 ? ++max_code : 0;
     tree[node].fc = 1;
     s.depth[node] = 0;
+    s.keyed_heap[++s.heap_len] = keyed_node(s, tree, node);
     bits.dyn_bits--;
     if (desc.fixed) bits.fixed_bits -= desc.fixed[node].dl;
   }
   desc.max_code = max_code;
 
-  for (int n = s.heap_len / 2; n >= 1; n--) sift_down(s, tree, n);
+  for (int n = s.heap_len / 2; n >= 1; n--) sift_down(s, n);
 
   int node = desc.elems;  // inner nodes are numbered from the symbols upward
   do {
-    int n = s.heap[1];
-    s.heap[1] = s.heap[s.heap_len--];
-    sift_down(s, tree, 1);
-    int m = s.heap[1];
+    int n = node_of(s.keyed_heap[1]);
+    s.keyed_heap[1] = s.keyed_heap[s.heap_len--];
+    sift_down(s, 1);
+    int m = node_of(s.keyed_heap[1]);
     s.heap[--s.heap_max] = n;
     s.heap[--s.heap_max] = m;
     tree[node].fc = static_cast<uint16_t>(tree[n].fc + tree[m].fc);
     s.depth[node] = static_cast<uint8_t>((s.depth[n] >= s.depth[m] ? s.depth[n] : s.depth[m]) + 1);
     tree[n].dl = tree[m].dl = static_cast<uint16_t>(node);
-    s.heap[1] = node++;
-    sift_down(s, tree, 1);
+    s.keyed_heap[1] = keyed_node(s, tree, node++);
+    sift_down(s, 1);
   } while (s.heap_len >= 2);
-  s.heap[--s.heap_max] = s.heap[1];
+  s.heap[--s.heap_max] = node_of(s.keyed_heap[1]);
 
   assign_lengths(s, desc, bits);
   tree_assign_codes(tree, max_code);

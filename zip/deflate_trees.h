@@ -34,9 +34,12 @@ struct TreeDesc {
   int max_code;    // highest symbol with a nonzero frequency (set by tree_build)
 };
 
-// Working storage of tree_build: the heap of nodes, the depths that break ties, the codes per length.
+// Working storage of tree_build: the heap of nodes, each beside its key (frequency above depth,
+// fixed once the node exists) so that sifting reads no node; the finished nodes in order of
+// frequency; the depths that break ties; the codes per length.
 struct TreeScratch {
-  int heap[kHeapSize];
+  uint64_t keyed_heap[kHeapSize];  // key << 32 | node, from index 1
+  int heap[kHeapSize];             // finished nodes, from heap_max up
   int heap_len;
   int heap_max;
   uint8_t depth[kHeapSize];
