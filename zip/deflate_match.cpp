@@ -309,15 +309,14 @@ uint32_t match_search(MatchFinder& m, uint32_t candidate) {
   m.prefix_searches++;
   const uint8_t run_byte = scan[0];
   const uint64_t pattern = 0x0101010101010101ull * run_byte;
-  uint32_t scan_run = 0;  // the scan position's run, counted up to kMaxMatch + 1; 0 when not yet known
+  const uint32_t scan_run = run_forward(scan, pattern, kMaxMatch + 1);  // counted up to kMaxMatch + 1
   uint32_t e = prefix_next(m, level, candidate, limit);
   while (e > limit) {
     const uint8_t* match = window + e;
     const uint32_t prefix = kPrefixLevelBytes[level];
-    if (match[0] == run_byte && match[prefix - 1] == run_byte && scan[prefix - 1] == run_byte) {
-      if (scan_run == 0) scan_run = run_forward(scan, pattern, kMaxMatch + 1);
+    if (scan_run >= prefix && match[prefix - 1] == run_byte && match[0] == run_byte) {
       const uint32_t top_run = run_forward(match, pattern, kMaxMatch + 1);
-      if (scan_run >= prefix && top_run >= prefix) {
+      if (top_run >= prefix) {
         uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
         if (rank > budget) break;
         // The stretch goes down to the run's start, the lower limit or the end of the budget.
