@@ -89,6 +89,77 @@ std::vector<uint8_t> binary_like(size_t n, uint32_t seed) {
   return out;
 }
 
+// Inputs that take the encoder through all its paths: literal stretches up to and across the
+// block's tally checks, refills and slides, the prefix chains kept, dropped and rebuilt, matches of
+// every length and distance, and every block form.
+std::vector<std::pair<const char*, std::vector<uint8_t>>> pinned_inputs() {
+  std::vector<std::pair<const char*, std::vector<uint8_t>>> inputs;
+  inputs.push_back({"noise", testutil::random_bytes(200000, 1)});
+  inputs.push_back({"small noise, stored whole", testutil::random_bytes(3000, 2)});
+  inputs.push_back({"text", testutil::text_bytes(250000, 3)});
+  inputs.push_back({"program-like", binary_like(250000, 4)});
+  std::vector<uint8_t> values64 = testutil::random_bytes(120000, 5);
+  for (uint8_t& b : values64) b &= 0x3F;
+  inputs.push_back({"64 values", values64});
+  std::vector<uint8_t> runs;
+  std::vector<uint8_t> r = testutil::random_bytes(4000, 6);
+  for (size_t i = 0; i + 1 < r.size(); i += 2)
+    runs.insert(runs.end(), 1 + r[i] * 3u, static_cast<uint8_t>(r[i + 1] & 7));
+  inputs.push_back({"runs", runs});
+  std::vector<uint8_t> pieces;
+  for (uint32_t i = 0; i < 40; i++) {
+    std::vector<uint8_t> p = i % 2 ? testutil::text_bytes(2500 + 300 * i, 7 + i) : testutil::random_bytes(4500, 7 + i);
+    pieces.insert(pieces.end(), p.begin(), p.end());
+  }
+  inputs.push_back({"noise and text in turns", pieces});
+  // Noise with copies of 3 to 40 bytes from up to 6000 back: candidates inside the literal stretches,
+  // matches of 3 too far to be used.
+  std::vector<uint8_t> sparse = testutil::random_bytes(150000, 8);
+  std::vector<uint8_t> q = testutil::random_bytes(9000, 9);
+  for (size_t i = 0; i + 2 < q.size(); i += 3) {
+    size_t at = 7000 + i * 15, back = 1 + (q[i] * 256u + q[i + 1]) % 6000, len = 3 + q[i + 2] % 38;
+    for (size_t k = 0; k < len && at + k < sparse.size(); k++) sparse[at + k] = sparse[at + k - back];
+  }
+  inputs.push_back({"noise with sparse copies", sparse});
+  // Short noise between long copies: blocks that end early, with the checks inside the noise.
+  std::vector<uint8_t> copies = testutil::random_bytes(600, 10);
+  std::vector<uint8_t> c = testutil::random_bytes(30000, 11);
+  for (size_t i = 0; copies.size() < 300000; i += 3) {
+    copies.insert(copies.end(), c.begin() + i % 29000, c.begin() + i % 29000 + 5 + c[i] % 60);
+    size_t from = copies.size() - 600 + c[i + 1] % 300;
+    for (size_t k = 0; k < 200; k++) copies.push_back(copies[from + k]);
+  }
+  inputs.push_back({"noise between copies", copies});
+  inputs.push_back({"text, then noise", concat({testutil::text_bytes(21000, 12), testutil::random_bytes(180000, 13)})});
+  return inputs;
+}
+
+// FNV-1a, 64 bits, of the member's method and data.
+uint64_t member_digest(const Encoded& e) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  const uint8_t method = static_cast<uint8_t>(e.method);
+  h = (h ^ method) * 0x100000001b3ull;
+  for (uint8_t b : e.data) h = (h ^ b) * 0x100000001b3ull;
+  return h;
+}
+
+TEST(DeflateMember, KnownInputsGiveTheBytesTheyAlwaysGave) {
+  // Digests of the member data the encoder has always given these inputs: work on its speed must not
+  // change a byte.
+  const uint64_t digests[] = {0x9a26626f21d39effull, 0x9672569f346715ccull, 0xa4f70c4ce7dacd18ull,
+                              0xe0e809005d3eb649ull, 0x18b632d410162d40ull, 0x1026c79bf39c1dadull,
+                              0xab86805347c1cda3ull, 0xa3a3ea227e0176daull, 0x31c76f522959698bull,
+                              0xcde1bce22d4cfda7ull};
+  const auto inputs = pinned_inputs();
+  ASSERT_EQ(inputs.size(), sizeof digests / sizeof digests[0]);
+  for (size_t i = 0; i < inputs.size(); i++) {
+    SCOPED_TRACE(inputs[i].first);
+    Encoded e;
+    encode_and_check(inputs[i].second, &e);
+    EXPECT_EQ(member_digest(e), digests[i]) << std::hex << member_digest(e);
+  }
+}
+
 TEST(DeflateMember, RoundTripsAndReportsLengthCrcAndFlags) {
   struct Case {
     const char* name;
