@@ -3,9 +3,9 @@
 // The corpus has the subfolders text, binary and compressed (see make_deflate_corpus.py); files of
 // each kind are timed apart. Prints input MB/s and output/input ratio per kind and overall: the
 // median over the repeats with the lowest and highest run, beside the figures before the encoder's
-// speed work. Also prints a digest of every member's method and data (the sum of one hash per
-// member, so the order of the folder listing does not matter): two builds whose digests agree wrote
-// the same bytes for the whole corpus.
+// speed work and before its latest round. Also prints a digest of every member's method and data
+// (the sum of one hash per member, so the order of the folder listing does not matter): two builds
+// whose digests agree wrote the same bytes for the whole corpus.
 #include <windows.h>
 
 #include <algorithm>
@@ -28,9 +28,11 @@ struct CorpusFile {
 
 const char* const kKinds[] = {"text", "binary", "compressed"};
 constexpr int kKindCount = 3;
-// MB/s per kind and overall before the speed work: medians of interleaved runs on the 15-core
+// MB/s per kind and overall before the speed work, and before its latest round (literal stretches,
+// whole bytes out once per symbol, keyed tree heap): medians of interleaved runs on the 15-core
 // development machine, under Wine.
 constexpr double kBeforeMBps[kKindCount + 1] = {33.2, 20.8, 35.0, 25.6};
+constexpr double kPreviousMBps[kKindCount + 1] = {35.5, 21.4, 51.2, 28.1};
 
 // FNV-1a, 64 bits.
 constexpr uint64_t kDigestStart = 0xcbf29ce484222325ull;
@@ -129,17 +131,17 @@ int main(int argc, char** argv) {
   out.reset();
   DeleteFileA(out_path.c_str());
 
-  std::printf("%-11s %8s %8s %10s %10s %10s %10s %7s\n", "kind", "files", "MB", "MB/s med", "MB/s min", "MB/s max",
-              "before", "ratio");
+  std::printf("%-11s %8s %8s %10s %10s %10s %10s %10s %7s\n", "kind", "files", "MB", "MB/s med", "MB/s min", "MB/s max",
+              "before", "previous", "ratio");
   for (int k = 0; k <= kKindCount; k++) {
     size_t count = 0;
     for (const CorpusFile& f : files) count += (k == kKindCount || f.kind == k) ? 1 : 0;
     if (runs[0].in_bytes[k] == 0) continue;
     std::vector<double> speed;
     for (const Totals& t : runs) speed.push_back(t.in_bytes[k] / 1e6 / t.seconds[k]);
-    std::printf("%-11s %8zu %8.1f %10.2f %10.2f %10.2f %10.1f %7.4f\n", k == kKindCount ? "all" : kKinds[k], count,
-                runs[0].in_bytes[k] / 1e6, median(speed), *std::min_element(speed.begin(), speed.end()),
-                *std::max_element(speed.begin(), speed.end()), kBeforeMBps[k],
+    std::printf("%-11s %8zu %8.1f %10.2f %10.2f %10.2f %10.1f %10.1f %7.4f\n", k == kKindCount ? "all" : kKinds[k],
+                count, runs[0].in_bytes[k] / 1e6, median(speed), *std::min_element(speed.begin(), speed.end()),
+                *std::max_element(speed.begin(), speed.end()), kBeforeMBps[k], kPreviousMBps[k],
                 runs[0].out_bytes[k] / runs[0].in_bytes[k]);
   }
   std::printf("digest %016llx\n", static_cast<unsigned long long>(digest));
