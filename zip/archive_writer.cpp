@@ -186,7 +186,10 @@ int add_next_member(zip_writer& w, const member_source& src, zip_entry**& link, 
   bool left_out = false;
   int st = kZipOk;
   if (pool) {
-    st = add_pooled_member(w, *e, pool->take(i), left_out);
+    phase_clock clock(w.times);
+    pooled_member& r = pool->take(i);
+    clock.lap(&phase_times::encode);
+    st = add_pooled_member(w, *e, r, left_out);
     pool->release(i);
   } else {
     st = add_member(w, *e, left_out);
@@ -419,6 +422,7 @@ void writer_reset(zip_writer& w) {
   w.after_member_data = nullptr;
   w.threads = 0;
   w.skip_read_back = false;
+  w.times = nullptr;
 }
 
 int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
@@ -430,14 +434,18 @@ int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
   }
   uint32_t dos = 0, size = 0;
   unique_file source;
+  phase_clock clock(w.times);
   if (int st = open_source(e.source_path, source, dos, size, left_out)) return st;
   if (left_out) return kZipOk;
+  clock.lap(&phase_times::open_sources);
 
   const uint64_t header_at = w.out_offset;
   if (int st = start_member(w, e, dos, size)) return st;
   const uint16_t first_method = e.method;
   deflate_result coded{};
+  clock.lap(nullptr);
   int st = encode_member(w, e, as_hfile(source.get()), coded);
+  clock.lap(&phase_times::encode);
   source.reset();
   if (st != kZipOk) return st;
   const uint64_t data_bytes = coded.data_bytes;
@@ -464,15 +472,23 @@ int archive_update(zip_writer& w, unique_hfile& archive, const member_source& sr
   w.archive = archive.get();
   w.temp.reset();
   w.new_list = nullptr;
+  phase_clock clock(w.times);
   if (read_archive(w.archive, w.dir) != kZipOk) return end_update(w, kZipShortRead);
   if (int st = create_temp(w)) return end_update(w, st);
   if (int st = collect_new_members(w, src)) return end_update(w, st);
+  clock.lap(&phase_times::read_archive);
   if (int st = copy_old_members(w)) return end_update(w, st);
+  clock.lap(&phase_times::copy_old);
   const uint32_t old_count = w.dir.entry_count;
   if (int st = add_new_members(w, src)) return end_update(w, st);
+  clock.lap(&phase_times::add_new);
   if (int st = write_directory(w)) return end_update(w, st);
+  clock.lap(&phase_times::directory);
   if (!w.skip_read_back) {
     if (int st = verify_new_members(w, old_count)) return end_update(w, st);
   }
-  return end_update(w, put_in_place(w, archive));
+  clock.lap(&phase_times::read_back);
+  int st = put_in_place(w, archive);
+  clock.lap(&phase_times::replace);
+  return end_update(w, st);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "handles.h"
+#include "phase_times.h"
 #include "zip_records.h"
 #include "zip_status.h"
 
@@ -43,6 +44,7 @@ struct zip_writer {
   // For tests: called once a new member's data is in the temporary file (where it starts and its
   // length); it may change those bytes and must leave the file position at their end.
   void (*after_member_data)(HFILE temp, uint64_t data_at, uint64_t data_bytes);
+  phase_times* times;  // for the benchmark: where the time goes, when set
 };
 
 extern zip_writer g_writer;
