@@ -30,7 +30,7 @@ bool member_pool::start(int threads) {
   if (!results_ || !done_) return false;
   if (threads < 1) threads = 1;
   if (threads > kMostWorkerThreads) threads = kMostWorkerThreads;
-  ahead_ = 2 * static_cast<size_t>(threads);
+  ahead_ = kAheadPerThread * static_cast<size_t>(threads);
   for (int i = 0; i < threads; ++i) {
     threads_[thread_count_].reset(CreateThread(nullptr, 0, run, this, 0, nullptr));
     if (!threads_[thread_count_]) break;
@@ -49,6 +49,8 @@ pooled_member& member_pool::take(size_t i) {
 void member_pool::release(size_t i) {
   AcquireSRWLockExclusive(&lock_);
   released_ = i + 1;
+  spilled_bytes_ -= results_[i].coded.data_bytes;
+  if (results_[i].spill != INVALID_HANDLE_VALUE) free_[free_count_++] = results_[i].spill;
   ReleaseSRWLockExclusive(&lock_);
   WakeConditionVariable(&slot_free_);
 }
@@ -58,19 +60,25 @@ DWORD WINAPI member_pool::run(void* pool) {
   return 0;
 }
 
+bool member_pool::may_take() const {
+  if (next_ >= released_ + ahead_) return false;
+  return next_ == released_ || spilled_bytes_ < kMostSpilledBytes;
+}
+
 void member_pool::work() {
   deflate_state* state = deflate_state_create();
   for (;;) {
     AcquireSRWLockExclusive(&lock_);
-    // Bounded: a worker runs at most ahead_ members beyond what the writer has released.
-    while (!stopping_ && next_ < count_ && next_ >= released_ + ahead_)
-      SleepConditionVariableSRW(&slot_free_, &lock_, INFINITE, 0);
+    while (!stopping_ && next_ < count_ && !may_take()) SleepConditionVariableSRW(&slot_free_, &lock_, INFINITE, 0);
     if (stopping_ || next_ >= count_) {
       ReleaseSRWLockExclusive(&lock_);
       break;
     }
     size_t i = next_++;
+    // One release may make room for several: the woken worker passes the word on.
+    const bool more = next_ < count_ && may_take();
     ReleaseSRWLockExclusive(&lock_);
+    if (more) WakeConditionVariable(&slot_free_);
 
     if (state)
       encode(i, *state);
@@ -79,10 +87,32 @@ void member_pool::work() {
 
     AcquireSRWLockExclusive(&lock_);
     done_[i] = true;
+    spilled_bytes_ += results_[i].coded.data_bytes;
     ReleaseSRWLockExclusive(&lock_);
     WakeConditionVariable(&member_done_);
   }
   deflate_state_free(state);
+}
+
+// One create and one delete per spill file, not per member: under Wine each is a server request.
+HANDLE member_pool::take_spill() {
+  AcquireSRWLockExclusive(&lock_);
+  if (free_count_ > 0) {
+    HANDLE spill = free_[--free_count_];
+    ReleaseSRWLockExclusive(&lock_);
+    return spill;
+  }
+  // At most ahead_ members hold a spill file at a time, so there is always room for one more.
+  const size_t index = spill_count_ < kMostSpills ? spill_count_++ : kMostSpills;
+  ReleaseSRWLockExclusive(&lock_);
+  if (index == kMostSpills) return INVALID_HANDLE_VALUE;
+  char spill_name[MAX_PATH];
+  int n = std::snprintf(spill_name, sizeof spill_name, "%s.%u", spill_base_, static_cast<unsigned>(index));
+  if (n <= 0 || n >= static_cast<int>(sizeof spill_name)) return INVALID_HANDLE_VALUE;
+  // Only this thread writes spills_[index]; the others read it once they are joined.
+  spills_[index].reset(CreateFileA(spill_name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  return spills_[index].get();
 }
 
 void member_pool::encode(size_t i, deflate_state& state) {
@@ -92,23 +122,11 @@ void member_pool::encode(size_t i, deflate_state& state) {
   r.status = open_source(members_[i]->source_path, source, r.dos, size, r.too_large);
   if (r.status != kZipOk || r.too_large) return;
 
-  // One create and one delete per spill file, not per member: under Wine each is a server request.
-  unique_file& slot = spills_[i % ahead_];
-  if (!slot) {
-    char spill_name[MAX_PATH];
-    int n = std::snprintf(spill_name, sizeof spill_name, "%s.%u", spill_base_, static_cast<unsigned>(i % ahead_));
-    if (n <= 0 || n >= static_cast<int>(sizeof spill_name)) {
-      r.status = kZipShortWrite;
-      return;
-    }
-    slot.reset(CreateFileA(spill_name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    if (!slot) {
-      r.status = kZipShortWrite;
-      return;
-    }
+  r.spill = take_spill();
+  if (r.spill == INVALID_HANDLE_VALUE) {
+    r.status = kZipShortWrite;
+    return;
   }
-  r.spill = slot.get();
   const HFILE spill = as_hfile(r.spill);
   // What an earlier member left after its data stays there; only the bytes counted are read.
   if (!seek_to(spill, 0)) {

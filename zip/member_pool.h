@@ -1,8 +1,9 @@
 #pragma once
 // New members encoded ahead of the archive writer on worker threads, each into a spill file beside the
-// archive (one of a few that members take in turn, each deleted when the pool ends). The writer takes them in their
-// order and copies each into the archive, so that the archive holds the bytes one thread would have written. Every
-// thread is started and joined while the pool lives, inside one archive update.
+// archive (taken from those the writer is done with, or made when none is free; each deleted when the pool
+// ends). The writer takes them in their order and copies each into the archive, so that the archive holds
+// the bytes one thread would have written. Every thread is started and joined while the pool lives, inside
+// one archive update.
 
 #include <windows.h>
 
@@ -27,6 +28,13 @@ struct pooled_member {
 
 constexpr uint64_t kSpillDataAt = 1;
 
+// How far the workers may run ahead of the writer: members encoded and not yet copied, at most this many
+// per thread, and spilled bytes, at most this many (the member the writer waits for is always taken).
+// Wide enough that a large member holds up only itself, not the other threads.
+constexpr size_t kAheadPerThread = 8;
+constexpr uint64_t kMostSpilledBytes = 64ull << 20;
+constexpr size_t kMostSpills = kAheadPerThread * kMostWorkerThreads;
+
 class member_pool {
  public:
   // members (count of them, in this order) must outlive the pool. Spill files are named spill_base
@@ -48,18 +56,26 @@ class member_pool {
   static DWORD WINAPI run(void* pool);
   void work();
   void encode(size_t i, deflate_state& state);
+  // A spill file no member uses, or a new one; INVALID_HANDLE_VALUE when none could be made.
+  HANDLE take_spill();
+  // Requires: lock_ held. Whether a worker may take member next_ now.
+  bool may_take() const;
 
   const zip_entry* const* members_;
   const size_t count_;
   const int level_;
   const uint16_t method_;
   const char* const spill_base_;
-  size_t ahead_ = 2;  // members encoded but not yet released, at most
+  size_t ahead_ = kAheadPerThread;  // members taken but not yet released, at most
   pooled_member* results_ = nullptr;
   bool* done_ = nullptr;
   unique_handle threads_[kMostWorkerThreads];
-  // Member i uses spill file i % ahead_: member i + ahead_ is only taken once i is released.
-  unique_file spills_[2 * kMostWorkerThreads];
+  // Every spill file made; free_ holds those no member uses now (at most ahead_ are ever in use).
+  unique_file spills_[kMostSpills];
+  size_t spill_count_ = 0;
+  HANDLE free_[kMostSpills];
+  size_t free_count_ = 0;
+  uint64_t spilled_bytes_ = 0;  // member data of members encoded and not yet released
   int thread_count_ = 0;
   SRWLOCK lock_ = SRWLOCK_INIT;
   // Each has one waiter to wake at a time: the writer for a member done, a worker for a free slot.
