@@ -7,9 +7,9 @@
 #include "zip_file_io.h"
 #include "zip_status.h"
 
-member_pool::member_pool(const zip_entry* const* members, size_t count, int level, uint16_t method,
+member_pool::member_pool(const zip_entry* const* members, size_t count, pool_work work, int level, uint16_t method,
                          const char* spill_base)
-    : members_(members), count_(count), level_(level), method_(method), spill_base_(spill_base) {}
+    : members_(members), count_(count), work_(work), level_(level), method_(method), spill_base_(spill_base) {}
 
 member_pool::~member_pool() {
   AcquireSRWLockExclusive(&lock_);
@@ -66,7 +66,7 @@ bool member_pool::may_take() const {
 }
 
 void member_pool::work() {
-  deflate_state* state = deflate_state_create();
+  deflate_state* state = work_ == pool_work::encode ? deflate_state_create() : nullptr;
   for (;;) {
     AcquireSRWLockExclusive(&lock_);
     while (!stopping_ && next_ < count_ && !may_take()) SleepConditionVariableSRW(&slot_free_, &lock_, INFINITE, 0);
@@ -77,13 +77,22 @@ void member_pool::work() {
     size_t i = next_++;
     // One release may make room for several: the woken worker passes the word on.
     const bool more = next_ < count_ && may_take();
+    const size_t close_from = closed_;
+    const size_t close_to = work_ == pool_work::open ? released_ : closed_;
+    closed_ = close_to;
     ReleaseSRWLockExclusive(&lock_);
     if (more) WakeConditionVariable(&slot_free_);
+    // The closes, too, are off the writer's thread.
+    for (size_t j = close_from; j < close_to; ++j) results_[j].source.reset();
 
-    if (state)
+    if (work_ == pool_work::open) {
+      pooled_member& r = results_[i];
+      r.status = open_source(members_[i]->source_path, r.source, r.dos, r.size, r.too_large);
+    } else if (state) {
       encode(i, *state);
-    else
+    } else {
       results_[i].status = kZipShortWrite;  // no memory for an encoder
+    }
 
     AcquireSRWLockExclusive(&lock_);
     done_[i] = true;

@@ -2,8 +2,9 @@
 // New members encoded ahead of the archive writer on worker threads, each into a spill file beside the
 // archive (taken from those the writer is done with, or made when none is free; each deleted when the pool
 // ends). The writer takes them in their order and copies each into the archive, so that the archive holds
-// the bytes one thread would have written. Every thread is started and joined while the pool lives, inside
-// one archive update.
+// the bytes one thread would have written. Or, for a writer that encodes on its own thread, only their
+// sources opened ahead (and closed once the writer is done with them). Every thread is started and joined
+// while the pool lives, inside one archive update.
 
 #include <windows.h>
 
@@ -24,7 +25,11 @@ struct pooled_member {
   uint16_t flags = 0;      // as the encoder left them, bit 3 still set
   deflate_result coded{};
   HANDLE spill = INVALID_HANDLE_VALUE;  // the pool's file that holds the member data from kSpillDataAt on
+  unique_file source;                   // a pool that only opens: the source, open until the member is released
+  uint32_t size = 0;                    // a pool that only opens: the source's size (low 32 bits)
 };
+
+enum class pool_work { encode, open };
 
 constexpr uint64_t kSpillDataAt = 1;
 
@@ -39,7 +44,8 @@ class member_pool {
  public:
   // members (count of them, in this order) must outlive the pool. Spill files are named spill_base
   // with their number appended; method is the one chosen for new members.
-  member_pool(const zip_entry* const* members, size_t count, int level, uint16_t method, const char* spill_base);
+  member_pool(const zip_entry* const* members, size_t count, pool_work work, int level, uint16_t method,
+              const char* spill_base);
   // Stops the workers and joins them; the spill files are deleted.
   ~member_pool();
   member_pool(const member_pool&) = delete;
@@ -51,6 +57,7 @@ class member_pool {
   pooled_member& take(size_t i);
   // The writer is done with member i: a worker may run one further ahead, and reuse its spill file.
   void release(size_t i);
+  bool encodes() const { return work_ == pool_work::encode; }
 
  private:
   static DWORD WINAPI run(void* pool);
@@ -63,6 +70,7 @@ class member_pool {
 
   const zip_entry* const* members_;
   const size_t count_;
+  const pool_work work_;
   const int level_;
   const uint16_t method_;
   const char* const spill_base_;
@@ -84,5 +92,6 @@ class member_pool {
   CONDITION_VARIABLE slot_free_ = CONDITION_VARIABLE_INIT;
   size_t next_ = 0;      // the next member a worker takes
   size_t released_ = 0;  // members the writer is done with
+  size_t closed_ = 0;    // a pool that only opens: members whose source is closed
   bool stopping_ = false;
 };

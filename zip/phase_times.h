@@ -24,8 +24,9 @@ class phase_clock {
   explicit phase_clock(phase_times* times) : times_(times) {
     if (times_) QueryPerformanceCounter(&last_);
   }
-  void lap(double phase_times::*phase) {
-    if (!times_) return;
+  // Returns the seconds lapped.
+  double lap(double phase_times::*phase) {
+    if (!times_) return 0;
     LARGE_INTEGER now, freq;
     QueryPerformanceCounter(&now);
     QueryPerformanceFrequency(&freq);
