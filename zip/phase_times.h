@@ -30,9 +30,10 @@ class phase_clock {
     LARGE_INTEGER now, freq;
     QueryPerformanceCounter(&now);
     QueryPerformanceFrequency(&freq);
-    if (phase)
-      times_->*phase += static_cast<double>(now.QuadPart - last_.QuadPart) / static_cast<double>(freq.QuadPart);
+    const double seconds = static_cast<double>(now.QuadPart - last_.QuadPart) / static_cast<double>(freq.QuadPart);
+    if (phase) times_->*phase += seconds;
     last_ = now;
+    return seconds;
   }
 
  private:
