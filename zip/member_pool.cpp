@@ -16,21 +16,28 @@ member_pool::~member_pool() {
   stopping_ = true;
   ReleaseSRWLockExclusive(&lock_);
   WakeAllConditionVariable(&slot_free_);
+  WakeConditionVariable(&opener_room_);
   for (int i = 0; i < thread_count_; ++i) {
     WaitForSingleObject(threads_[i].get(), INFINITE);
     threads_[i].reset();
   }
+  if (opener_) WaitForSingleObject(opener_.get(), INFINITE);
+  opener_.reset();
   delete[] results_;
   delete[] done_;
+  delete[] claims_;
 }
 
 bool member_pool::start(int threads) {
   results_ = new (std::nothrow) pooled_member[count_];
   done_ = new (std::nothrow) bool[count_]();
-  if (!results_ || !done_) return false;
+  if (work_ == pool_work::encode) claims_ = new (std::nothrow) volatile LONG[count_]();
+  if (!results_ || !done_ || (work_ == pool_work::encode && !claims_)) return false;
   if (threads < 1) threads = 1;
   if (threads > kMostWorkerThreads) threads = kMostWorkerThreads;
   ahead_ = kAheadPerThread * static_cast<size_t>(threads);
+  // Without an opener the workers open their sources themselves.
+  if (work_ == pool_work::encode) opener_.reset(CreateThread(nullptr, 0, run_opener, this, 0, nullptr));
   for (int i = 0; i < threads; ++i) {
     threads_[thread_count_].reset(CreateThread(nullptr, 0, run, this, 0, nullptr));
     if (!threads_[thread_count_]) break;
@@ -53,6 +60,35 @@ void member_pool::release(size_t i) {
   if (results_[i].spill != INVALID_HANDLE_VALUE) free_[free_count_++] = results_[i].spill;
   ReleaseSRWLockExclusive(&lock_);
   WakeConditionVariable(&slot_free_);
+  if (opener_) WakeConditionVariable(&opener_room_);
+}
+
+DWORD WINAPI member_pool::run_opener(void* pool) {
+  static_cast<member_pool*>(pool)->open_ahead();
+  return 0;
+}
+
+void member_pool::open_ahead() {
+  for (size_t j = 0;;) {
+    AcquireSRWLockExclusive(&lock_);
+    // The same window as the workers': no more sources open than members they may take.
+    while (!stopping_ && j < count_ && j >= released_ + ahead_)
+      SleepConditionVariableSRW(&opener_room_, &lock_, INFINITE, 0);
+    const bool done = stopping_ || j >= count_;
+    const size_t close_from = closed_;
+    const size_t close_to = released_;
+    closed_ = close_to;
+    ReleaseSRWLockExclusive(&lock_);
+    for (size_t k = close_from; k < close_to; ++k) results_[k].source.reset();
+    if (done) break;
+    // A worker that got to the member first opens it itself.
+    if (InterlockedCompareExchange(&claims_[j], kClaimedByOpener, kUnclaimed) == kUnclaimed) {
+      pooled_member& r = results_[j];
+      r.status = open_source(members_[j]->source_path, r.source, r.dos, r.size, r.too_large);
+      InterlockedExchange(&claims_[j], kOpened);
+    }
+    ++j;
+  }
 }
 
 DWORD WINAPI member_pool::run(void* pool) {
@@ -78,7 +114,8 @@ void member_pool::work() {
     // One release may make room for several: the woken worker passes the word on.
     const bool more = next_ < count_ && may_take();
     const size_t close_from = closed_;
-    const size_t close_to = work_ == pool_work::open ? released_ : closed_;
+    // Without an opener the workers close what the writer is done with.
+    const size_t close_to = work_ == pool_work::open || !opener_ ? released_ : closed_;
     closed_ = close_to;
     ReleaseSRWLockExclusive(&lock_);
     if (more) WakeConditionVariable(&slot_free_);
@@ -126,10 +163,15 @@ HANDLE member_pool::take_spill() {
 
 void member_pool::encode(size_t i, deflate_state& state) {
   pooled_member& r = results_[i];
-  unique_file source;
-  uint32_t size = 0;
-  r.status = open_source(members_[i]->source_path, source, r.dos, size, r.too_large);
+  const LONG claim = InterlockedCompareExchange(&claims_[i], kClaimedByWorker, kUnclaimed);
+  if (claim == kUnclaimed) {
+    r.status = open_source(members_[i]->source_path, r.source, r.dos, r.size, r.too_large);
+  } else {
+    // The opener is at it: one open is a short wait.
+    while (InterlockedCompareExchange(&claims_[i], kOpened, kOpened) != kOpened) SwitchToThread();
+  }
   if (r.status != kZipOk || r.too_large) return;
+  const HFILE source = as_hfile(r.source.get());
 
   r.spill = take_spill();
   if (r.spill == INVALID_HANDLE_VALUE) {
@@ -151,7 +193,7 @@ void member_pool::encode(size_t i, deflate_state& state) {
   }
   r.method = method_;
   r.flags = kFlagDescriptor;
-  r.coded = deflate_encode(state, as_hfile(source.get()), spill, level_, &r.method, &r.flags);
+  r.coded = deflate_encode(state, source, spill, level_, &r.method, &r.flags);
   uint64_t at = 0;
   if (r.coded.write_failed || !file_position(spill, at) || at != kSpillDataAt + r.coded.data_bytes)
     r.status = kZipShortWrite;

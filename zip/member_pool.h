@@ -25,8 +25,8 @@ struct pooled_member {
   uint16_t flags = 0;      // as the encoder left them, bit 3 still set
   deflate_result coded{};
   HANDLE spill = INVALID_HANDLE_VALUE;  // the pool's file that holds the member data from kSpillDataAt on
-  unique_file source;                   // a pool that only opens: the source, open until the member is released
-  uint32_t size = 0;                    // a pool that only opens: the source's size (low 32 bits)
+  unique_file source;                   // the source, open until the member is released
+  uint32_t size = 0;                    // the source's size (low 32 bits)
 };
 
 enum class pool_work { encode, open };
@@ -62,6 +62,11 @@ class member_pool {
  private:
   static DWORD WINAPI run(void* pool);
   void work();
+  // Opens the sources in order ahead of the workers, and closes those of released members: under Wine
+  // each open and close is a request the server answers one at a time, and many threads asking at once
+  // only queue up there.
+  static DWORD WINAPI run_opener(void* pool);
+  void open_ahead();
   void encode(size_t i, deflate_state& state);
   // A spill file no member uses, or a new one; INVALID_HANDLE_VALUE when none could be made.
   HANDLE take_spill();
@@ -92,6 +97,11 @@ class member_pool {
   CONDITION_VARIABLE slot_free_ = CONDITION_VARIABLE_INIT;
   size_t next_ = 0;      // the next member a worker takes
   size_t released_ = 0;  // members the writer is done with
-  size_t closed_ = 0;    // a pool that only opens: members whose source is closed
+  size_t closed_ = 0;    // members whose source is closed
+  // Who opens member i's source (encoding pools): whoever claims it first, the opener or the worker.
+  enum : LONG { kUnclaimed, kClaimedByOpener, kClaimedByWorker, kOpened };
+  volatile LONG* claims_ = nullptr;
+  unique_handle opener_;
+  CONDITION_VARIABLE opener_room_ = CONDITION_VARIABLE_INIT;
   bool stopping_ = false;
 };
