@@ -1,8 +1,9 @@
 #pragma once
 // Brings a day's archive up to date: old members are copied byte for byte into a temporary file
 // (the archive name with its last character turned into "$"), new members are compressed after them,
-// then the central directory and the end record. Every new member is then read back and decoded; only
-// when each gives the CRC-32 and size read from its source does the temporary file replace the archive.
+// then the central directory and the end record. Every new member is read back and decoded (on one
+// encoder thread, while the next ones are coded; on several, once all are written); only when each gives
+// the CRC-32 and size read from its source does the temporary file replace the archive.
 
 #include <windows.h>
 
