@@ -24,7 +24,10 @@ bool read_back_thread::start() {
 
 void read_back_thread::add(const zip_entry& e) {
   AcquireSRWLockExclusive(&lock_);
-  if (added_ < capacity_) queue_[added_++] = &e;
+  if (added_ < capacity_)
+    queue_[added_++] = &e;
+  else
+    overflowed_ = true;  // a member that cannot be read back must not pass as checked
   ReleaseSRWLockExclusive(&lock_);
   WakeConditionVariable(&more_);
 }
@@ -37,6 +40,7 @@ int read_back_thread::finish() {
   WakeConditionVariable(&more_);
   WaitForSingleObject(thread_.get(), INFINITE);
   thread_.reset();
+  if (overflowed_ && status_ == kZipOk) status_ = kZipShortRead;
   return status_;
 }
 

@@ -36,6 +36,7 @@ class read_back_thread {
   const zip_entry** queue_ = nullptr;
   size_t added_ = 0;
   bool closing_ = false;
+  bool overflowed_ = false;  // more members were added than were announced
   int status_ = 0;
   SRWLOCK lock_ = SRWLOCK_INIT;
   CONDITION_VARIABLE more_ = CONDITION_VARIABLE_INIT;
