@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "source_file.h"
 #include "zip_file_io.h"
@@ -23,20 +24,27 @@ member_pool::~member_pool() {
   }
   if (opener_) WaitForSingleObject(opener_.get(), INFINITE);
   opener_.reset();
+  for (size_t k = 0; k < to_close_count_; ++k) CloseHandle(to_close_[k]);
   delete[] results_;
   delete[] done_;
   delete[] claims_;
+  delete[] to_close_;
 }
 
 bool member_pool::start(int threads) {
   results_ = new (std::nothrow) pooled_member[count_];
   done_ = new (std::nothrow) bool[count_]();
-  if (work_ == pool_work::encode) claims_ = new (std::nothrow) volatile LONG[count_]();
-  if (!results_ || !done_ || (work_ == pool_work::encode && !claims_)) return false;
+  if (work_ == pool_work::encode) {
+    claims_ = new (std::nothrow) volatile LONG[count_]();
+    to_close_ = new (std::nothrow) HANDLE[count_];
+  }
+  if (!results_ || !done_ || (work_ == pool_work::encode && (!claims_ || !to_close_))) return false;
   if (threads < 1) threads = 1;
   if (threads > kMostWorkerThreads) threads = kMostWorkerThreads;
   ahead_ = kAheadPerThread * static_cast<size_t>(threads);
-  // Without an opener the workers open their sources themselves.
+  lead_ = static_cast<size_t>(threads);
+  // Without an opener the workers open their sources themselves. It starts before them, so that they
+  // all see whether there is one.
   if (work_ == pool_work::encode) opener_.reset(CreateThread(nullptr, 0, run_opener, this, 0, nullptr));
   for (int i = 0; i < threads; ++i) {
     threads_[thread_count_].reset(CreateThread(nullptr, 0, run, this, 0, nullptr));
@@ -60,7 +68,6 @@ void member_pool::release(size_t i) {
   if (results_[i].spill != INVALID_HANDLE_VALUE) free_[free_count_++] = results_[i].spill;
   ReleaseSRWLockExclusive(&lock_);
   WakeConditionVariable(&slot_free_);
-  if (opener_) WakeConditionVariable(&opener_room_);
 }
 
 DWORD WINAPI member_pool::run_opener(void* pool) {
@@ -69,18 +76,19 @@ DWORD WINAPI member_pool::run_opener(void* pool) {
 }
 
 void member_pool::open_ahead() {
+  HANDLE closing[kMostSpills];
   for (size_t j = 0;;) {
     AcquireSRWLockExclusive(&lock_);
-    // The same window as the workers': no more sources open than members they may take.
-    while (!stopping_ && j < count_ && j >= released_ + ahead_)
+    while (!stopping_ && j < count_ && j >= next_ + lead_ && to_close_count_ == 0)
       SleepConditionVariableSRW(&opener_room_, &lock_, INFINITE, 0);
     const bool done = stopping_ || j >= count_;
-    const size_t close_from = closed_;
-    const size_t close_to = released_;
-    closed_ = close_to;
+    const bool may_open = !done && j < next_ + lead_;
+    size_t n = 0;
+    while (to_close_count_ > 0 && n < kMostSpills) closing[n++] = to_close_[--to_close_count_];
     ReleaseSRWLockExclusive(&lock_);
-    for (size_t k = close_from; k < close_to; ++k) results_[k].source.reset();
+    for (size_t k = 0; k < n; ++k) CloseHandle(closing[k]);
     if (done) break;
+    if (!may_open) continue;
     // A worker that got to the member first opens it itself.
     if (InterlockedCompareExchange(&claims_[j], kClaimedByOpener, kUnclaimed) == kUnclaimed) {
       pooled_member& r = results_[j];
@@ -114,11 +122,12 @@ void member_pool::work() {
     // One release may make room for several: the woken worker passes the word on.
     const bool more = next_ < count_ && may_take();
     const size_t close_from = closed_;
-    // Without an opener the workers close what the writer is done with.
-    const size_t close_to = work_ == pool_work::open || !opener_ ? released_ : closed_;
+    // A pool that only opens closes what the writer is done with.
+    const size_t close_to = work_ == pool_work::open ? released_ : closed_;
     closed_ = close_to;
     ReleaseSRWLockExclusive(&lock_);
     if (more) WakeConditionVariable(&slot_free_);
+    if (opener_) WakeConditionVariable(&opener_room_);
     // The closes, too, are off the writer's thread.
     for (size_t j = close_from; j < close_to; ++j) results_[j].source.reset();
 
@@ -131,11 +140,16 @@ void member_pool::work() {
       results_[i].status = kZipShortWrite;  // no memory for an encoder
     }
 
+    // The coded member needs its source no more: the opener closes it, or this thread without one.
+    HANDLE finished = work_ == pool_work::encode ? results_[i].source.release() : INVALID_HANDLE_VALUE;
+    if (finished != INVALID_HANDLE_VALUE && !opener_) CloseHandle(std::exchange(finished, INVALID_HANDLE_VALUE));
     AcquireSRWLockExclusive(&lock_);
     done_[i] = true;
     spilled_bytes_ += results_[i].coded.data_bytes;
+    if (finished != INVALID_HANDLE_VALUE) to_close_[to_close_count_++] = finished;
     ReleaseSRWLockExclusive(&lock_);
     WakeConditionVariable(&member_done_);
+    if (finished != INVALID_HANDLE_VALUE) WakeConditionVariable(&opener_room_);
   }
   deflate_state_free(state);
 }

@@ -25,7 +25,7 @@ struct pooled_member {
   uint16_t flags = 0;      // as the encoder left them, bit 3 still set
   deflate_result coded{};
   HANDLE spill = INVALID_HANDLE_VALUE;  // the pool's file that holds the member data from kSpillDataAt on
-  unique_file source;                   // the source, open until the member is released
+  unique_file source;                   // the source while it is needed (a pool that only opens: until released)
   uint32_t size = 0;                    // the source's size (low 32 bits)
 };
 
@@ -62,9 +62,9 @@ class member_pool {
  private:
   static DWORD WINAPI run(void* pool);
   void work();
-  // Opens the sources in order ahead of the workers, and closes those of released members: under Wine
-  // each open and close is a request the server answers one at a time, and many threads asking at once
-  // only queue up there.
+  // Opens the sources in order a little ahead of the workers (one per worker) and closes those the
+  // workers are done with: under Wine each open and close is a request the server answers one at a
+  // time, and many threads asking at once only queue up there.
   static DWORD WINAPI run_opener(void* pool);
   void open_ahead();
   void encode(size_t i, deflate_state& state);
@@ -97,11 +97,15 @@ class member_pool {
   CONDITION_VARIABLE slot_free_ = CONDITION_VARIABLE_INIT;
   size_t next_ = 0;      // the next member a worker takes
   size_t released_ = 0;  // members the writer is done with
-  size_t closed_ = 0;    // members whose source is closed
+  size_t closed_ = 0;    // a pool that only opens: members whose source is closed
   // Who opens member i's source (encoding pools): whoever claims it first, the opener or the worker.
   enum : LONG { kUnclaimed, kClaimedByOpener, kClaimedByWorker, kOpened };
   volatile LONG* claims_ = nullptr;
   unique_handle opener_;
+  size_t lead_ = 1;  // how many sources the opener opens beyond the members taken: one per worker
+  // Sources the workers are done with, for the opener to close (at most one a member).
+  HANDLE* to_close_ = nullptr;
+  size_t to_close_count_ = 0;
   CONDITION_VARIABLE opener_room_ = CONDITION_VARIABLE_INIT;
   bool stopping_ = false;
 };
