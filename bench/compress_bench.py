@@ -9,11 +9,13 @@ times three days back. Each repeat runs, interleaved and each on a fresh copy of
 deletes what it archives):
   - all cores: zip.dll loaded and its export called (ziptool compress), as the monitor calls it;
   - one thread: the same call in-process on one encoder thread (ziptool compress-in ROOT 1 1);
-  - one thread, no read-back: as above without reading the new members back (ziptool compress-in ROOT 1 0).
-Each checks that nothing old was left; the archives of all three must be byte for byte the same.
+  - one thread, no read-back: as above without reading the new members back (ziptool compress-in ROOT 1 0);
+  - all cores in-process: the first way in-process (ziptool compress-in ROOT 0 1), for its phases.
+Each checks that nothing old was left; the archives of all four must be byte for byte the same.
 Prints the median with the lowest and highest run of each, input MB/s, files per second, the archive
-size, the all-cores speed-up, the read-back's cost, and the encoder alone over the same files
-(deflate_bench) with the one-thread call's cost over it.
+size, the all-cores speed-up, the read-back's cost, where the time of the in-process calls goes (the
+median of each phase), and the encoder alone over the same files (deflate_bench) with the one-thread
+call's cost over it.
 """
 import hashlib
 import os
@@ -82,8 +84,10 @@ def main():
         ("all cores", [ziptool, "compress", "C:\\corvana\\zip.dll", "T:\\BK"]),
         ("one thread", [ziptool, "compress-in", "T:\\BK", "1", "1"]),
         ("one thread, no read-back", [ziptool, "compress-in", "T:\\BK", "1", "0"]),
+        ("all cores in-process", [ziptool, "compress-in", "T:\\BK", "0", "1"]),
     ]
     runs = {name: [] for name, _ in modes}
+    phases = {name: {} for name, _ in modes}
     digests = set()
     archive_size = 0
     try:
@@ -103,6 +107,9 @@ def main():
                 with open(archive, "rb") as f:
                     digests.add(hashlib.sha256(f.read()).hexdigest())
                 runs[name].append(float(fields["seconds"]))
+                for key, value in fields.items():
+                    if key.startswith("phase "):
+                        phases[name].setdefault(key[6:], []).append(float(value))
         if len(digests) != 1:
             sys.exit("the archives differ between the ways of calling")
         print("daily compression: %d files, %.1f MB in, archive %.1f MB (%.1f %%), the same bytes every way" %
@@ -117,6 +124,13 @@ def main():
         print("  all cores over one thread: %.2fx faster" % (medians["one thread"] / medians["all cores"]))
         print("  read-back: %+.1f %% of the one-thread call without it" %
               (100.0 * (medians["one thread"] / medians["one thread, no read-back"] - 1)))
+        print("where the time goes (median seconds of each phase; encode: the coding itself on one thread, "
+              "the wait for the coding threads on all cores):")
+        split = ["one thread", "all cores in-process"]
+        print("  %-14s %12s %22s" % ("phase", *split))
+        for phase in phases["one thread"]:
+            cells = [sorted(phases[name][phase])[len(phases[name][phase]) // 2] for name in split]
+            print("  %-14s %12.3f %22.3f" % (phase, *cells))
         fresh_tree()
         print("encoder alone over the same files:")
         encoder = wine(os.path.join(build, "bench", "deflate_bench.exe"), "T:\\BK\\C", str(repeats))

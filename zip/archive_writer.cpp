@@ -10,6 +10,7 @@
 #include "member_names.h"
 #include "member_pool.h"
 #include "member_verify.h"
+#include "read_back.h"
 #include "source_file.h"
 #include "zip_file_io.h"
 
@@ -22,6 +23,8 @@ constexpr uint16_t kVersionDeflate = 20;
 constexpr uint16_t kVersionStored = 10;
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflate = 8;
+
+int add_opened_member(zip_writer& w, zip_entry& e, HFILE source, uint32_t dos, uint32_t size, bool& left_out);
 
 bool write_local_header(zip_writer& w, const zip_entry& e) {
   size_t n = put_local_header(e, w.io_buffer);
@@ -174,8 +177,26 @@ int add_pooled_member(zip_writer& w, zip_entry& e, pooled_member& r, bool& left_
   return kZipOk;
 }
 
-// Adds the new list's first member with add_member, or, with a pool, as the pool encoded it (index i).
-int add_next_member(zip_writer& w, const member_source& src, zip_entry**& link, member_pool* pool, size_t i) {
+// A member whose source a pool opened (index i): the same checks, in the same order, as add_member.
+int add_member_opened_ahead(zip_writer& w, zip_entry& e, pooled_member& r, bool& left_out) {
+  left_out = false;
+  e.name_length = static_cast<uint32_t>(std::strlen(e.name));
+  if (w.dir.entry_count >= w.member_limit) {
+    left_out = true;
+    return kZipOk;
+  }
+  if (r.status != kZipOk) return r.status;
+  if (r.too_large) {
+    left_out = true;
+    return kZipOk;
+  }
+  return add_opened_member(w, e, as_hfile(r.source.get()), r.dos, r.size, left_out);
+}
+
+// Adds the new list's first member with add_member, or, with a pool, as the pool encoded it or with the
+// source it opened (index i). With a reader, the member is handed to it once it is in place.
+int add_next_member(zip_writer& w, const member_source& src, zip_entry**& link, member_pool* pool, size_t i,
+                    read_back_thread* reader) {
   zip_entry* e = w.new_list;
   w.new_list = e->next;
   e->next = nullptr;
@@ -186,7 +207,15 @@ int add_next_member(zip_writer& w, const member_source& src, zip_entry**& link, 
   bool left_out = false;
   int st = kZipOk;
   if (pool) {
-    st = add_pooled_member(w, *e, pool->take(i), left_out);
+    phase_clock clock(w.times);
+    pooled_member& r = pool->take(i);
+    if (pool->encodes()) {
+      clock.lap(&phase_times::encode);
+      st = add_pooled_member(w, *e, r, left_out);
+    } else {
+      clock.lap(&phase_times::open_sources);
+      st = add_member_opened_ahead(w, *e, r, left_out);
+    }
     pool->release(i);
   } else {
     st = add_member(w, *e, left_out);
@@ -204,12 +233,14 @@ int add_next_member(zip_writer& w, const member_source& src, zip_entry**& link, 
   link = &e->next;
   w.dir.entry_count++;
   w.central_bytes += central_header_bytes(*e);
+  if (reader) reader->add(*e);
   return kZipOk;
 }
 
-// Adds the new list's members on a pool of threads; false in pooled when no pool could be had.
+// Adds the new list's members with a pool of threads that encode them, or with one that opens their
+// sources ahead of this thread, which encodes; false in pooled when no pool could be had.
 int add_pooled_members(zip_writer& w, const member_source& src, zip_entry**& link, size_t count, int threads,
-                       bool& pooled) {
+                       pool_work work, read_back_thread* reader, bool& pooled) {
   pooled = false;
   const zip_entry** order = new (std::nothrow) const zip_entry*[count];
   if (!order) return kZipOk;
@@ -218,18 +249,20 @@ int add_pooled_members(zip_writer& w, const member_source& src, zip_entry**& lin
   int st = kZipOk;
   {
     const uint16_t method = w.method == -1 ? kMethodDeflate : static_cast<uint16_t>(w.method);
-    member_pool pool(order, count, w.level, method, w.temp_name);
+    member_pool pool(order, count, work, w.level, method, w.temp_name);
     if (pool.start(threads)) {
       pooled = true;
-      for (size_t i = 0; i < count && st == kZipOk; ++i) st = add_next_member(w, src, link, &pool, i);
+      for (size_t i = 0; i < count && st == kZipOk; ++i) st = add_next_member(w, src, link, &pool, i, reader);
     }
   }  // every worker is joined here, before the records it may still read are freed
   delete[] order;
   return st;
 }
 
-// Adds every member of the new list after the old ones; a member left out goes back to src.keep.
-int add_new_members(zip_writer& w, const member_source& src) {
+// Adds every member of the new list after the old ones; a member left out goes back to src.keep. On one
+// thread the members are read back meanwhile, and read_back tells that this was done.
+int add_new_members(zip_writer& w, const member_source& src, bool& read_back) {
+  read_back = false;
   zip_entry** link = &w.dir.members;
   while (*link) link = &(*link)->next;
   size_t count = 0;
@@ -237,13 +270,24 @@ int add_new_members(zip_writer& w, const member_source& src) {
   const int threads = w.threads > 0 ? w.threads : worker_threads_for_machine();
   if (threads > 1 && count > 1) {
     bool pooled = false;
-    int st = add_pooled_members(w, src, link, count, threads, pooled);
+    int st = add_pooled_members(w, src, link, count, threads, pool_work::encode, nullptr, pooled);
     if (pooled) return st;
   }
-  while (w.new_list) {
-    if (int st = add_next_member(w, src, link, nullptr, 0)) return st;
-  }
-  return kZipOk;
+  read_back_thread reader(w.temp_name, count);
+  read_back_thread* reading = !w.skip_read_back && reader.start() ? &reader : nullptr;
+  int st = kZipOk;
+  bool pooled = false;
+  // On one thread the opens still overlap the coding: under Wine each is a request the server answers
+  // in turn, while the coding thread goes on.
+  if (count > 1) st = add_pooled_members(w, src, link, count, 1, pool_work::open, reading, pooled);
+  while (!pooled && st == kZipOk && w.new_list) st = add_next_member(w, src, link, nullptr, 0, reading);
+  if (!reading) return st;
+  phase_clock clock(w.times);
+  const int read_status = reader.finish();
+  // The wait counts as reading back, not as adding.
+  if (w.times) w.times->add_new -= clock.lap(&phase_times::read_back);
+  read_back = true;
+  return st != kZipOk ? st : read_status;
 }
 
 // A share of the new members to read back: every step-th from first on, through a handle of its own.
@@ -401,44 +445,15 @@ int finish_member(zip_writer& w, zip_entry& e, uint16_t first_method) {
   return kZipOk;
 }
 
-}  // namespace
-
-void writer_reset(zip_writer& w) {
-  w.archive = HFILE_ERROR;
-  w.temp.reset();
-  w.out_offset = 0;
-  w.method = -1;
-  w.level = 9;
-  w.dir = archive_directory{};
-  w.new_list = nullptr;
-  w.central_bytes = 0;
-  w.size_limit = kLargestArchiveBytes;
-  w.member_limit = kMostMembers;
-  w.temp_name[0] = '\0';
-  w.archive_name[0] = '\0';
-  w.after_member_data = nullptr;
-  w.threads = 0;
-  w.skip_read_back = false;
-}
-
-int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
-  left_out = false;
-  e.name_length = static_cast<uint32_t>(std::strlen(e.name));
-  if (w.dir.entry_count >= w.member_limit) {
-    left_out = true;
-    return kZipOk;
-  }
-  uint32_t dos = 0, size = 0;
-  unique_file source;
-  if (int st = open_source(e.source_path, source, dos, size, left_out)) return st;
-  if (left_out) return kZipOk;
-
+// The rest of add_member once the source is open (its DOS time and its size given); the caller closes it.
+int add_opened_member(zip_writer& w, zip_entry& e, HFILE source, uint32_t dos, uint32_t size, bool& left_out) {
   const uint64_t header_at = w.out_offset;
   if (int st = start_member(w, e, dos, size)) return st;
   const uint16_t first_method = e.method;
   deflate_result coded{};
-  int st = encode_member(w, e, as_hfile(source.get()), coded);
-  source.reset();
+  phase_clock clock(w.times);
+  int st = encode_member(w, e, source, coded);
+  clock.lap(&phase_times::encode);
   if (st != kZipOk) return st;
   const uint64_t data_bytes = coded.data_bytes;
   const uint64_t read_bytes = coded.bytes_read;
@@ -460,19 +475,65 @@ int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
   return kZipOk;
 }
 
+}  // namespace
+
+void writer_reset(zip_writer& w) {
+  w.archive = HFILE_ERROR;
+  w.temp.reset();
+  w.out_offset = 0;
+  w.method = -1;
+  w.level = 9;
+  w.dir = archive_directory{};
+  w.new_list = nullptr;
+  w.central_bytes = 0;
+  w.size_limit = kLargestArchiveBytes;
+  w.member_limit = kMostMembers;
+  w.temp_name[0] = '\0';
+  w.archive_name[0] = '\0';
+  w.after_member_data = nullptr;
+  w.threads = 0;
+  w.skip_read_back = false;
+  w.times = nullptr;
+}
+
+int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
+  left_out = false;
+  e.name_length = static_cast<uint32_t>(std::strlen(e.name));
+  if (w.dir.entry_count >= w.member_limit) {
+    left_out = true;
+    return kZipOk;
+  }
+  uint32_t dos = 0, size = 0;
+  unique_file source;
+  phase_clock clock(w.times);
+  if (int st = open_source(e.source_path, source, dos, size, left_out)) return st;
+  if (left_out) return kZipOk;
+  clock.lap(&phase_times::open_sources);
+  return add_opened_member(w, e, as_hfile(source.get()), dos, size, left_out);
+}
+
 int archive_update(zip_writer& w, unique_hfile& archive, const member_source& src) {
   w.archive = archive.get();
   w.temp.reset();
   w.new_list = nullptr;
+  phase_clock clock(w.times);
   if (read_archive(w.archive, w.dir) != kZipOk) return end_update(w, kZipShortRead);
   if (int st = create_temp(w)) return end_update(w, st);
   if (int st = collect_new_members(w, src)) return end_update(w, st);
+  clock.lap(&phase_times::read_archive);
   if (int st = copy_old_members(w)) return end_update(w, st);
+  clock.lap(&phase_times::copy_old);
   const uint32_t old_count = w.dir.entry_count;
-  if (int st = add_new_members(w, src)) return end_update(w, st);
+  bool read_back = false;
+  if (int st = add_new_members(w, src, read_back)) return end_update(w, st);
+  clock.lap(&phase_times::add_new);
   if (int st = write_directory(w)) return end_update(w, st);
-  if (!w.skip_read_back) {
+  clock.lap(&phase_times::directory);
+  if (!w.skip_read_back && !read_back) {
     if (int st = verify_new_members(w, old_count)) return end_update(w, st);
   }
-  return end_update(w, put_in_place(w, archive));
+  clock.lap(&phase_times::read_back);
+  int st = put_in_place(w, archive);
+  clock.lap(&phase_times::replace);
+  return end_update(w, st);
 }

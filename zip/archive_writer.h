@@ -1,14 +1,16 @@
 #pragma once
 // Brings a day's archive up to date: old members are copied byte for byte into a temporary file
 // (the archive name with its last character turned into "$"), new members are compressed after them,
-// then the central directory and the end record. Every new member is then read back and decoded; only
-// when each gives the CRC-32 and size read from its source does the temporary file replace the archive.
+// then the central directory and the end record. Every new member is read back and decoded (on one
+// encoder thread, while the next ones are coded; on several, once all are written); only when each gives
+// the CRC-32 and size read from its source does the temporary file replace the archive.
 
 #include <windows.h>
 
 #include <cstdint>
 
 #include "handles.h"
+#include "phase_times.h"
 #include "zip_records.h"
 #include "zip_status.h"
 
@@ -43,6 +45,7 @@ struct zip_writer {
   // For tests: called once a new member's data is in the temporary file (where it starts and its
   // length); it may change those bytes and must leave the file position at their end.
   void (*after_member_data)(HFILE temp, uint64_t data_at, uint64_t data_bytes);
+  phase_times* times;  // for the benchmark: where the time goes, when set
 };
 
 extern zip_writer g_writer;

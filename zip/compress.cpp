@@ -51,7 +51,9 @@ int32_t compress_backup(const char* backup_root) {
   GetLocalTime(&today);
   remove_leftovers(backup_root, today);
   sweep_set_cutoff();
+  phase_clock clock(g_writer.times);
   int swept = sweep_tree(backup_root, 0);
+  clock.lap(&phase_times::sweep);
   if (g_sweep.old_files.count == 0) return swept;
 
   char* archive_name = g_writer.archive_name;
@@ -76,6 +78,8 @@ int32_t compress_backup(const char* backup_root) {
     if (created) DeleteFileA(archive_name);
     return closed;
   }
+  phase_clock removing(g_writer.times);
   sweep_remove_archived(backup_root);
+  removing.lap(&phase_times::remove);
   return g_sweep.seen_folders.count;
 }

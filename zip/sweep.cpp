@@ -133,11 +133,13 @@ DWORD WINAPI delete_copies(void* p) {
   return 0;
 }
 
-// Deletes the archived copies, on several threads when there are many: most of the time of a delete is
-// the file system's.
+// Deletes the archived copies, on two threads when there are many: one delete can wait on the file system
+// while the other is asked for. More do not help under Wine, whose server makes them one at a time (15
+// threads took a fifth longer there than one).
 void delete_archived(const string_list& files) {
   constexpr int32_t kCopiesPerThread = 64;
-  int32_t threads = worker_threads_for_machine();
+  constexpr int32_t kDeleteThreads = 2;
+  int32_t threads = worker_threads_for_machine() < kDeleteThreads ? worker_threads_for_machine() : kDeleteThreads;
   if (threads > files.count / kCopiesPerThread) threads = files.count / kCopiesPerThread;
   if (threads < 1) threads = 1;
   delete_share shares[kMostWorkerThreads];

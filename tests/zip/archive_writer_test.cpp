@@ -279,27 +279,40 @@ TEST(ArchiveWriter, FailuresLeaveTheArchiveAsItWas) {
       {"source held open without read sharing", false, false, true, false},
       {"temporary file cannot be created", false, false, false, true},
   };
-  for (const failure& c : cases) {
-    const std::string archive = drive_path("fail.zip");
-    bytes old = build(old_members(), "keep me");
-    if (c.corrupt_archive) old[old.size() - 30] ^= 0x55;
-    ASSERT_TRUE(write_file(archive, old));
-    std::string good = source("good.txt", sample_text(3000));
-    std::string bad = c.missing_source ? "T:\\src\\nowhere.txt" : source("bad.txt", sample_text(100));
-    unique_file lock;
-    if (c.locked_source)
-      lock.reset(CreateFileA(bad.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (c.temp_blocked) CreateDirectoryA(drive_path("fail.zi$").c_str(), nullptr);
+  // One thread opens the sources ahead of the coding thread; several code them.
+  for (int threads : {1, 0}) {
+    for (const failure& c : cases) {
+      SCOPED_TRACE(threads == 1 ? "one thread" : "all cores");
+      const std::string archive = drive_path("fail.zip");
+      bytes old = build(old_members(), "keep me");
+      if (c.corrupt_archive) old[old.size() - 30] ^= 0x55;
+      ASSERT_TRUE(write_file(archive, old));
+      std::string good = source("good.txt", sample_text(3000));
+      std::string bad = c.missing_source ? "T:\\src\\nowhere.txt" : source("bad.txt", sample_text(100));
+      unique_file lock;
+      if (c.locked_source)
+        lock.reset(CreateFileA(bad.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      if (c.temp_blocked) CreateDirectoryA(drive_path("fail.zi$").c_str(), nullptr);
 
-    int status = update(archive, {{good, "C\\good.txt"}, {bad, "C\\bad.txt"}});
-    EXPECT_NE(status, 0) << c.what;
-    EXPECT_EQ(read_file(archive), old) << c.what;
-    if (c.temp_blocked) {
-      RemoveDirectoryA(drive_path("fail.zi$").c_str());
-    } else {
-      EXPECT_FALSE(exists(drive_path("fail.zi$"))) << c.what;
+      limits lim;
+      lim.threads = threads;
+      int status = update(archive, {{good, "C\\good.txt"}, {bad, "C\\bad.txt"}}, lim);
+      EXPECT_NE(status, 0) << c.what;
+      EXPECT_EQ(read_file(archive), old) << c.what;
+      if (c.temp_blocked) {
+        RemoveDirectoryA(drive_path("fail.zi$").c_str());
+      } else {
+        EXPECT_FALSE(exists(drive_path("fail.zi$"))) << c.what;
+      }
     }
   }
+}
+
+// The member, counted from 1 in the order written, that flip_nth_member_byte damages.
+int g_damage_at = 0;
+int g_members_written = 0;
+void flip_nth_member_byte(HFILE temp, uint64_t data_at, uint64_t data_bytes) {
+  if (++g_members_written == g_damage_at) flip_member_byte(temp, data_at, data_bytes);
 }
 
 TEST(ArchiveWriter, AMemberDamagedOnItsWayToDiskFailsTheUpdate) {
@@ -311,14 +324,30 @@ TEST(ArchiveWriter, AMemberDamagedOnItsWayToDiskFailsTheUpdate) {
       {"stored", noise(3000, 5)},
   };
   for (const auto& c : cases) {
-    const std::string archive = drive_path("verify.zip");
-    const bytes old = build(old_members(), "as it was");
-    ASSERT_TRUE(write_file(archive, old));
-    std::string path = source("verify.bin", c.content);
-    EXPECT_NE(kZipOk, update(archive, {{path, "C\\verify.bin"}}, limits(), flip_member_byte)) << c.what;
-    EXPECT_EQ(read_file(archive), old) << c.what;
-    EXPECT_FALSE(exists(drive_path("verify.zi$"))) << c.what;
-    EXPECT_EQ(kZipOk, update(archive, {{path, "C\\verify.bin"}})) << c.what;
+    // On one thread the members are read back while the next are coded: the first and the last written
+    // must both be caught.
+    for (int threads : {1, 0}) {
+      for (int damaged : {1, 3}) {
+        SCOPED_TRACE(std::string(c.what) + (threads == 1 ? ", one thread" : ", all cores") + ", member " +
+                     std::to_string(damaged));
+        const std::string archive = drive_path("verify.zip");
+        const bytes old = build(old_members(), "as it was");
+        ASSERT_TRUE(write_file(archive, old));
+        const std::vector<std::pair<std::string, std::string>> sources = {
+            {source("verify.bin", c.content), "C\\verify.bin"},
+            {source("other1.txt", sample_text(5000)), "C\\other1.txt"},
+            {source("other2.txt", sample_text(7000)), "C\\other2.txt"},
+        };
+        limits lim;
+        lim.threads = threads;
+        g_damage_at = damaged;
+        g_members_written = 0;
+        EXPECT_NE(kZipOk, update(archive, sources, lim, flip_nth_member_byte));
+        EXPECT_EQ(read_file(archive), old);
+        EXPECT_FALSE(exists(drive_path("verify.zi$")));
+        EXPECT_EQ(kZipOk, update(archive, sources, lim));
+      }
+    }
   }
 }
 

@@ -125,6 +125,8 @@ int call_in_process(char** argv) {
   if (!library_attach()) return 2;
   g_writer.threads = std::atoi(argv[3]);
   g_writer.skip_read_back = std::atoi(argv[4]) == 0;
+  phase_times times{};
+  g_writer.times = &times;
   LARGE_INTEGER freq, start, end;
   QueryPerformanceFrequency(&freq);
   QueryPerformanceCounter(&start);
@@ -134,6 +136,17 @@ int call_in_process(char** argv) {
   std::printf("result\t%ld\n", static_cast<long>(result));
   std::printf("seconds\t%.3f\n",
               static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart));
+  const struct {
+    const char* name;
+    double seconds;
+  } phases[] = {
+      {"sweep", times.sweep},         {"read archive", times.read_archive},
+      {"copy old", times.copy_old},   {"open sources", times.open_sources},
+      {"encode", times.encode},       {"add other", times.add_new - times.open_sources - times.encode},
+      {"directory", times.directory}, {"read back", times.read_back},
+      {"replace", times.replace},     {"remove", times.remove},
+  };
+  for (const auto& p : phases) std::printf("phase %s\t%.3f\n", p.name, p.seconds);
   return 0;
 }
 
