@@ -126,15 +126,18 @@ int copy_old_members(zip_writer& w) {
   return kZipOk;
 }
 
+// How every way of adding a member starts: the name's length, and whether the archive takes one more
+// member; false, with left_out set, when it does not.
+bool room_for_member(const zip_writer& w, zip_entry& e, bool& left_out) {
+  e.name_length = static_cast<uint32_t>(std::strlen(e.name));
+  left_out = w.dir.entry_count >= w.member_limit;
+  return !left_out;
+}
+
 // Puts a member encoded by the pool in place at w.out_offset: the same checks, in the same order, and
 // the same bytes as add_member; only the local header is written once, with its final values.
 int add_pooled_member(zip_writer& w, zip_entry& e, pooled_member& r, bool& left_out) {
-  left_out = false;
-  e.name_length = static_cast<uint32_t>(std::strlen(e.name));
-  if (w.dir.entry_count >= w.member_limit) {
-    left_out = true;
-    return kZipOk;
-  }
+  if (!room_for_member(w, e, left_out)) return kZipOk;
   if (r.status != kZipOk) return r.status;
   const uint64_t data_bytes = r.coded.data_bytes;
   const uint64_t read_bytes = r.coded.bytes_read;
@@ -179,12 +182,7 @@ int add_pooled_member(zip_writer& w, zip_entry& e, pooled_member& r, bool& left_
 
 // A member whose source a pool opened (index i): the same checks, in the same order, as add_member.
 int add_member_opened_ahead(zip_writer& w, zip_entry& e, pooled_member& r, bool& left_out) {
-  left_out = false;
-  e.name_length = static_cast<uint32_t>(std::strlen(e.name));
-  if (w.dir.entry_count >= w.member_limit) {
-    left_out = true;
-    return kZipOk;
-  }
+  if (!room_for_member(w, e, left_out)) return kZipOk;
   if (r.status != kZipOk) return r.status;
   if (r.too_large) {
     left_out = true;
@@ -497,12 +495,7 @@ void writer_reset(zip_writer& w) {
 }
 
 int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
-  left_out = false;
-  e.name_length = static_cast<uint32_t>(std::strlen(e.name));
-  if (w.dir.entry_count >= w.member_limit) {
-    left_out = true;
-    return kZipOk;
-  }
+  if (!room_for_member(w, e, left_out)) return kZipOk;
   uint32_t dos = 0, size = 0;
   unique_file source;
   phase_clock clock(w.times);
