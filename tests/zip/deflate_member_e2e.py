@@ -7,26 +7,9 @@ import unittest
 import zlib
 
 import corvharness as h
+from sample_data import noise, system_file, text
 
 HEADER_ROOM = 30  # deflate_encode puts the member data after room for a local header
-
-
-def text(n, seed):
-    rnd = random.Random(seed)
-    words = ("backup copy of the file is kept in older versions and packed into a daily archive "
-             "when the quiet period has passed for every drive the monitor watches").split()
-    out = []
-    size = 0
-    while size < n:
-        w = rnd.choice(words) + ("\n" if rnd.random() < 0.1 else " ")
-        out.append(w)
-        size += len(w)
-    return "".join(out).encode()[:n]
-
-
-def noise(n, seed, mask=0xFF):
-    rnd = random.Random(seed)
-    return bytes(rnd.getrandbits(8) & mask for _ in range(n))
 
 
 def binary_like(n, seed):
@@ -62,14 +45,6 @@ def runs_with_literals(n, seed):
         three = bytes(rnd.getrandbits(8) for _ in range(3))
         out += three + three[-1:] * 258
     return bytes(out[:n])
-
-
-def system_file(*candidates):
-    for path in candidates:
-        if os.path.isfile(path) and os.path.getsize(path) > 0:
-            with open(path, "rb") as f:
-                return f.read(3 << 20)
-    return None
 
 
 CASES = {

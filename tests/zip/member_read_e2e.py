@@ -4,7 +4,6 @@ each result is compared with what Python's zipfile (zlib decompression) reads fr
 A damaged member is refused and leaves the target as it was."""
 
 import os
-import random
 import shutil
 import sys
 import time
@@ -13,32 +12,12 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import corvharness as h  # noqa: E402
+from sample_data import noise, system_file, text  # noqa: E402
 
 ZIPTOOL = os.path.join(h.test_bin_dir(), "ziptool.exe")
 DLL = "C:\\corvana\\zip.dll"
 DAMAGED = 22  # the member's data does not decode to its CRC-32 and size
 TARGET_FAILED = 24  # the extracted file cannot be written or put in place
-
-
-def text(n, seed):
-    rnd = random.Random(seed)
-    words = b"backup copy of the file kept in older versions and packed into a daily archive".split()
-    out = bytearray()
-    while len(out) < n:
-        out += rnd.choice(words) + (b"\n" if rnd.random() < 0.1 else b" ")
-    return bytes(out[:n])
-
-
-def noise(n, seed):
-    return random.Random(seed).randbytes(n)
-
-
-def system_file(*candidates):
-    for path in candidates:
-        if os.path.isfile(path) and os.path.getsize(path) > 0:
-            with open(path, "rb") as f:
-                return f.read(6 << 20)
-    return None
 
 
 CORPUS = {
