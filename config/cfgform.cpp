@@ -265,6 +265,21 @@ void TMainForm::OfferMonitorStart() {
                   Tr("Starting the monitor",
                      "\xDC"
                      "berwachung starten"),
-                  MB_ICONQUESTION | MB_YESNO) == IDYES)
-    StartMonitor(monitor);
+                  MB_ICONQUESTION | MB_YESNO) != IDYES)
+    return;
+  if (StartMonitor(monitor)) return;
+  // Without a word the user would take the monitor for started, and no copies would be made.
+  const DWORD error = GetLastError();
+  char reason[256] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason, sizeof reason,
+                 nullptr);
+  std::string text = std::string(Tr("The monitor could not be started:",
+                                    "Die \xDC"
+                                    "berwachung konnte nicht gestartet werden:")) +
+                     "\n" + monitor + "\n\n" + reason;
+  MessageBoxA(handle_, text.c_str(),
+              Tr("Starting the monitor",
+                 "\xDC"
+                 "berwachung starten"),
+              MB_ICONWARNING | MB_OK);
 }

@@ -292,6 +292,25 @@ class CorvsetTest(unittest.TestCase):
         h.wait_for(lambda: not self.winmsg.find("_CORVMON_WND"), 20, what="the stand-in to end")
         os.unlink(self.ini)
 
+    def test_a_monitor_that_cannot_be_started_is_reported(self):
+        # A file of the monitor's name that is no program: the start fails, and the user is told so.
+        folder = self.prefix.install("Broken", "corvset.exe")
+        with open(self.prefix.c_path("Broken", "corvand.exe"), "wb") as f:
+            f.write(b"not a program")
+        if os.path.exists(self.ini):
+            os.unlink(self.ini)
+        proc, win = self.start(folder + "\\corvset.exe")
+        self.click(win, "Ok")
+        self.answer("Starting the monitor", "&Yes")
+        box = self.question("Starting the monitor")
+        # The box's text spans lines, and so does winmsg's listing of it.
+        _, listing = self.winmsg("children", box["hwnd"])
+        self.assertIn("The monitor could not be started:", listing)
+        self.assertIn(folder + "\\corvand.exe", listing)
+        self.click(box, "OK")
+        self.assertTrue(self.ended(proc))
+        os.unlink(self.ini)
+
     def test_a_german_user_sees_german_texts(self):
         caption = "Corvana Einstellungen"
         proc, win = self.start(env={"LC_ALL": "de_DE.UTF-8"}, caption=caption, ready="Ordner suchen...")
