@@ -30,7 +30,7 @@ TEST_F(KeyboardTest, AltAndAMarkedLetterClicksTheVisibleEnabledButtonOfThatLette
   EXPECT_EQ(1, clicks[1]);
   EXPECT_EQ(1, clicks[2]);
   EXPECT_EQ(0, clicks[3]);
-  EXPECT_TRUE(files.Focused() || add.Focused());
+  EXPECT_TRUE(add.Focused()) << "the focus goes to the button pressed last";
   // Through the message loop, as a key press arrives.
   PostMessageA(ok.Handle(), WM_SYSCHAR, 'O', 1 << 29);
   Application.ProcessMessages();
