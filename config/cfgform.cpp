@@ -21,12 +21,6 @@ int TagOf(TObject* sender) {
   return c ? c->Tag : 0;
 }
 
-std::string LoadText(int id) {
-  char text[256] = "";
-  LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(German ? id + IDS_GERMAN : id), text, sizeof text);
-  return text;
-}
-
 }  // namespace
 
 TMainForm::TMainForm() : TForm(nullptr, bsSizeable, biSystemMenu | biMinimize) {

@@ -93,15 +93,13 @@ void cFiles::ShowSubPage(int tag) {
 
 void cFiles::SearchFile() {
   char file[kPathBytes] = "";
-  char title[64] = "";
-  LoadStringA(GetModuleHandleA(nullptr), German ? IDS_GERMAN + IDS_SEARCH_FILES : IDS_SEARCH_FILES, title,
-              sizeof title);
+  const std::string title = LoadText(IDS_SEARCH_FILES);
   OPENFILENAMEA ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = MainForm->Handle();
   ofn.lpstrFile = file;
   ofn.nMaxFile = sizeof file;
-  ofn.lpstrTitle = title;
+  ofn.lpstrTitle = title.c_str();
   ofn.Flags = OFN_NONETWORKBUTTON | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
   if (!GetOpenFileNameA(&ofn)) return;
   (MainForm->PanelFileInc->Visible() ? IncMemo : ExMemo)->AddLine(file);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "resource.h"
+
 bool German = false;
 
 bool UserLanguageIsGerman() { return PRIMARYLANGID(LANGIDFROMLCID(GetUserDefaultLCID())) == LANG_GERMAN; }
@@ -17,4 +19,10 @@ std::string Fill(const char* text, const std::string& first, const std::string& 
     }
   }
   return out;
+}
+
+std::string LoadText(int id) {
+  char text[256] = "";
+  LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(German ? id + IDS_GERMAN : id), text, sizeof text);
+  return text;
 }

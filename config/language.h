@@ -10,5 +10,7 @@ extern bool German;  // set once at the start, before the window is made
 bool UserLanguageIsGerman();
 // The text in the program's language.
 inline const char* Tr(const char* english, const char* german) { return German ? german : english; }
+// The string resource ID in the program's language.
+std::string LoadText(int id);
 // TEXT with "%1" replaced by FIRST and "%2" by SECOND.
 std::string Fill(const char* text, const std::string& first, const std::string& second = std::string());
