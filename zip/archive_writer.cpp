@@ -180,7 +180,7 @@ int add_pooled_member(zip_writer& w, zip_entry& e, pooled_member& r, bool& left_
   return kZipOk;
 }
 
-// A member whose source a pool opened (index i): the same checks, in the same order, as add_member.
+// A member whose source a pool opened: the same checks, in the same order, as add_member.
 int add_member_opened_ahead(zip_writer& w, zip_entry& e, pooled_member& r, bool& left_out) {
   if (!room_for_member(w, e, left_out)) return kZipOk;
   if (r.status != kZipOk) return r.status;

@@ -119,7 +119,7 @@ void sweep_keep(const char* full_path) {
 
 namespace {
 
-// Every count-th archived copy from first on.
+// Every step-th archived copy from first on.
 struct delete_share {
   const string_list* files;
   int32_t first;
