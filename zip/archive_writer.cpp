@@ -257,6 +257,9 @@ int add_pooled_members(zip_writer& w, const member_source& src, zip_entry**& lin
   return st;
 }
 
+// The threads set for this writer, or with none set, the machine's.
+int writer_threads(const zip_writer& w) { return w.threads > 0 ? w.threads : worker_threads_for_machine(); }
+
 // Adds every member of the new list after the old ones; a member left out goes back to src.keep. On one
 // thread the members are read back meanwhile, and read_back tells that this was done.
 int add_new_members(zip_writer& w, const member_source& src, bool& read_back) {
@@ -265,7 +268,7 @@ int add_new_members(zip_writer& w, const member_source& src, bool& read_back) {
   while (*link) link = &(*link)->next;
   size_t count = 0;
   for (const zip_entry* e = w.new_list; e; e = e->next) ++count;
-  const int threads = w.threads > 0 ? w.threads : worker_threads_for_machine();
+  const int threads = writer_threads(w);
   if (threads > 1 && count > 1) {
     bool pooled = false;
     int st = add_pooled_members(w, src, link, count, threads, pool_work::encode, nullptr, pooled);
@@ -330,7 +333,7 @@ int verify_new_members(zip_writer& w, uint32_t old_count) {
   for (const zip_entry* e = w.dir.members; e; e = e->next, ++i)
     if (i >= old_count) members[n++] = e;
 
-  size_t threads = static_cast<size_t>(w.threads > 0 ? w.threads : worker_threads_for_machine());
+  size_t threads = static_cast<size_t>(writer_threads(w));
   if (threads > count) threads = count;
   if (threads > kMostWorkerThreads) threads = kMostWorkerThreads;
   verify_share shares[kMostWorkerThreads];
