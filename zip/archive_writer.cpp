@@ -321,17 +321,15 @@ DWORD WINAPI verify_members(void* p) {
 // and decodes it, on several threads when there are several: each must give the CRC-32 and size that
 // were read from its source.
 int verify_new_members(zip_writer& w, uint32_t old_count) {
+  const zip_entry* first = w.dir.members;
+  for (uint32_t i = 0; first && i < old_count; ++i) first = first->next;
   size_t count = 0;
-  uint32_t i = 0;
-  for (const zip_entry* e = w.dir.members; e; e = e->next, ++i)
-    if (i >= old_count) ++count;
+  for (const zip_entry* e = first; e; e = e->next) ++count;
   if (count == 0) return kZipOk;
   const zip_entry** members = new (std::nothrow) const zip_entry*[count];
   if (!members) return kZipShortRead;
   size_t n = 0;
-  i = 0;
-  for (const zip_entry* e = w.dir.members; e; e = e->next, ++i)
-    if (i >= old_count) members[n++] = e;
+  for (const zip_entry* e = first; e; e = e->next) members[n++] = e;
 
   size_t threads = static_cast<size_t>(writer_threads(w));
   if (threads > count) threads = count;
