@@ -180,7 +180,7 @@ int add_pooled_member(zip_writer& w, zip_entry& e, pooled_member& r, bool& left_
   return kZipOk;
 }
 
-// A member whose source a pool opened (index i): the same checks, in the same order, as add_member.
+// A member whose source a pool opened: the same checks, in the same order, as add_member.
 int add_member_opened_ahead(zip_writer& w, zip_entry& e, pooled_member& r, bool& left_out) {
   if (!room_for_member(w, e, left_out)) return kZipOk;
   if (r.status != kZipOk) return r.status;
@@ -257,6 +257,9 @@ int add_pooled_members(zip_writer& w, const member_source& src, zip_entry**& lin
   return st;
 }
 
+// The threads set for this writer, or with none set, the machine's.
+int writer_threads(const zip_writer& w) { return w.threads > 0 ? w.threads : worker_threads_for_machine(); }
+
 // Adds every member of the new list after the old ones; a member left out goes back to src.keep. On one
 // thread the members are read back meanwhile, and read_back tells that this was done.
 int add_new_members(zip_writer& w, const member_source& src, bool& read_back) {
@@ -265,7 +268,7 @@ int add_new_members(zip_writer& w, const member_source& src, bool& read_back) {
   while (*link) link = &(*link)->next;
   size_t count = 0;
   for (const zip_entry* e = w.new_list; e; e = e->next) ++count;
-  const int threads = w.threads > 0 ? w.threads : worker_threads_for_machine();
+  const int threads = writer_threads(w);
   if (threads > 1 && count > 1) {
     bool pooled = false;
     int st = add_pooled_members(w, src, link, count, threads, pool_work::encode, nullptr, pooled);
@@ -318,19 +321,17 @@ DWORD WINAPI verify_members(void* p) {
 // and decodes it, on several threads when there are several: each must give the CRC-32 and size that
 // were read from its source.
 int verify_new_members(zip_writer& w, uint32_t old_count) {
+  const zip_entry* first = w.dir.members;
+  for (uint32_t i = 0; first && i < old_count; ++i) first = first->next;
   size_t count = 0;
-  uint32_t i = 0;
-  for (const zip_entry* e = w.dir.members; e; e = e->next, ++i)
-    if (i >= old_count) ++count;
+  for (const zip_entry* e = first; e; e = e->next) ++count;
   if (count == 0) return kZipOk;
   const zip_entry** members = new (std::nothrow) const zip_entry*[count];
   if (!members) return kZipShortRead;
   size_t n = 0;
-  i = 0;
-  for (const zip_entry* e = w.dir.members; e; e = e->next, ++i)
-    if (i >= old_count) members[n++] = e;
+  for (const zip_entry* e = first; e; e = e->next) members[n++] = e;
 
-  size_t threads = static_cast<size_t>(w.threads > 0 ? w.threads : worker_threads_for_machine());
+  size_t threads = static_cast<size_t>(writer_threads(w));
   if (threads > count) threads = count;
   if (threads > kMostWorkerThreads) threads = kMostWorkerThreads;
   verify_share shares[kMostWorkerThreads];

@@ -43,8 +43,8 @@ inline void bits_spill(BitWriter& w) {
   if (w.out_fill >= kOutBufBytes) bits_flush_full(w);
 }
 
-// Adds the lowest length bits of value without moving anything out: the caller keeps bit_count
-// within 64 (a symbol of a block, 48 bits at most, after bits_spill).
+// Adds the lowest length bits of value without moving anything out: bits_put, its caller, spills
+// at 48 pending bits, so 16 more always fit in 64.
 inline void bits_add(BitWriter& w, uint64_t value, uint32_t length) {
   w.bit_buf |= value << w.bit_count;
   w.bit_count += length;

@@ -10,7 +10,6 @@ namespace {
 
 constexpr uint32_t kHashMask = kHashEntries - 1;
 constexpr uint32_t kHashShift = 5;
-constexpr uint32_t kLinkMask = kHalfWindowBytes - 1;
 
 inline uint16_t load16(const uint8_t* p) {
   uint16_t v;

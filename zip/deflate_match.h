@@ -10,6 +10,7 @@
 
 constexpr uint32_t kWindowBytes = 65536;
 constexpr uint32_t kHalfWindowBytes = 32768;
+constexpr uint32_t kLinkMask = kHalfWindowBytes - 1;  // a position's slot in the link tables
 constexpr uint32_t kMinMatch = 3;
 constexpr uint32_t kMaxMatch = 258;
 constexpr uint32_t kMinLookahead = kMaxMatch + kMinMatch + 1;        // 262
@@ -116,7 +117,7 @@ inline bool chain_has_three(const MatchFinder& m, uint32_t scan, uint32_t candid
     std::memcpy(&match_next, window + candidate + 1, 2);
     std::memcpy(&match_start, window + candidate, 2);
     if (match_next == scan_next && match_start == scan_start) return true;
-    candidate = m.hash_links[candidate & (kHalfWindowBytes - 1)];
+    candidate = m.hash_links[candidate & kLinkMask];
   } while (candidate > limit && --chain != 0);
   return false;
 }

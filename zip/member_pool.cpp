@@ -79,10 +79,11 @@ void member_pool::open_ahead() {
   HANDLE closing[kMostSpills];
   for (size_t j = 0;;) {
     AcquireSRWLockExclusive(&lock_);
-    while (!stopping_ && j < count_ && j >= next_ + lead_ && to_close_count_ == 0)
+    // Past the last member it stays on to close the sources of the members still being coded.
+    while (!stopping_ && (j >= count_ || j >= next_ + lead_) && to_close_count_ == 0)
       SleepConditionVariableSRW(&opener_room_, &lock_, INFINITE, 0);
-    const bool done = stopping_ || j >= count_;
-    const bool may_open = !done && j < next_ + lead_;
+    const bool done = stopping_;
+    const bool may_open = !done && j < count_ && j < next_ + lead_;
     size_t n = 0;
     while (to_close_count_ > 0 && n < kMostSpills) closing[n++] = to_close_[--to_close_count_];
     ReleaseSRWLockExclusive(&lock_);

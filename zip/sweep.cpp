@@ -119,7 +119,7 @@ void sweep_keep(const char* full_path) {
 
 namespace {
 
-// Every count-th archived copy from first on.
+// Every step-th archived copy from first on.
 struct delete_share {
   const string_list* files;
   int32_t first;
@@ -139,11 +139,12 @@ DWORD WINAPI delete_copies(void* p) {
 void delete_archived(const string_list& files) {
   constexpr int32_t kCopiesPerThread = 64;
   constexpr int32_t kDeleteThreads = 2;
-  int32_t threads = worker_threads_for_machine() < kDeleteThreads ? worker_threads_for_machine() : kDeleteThreads;
+  const int32_t machine = worker_threads_for_machine();
+  int32_t threads = machine < kDeleteThreads ? machine : kDeleteThreads;
   if (threads > files.count / kCopiesPerThread) threads = files.count / kCopiesPerThread;
   if (threads < 1) threads = 1;
-  delete_share shares[kMostWorkerThreads];
-  unique_handle started[kMostWorkerThreads];
+  delete_share shares[kDeleteThreads];
+  unique_handle started[kDeleteThreads];
   for (int32_t t = 0; t < threads; ++t) shares[t] = {&files, t, threads};
   for (int32_t t = 1; t < threads; ++t)
     started[t].reset(CreateThread(nullptr, 0, delete_copies, &shares[t], 0, nullptr));

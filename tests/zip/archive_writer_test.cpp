@@ -394,7 +394,9 @@ TEST(ArchiveWriter, MembersEncodedOnSeveralThreadsGiveTheBytesOfOne) {
     } else {
       EXPECT_TRUE(now == one_thread) << threads << " threads: the archive differs from one thread's";
     }
-    EXPECT_FALSE(exists(drive_path("threads.zi$.0"))) << "spill files are removed";
+    WIN32_FIND_DATAA spill;
+    unique_find left(FindFirstFileA(drive_path("threads.zi$.*").c_str(), &spill));
+    EXPECT_FALSE(left) << "spill files are removed, but " << spill.cFileName << " is left";
   }
 }
 
