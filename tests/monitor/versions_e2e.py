@@ -24,11 +24,6 @@ CAPTION = "File versions"
 DAY = 86400
 
 
-def zip_dll_reads_members():
-    with open(os.path.join(h.bin_dir(), "zip.dll"), "rb") as f:
-        return b"zip_list_members" in f.read()
-
-
 class VersionsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -68,7 +63,6 @@ class VersionsTest(unittest.TestCase):
         h.wait_for(lambda: os.path.exists(path) and read(path) == data, BACKUP_WAIT, step=1,
                    what="%s holding %r" % (name, data))
 
-    @unittest.skipUnless(zip_dll_reads_members(), "zip.dll has no member exports yet")
     def test_every_version_listed_and_the_archived_one_restored(self):
         m = self.m
         m.start("en")
