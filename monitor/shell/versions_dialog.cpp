@@ -213,6 +213,15 @@ bool VersionsDlg::SaveAs(const char* target) {
     lstrcpynA(name, FileNameOf(original_).c_str(), sizeof name);
     if (dialog.Show(name) == 0) return false;
   }
+  // Saving onto the original itself is a restore: what is there now is backed up first.
+  char full[kPathBytes];
+  DWORD n = GetFullPathNameA(name, sizeof full, full, nullptr);
+  if (n > 0 && n < sizeof full && !original_.empty() && lstrcmpiA(full, original_.c_str()) == 0) {
+    bool ok = RestoreVersion(*v, original_.c_str(), archives_);
+    ListVersions();
+    if (!ok) Tell(IDS_VERSIONS_FAILED, name, MB_ICONWARNING);
+    return ok;
+  }
   bool ok = WriteVersionTo(*v, name, archives_);
   if (!ok) Tell(IDS_VERSIONS_FAILED, name, MB_ICONWARNING);
   return ok;
