@@ -5,6 +5,7 @@
 
 #include "engine.h"
 #include "handles.h"
+#include "path_chars.h"
 #include "version_names.h"
 
 namespace {
@@ -117,12 +118,12 @@ void AddArchived(std::vector<StoredVersion>& out, const std::string& archive, co
   }
 }
 
-std::string FileNameOf(const std::string& path) {
-  size_t slash = path.find_last_of('\\');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
+
+std::string FileNameOf(const std::string& path) {
+  const char* slash = LastChar(path.c_str(), '\\');
+  return slash ? std::string(slash + 1) : path;
+}
 
 bool RelativeBackupPath(const char* original, std::string& relative) {
   if (!(IsCharAlphaA(original[0]) && original[1] == ':' && original[2] == '\\' && original[3])) return false;

@@ -29,11 +29,6 @@ std::string Text(UINT id) {
   return text;
 }
 
-std::string FileNameOf(const std::string& path) {
-  size_t slash = path.find_last_of('\\');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string LocalTimeText(const FILETIME& written) {
   FILETIME local;
   SYSTEMTIME t;
@@ -194,8 +189,7 @@ bool VersionsDlg::Restore(bool confirm) {
     LoadText(1, caption, sizeof caption);
     if (MessageBoxA(hwnd, text, caption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
   }
-  StoredVersion chosen = *v;
-  bool ok = RestoreVersion(chosen, original_.c_str(), archives_);
+  bool ok = RestoreVersion(*v, original_.c_str(), archives_);
   ListVersions();
   Tell(ok ? IDS_VERSIONS_RESTORED : IDS_VERSIONS_FAILED, original_, ok ? MB_ICONINFORMATION : MB_ICONWARNING);
   return ok;
