@@ -5,16 +5,23 @@
 
 #include "engine.h"
 #include "handles.h"
+#include "path_chars.h"
 #include "version_names.h"
 
 namespace {
 
-constexpr int kMaxVersionNumber = 9;     // the configuration keeps at most nine
+// The writer numbers versions below HIS and below 99; the first ten numbers are always looked for.
+constexpr int kLeastVersionsLooked = 10;
+constexpr int kMostVersionsKept = 99;
 constexpr size_t kDatedSuffixChars = 4;  // month and day
 
 bool Attributes(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
   return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) &&
          !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int VersionNumbersLooked() {
+  return std::min(std::max(static_cast<int>(HistoryCount), kLeastVersionsLooked), kMostVersionsKept);
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -50,7 +57,7 @@ void AddCopies(std::vector<StoredVersion>& out, const std::string& folder, const
   std::string copy = folder + "\\" + relative;
   AddCopy(out, place, copy, -1, dated);
   if (!VersionsBesideCopy(copy.c_str())) return;
-  for (int k = 0; k <= kMaxVersionNumber; ++k) {
+  for (int k = 0, n = VersionNumbersLooked(); k < n; ++k) {
     std::string version;
     if (VersionOf(copy, original, k, version))
       AddCopy(out, place == VersionPlace::kCurrent ? VersionPlace::kNumbered : place, version, k, dated);
@@ -79,7 +86,7 @@ void AddArchived(std::vector<StoredVersion>& out, const std::string& archive, co
                  const std::string& original, ArchiveReader& archives) {
   // The member names this file can have: its own, and those of its numbered versions.
   std::vector<std::pair<std::string, int>> names{{relative, -1}};
-  for (int k = 0; k <= kMaxVersionNumber; ++k) {
+  for (int k = 0, n = VersionNumbersLooked(); k < n; ++k) {
     std::string version;
     if (VersionOf(relative, original, k, version)) names.emplace_back(version, k);
   }
@@ -111,12 +118,12 @@ void AddArchived(std::vector<StoredVersion>& out, const std::string& archive, co
   }
 }
 
-std::string FileNameOf(const std::string& path) {
-  size_t slash = path.find_last_of('\\');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
+
+std::string FileNameOf(const std::string& path) {
+  const char* slash = LastChar(path.c_str(), '\\');
+  return slash ? std::string(slash + 1) : path;
+}
 
 bool RelativeBackupPath(const char* original, std::string& relative) {
   if (!(IsCharAlphaA(original[0]) && original[1] == ':' && original[2] == '\\' && original[3])) return false;

@@ -24,6 +24,9 @@ struct StoredVersion {
   bool readable = true;  // false: the archive could not be read; nothing can be taken from it
 };
 
+// The last part of path: the name after its last "\", or path itself without one.
+std::string FileNameOf(const std::string& path);
+
 // The path of original below a backup folder, "C\dir\file" (drive letter, path below the root). False
 // for a path that is not a full path on a drive.
 bool RelativeBackupPath(const char* original, std::string& relative);

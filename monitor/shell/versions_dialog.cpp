@@ -29,11 +29,6 @@ std::string Text(UINT id) {
   return text;
 }
 
-std::string FileNameOf(const std::string& path) {
-  size_t slash = path.find_last_of('\\');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string LocalTimeText(const FILETIME& written) {
   FILETIME local;
   SYSTEMTIME t;
@@ -194,8 +189,7 @@ bool VersionsDlg::Restore(bool confirm) {
     LoadText(1, caption, sizeof caption);
     if (MessageBoxA(hwnd, text, caption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
   }
-  StoredVersion chosen = *v;
-  bool ok = RestoreVersion(chosen, original_.c_str(), archives_);
+  bool ok = RestoreVersion(*v, original_.c_str(), archives_);
   ListVersions();
   Tell(ok ? IDS_VERSIONS_RESTORED : IDS_VERSIONS_FAILED, original_, ok ? MB_ICONINFORMATION : MB_ICONWARNING);
   return ok;
@@ -212,6 +206,15 @@ bool VersionsDlg::SaveAs(const char* target) {
     FileDlg dialog(hwnd, IDS_VERSIONS_PICK_TITLE + LanguageOffset, false, IDS_VERSIONS_FILTER + LanguageOffset);
     lstrcpynA(name, FileNameOf(original_).c_str(), sizeof name);
     if (dialog.Show(name) == 0) return false;
+  }
+  // Saving onto the original itself is a restore: what is there now is backed up first.
+  char full[kPathBytes];
+  DWORD n = GetFullPathNameA(name, sizeof full, full, nullptr);
+  if (n > 0 && n < sizeof full && !original_.empty() && lstrcmpiA(full, original_.c_str()) == 0) {
+    bool ok = RestoreVersion(*v, original_.c_str(), archives_);
+    ListVersions();
+    if (!ok) Tell(IDS_VERSIONS_FAILED, name, MB_ICONWARNING);
+    return ok;
   }
   bool ok = WriteVersionTo(*v, name, archives_);
   if (!ok) Tell(IDS_VERSIONS_FAILED, name, MB_ICONWARNING);

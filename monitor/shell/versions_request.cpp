@@ -17,6 +17,8 @@ bool VersionsRequestOf(const char* commandLine, std::string& path) {
   const size_t switchChars = sizeof kSwitch - 1;
   const char* p = commandLine;
   while (*p == ' ' || *p == '\t') ++p;
+  // CompareStringA reads the given count even past a terminator.
+  if (static_cast<size_t>(lstrlenA(p)) < switchChars) return false;
   if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, p, static_cast<int>(switchChars), kSwitch,
                      static_cast<int>(switchChars)) != CSTR_EQUAL)
     return false;

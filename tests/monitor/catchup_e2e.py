@@ -8,6 +8,7 @@ import unittest
 
 import corvharness as h
 from backup_monitor import BACKUP_WAIT, make_folder, read, write
+from tray_e2e import colour_name
 
 WM_COMMAND = 0x0111
 ACTIVE_COMMAND = 101
@@ -108,11 +109,12 @@ class CatchUpTest(unittest.TestCase):
     def test_4_stop_mode_still_drops_changes(self):
         docs = os.path.join(self.source, "docs")
         self.winmsg.post(self.hwnd, WM_COMMAND, STOP_COMMAND, 0)
-        time.sleep(1)
+        h.wait_for(lambda: colour_name(h.tray_icon_colour()) == "stop", 10, what="the Stop icon")
         write(os.path.join(docs, "while stopped.txt"), b"changed in Stop mode")
+        # A dropped change shows nothing: this gives Wine time to report it while Stop is still on.
         time.sleep(1.5)
         self.winmsg.post(self.hwnd, WM_COMMAND, ACTIVE_COMMAND, 0)
-        time.sleep(1.5)
+        h.wait_for(lambda: colour_name(h.tray_icon_colour()) == "active", 10, what="the Active icon")
         # Evidence that a periodic scan ran after Stop ended: a later file in the same folder is found.
         write(os.path.join(docs, "after stop.txt"), b"changed after Stop")
         self.wait_content(self.backup("docs", "after stop.txt"), b"changed after Stop",

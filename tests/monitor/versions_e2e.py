@@ -24,11 +24,6 @@ CAPTION = "File versions"
 DAY = 86400
 
 
-def zip_dll_reads_members():
-    with open(os.path.join(h.bin_dir(), "zip.dll"), "rb") as f:
-        return b"zip_list_members" in f.read()
-
-
 class VersionsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -68,7 +63,6 @@ class VersionsTest(unittest.TestCase):
         h.wait_for(lambda: os.path.exists(path) and read(path) == data, BACKUP_WAIT, step=1,
                    what="%s holding %r" % (name, data))
 
-    @unittest.skipUnless(zip_dll_reads_members(), "zip.dll has no member exports yet")
     def test_every_version_listed_and_the_archived_one_restored(self):
         m = self.m
         m.start("en")
@@ -195,8 +189,13 @@ class VersionsTest(unittest.TestCase):
         height = self.m.winmsg.send(box["hwnd"], LB_GETITEMHEIGHT) or 13
         left, top, right, _ = box["rect"]
         h.click((left + right) // 2, top + 2 + height * index + height // 2)
-        self.assertFalse(self.m.enabled(dialog, RESTORE_BUTTON), "Restore offered for an unreadable version")
+        h.wait_for(lambda: not self.m.enabled(dialog, RESTORE_BUTTON), 5,
+                   what="Restore greyed for the unreadable version")
         self.m.click_control(dialog, RESTORE_BUTTON)  # a click on the greyed button does nothing
+        # Show lists anew with the newest row selected, which offers Restore again; a message box
+        # opened by the greyed click would have held that click back.
+        self.m.click_control(dialog, SHOW_BUTTON)
+        h.wait_for(lambda: self.m.enabled(dialog, RESTORE_BUTTON), 10, what="Show to select the newest row")
         self.assertEqual(self.m.dialogs("Corvana"), [])
 
 

@@ -194,6 +194,15 @@ TEST_F(VersionListTest, FindsEveryPlaceNewestFirst) {
   EXPECT_EQ(1, found[1].number);
 }
 
+TEST_F(VersionListTest, AHistoryAboveTenListsTheHigherNumbers) {
+  HistoryCount = 12;
+  Copy(root_, "report.txt", "current", Time(21, 18));
+  Copy(root_, "report011.txt", "version 11", Time(21, 10));
+  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  ASSERT_EQ(2u, found.size());
+  EXPECT_EQ(11, found[1].number);
+}
+
 TEST_F(VersionListTest, AVersionNameOfARealFileIsThatFilesCopyNotAVersion) {
   MakeFiveVersions();
   Stamp(source_ + "\\docs\\report01.txt", "a real file of that name", Time(20));

@@ -110,6 +110,16 @@ TEST_F(VersionsDialogTest, AFileWithoutVersionsSaysSoAndOffersNothing) {
   EXPECT_FALSE(dialog_.Restore(false));
 }
 
+TEST_F(VersionsDialogTest, SaveAsOntoTheOriginalBacksUpWhatItReplaces) {
+  ASSERT_TRUE(WriteTestFile(original_, "live"));
+  Open();
+  dialog_.ShowFile(original_);
+  ASSERT_EQ(1u, dialog_.versions().size());
+  ASSERT_TRUE(dialog_.SaveAs(original_.c_str()));
+  EXPECT_EQ("copy", ReadTestFile(original_));
+  EXPECT_EQ("live", ReadTestFile(copy_)) << "the replaced content is kept in the backup tree";
+}
+
 TEST_F(VersionsDialogTest, TextsFollowTheLanguage) {
   struct Case {
     int32_t offset;

@@ -23,6 +23,7 @@ TEST(VersionsRequestOf, ReadsTheSwitchAndOnePath) {
       {"/versions", nullptr},
       {"/versions   ", nullptr},
       {"/versionsC:\\a.txt", nullptr},
+      {"/ver", nullptr},
       {"", nullptr},
       {"C:\\a.txt", nullptr},
       {tooLong.c_str(), nullptr},
