@@ -180,14 +180,18 @@ void VersionsDlg::Tell(UINT textId, const std::string& path, UINT icon) {
 }
 
 bool VersionsDlg::Restore(bool confirm) {
-  const StoredVersion* v = Selected();
-  if (!v || !v->readable || original_.empty()) return false;
+  const StoredVersion* selected = Selected();
+  if (!selected || !selected->readable || original_.empty()) return false;
+  // The box runs a message loop: a hand-over may list another file meanwhile, and frees the rows.
+  const StoredVersion chosen = *selected;
+  const std::string original = original_;
+  const StoredVersion* v = &chosen;
   if (confirm) {
     char text[kTextChars + kPathBytes];
     snprintf(text, sizeof text, Text(IDS_VERSIONS_CONFIRM).c_str(), original_.c_str());
     char caption[64] = "Corvana";
     LoadText(1, caption, sizeof caption);
-    if (MessageBoxA(hwnd, text, caption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
+    if (MessageBoxA(hwnd, text, caption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK || original_ != original) return false;
   }
   bool ok = RestoreVersion(*v, original_.c_str(), archives_);
   ListVersions();
@@ -196,8 +200,12 @@ bool VersionsDlg::Restore(bool confirm) {
 }
 
 bool VersionsDlg::SaveAs(const char* target) {
-  const StoredVersion* v = Selected();
-  if (!v || !v->readable) return false;
+  const StoredVersion* selected = Selected();
+  if (!selected || !selected->readable) return false;
+  // The file dialog runs a message loop, as the restore's box does.
+  const StoredVersion chosen = *selected;
+  const std::string original = original_;
+  const StoredVersion* v = &chosen;
   char name[kPathBytes];
   if (target) {
     lstrcpynA(name, target, sizeof name);
@@ -205,7 +213,7 @@ bool VersionsDlg::SaveAs(const char* target) {
     // With a filter: the dialog's answer is the chosen filter's index, and 0 means cancelled.
     FileDlg dialog(hwnd, IDS_VERSIONS_PICK_TITLE + LanguageOffset, false, IDS_VERSIONS_FILTER + LanguageOffset);
     lstrcpynA(name, FileNameOf(original_).c_str(), sizeof name);
-    if (dialog.Show(name) == 0) return false;
+    if (dialog.Show(name) == 0 || original_ != original) return false;
   }
   // Saving onto the original itself is a restore: what is there now is backed up first.
   char full[kPathBytes];
