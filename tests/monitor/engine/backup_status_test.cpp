@@ -89,6 +89,11 @@ TEST_F(BackupStatusTest, PendingWithItsLastErrorThenBackedUpWithPlaceAndTime) {
   char text[400];
   DescribeBackupStatus(report, 1000, text, sizeof text);
   EXPECT_NE(std::string::npos, std::string(text).find("the last attempt failed")) << text;
+  // Gone from the list other than by a copy and queued again: nothing has been tried since.
+  PendingFiles.Clear();
+  lstrcpyA(queued, path.c_str());
+  ASSERT_TRUE(PendingFiles.AddFile(queued));
+  EXPECT_EQ(0u, BackupStatusOf(path.c_str()).lastError);
 
   PendingFiles.Clear();
   NoteAttempt(path.c_str(), 0);
