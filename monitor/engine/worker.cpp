@@ -20,7 +20,10 @@ constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  
 
 std::atomic<bool> boxOpen{false};
 
-std::atomic<void (*)()> pendingJob{nullptr};
+// The job waiting, the job running and JobDone change together under jobLock, so that the event is never
+// set while a job waits or runs.
+SRWLOCK jobLock = SRWLOCK_INIT;
+void (*pendingJob)() = nullptr;
 std::atomic<bool> jobRunning{false};
 // Manual reset: signalled while no job waits or runs.
 HANDLE JobDone() {
@@ -155,8 +158,10 @@ void cFiles::BackupAll() {
 }
 
 void RunOnWorker(void (*job)()) {
+  AcquireSRWLockExclusive(&jobLock);
   ResetEvent(JobDone());
   pendingJob = job;
+  ReleaseSRWLockExclusive(&jobLock);
 }
 
 bool WorkerJobRunning() { return jobRunning; }
@@ -164,7 +169,11 @@ bool WorkerJobRunning() { return jobRunning; }
 bool WorkerJobPending() { return WaitForSingleObject(JobDone(), 0) != WAIT_OBJECT_0; }
 
 bool EndWorkerJob(DWORD ms) {
-  if (pendingJob.exchange(nullptr)) SetEvent(JobDone());  // not started: the day's archive stays as it is
+  // A job not started is dropped: the day's archive stays as it is. A running one is waited for.
+  AcquireSRWLockExclusive(&jobLock);
+  pendingJob = nullptr;
+  if (!jobRunning) SetEvent(JobDone());
+  ReleaseSRWLockExclusive(&jobLock);
   return WaitForSingleObject(JobDone(), ms) == WAIT_OBJECT_0;
 }
 
@@ -179,11 +188,17 @@ DWORD WINAPI WorkerThread(LPVOID) {
     if (ListBusy) continue;
     TakeOverIncoming(PendingFiles);
     if (woken != WAIT_OBJECT_0) continue;
-    if (void (*job)() = pendingJob.exchange(nullptr)) {
-      jobRunning = true;
+    AcquireSRWLockExclusive(&jobLock);
+    void (*job)() = pendingJob;
+    pendingJob = nullptr;
+    if (job) jobRunning = true;
+    ReleaseSRWLockExclusive(&jobLock);
+    if (job) {
       job();
+      AcquireSRWLockExclusive(&jobLock);
       jobRunning = false;
-      if (!pendingJob.load()) SetEvent(JobDone());
+      if (!pendingJob) SetEvent(JobDone());
+      ReleaseSRWLockExclusive(&jobLock);
     }
     // Stop and Record: a wake-up does nothing more
     if (Mode == kModeActive) PendingFiles.BackupAll();
