@@ -22,11 +22,6 @@ constexpr int kTempAttempts = 1000;
 
 bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-DWORD LastErrorOr(DWORD fallback) {
-  const DWORD code = GetLastError();
-  return code ? code : fallback;
-}
-
 // Windows refuses to replace or delete a read-only file. Used only on the writer's own files in the
 // backup tree, never on a source.
 void ClearReadOnly(const char* path) {

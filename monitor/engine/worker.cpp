@@ -12,6 +12,7 @@
 #include "incoming.h"
 #include "last_attempts.h"
 #include "pending_list.h"
+#include "writer_platform.h"
 
 namespace {
 
@@ -135,9 +136,9 @@ void cFiles::BackupAll() {
     }
     tried = true;
     if (!CreateBackupFolders(target)) {
-      const DWORD code = GetLastError();
-      NoteAttempt(entry, code ? code : ERROR_PATH_NOT_FOUND);
-      fail(code ? code : ERROR_PATH_NOT_FOUND, entry);
+      const DWORD code = LastErrorOr(ERROR_PATH_NOT_FOUND);
+      NoteAttempt(entry, code);
+      fail(code, entry);
       continue;
     }
     const DWORD result = BackupFile(entry, target);

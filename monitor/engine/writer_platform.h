@@ -24,5 +24,11 @@ class WriterPlatform {
   static WriterPlatform& Real();
 };
 
+// The last error of a call that failed, or fallback when the call set none.
+inline DWORD LastErrorOr(DWORD fallback) {
+  const DWORD code = GetLastError();
+  return code ? code : fallback;
+}
+
 // The operations in use. Overridden only while no drain runs.
 inline WriterPlatform& Platform() { return Seam<WriterPlatform>::Get(); }
