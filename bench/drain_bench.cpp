@@ -65,6 +65,9 @@ class TimedPlatform : public WriterPlatform {
   BOOL SetAttributes(const char* path, DWORD attributes) override {
     return Timed(operationTimes.attributes, [&] { return real_.SetAttributes(path, attributes); });
   }
+  BOOL StampCreated(const char* path) override {
+    return Timed(operationTimes.attributes, [&] { return real_.StampCreated(path); });
+  }
   void CompressFolder(const char* path) override {
     Timed(operationTimes.other, [&] {
       real_.CompressFolder(path);

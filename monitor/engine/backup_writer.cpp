@@ -22,11 +22,6 @@ constexpr int kTempAttempts = 1000;
 
 bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-DWORD LastErrorOr(DWORD fallback) {
-  const DWORD code = GetLastError();
-  return code ? code : fallback;
-}
-
 // Windows refuses to replace or delete a read-only file. Used only on the writer's own files in the
 // backup tree, never on a source.
 void ClearReadOnly(const char* path) {
@@ -172,6 +167,14 @@ DWORD ShiftVersions(const char* source, VersionChain& chain, RenameJournal& jour
 
 // Moves the current copy to the newest version name, or to the trash when no version is kept, then
 // the new copy (temp) into its place. 0 or the error code.
+// Moves the new copy onto its name. The copy's creation time is when it was made; a refusal to set it
+// costs only the time the status shows.
+bool MoveIntoPlace(const char* temp, const char* target) {
+  if (!Platform().Move(temp, target, false)) return false;
+  Platform().StampCreated(target);
+  return true;
+}
+
 DWORD PlaceNewCopy(const char* source, VersionChain& chain, bool versionSeen, const char* temp, RenameJournal& journal,
                    char* trash) {
   const char* target = chain.current();
@@ -179,7 +182,7 @@ DWORD PlaceNewCopy(const char* source, VersionChain& chain, bool versionSeen, co
   if (chain.length() > 1 && !versionSeen) {
     // Most likely a first backup: the new copy goes into place at once, and only a current copy found
     // there moves first. Without versions nothing tells, and the lookup comes first.
-    if (Platform().Move(temp, target, false)) return 0;
+    if (MoveIntoPlace(temp, target)) return 0;
     const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
     if (!NameTaken(code)) return code;
     currentThere = true;
@@ -197,7 +200,7 @@ DWORD PlaceNewCopy(const char* source, VersionChain& chain, bool versionSeen, co
       if (const DWORD code = journal.Move(target, newest)) return code;
     }
   }
-  return Platform().Move(temp, target, false) ? 0 : LastErrorOr(ERROR_ACCESS_DENIED);
+  return MoveIntoPlace(temp, target) ? 0 : LastErrorOr(ERROR_ACCESS_DENIED);
 }
 
 }  // namespace

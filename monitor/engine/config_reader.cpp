@@ -31,15 +31,15 @@ const char kSectionFiles[] = "FILES";
 constexpr int kRegistryFilesCode = 0;
 constexpr int kSystemRestoreCode = 1;
 
-// 0 when missing or empty; kTooLong when the value does not fit kConfigValueBytes (out empty then);
-// otherwise its length.
+// 0 when missing or empty; kTooLong when the value does not fit kConfigValueBytes (out then holds its
+// start, for a notice to name); otherwise its length.
 int ReadRawValue(const char* section, const char* key, char* out) {
   if (IniPath[0] == 0) return 0;
   char raw[kRawValueBytes];
   const DWORD length = GetPrivateProfileStringA(section, key, "", raw, sizeof raw, IniPath);
   if (length == 0) return 0;
   if (length >= static_cast<DWORD>(kConfigValueBytes)) {
-    out[0] = 0;
+    lstrcpynA(out, raw, kConfigValueBytes);
     return kTooLong;
   }
   std::memcpy(out, raw, length + 1);
@@ -176,13 +176,13 @@ int ReadConfigValue(const char* section, const char* key, char* out) {
   const int length = ReadRawValue(section, key, raw);
   if (length == 0) return 0;
   if (length > kConfigValueBytes) {
-    out[0] = 0;
+    lstrcpyA(out, raw);  // already cut to fit
     return kTooLong;
   }
   char expanded[kConfigValueBytes];
   const DWORD expandedLength = ExpandEnvironmentStringsA(raw, expanded, sizeof expanded);
   if (expandedLength == 0 || expandedLength > sizeof expanded) {
-    out[0] = 0;
+    lstrcpyA(out, raw);  // as written, unexpanded
     return kTooLong;
   }
   lstrcpyA(out, expanded);

@@ -33,7 +33,10 @@ void Append(Change change) {
   Incoming& in = TheIncoming();
   AcquireSRWLockExclusive(&in.lock);
   const bool wasEmpty = in.changes.empty();
-  in.changes.push_back(std::move(change));
+  // A file written again and again while nobody takes the changes over adds one entry, not one a write.
+  const bool repeat = !wasEmpty && !change.rename && !in.changes.back().rename &&
+                      lstrcmpiA(in.changes.back().path.c_str(), change.path.c_str()) == 0;
+  if (!repeat) in.changes.push_back(std::move(change));
   in.waiting = true;
   ReleaseSRWLockExclusive(&in.lock);
   if (wasEmpty) SetEvent(in.event);

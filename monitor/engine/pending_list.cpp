@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "last_attempts.h"
 #include "long_name.h"
 #include "wake_schedule.h"
 
@@ -184,6 +185,7 @@ bool cFiles::AddFile(char* path) {
     index.trackedCount = count;
   }
   lstrcpynA(items[slot], path, kPathBytes);
+  NoteAttempt(path, 0);         // a failure before it left the list is not this entry's: nothing was tried since
   Remember(index, slot, hash);  // the copy keeps what HashOf looked at
   NoteNewlyQueued(GetTickCount());
   RequestFileListRefresh();

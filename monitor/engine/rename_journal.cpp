@@ -3,10 +3,7 @@
 #include "writer_platform.h"
 
 DWORD RenameJournal::Move(const char* from, const char* to) {
-  if (!Platform().Move(from, to, false)) {
-    const DWORD code = GetLastError();
-    return code ? code : ERROR_ACCESS_DENIED;
-  }
+  if (!Platform().Move(from, to, false)) return LastErrorOr(ERROR_ACCESS_DENIED);
   Record(from, to);
   return 0;
 }

@@ -32,7 +32,6 @@ DWORD WINAPI WatchDrive(LPVOID letter);
 // With a bound (ms, for all of them together), watchers that have not ended by then stay in the table
 // and keep being told to stop; the result is then false.
 // GUI thread; a PendingListHold of the caller goes on holding the list meanwhile.
-// Requires: the caller does not hold the filter lock exclusively (a watcher's batch may need it).
 bool StopWatchers(DWORD boundMs = INFINITE);
 
 // What a watcher keeps from one batch to the next.

@@ -12,6 +12,7 @@
 #include "incoming.h"
 #include "last_attempts.h"
 #include "pending_list.h"
+#include "writer_platform.h"
 
 namespace {
 
@@ -20,7 +21,10 @@ constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  
 
 std::atomic<bool> boxOpen{false};
 
-std::atomic<void (*)()> pendingJob{nullptr};
+// The job waiting, the job running and JobDone change together under jobLock, so that the event is never
+// set while a job waits or runs.
+SRWLOCK jobLock = SRWLOCK_INIT;
+void (*pendingJob)() = nullptr;
 std::atomic<bool> jobRunning{false};
 // Manual reset: signalled while no job waits or runs.
 HANDLE JobDone() {
@@ -132,9 +136,9 @@ void cFiles::BackupAll() {
     }
     tried = true;
     if (!CreateBackupFolders(target)) {
-      const DWORD code = GetLastError();
-      NoteAttempt(entry, code ? code : ERROR_PATH_NOT_FOUND);
-      fail(code ? code : ERROR_PATH_NOT_FOUND, entry);
+      const DWORD code = LastErrorOr(ERROR_PATH_NOT_FOUND);
+      NoteAttempt(entry, code);
+      fail(code, entry);
       continue;
     }
     const DWORD result = BackupFile(entry, target);
@@ -155,8 +159,10 @@ void cFiles::BackupAll() {
 }
 
 void RunOnWorker(void (*job)()) {
+  AcquireSRWLockExclusive(&jobLock);
   ResetEvent(JobDone());
   pendingJob = job;
+  ReleaseSRWLockExclusive(&jobLock);
 }
 
 bool WorkerJobRunning() { return jobRunning; }
@@ -164,7 +170,11 @@ bool WorkerJobRunning() { return jobRunning; }
 bool WorkerJobPending() { return WaitForSingleObject(JobDone(), 0) != WAIT_OBJECT_0; }
 
 bool EndWorkerJob(DWORD ms) {
-  if (pendingJob.exchange(nullptr)) SetEvent(JobDone());  // not started: the day's archive stays as it is
+  // A job not started is dropped: the day's archive stays as it is. A running one is waited for.
+  AcquireSRWLockExclusive(&jobLock);
+  pendingJob = nullptr;
+  if (!jobRunning) SetEvent(JobDone());
+  ReleaseSRWLockExclusive(&jobLock);
   return WaitForSingleObject(JobDone(), ms) == WAIT_OBJECT_0;
 }
 
@@ -179,11 +189,17 @@ DWORD WINAPI WorkerThread(LPVOID) {
     if (ListBusy) continue;
     TakeOverIncoming(PendingFiles);
     if (woken != WAIT_OBJECT_0) continue;
-    if (void (*job)() = pendingJob.exchange(nullptr)) {
-      jobRunning = true;
+    AcquireSRWLockExclusive(&jobLock);
+    void (*job)() = pendingJob;
+    pendingJob = nullptr;
+    if (job) jobRunning = true;
+    ReleaseSRWLockExclusive(&jobLock);
+    if (job) {
       job();
+      AcquireSRWLockExclusive(&jobLock);
       jobRunning = false;
-      if (!pendingJob.load()) SetEvent(JobDone());
+      if (!pendingJob) SetEvent(JobDone());
+      ReleaseSRWLockExclusive(&jobLock);
     }
     // Stop and Record: a wake-up does nothing more
     if (Mode == kModeActive) PendingFiles.BackupAll();

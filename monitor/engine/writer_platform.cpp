@@ -50,6 +50,15 @@ class RealPlatform : public WriterPlatform {
 
   BOOL SetAttributes(const char* path, DWORD attributes) override { return SetFileAttributesA(path, attributes); }
 
+  BOOL StampCreated(const char* path) override {
+    UniqueFile file(CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return FALSE;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return SetFileTime(file.get(), &now, nullptr, nullptr);
+  }
+
   void CompressFolder(const char* path) override {
     UniqueFile folder(CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

@@ -15,11 +15,20 @@ class WriterPlatform {
   virtual BOOL Move(const char* from, const char* to, bool replace) = 0;
   virtual BOOL Delete(const char* path) = 0;
   virtual BOOL SetAttributes(const char* path, DWORD attributes) = 0;
+  // Makes the file's creation time now: Windows gives a file that takes a name freed a moment before the
+  // old file's creation time (name tunneling), and the status shows that time as the copy's.
+  virtual BOOL StampCreated(const char* path) = 0;
   virtual void CompressFolder(const char* path) = 0;  // the request to compress a new folder
   virtual void LocalDate(SYSTEMTIME* now) = 0;
 
   static WriterPlatform& Real();
 };
+
+// The last error of a call that failed, or fallback when the call set none.
+inline DWORD LastErrorOr(DWORD fallback) {
+  const DWORD code = GetLastError();
+  return code ? code : fallback;
+}
 
 // The operations in use. Overridden only while no drain runs.
 inline WriterPlatform& Platform() { return Seam<WriterPlatform>::Get(); }

@@ -49,22 +49,22 @@ TEST_F(BackupStatusTest, NamesTheRuleThatLeavesAFileOut) {
   struct Case {
     std::string path;
     BackupStatus status;
-    const char* rule;
+    std::string rule;
   } cases[] = {
       {File("plain.txt"), BackupStatus::kNotBackedUpYet, ""},
       {source + "\\gone.txt", BackupStatus::kMissing, ""},
       {source + "\\n?me.txt", BackupStatus::kNameNotAnsi, ""},
       {File("data.tmp"), BackupStatus::kFileType, "TMP"},
       {File("~lock.doc"), BackupStatus::kFilePattern, "~*"},
-      {File("skip\\in.txt"), BackupStatus::kFolderNotWatched, ""},
+      {File("skip\\in.txt"), BackupStatus::kFolderNotWatched, source + "\\skip\\"},
       {"C:\\windows\\win.ini", BackupStatus::kDriveNotWatched, ""},
       {File(longFolder.substr(source.size() + 1) + "\\file.txt"), BackupStatus::kPathTooLong, ""},
   };
   for (const Case& c : cases) {
     const BackupStatusReport report = BackupStatusOf(c.path.c_str());
     EXPECT_EQ(static_cast<int>(c.status), static_cast<int>(report.status)) << c.path;
-    if (c.rule[0]) {
-      EXPECT_STREQ(c.rule, report.rule) << c.path;
+    if (!c.rule.empty()) {
+      EXPECT_STRCASEEQ(c.rule.c_str(), report.rule) << c.path;  // the lists keep folders in capitals
     }
   }
   // The backup tree itself, whatever else applies.
@@ -89,6 +89,11 @@ TEST_F(BackupStatusTest, PendingWithItsLastErrorThenBackedUpWithPlaceAndTime) {
   char text[400];
   DescribeBackupStatus(report, 1000, text, sizeof text);
   EXPECT_NE(std::string::npos, std::string(text).find("the last attempt failed")) << text;
+  // Gone from the list other than by a copy and queued again: nothing has been tried since.
+  PendingFiles.Clear();
+  lstrcpyA(queued, path.c_str());
+  ASSERT_TRUE(PendingFiles.AddFile(queued));
+  EXPECT_EQ(0u, BackupStatusOf(path.c_str()).lastError);
 
   PendingFiles.Clear();
   NoteAttempt(path.c_str(), 0);

@@ -248,6 +248,22 @@ TEST_F(BackupWriter, FailedAttemptLeavesTheTreeAsItWas) {
   }
 }
 
+// The new copy's creation time is set once it has its name (Windows would give it the old copy's), and
+// a refusal to set it does not fail the backup.
+TEST_F(BackupWriter, StampsTheNewCopyOnceInPlaceAndToleratesARefusal) {
+  HistoryCount = 3;
+  const std::string file = source + "\\report.doc";
+  ASSERT_EQ(0u, WriteAndBackUp(file, "content 1"));
+  RecordingPlatform platform;
+  platform.Fail(RecordingPlatform::kStamp, 1, ERROR_ACCESS_DENIED);
+  ASSERT_EQ(0u, WriteAndBackUp(file, "content 2"));
+  const std::vector<std::string> log = platform.Log(true);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ("failed stamp report.doc", log.back());
+  EXPECT_EQ("move ~tmp > report.doc", log[log.size() - 2]);
+  EXPECT_EQ(std::string("content 2"), Tree(backup)[Mirror() + "\\report.doc"]);
+}
+
 // When a version cannot even be put back, it stays under its temporary name: nothing is deleted.
 TEST_F(BackupWriter, AVersionThatCannotGoBackIsNeverDeleted) {
   HistoryCount = 3;

@@ -113,6 +113,8 @@ TEST_F(ConfigReader, OverlongRawPathIsNotCut) {
   fixture::WriteConfigFile({"[BACKUP]", "PATH=T:\\" + std::string(300, 'a')});
   Read();
   EXPECT_STREQ("", BackupRoot);
+  ASSERT_EQ(1u, notice.folders.size());
+  EXPECT_EQ(0u, notice.folders[0].find("T:\\aaa")) << "the notice names the value written";
 }
 
 TEST_F(ConfigReader, ListsStopAtAGapOrAnEmptyValue) {

@@ -234,6 +234,18 @@ TEST_F(PendingList, HandOverNeverWaitsAndTheTakeOverKeepsTheOrder) {
   WorkerIdle = nullptr;
 }
 
+// Repeated writes of one file, handed over while nobody takes them over, keep one place in the order;
+// a rename between them is kept, and so is the write after it.
+TEST_F(PendingList, RepeatedHandOversKeepRenamesAndOrder) {
+  cFiles list(16, 8);
+  for (int i = 0; i < 3; ++i) HandOverFile(i == 1 ? "U:\\LOG.TXT" : "U:\\log.txt");
+  HandOverRename("U:\\log.txt", "U:\\log1.txt");
+  HandOverFile("U:\\log.txt");
+  HandOverFile("U:\\log.txt");
+  TakeOverIncoming(list);
+  EXPECT_EQ((std::vector<std::string>{"U:\\log1.txt", "U:\\log.txt"}), fixture::Items(list));
+}
+
 // Holds are counted: the list stays held until the last holder has gone, whatever order they end in.
 TEST_F(PendingList, ListBusyStaysRaisedUntilTheLastHoldEnds) {
   auto first = std::make_unique<PendingListHold>();

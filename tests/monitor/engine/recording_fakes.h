@@ -56,7 +56,7 @@ class RecordingErrorBox : public BackupErrorBox {
 
 class RecordingPlatform : public WriterPlatform {
  public:
-  enum Op { kCopy, kMove, kDelete, kAttributes, kCompress, kOps };
+  enum Op { kCopy, kMove, kDelete, kAttributes, kCompress, kStamp, kOps };
   struct Call {
     Op op;
     std::string from;  // the path of a delete, an attribute change or a compression
@@ -84,12 +84,12 @@ class RecordingPlatform : public WriterPlatform {
 
   // The calls in short form, file names only, temporary names as "~tmp" and "~old":
   // "copy report.doc > ~tmp", "move report01.doc > report02.doc", "delete ~old", "failed move ...".
-  // Attribute changes and compressions are left out unless withOthers.
+  // Attribute changes, compressions and creation stamps are left out unless withOthers.
   std::vector<std::string> Log(bool withOthers = false) const {
-    static const char* const kNames[kOps] = {"copy", "move", "delete", "attributes", "compress"};
+    static const char* const kNames[kOps] = {"copy", "move", "delete", "attributes", "compress", "stamp"};
     std::vector<std::string> out;
     for (const Call& call : calls) {
-      if (!withOthers && (call.op == kAttributes || call.op == kCompress)) continue;
+      if (!withOthers && (call.op == kAttributes || call.op == kCompress || call.op == kStamp)) continue;
       std::string line = std::string(call.failed ? "failed " : "") + kNames[call.op] + " " + ShortName(call.from);
       if (!call.to.empty()) line += " > " + ShortName(call.to);
       out.push_back(line);
@@ -126,6 +126,10 @@ class RecordingPlatform : public WriterPlatform {
   BOOL SetAttributes(const char* path, DWORD attributes) override {
     if (Refused(kAttributes, path, "")) return FALSE;
     return Outcome(Real().SetAttributes(path, attributes));
+  }
+  BOOL StampCreated(const char* path) override {
+    if (Refused(kStamp, path, "")) return FALSE;
+    return Outcome(Real().StampCreated(path));
   }
   void CompressFolder(const char* path) override {
     if (!Refused(kCompress, path, "")) Real().CompressFolder(path);

@@ -315,6 +315,9 @@ TEST_F(Drain, WorkerDrainsOnlyWhenWokenInActiveMode) {
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(jobStarted, 5000));
   EXPECT_FALSE(heldDuringJob);
   EXPECT_TRUE(WorkerJobPending());
+  RunOnWorker([] {});  // a second job waits behind the running one
+  EXPECT_FALSE(EndWorkerJob(0)) << "the end dropped the waiting job and did not wait for the running one";
+  EXPECT_TRUE(WorkerJobPending());
   EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(WorkerIdle, 0)) << "a drain could start";
   const std::string after = source + "\\after.txt";
   ASSERT_TRUE(WriteText(after, "handed over during the job"));
