@@ -353,14 +353,14 @@ uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
   const uint64_t pattern = 0x0101010101010101ull * run_byte;
   const uint32_t scan_run = run_forward(scan, pattern, kMaxMatch + 1);  // counted up to kMaxMatch + 1
   uint32_t e = prefix_next<kSet>(m, level, candidate, limit);
-  while (e > limit) {
+  while (e > limit && scan_run >= kSet.bytes[level]) {
     const uint8_t* match = window + e;
     const uint32_t prefix = kSet.bytes[level];
-    if (scan_run >= prefix && match[prefix - 1] == run_byte && match[0] == run_byte) {
+    if (match[prefix - 1] == run_byte && match[0] == run_byte) {
       const uint32_t top_run = run_forward(match, pattern, kMaxMatch + 1);
       if (top_run >= prefix) {
         uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
-        if (rank > budget) break;
+        if (rank > budget) return best;
         // The stretch goes down to the run's start, the lower limit or the end of the budget.
         uint32_t budget_end = e + rank > budget ? e + rank - budget : 1;
         uint32_t low = budget_end > limit + 1 ? budget_end : limit + 1;
@@ -380,15 +380,39 @@ uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
         if (len > best) {
           m.found_pos = pos;
           best = len;
-          if (len >= enough) break;
+          if (len >= enough) return best;
           scan_end = load16(scan + best - 1);
           level = level_for<kSet>(best);
         }
-        if (bottom <= budget_end) break;  // the budget ends inside the stretch
+        if (bottom <= budget_end) return best;  // the budget ends inside the stretch
         e = prefix_next<kSet>(m, level, bottom, limit);
         continue;
       }
     }
+    if (load16(match + best - 1) == scan_end && load16(match) == scan_start && match[2] == scan[2]) {
+      uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
+      if (rank > budget) return best;
+      uint32_t len = match_length(scan, match);
+      if (len > best) {
+        m.found_pos = e;
+        best = len;
+        if (len >= enough) return best;
+        scan_end = load16(scan + best - 1);
+        int up = level_for<kSet>(best);
+        if (up != level) {
+          level = up;
+          e = prefix_next<kSet>(m, level, e, limit);
+          continue;
+        }
+      }
+    }
+    e = m.prefix_links[level][e & kLinkMask];
+  }
+
+  // The level's prefix is longer than the scan position's run: no entry starts a stretch.
+  const uint16_t* links = m.prefix_links[level];
+  while (e > limit) {
+    const uint8_t* match = window + e;
     if (load16(match + best - 1) == scan_end && load16(match) == scan_start && match[2] == scan[2]) {
       uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
       if (rank > budget) break;
@@ -401,12 +425,13 @@ uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
         int up = level_for<kSet>(best);
         if (up != level) {
           level = up;
+          links = m.prefix_links[level];
           e = prefix_next<kSet>(m, level, e, limit);
           continue;
         }
       }
     }
-    e = m.prefix_links[level][e & kLinkMask];
+    e = links[e & kLinkMask];
   }
   return best;
 }
