@@ -352,6 +352,25 @@ uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
   const uint8_t run_byte = scan[0];
   const uint64_t pattern = 0x0101010101010101ull * run_byte;
   const uint32_t scan_run = run_forward(scan, pattern, kMaxMatch + 1);  // counted up to kMaxMatch + 1
+  // An entry that shares the first three bytes: past the budget the walk ends; a longer match is
+  // taken, and where it needs a longer prefix the walk goes on in that level's chain from e.
+  enum class Weighed { kNext, kLevelUp, kEnd };
+  const auto weigh = [&](uint32_t & e) __attribute__((always_inline)) {
+    uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
+    if (rank > budget) return Weighed::kEnd;
+    uint32_t len = match_length(scan, window + e);
+    if (len <= best) return Weighed::kNext;
+    m.found_pos = e;
+    best = len;
+    if (len >= enough) return Weighed::kEnd;
+    scan_end = load16(scan + best - 1);
+    int up = level_for<kSet>(best);
+    if (up == level) return Weighed::kNext;
+    level = up;
+    e = prefix_next<kSet>(m, level, e, limit);
+    return Weighed::kLevelUp;
+  };
+
   uint32_t e = prefix_next<kSet>(m, level, candidate, limit);
   while (e > limit && scan_run >= kSet.bytes[level]) {
     const uint8_t* match = window + e;
@@ -390,21 +409,9 @@ uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
       }
     }
     if (load16(match + best - 1) == scan_end && load16(match) == scan_start && match[2] == scan[2]) {
-      uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
-      if (rank > budget) return best;
-      uint32_t len = match_length(scan, match);
-      if (len > best) {
-        m.found_pos = e;
-        best = len;
-        if (len >= enough) return best;
-        scan_end = load16(scan + best - 1);
-        int up = level_for<kSet>(best);
-        if (up != level) {
-          level = up;
-          e = prefix_next<kSet>(m, level, e, limit);
-          continue;
-        }
-      }
+      const Weighed w = weigh(e);
+      if (w == Weighed::kEnd) return best;
+      if (w == Weighed::kLevelUp) continue;
     }
     e = m.prefix_links[level][e & kLinkMask];
   }
@@ -414,21 +421,11 @@ uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
   while (e > limit) {
     const uint8_t* match = window + e;
     if (load16(match + best - 1) == scan_end && load16(match) == scan_start && match[2] == scan[2]) {
-      uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
-      if (rank > budget) break;
-      uint32_t len = match_length(scan, match);
-      if (len > best) {
-        m.found_pos = e;
-        best = len;
-        if (len >= enough) break;
-        scan_end = load16(scan + best - 1);
-        int up = level_for<kSet>(best);
-        if (up != level) {
-          level = up;
-          links = m.prefix_links[level];
-          e = prefix_next<kSet>(m, level, e, limit);
-          continue;
-        }
+      const Weighed w = weigh(e);
+      if (w == Weighed::kEnd) break;
+      if (w == Weighed::kLevelUp) {
+        links = m.prefix_links[level];
+        continue;
       }
     }
     e = links[e & kLinkMask];
