@@ -187,7 +187,7 @@ void prefix_adapt_with(MatchFinder& m, uint32_t scan) {
     }
   } else if (m.plain_deep_steps > m.prefix_build_steps) {
     // Every position a search from scan on can reach goes back in, oldest first.
-    std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
+    std::memset(m.prefix_heads, 0, sizeof m.prefix_heads[0] * kSet.count);
     for (uint32_t p = scan > kMaxDistance ? scan - kMaxDistance : 0; p < scan; p++) insert_prefixes<kSet>(m, p);
     m.prefix_on = true;
     m.prefix_switches++;
