@@ -43,9 +43,9 @@ struct PrefixLevelSet {
   uint32_t bytes[kMaxPrefixLevels];
 };
 constexpr PrefixLevelSet kAllPrefixLevels = {5, {4, 6, 8, 12, 16}};
-// Every level costs an insertion per position. Text, whose walks find matches of 4 to 20 bytes all
-// along, spends less with three levels than the two more save its walks; programs spend more. Its
-// four-byte chains are long and its matches of 4 rare: the three-byte chain serves below 5 bytes.
+// Every level costs an insertion per position. Text, whose walks find matches of 5 to 20 bytes all
+// along, spends less with three levels than two more would save its walks, and below 5 bytes its
+// three-byte chains serve as well as a four-byte one; programs spend less with all five.
 constexpr PrefixLevelSet kTextPrefixLevels = {3, {5, 8, 16}};
 // A member is taken for text when the first kTextProbeBytes of it hold no zero byte.
 constexpr uint32_t kTextProbeBytes = 4096;
