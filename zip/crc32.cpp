@@ -89,12 +89,14 @@ __attribute__((target("pclmul"))) uint32_t crc32_add_folded(uint32_t c, const ui
   return crc32_add_table(c, reinterpret_cast<const uint8_t*>(in), n);
 }
 
+// Asked on the first use rather than at load, so that loading the library stays as it was.
 bool has_clmul() {
-  unsigned eax, ebx, ecx, edx;
-  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_PCLMUL) != 0;
+  static const bool has = [] {
+    unsigned eax, ebx, ecx, edx;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_PCLMUL) != 0;
+  }();
+  return has;
 }
-
-const bool kHasClmul = has_clmul();
 
 #endif
 
@@ -102,7 +104,7 @@ const bool kHasClmul = has_clmul();
 
 uint32_t crc32_add(uint32_t c, const uint8_t* p, size_t n) {
 #if defined(__x86_64__)
-  if (n >= kFoldMinBytes && kHasClmul) return crc32_add_folded(c, p, n);
+  if (n >= kFoldMinBytes && has_clmul()) return crc32_add_folded(c, p, n);
 #endif
   return crc32_add_table(c, p, n);
 }
