@@ -6,7 +6,8 @@
 Each round runs every deflate_bench.exe given once (one repeat each, in turn), so that the load of a
 shared machine falls on all of them alike. Prints per build and kind the median MB/s with the lowest
 and highest round, and the digest of the written bytes: builds with equal digests wrote the same
-bytes for the whole corpus. Uses the corpus and Wine prefix of run_deflate_bench.sh (run it once
+bytes for the whole corpus. For each build after the first, also the median of its per-round ratios
+to the first build's speed (the round's load falls on both runs of a pair alike). Uses the corpus and Wine prefix of run_deflate_bench.sh (run it once
 first).
 """
 import os
@@ -54,6 +55,13 @@ def main():
             if v:
                 print("  %-11s %7.2f MB/s  (%.2f .. %.2f)" % (k, statistics.median(v), min(v), max(v)))
         print("  digest %s" % " ".join(sorted(digests[e])))
+    first = exes[0]
+    for e in exes[1:]:
+        print("%s over %s, per round" % (os.path.basename(e), os.path.basename(first)))
+        for k in KINDS:
+            ratios = [a / b for a, b in zip(speeds[e][k], speeds[first][k]) if b > 0]
+            if ratios:
+                print("  %-11s x%.3f  (%.3f .. %.3f)" % (k, statistics.median(ratios), min(ratios), max(ratios)))
 
 
 if __name__ == "__main__":

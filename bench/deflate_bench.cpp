@@ -28,11 +28,11 @@ struct CorpusFile {
 
 const char* const kKinds[] = {"text", "binary", "compressed"};
 constexpr int kKindCount = 3;
-// MB/s per kind and overall before the speed work, and before its latest round (literal stretches,
-// whole bytes out once per symbol, keyed tree heap): medians of interleaved runs on the 15-core
-// development machine, under Wine.
+// MB/s per kind and overall before the speed work, and before its latest round (text prefix levels,
+// 16 KB output buffer, folded CRC-32): medians of interleaved runs on the 15-core development
+// machine, under Wine.
 constexpr double kBeforeMBps[kKindCount + 1] = {33.2, 20.8, 35.0, 25.6};
-constexpr double kPreviousMBps[kKindCount + 1] = {35.5, 21.4, 51.2, 28.1};
+constexpr double kPreviousMBps[kKindCount + 1] = {37.0, 22.2, 67.3, 29.6};
 
 // FNV-1a, 64 bits.
 constexpr uint64_t kDigestStart = 0xcbf29ce484222325ull;

@@ -1,4 +1,4 @@
-// Output side of the encoder: a bit accumulator over a 1024-byte buffer, written with one _lwrite per
+// Output side of the encoder: a bit accumulator over a 16 KB buffer, written with one _lwrite per
 // filled buffer, per alignment and per raw copy. A short or failed write is remembered for the caller.
 #include "bit_writer.h"
 

@@ -1,13 +1,15 @@
 #pragma once
 // The encoder's bit writer: bits go out least significant first (the Deflate bit order) through a
-// 1024-byte buffer to the output file; raw bytes go straight to the file after an alignment.
+// 16 KB buffer to the output file; raw bytes go straight to the file after an alignment.
 
 #include <windows.h>
 
 #include <cstdint>
 #include <cstring>
 
-constexpr uint32_t kOutBufBytes = 1024;
+// Under Wine a write of 1 KB costs about 3.7 us and one of 16 KB about 8.4 us: the buffer is large
+// enough that the calls cost little beside the coding.
+constexpr uint32_t kOutBufBytes = 16384;
 
 struct BitWriter {
   HFILE out_handle;

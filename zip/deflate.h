@@ -27,7 +27,7 @@ struct deflate_result {
 // callers that encode one member at a time in the process.
 deflate_result deflate_encode(HFILE source, HFILE out, int level, uint16_t* member_method, uint16_t* member_flags);
 
-// All an encoding works on (about 830 KB): threads that encode at the same time each use their own.
+// All an encoding works on (about 850 KB): threads that encode at the same time each use their own.
 struct deflate_state;
 
 // A new state, or nullptr when the memory is not there. Made once per thread, not per member.

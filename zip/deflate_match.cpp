@@ -28,9 +28,8 @@ inline uint32_t hash_update(uint32_t h, uint8_t c) { return ((h << kHashShift) ^
 constexpr uint64_t kMix1 = 0x9E3779B97F4A7C15ull;
 constexpr uint64_t kMix2 = 0xC2B2AE3D27D4EB4Full;
 
-// kPrefixHashBits-bit hash of the first kPrefixLevelBytes[level] bytes, given as the 16 bytes lo, hi.
-inline uint32_t prefix_hash_of(int level, uint64_t lo, uint64_t hi) {
-  const uint32_t bytes = kPrefixLevelBytes[level];
+// kPrefixHashBits-bit hash of the first bytes bytes (4 to 16), given as the 16 bytes lo, hi.
+inline uint32_t prefix_hash_of(uint32_t bytes, uint64_t lo, uint64_t hi) {
   uint64_t h;
   if (bytes <= 8) {
     h = (lo << (64 - 8 * bytes)) * kMix1;
@@ -40,23 +39,44 @@ inline uint32_t prefix_hash_of(int level, uint64_t lo, uint64_t hi) {
   return static_cast<uint32_t>(h >> (64 - kPrefixHashBits));
 }
 
-inline uint32_t prefix_hash(int level, const uint8_t* p) { return prefix_hash_of(level, load64(p), load64(p + 8)); }
+inline uint32_t prefix_hash(uint32_t bytes, const uint8_t* p) {
+  return prefix_hash_of(bytes, load64(p), load64(p + 8));
+}
 
-// The prefix level whose chain holds every candidate longer than best: the longest prefix of at
-// most best + 1 bytes; -1 for the three-byte chain itself.
+// Per best length, the prefix level whose chain holds every candidate longer than best: the longest
+// prefix of at most best + 1 bytes; -1 for the three-byte chain itself.
+template <const PrefixLevelSet& kSet>
 struct LevelTable {
   int8_t level[kMaxMatch + 1];
   constexpr LevelTable() : level() {
     for (uint32_t best = 0; best <= kMaxMatch; best++) {
       int l = -1;
-      while (l + 1 < kPrefixLevels && kPrefixLevelBytes[l + 1] <= best + 1) l++;
+      while (l + 1 < kSet.count && kSet.bytes[l + 1] <= best + 1) l++;
       level[best] = static_cast<int8_t>(l);
     }
   }
 };
-constexpr LevelTable kLevelFor;
+template <const PrefixLevelSet& kSet>
+constexpr LevelTable<kSet> kLevelFor;
 
-inline int level_for(uint32_t best) { return kLevelFor.level[best]; }
+template <const PrefixLevelSet& kSet>
+inline int level_for(uint32_t best) {
+  return kLevelFor<kSet>.level[best];
+}
+
+// True when none of the first bytes of data is zero, eight at a time.
+bool looks_like_text(const uint8_t* data, uint32_t length) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  uint32_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    const uint64_t v = load64(data + i);
+    if (((v - kOnes) & ~v & (kOnes << 7)) != 0) return false;
+  }
+  for (; i < length; i++) {
+    if (data[i] == 0) return false;
+  }
+  return true;
+}
 
 // Slide a chain entry with the window: positions of the lower half fall out of the chains.
 inline uint16_t slid(uint16_t v) { return v >= kHalfWindowBytes ? static_cast<uint16_t>(v - kHalfWindowBytes) : 0; }
@@ -97,6 +117,7 @@ void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_fl
   m.prefix_switches = 0;
 
   uint32_t got = read_input(in, m.window_buf, kWindowBytes);
+  m.text_levels = looks_like_text(m.window_buf, got < kTextProbeBytes ? got : kTextProbeBytes);
   // Bytes past the input are read by comparisons near its end; they must not depend on earlier members.
   std::memset(m.window_buf + got, 0, kWindowBytes - got);
   if (got == 0) {
@@ -127,14 +148,15 @@ __attribute__((always_inline)) inline uint32_t insert_at(MatchFinder& m, uint32_
 }
 
 // Inserts position p into the prefix chains.
+template <const PrefixLevelSet& kSet>
 __attribute__((always_inline)) inline void insert_prefixes(MatchFinder& m, uint32_t p) {
   // The prefix hashes, from two loads shared by all levels.
   const uint8_t* bytes = m.window_buf + p;
   const uint64_t lo = load64(bytes);
   const uint64_t hi = load64(bytes + 8);
   const uint32_t link = p & kLinkMask;
-  for (int level = 0; level < kPrefixLevels; level++) {
-    uint32_t h = prefix_hash_of(level, lo, hi);
+  for (int level = 0; level < kSet.count; level++) {
+    uint32_t h = prefix_hash_of(kSet.bytes[level], lo, hi);
     m.prefix_links[level][link] = m.prefix_heads[level][h];
     m.prefix_heads[level][h] = static_cast<uint16_t>(p);
   }
@@ -144,11 +166,20 @@ __attribute__((always_inline)) inline void insert_prefixes(MatchFinder& m, uint3
 
 uint32_t hash_insert(MatchFinder& m, uint32_t p) {
   uint32_t head = insert_at(m, p, m.run_hash);
-  if (m.prefix_on) insert_prefixes(m, p);
+  if (m.prefix_on) {
+    if (m.text_levels) {
+      insert_prefixes<kTextPrefixLevels>(m, p);
+    } else {
+      insert_prefixes<kAllPrefixLevels>(m, p);
+    }
+  }
   return head;
 }
 
-void prefix_adapt(MatchFinder& m, uint32_t scan) {
+namespace {
+
+template <const PrefixLevelSet& kSet>
+void prefix_adapt_with(MatchFinder& m, uint32_t scan) {
   if (m.prefix_on) {
     if (m.prefix_searches < m.prefix_keep_searches) {
       m.prefix_on = false;
@@ -156,13 +187,23 @@ void prefix_adapt(MatchFinder& m, uint32_t scan) {
     }
   } else if (m.plain_deep_steps > m.prefix_build_steps) {
     // Every position a search from scan on can reach goes back in, oldest first.
-    std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
-    for (uint32_t p = scan > kMaxDistance ? scan - kMaxDistance : 0; p < scan; p++) insert_prefixes(m, p);
+    std::memset(m.prefix_heads, 0, sizeof m.prefix_heads[0] * kSet.count);
+    for (uint32_t p = scan > kMaxDistance ? scan - kMaxDistance : 0; p < scan; p++) insert_prefixes<kSet>(m, p);
     m.prefix_on = true;
     m.prefix_switches++;
   }
   m.prefix_searches = 0;
   m.plain_deep_steps = 0;
+}
+
+}  // namespace
+
+void prefix_adapt(MatchFinder& m, uint32_t scan) {
+  if (m.text_levels) {
+    prefix_adapt_with<kTextPrefixLevels>(m, scan);
+  } else {
+    prefix_adapt_with<kAllPrefixLevels>(m, scan);
+  }
 }
 
 void window_refill(MatchFinder& m, InputReader& in) {
@@ -174,7 +215,8 @@ void window_refill(MatchFinder& m, InputReader& in) {
     m.block_origin -= static_cast<int32_t>(kHalfWindowBytes);
     for (uint32_t i = 0; i < kHashEntries; i++) m.hash_heads[i].pos = slid(m.hash_heads[i].pos);
     for (uint32_t i = 0; i < kHalfWindowBytes; i++) m.hash_links[i] = slid(m.hash_links[i]);
-    for (int level = 0; level < (m.prefix_on ? kPrefixLevels : 0); level++) {
+    const int levels = !m.prefix_on ? 0 : m.text_levels ? kTextPrefixLevels.count : kAllPrefixLevels.count;
+    for (int level = 0; level < levels; level++) {
       for (uint32_t i = 0; i < kPrefixHashEntries; i++) m.prefix_heads[level][i] = slid(m.prefix_heads[level][i]);
       for (uint32_t i = 0; i < kHalfWindowBytes; i++) m.prefix_links[level][i] = slid(m.prefix_links[level][i]);
     }
@@ -244,9 +286,11 @@ inline uint32_t run_start(const uint8_t* window, uint32_t top, uint32_t low, uin
 }
 
 // The first entry below candidate on the scan position's chain of the given prefix level.
+template <const PrefixLevelSet& kSet>
 inline uint32_t prefix_next(const MatchFinder& m, int level, uint32_t candidate, uint32_t limit) {
   const uint16_t* links = m.prefix_links[level];
-  if (prefix_hash(level, m.window_buf + candidate) == prefix_hash(level, m.window_buf + m.scan_pos)) {
+  const uint32_t bytes = kSet.bytes[level];
+  if (prefix_hash(bytes, m.window_buf + candidate) == prefix_hash(bytes, m.window_buf + m.scan_pos)) {
     return links[candidate & kLinkMask];
   }
   // The candidate is not on that chain: walk it from the scan position's head down past the candidate.
@@ -255,9 +299,8 @@ inline uint32_t prefix_next(const MatchFinder& m, int level, uint32_t candidate,
   return e;
 }
 
-}  // namespace
-
-uint32_t match_search(MatchFinder& m, uint32_t candidate) {
+template <const PrefixLevelSet& kSet>
+uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
   uint32_t chain = m.chain_limit;
   if (m.last_len >= m.chain_cut_len) chain >>= 2;
   const uint32_t budget = chain;
@@ -285,7 +328,7 @@ uint32_t match_search(MatchFinder& m, uint32_t candidate) {
         scan_end = load16(scan + best - 1);
       }
     }
-    level = level_for(best);
+    level = level_for<kSet>(best);
     if (level >= 0) {
       if (m.prefix_on) break;
       m.plain_deep_steps++;
@@ -309,15 +352,34 @@ uint32_t match_search(MatchFinder& m, uint32_t candidate) {
   const uint8_t run_byte = scan[0];
   const uint64_t pattern = 0x0101010101010101ull * run_byte;
   const uint32_t scan_run = run_forward(scan, pattern, kMaxMatch + 1);  // counted up to kMaxMatch + 1
-  uint32_t e = prefix_next(m, level, candidate, limit);
-  while (e > limit) {
+  // An entry that shares the first three bytes: past the budget the walk ends; a longer match is
+  // taken, and where it needs a longer prefix the walk goes on in that level's chain from e.
+  enum class Weighed { kNext, kLevelUp, kEnd };
+  const auto weigh = [&](uint32_t & e) __attribute__((always_inline)) {
+    uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
+    if (rank > budget) return Weighed::kEnd;
+    uint32_t len = match_length(scan, window + e);
+    if (len <= best) return Weighed::kNext;
+    m.found_pos = e;
+    best = len;
+    if (len >= enough) return Weighed::kEnd;
+    scan_end = load16(scan + best - 1);
+    int up = level_for<kSet>(best);
+    if (up == level) return Weighed::kNext;
+    level = up;
+    e = prefix_next<kSet>(m, level, e, limit);
+    return Weighed::kLevelUp;
+  };
+
+  uint32_t e = prefix_next<kSet>(m, level, candidate, limit);
+  while (e > limit && scan_run >= kSet.bytes[level]) {
     const uint8_t* match = window + e;
-    const uint32_t prefix = kPrefixLevelBytes[level];
-    if (scan_run >= prefix && match[prefix - 1] == run_byte && match[0] == run_byte) {
+    const uint32_t prefix = kSet.bytes[level];
+    if (match[prefix - 1] == run_byte && match[0] == run_byte) {
       const uint32_t top_run = run_forward(match, pattern, kMaxMatch + 1);
       if (top_run >= prefix) {
         uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
-        if (rank > budget) break;
+        if (rank > budget) return best;
         // The stretch goes down to the run's start, the lower limit or the end of the budget.
         uint32_t budget_end = e + rank > budget ? e + rank - budget : 1;
         uint32_t low = budget_end > limit + 1 ? budget_end : limit + 1;
@@ -337,38 +399,42 @@ uint32_t match_search(MatchFinder& m, uint32_t candidate) {
         if (len > best) {
           m.found_pos = pos;
           best = len;
-          if (len >= enough) break;
+          if (len >= enough) return best;
           scan_end = load16(scan + best - 1);
-          level = level_for(best);
+          level = level_for<kSet>(best);
         }
-        if (bottom <= budget_end) break;  // the budget ends inside the stretch
-        e = prefix_next(m, level, bottom, limit);
+        if (bottom <= budget_end) return best;  // the budget ends inside the stretch
+        e = prefix_next<kSet>(m, level, bottom, limit);
         continue;
       }
     }
     if (load16(match + best - 1) == scan_end && load16(match) == scan_start && match[2] == scan[2]) {
-      uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
-      if (rank > budget) break;
-      uint32_t len = match_length(scan, match);
-      if (len > best) {
-        m.found_pos = e;
-        best = len;
-        if (len >= enough) break;
-        scan_end = load16(scan + best - 1);
-        int up = level_for(best);
-        if (up != level) {
-          level = up;
-          e = prefix_next(m, level, e, limit);
-          continue;
-        }
-      }
+      const Weighed w = weigh(e);
+      if (w == Weighed::kEnd) return best;
+      if (w == Weighed::kLevelUp) continue;
     }
     e = m.prefix_links[level][e & kLinkMask];
+  }
+
+  // The level's prefix is longer than the scan position's run: no entry starts a stretch.
+  const uint16_t* links = m.prefix_links[level];
+  while (e > limit) {
+    const uint8_t* match = window + e;
+    if (load16(match + best - 1) == scan_end && load16(match) == scan_start && match[2] == scan[2]) {
+      const Weighed w = weigh(e);
+      if (w == Weighed::kEnd) break;
+      if (w == Weighed::kLevelUp) {
+        links = m.prefix_links[level];
+        continue;
+      }
+    }
+    e = links[e & kLinkMask];
   }
   return best;
 }
 
-uint64_t deflate_member(deflate_state& s) {
+template <const PrefixLevelSet& kSet>
+uint64_t deflate_member_with(deflate_state& s) {
   MatchFinder& m = s.finder;
   InputReader& in = s.input;
   BlockCoder& c = s.coder;
@@ -387,7 +453,7 @@ uint64_t deflate_member(deflate_state& s) {
       adapt_at = scan + kAdaptSpan;
     }
     uint32_t head = insert_at(m, scan, hash);
-    if (m.prefix_on) insert_prefixes(m, scan);
+    if (m.prefix_on) insert_prefixes<kSet>(m, scan);
     if (literal_pending && found_len < kMinMatch && ahead > kMinLookahead) {
       // A stretch of literals, as data that does not compress has: while no candidate within reach
       // starts with the position's three bytes, there is nothing to search, and the byte before the
@@ -402,7 +468,7 @@ uint64_t deflate_member(deflate_state& s) {
         scan++;
         head = insert_at(m, scan, hash);
         __builtin_prefetch(&m.hash_heads[hash_update(hash, window[scan + 3])]);
-        if (m.prefix_on) insert_prefixes(m, scan);
+        if (m.prefix_on) insert_prefixes<kSet>(m, scan);
       }
       ahead -= scan - start;
     }
@@ -414,7 +480,7 @@ uint64_t deflate_member(deflate_state& s) {
         (last_len >= kMinMatch || chain_has_three(m, scan, head))) {
       m.scan_pos = scan;
       m.last_len = last_len;
-      found_len = match_search(m, head);
+      found_len = match_search_with<kSet>(m, head);
       if (found_len > ahead) found_len = ahead;
       if (found_len == kMinMatch && scan - m.found_pos > kTooFar) found_len = kMinMatch - 1;
     }
@@ -427,7 +493,7 @@ uint64_t deflate_member(deflate_state& s) {
       if (m.prefix_on) {
         for (uint32_t n = last_len - 2; n != 0; n--) {
           insert_at(m, ++scan, hash);
-          insert_prefixes(m, scan);
+          insert_prefixes<kSet>(m, scan);
         }
       } else {
         for (uint32_t n = last_len - 2; n != 0; n--) insert_at(m, ++scan, hash);
@@ -467,4 +533,15 @@ uint64_t deflate_member(deflate_state& s) {
   m.run_hash = hash;
   if (literal_pending) symbol_tally(c, 0, window[scan - 1], block_input_bytes(m));
   return end_block_here(s, true);
+}
+
+}  // namespace
+
+uint32_t match_search(MatchFinder& m, uint32_t candidate) {
+  return m.text_levels ? match_search_with<kTextPrefixLevels>(m, candidate)
+                       : match_search_with<kAllPrefixLevels>(m, candidate);
+}
+
+uint64_t deflate_member(deflate_state& s) {
+  return s.finder.text_levels ? deflate_member_with<kTextPrefixLevels>(s) : deflate_member_with<kAllPrefixLevels>(s);
 }

@@ -36,8 +36,19 @@ constexpr uint32_t kWindowSlackBytes = kMaxMatch + 8;
 // and they all lie on the chain of the longest prefix of at most n + 1 bytes: the search walks that
 // chain and skips the rest. Each position's rank in its three-byte chain keeps the chain budget exact,
 // so the result is that of the plain walk, only found sooner.
-constexpr int kPrefixLevels = 5;
-constexpr uint32_t kPrefixLevelBytes[kPrefixLevels] = {4, 6, 8, 12, 16};
+constexpr int kMaxPrefixLevels = 5;
+// The prefix lengths of one set of levels, shortest first.
+struct PrefixLevelSet {
+  int count;
+  uint32_t bytes[kMaxPrefixLevels];
+};
+constexpr PrefixLevelSet kAllPrefixLevels = {5, {4, 6, 8, 12, 16}};
+// Every level costs an insertion per position. Text, whose walks find matches of 5 to 20 bytes all
+// along, spends less with three levels than two more would save its walks, and below 5 bytes its
+// three-byte chains serve as well as a four-byte one; programs spend less with all five.
+constexpr PrefixLevelSet kTextPrefixLevels = {3, {5, 8, 16}};
+// A member is taken for text when the first kTextProbeBytes of it hold no zero byte.
+constexpr uint32_t kTextProbeBytes = 4096;
 // Smaller than the three-byte table, so that the insertions stay in the cache; collisions only add
 // a few entries that the walk passes over.
 constexpr uint32_t kPrefixHashBits = 13;
@@ -62,8 +73,8 @@ struct MatchFinder {
   HashHead hash_heads[kHashEntries];
   uint16_t hash_links[kHalfWindowBytes];
   uint16_t chain_rank[kHalfWindowBytes];  // per position: its hash's insertion count when inserted
-  uint16_t prefix_heads[kPrefixLevels][kPrefixHashEntries];
-  uint16_t prefix_links[kPrefixLevels][kHalfWindowBytes];
+  uint16_t prefix_heads[kMaxPrefixLevels][kPrefixHashEntries];
+  uint16_t prefix_links[kMaxPrefixLevels][kHalfWindowBytes];
   uint32_t run_hash;
   uint32_t scan_pos;
   uint32_t ahead_bytes;
@@ -72,6 +83,7 @@ struct MatchFinder {
   bool input_ended;
   int32_t block_origin;           // negative once the window slid past the block's start
   bool prefix_on;                 // the prefix chains are kept and hold every position within reach
+  bool text_levels;               // the chains are those of kTextPrefixLevels, else kAllPrefixLevels
   uint32_t prefix_searches;       // searches of this span that walked a prefix chain
   uint32_t plain_deep_steps;      // candidates the plain walks of this span took with a match of 3 or more in hand
   uint32_t prefix_keep_searches;  // kPrefixKeepSearches and kPrefixBuildSteps, set for each member
@@ -84,8 +96,9 @@ struct MatchFinder {
   alignas(8) uint8_t window_buf[kWindowBytes + kWindowSlackBytes];
 };
 
-// Prepares the match finder for a new member and reads the first input through read_input. Level 9
-// is the only level coded (any other value is coded like 9); level 9 sets kFlagLevel9 in *member_flags.
+// Prepares the match finder for a new member and reads the first input through read_input, which
+// also chooses the member's prefix levels. Level 9 is the only level coded (any other value is coded
+// like 9); level 9 sets kFlagLevel9 in *member_flags.
 void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_flags);
 
 // Codes the whole input into member data; result: the bytes of member data written. Counted in 64 bits:

@@ -41,11 +41,11 @@ TEST_F(BitWriterTest, BitsGoOutLowestFirstAndAlignPadsWithZeros) {
 }
 
 TEST_F(BitWriterTest, ManyBitsPassThroughTheBufferUnchanged) {
-  // 3000 bytes as a pattern of 13-bit values; the 1024-byte buffer is written out several times.
+  // Three and a half buffers' worth of 13-bit values: the buffer is written out several times.
   std::vector<uint8_t> expected;
   uint64_t acc = 0;
   int have = 0;
-  for (uint32_t i = 0; i < 2000; i++) {
+  for (uint32_t i = 0; i < (kOutBufBytes * 7 / 2) * 8 / 13; i++) {
     uint32_t v = (i * 2654435761u) >> 19;  // 13 bits
     bits_put(w_, v, 13);
     acc |= static_cast<uint64_t>(v) << have;

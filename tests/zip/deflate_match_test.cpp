@@ -335,11 +335,14 @@ TEST(DeflateMember, PrefixChainsKeptDroppedOrRebuiltGiveTheSameBytes) {
     const char* name;
     uint32_t keep_searches;
     uint32_t build_steps;
+    bool text_levels;
   };
-  const Mode modes[] = {{"as built", kPrefixKeepSearches, kPrefixBuildSteps},
-                        {"always kept", 0, 0},
-                        {"dropped after the first span", UINT32_MAX, UINT32_MAX},
-                        {"dropped and rebuilt every span", UINT32_MAX, 0}};
+  const Mode modes[] = {{"as built", kPrefixKeepSearches, kPrefixBuildSteps, false},
+                        {"always kept", 0, 0, false},
+                        {"always kept, text levels", 0, 0, true},
+                        {"dropped after the first span", UINT32_MAX, UINT32_MAX, false},
+                        {"dropped and rebuilt every span", UINT32_MAX, 0, false},
+                        {"dropped and rebuilt every span, text levels", UINT32_MAX, 0, true}};
   std::vector<uint8_t> first;
   deflate_state& st = testutil::state();
   for (const Mode& mode : modes) {
@@ -353,6 +356,7 @@ TEST(DeflateMember, PrefixChainsKeptDroppedOrRebuiltGiveTheSameBytes) {
     match_setup(st.finder, st.input, kDeflateLevel, &flags);
     st.finder.prefix_keep_searches = mode.keep_searches;
     st.finder.prefix_build_steps = mode.build_steps;
+    st.finder.text_levels = mode.text_levels;
     deflate_member(st);
     const uint32_t switches = st.finder.prefix_switches;
     src.reset();
@@ -373,6 +377,32 @@ TEST(DeflateMember, PrefixChainsKeptDroppedOrRebuiltGiveTheSameBytes) {
   }
   DeleteFileA(in_path.c_str());
   DeleteFileA(out_path.c_str());
+}
+
+TEST(DeflateMember, TextLevelsOnlyWithoutAZeroByteAmongTheFirst4096) {
+  struct Case {
+    const char* name;
+    size_t zero_at;  // SIZE_MAX: none
+    bool text_levels;
+  };
+  const Case cases[] = {{"no zero byte", SIZE_MAX, true},
+                        {"a zero first", 0, false},
+                        {"a zero at 4095", 4095, false},
+                        {"a zero at 4096", 4096, true}};
+  const std::string in_path = testutil::t_path("levels.in");
+  deflate_state& st = testutil::state();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> input = testutil::text_bytes(9000, 81);
+    if (c.zero_at != SIZE_MAX) input[c.zero_at] = 0;
+    ASSERT_TRUE(testutil::write_file(in_path, input));
+    unique_hfile src(_lopen(in_path.c_str(), OF_READ));
+    uint16_t flags = 0;
+    input_begin(st.input, src.get());
+    match_setup(st.finder, st.input, kDeflateLevel, &flags);
+    EXPECT_EQ(st.finder.text_levels, c.text_levels);
+  }
+  DeleteFileA(in_path.c_str());
 }
 
 TEST(DeflateMember, BlockEndsAt32767SymbolsAndEarlyAtMultiplesOf4096) {
@@ -469,8 +499,9 @@ class MatchSearchTest : public ::testing::Test {
  protected:
   // Puts bytes into the window and inserts positions 0..scan-1 into the chains, as the encoder
   // would have; then looks for a match at scan.
-  uint32_t search_at(const std::vector<uint8_t>& bytes, uint32_t scan, uint32_t last_len) {
+  uint32_t search_at(const std::vector<uint8_t>& bytes, uint32_t scan, uint32_t last_len, bool text_levels = false) {
     MatchFinder& m = finder();
+    m.text_levels = text_levels;
     std::memset(m.hash_heads, 0, sizeof m.hash_heads);
     std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
     std::memset(m.window_buf, 0, sizeof m.window_buf);
@@ -540,11 +571,19 @@ TEST_F(MatchSearchTest, AgreesWithThePlainChainWalk) {
                            for (uint8_t& x : b) x &= 3;
                            return b;
                          }()}};
+  struct Walk {
+    const char* name;
+    bool prefix_on;
+    bool text_levels;
+  };
+  const Walk walks[] = {
+      {"prefix chains", true, false}, {"text prefix chains", true, true}, {"plain walk", false, false}};
   MatchFinder& m = finder();
   for (const Case& c : cases) {
-    for (bool prefix_on : {true, false}) {
-      SCOPED_TRACE(std::string(c.name) + (prefix_on ? ", prefix chains" : ", plain walk"));
-      m.prefix_on = prefix_on;
+    for (const Walk& w : walks) {
+      SCOPED_TRACE(std::string(c.name) + ", " + w.name);
+      m.prefix_on = w.prefix_on;
+      m.text_levels = w.text_levels;
       std::memset(m.hash_heads, 0, sizeof m.hash_heads);
       std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
       std::memset(m.window_buf, 0, sizeof m.window_buf);
@@ -592,18 +631,20 @@ TEST_F(MatchSearchTest, BudgetEndsInsideARun) {
   };
   const Case cases[] = {{2000, 2, 98, 103}, {450, 32, 126, 75}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("copies " + std::to_string(c.copies));
-    std::vector<uint8_t> bytes = concat({bytes_of("#"), std::vector<uint8_t>(200, 0), bytes_of("Z")});
-    for (int i = 0; i < c.copies; i++) bytes.insert(bytes.end(), {0, 0, 0, 0, 1});
-    bytes.push_back(2);
-    uint32_t scan = static_cast<uint32_t>(bytes.size());
-    bytes.insert(bytes.end(), 150, 0);
-    bytes.push_back('Y');
-    EXPECT_EQ(search_at(bytes, scan, c.last_len), c.len);
-    EXPECT_EQ(finder().found_pos, c.pos);
-    uint32_t want_pos = 0;
-    EXPECT_EQ(reference_search(finder().hash_links[scan & 0x7FFF], c.last_len, want_pos), c.len);
-    EXPECT_EQ(want_pos, c.pos);
+    for (bool text_levels : {false, true}) {
+      SCOPED_TRACE("copies " + std::to_string(c.copies) + (text_levels ? ", text levels" : ""));
+      std::vector<uint8_t> bytes = concat({bytes_of("#"), std::vector<uint8_t>(200, 0), bytes_of("Z")});
+      for (int i = 0; i < c.copies; i++) bytes.insert(bytes.end(), {0, 0, 0, 0, 1});
+      bytes.push_back(2);
+      uint32_t scan = static_cast<uint32_t>(bytes.size());
+      bytes.insert(bytes.end(), 150, 0);
+      bytes.push_back('Y');
+      EXPECT_EQ(search_at(bytes, scan, c.last_len, text_levels), c.len);
+      EXPECT_EQ(finder().found_pos, c.pos);
+      uint32_t want_pos = 0;
+      EXPECT_EQ(reference_search(finder().hash_links[scan & 0x7FFF], c.last_len, want_pos), c.len);
+      EXPECT_EQ(want_pos, c.pos);
+    }
   }
 }
 
