@@ -169,7 +169,15 @@ bool member_pool::make_spill(size_t index) {
 
 void member_pool::encode(size_t i, deflate_state& state, size_t spill) {
   pooled_member& r = results_[i];
+  AcquireSRWLockExclusive(&lock_);
+  while (opening_ >= kMostOpensAtOnce) SleepConditionVariableSRW(&open_room_, &lock_, INFINITE, 0);
+  opening_++;
+  ReleaseSRWLockExclusive(&lock_);
   r.status = open_source(members_[i]->source_path, r.source, r.dos, r.size, r.too_large);
+  AcquireSRWLockExclusive(&lock_);
+  opening_--;
+  ReleaseSRWLockExclusive(&lock_);
+  WakeConditionVariable(&open_room_);
   if (r.status != kZipOk || r.too_large) return;
   const HFILE source = as_hfile(r.source.get());
 

@@ -45,6 +45,11 @@ constexpr uint64_t kMostSpilledBytes = 64ull << 20;
 // once the writer is done with every member in it. The members in flight cost no file each.
 constexpr uint64_t kSpillFileBytes = 2ull << 20;
 constexpr size_t kMostSpills = 8 * kMostWorkerThreads;
+// How many workers open a source at the same time. Under Wine, opening a file and the first use of its
+// handle go no faster on more threads of one process (about 6,000 files a second on 1, 4 or 8 threads,
+// where separate processes together open twice as many), and 15 threads opening at once made the coding
+// a quarter slower than 4.
+constexpr int kMostOpensAtOnce = 4;
 
 class member_pool {
  public:
@@ -115,5 +120,7 @@ class member_pool {
   size_t next_ = 0;      // the next member a worker takes
   size_t released_ = 0;  // members the writer is done with
   size_t closed_ = 0;    // a pool that only opens: members whose source is closed
+  int opening_ = 0;      // workers opening a source now, at most kMostOpensAtOnce
+  CONDITION_VARIABLE open_room_ = CONDITION_VARIABLE_INIT;
   bool stopping_ = false;
 };
