@@ -168,7 +168,7 @@ int add_pooled_member(zip_writer& w, zip_entry& e, pooled_member& r, bool& left_
   w.out_offset += kLocalHeaderBytes + e.name_length;
 
   const HFILE spill = as_hfile(r.spill);
-  if (!seek_to(spill, kSpillDataAt)) return kZipShortRead;
+  if (!seek_to(spill, r.spill_at)) return kZipShortRead;
   for (uint64_t left = data_bytes; left > 0;) {
     uint32_t piece = left < kCopyBufferBytes ? static_cast<uint32_t>(left) : kCopyBufferBytes;
     if (!read_exact(spill, w.io_buffer, piece)) return kZipShortRead;

@@ -1,10 +1,10 @@
 #pragma once
-// New members encoded ahead of the archive writer on worker threads, each into a spill file beside the
-// archive (taken from those the writer is done with, or made when none is free; each deleted when the pool
-// ends). The writer takes them in their order and copies each into the archive, so that the archive holds
-// the bytes one thread would have written. Or, for a writer that encodes on its own thread, only their
-// sources opened ahead (and closed once the writer is done with them). Every thread is started and joined
-// while the pool lives, inside one archive update.
+// New members encoded ahead of the archive writer on worker threads, each appended to its thread's
+// spill file beside the archive (taken from those the writer is done with, or made when none is free; each
+// deleted when the pool ends). The writer takes them in their order and copies each into the archive, so
+// that the archive holds the bytes one thread would have written. Or, for a writer that encodes on its own
+// thread, only their sources opened ahead (and closed once the writer is done with them). Every thread is
+// started and joined while the pool lives, inside one archive update.
 
 #include <windows.h>
 
@@ -24,7 +24,9 @@ struct pooled_member {
   uint16_t method = 0;     // as the encoder left it (8, or 0 when stored whole)
   uint16_t flags = 0;      // as the encoder left them, bit 3 still set
   deflate_result coded{};
-  HANDLE spill = INVALID_HANDLE_VALUE;  // the pool's file that holds the member data from kSpillDataAt on
+  HANDLE spill = INVALID_HANDLE_VALUE;  // the writer's handle of the spill file that holds the member data
+  uint64_t spill_at = 0;                // where in it the member data starts
+  size_t spill_index = 0;               // which of the pool's spill files it is
   unique_file source;                   // the source while it is needed (a pool that only opens: until released)
   uint32_t size = 0;                    // the source's size (low 32 bits)
 };
@@ -35,10 +37,19 @@ constexpr uint64_t kSpillDataAt = 1;
 
 // How far the workers may run ahead of the writer: members encoded and not yet copied, at most this many
 // per thread, and spilled bytes, at most this many (the member the writer waits for is always taken).
-// Wide enough that a large member holds up only itself, not the other threads.
-constexpr size_t kAheadPerThread = 8;
+// Wide enough that a large member holds up only itself, not the other threads: while one thread codes a
+// few megabytes, the others code hundreds of small files.
+constexpr size_t kAheadPerThread = 64;
 constexpr uint64_t kMostSpilledBytes = 64ull << 20;
-constexpr size_t kMostSpills = kAheadPerThread * kMostWorkerThreads;
+// A thread appends its members to one spill file until it holds this much; the file is then taken again
+// once the writer is done with every member in it. The members in flight cost no file each.
+constexpr uint64_t kSpillFileBytes = 2ull << 20;
+constexpr size_t kMostSpills = 8 * kMostWorkerThreads;
+// How many workers open a source at the same time. Under Wine, opening a file and the first use of its
+// handle go no faster on more threads of one process (about 6,000 files a second on 1, 4 or 8 threads,
+// where separate processes together open twice as many), and 15 threads opening at once made the coding
+// a quarter slower than 4.
+constexpr int kMostOpensAtOnce = 4;
 
 class member_pool {
  public:
@@ -55,23 +66,34 @@ class member_pool {
   bool start(int threads);
   // Waits until member i is encoded (members are taken in order from 0).
   pooled_member& take(size_t i);
-  // The writer is done with member i: a worker may run one further ahead, and reuse its spill file.
+  // The writer is done with member i: a worker may run one further ahead, and the room of its data in
+  // the spill file may be used again.
   void release(size_t i);
   bool encodes() const { return work_ == pool_work::encode; }
 
  private:
   static DWORD WINAPI run(void* pool);
   void work();
-  // Opens the sources in order a little ahead of the workers (one per worker) and closes those the
-  // workers are done with: under Wine each open and close is a request the server answers one at a
-  // time, and many threads asking at once only queue up there.
-  static DWORD WINAPI run_opener(void* pool);
-  void open_ahead();
-  void encode(size_t i, deflate_state& state);
-  // A spill file no member uses, or a new one; INVALID_HANDLE_VALUE when none could be made.
-  HANDLE take_spill();
-  // Requires: lock_ held. Whether a worker may take member next_ now.
-  bool may_take() const;
+  // Encodes member i at the end of spill file spill.
+  void encode(size_t i, deflate_state& state, size_t spill);
+  // Requires: lock_ held. A free spill file, or the index of a new one, which make tells the caller to
+  // make (with make_spill, outside the lock); kMostSpills when there is neither.
+  size_t take_spill(bool& make);
+  // Creates spill file index with its two handles; false when it could not be made.
+  bool make_spill(size_t index);
+  // Requires: lock_ held. Whether a worker may take member next_ now; one without a spill file also
+  // needs one to be free or makeable.
+  bool may_take(bool needs_spill) const;
+
+  // Where members' data is spilled: appended by one worker at a time through write, read by the writer
+  // through read, so that the writer's seeks leave the worker's position alone.
+  struct spill_file {
+    unique_file write;
+    unique_file read;
+    uint64_t end = kSpillDataAt;  // where the next member's data goes
+    size_t users = 0;             // members in it the writer is not done with
+    bool sealed = false;          // full: it takes no member until it is free again
+  };
 
   const zip_entry* const* members_;
   const size_t count_;
@@ -83,10 +105,10 @@ class member_pool {
   pooled_member* results_ = nullptr;
   bool* done_ = nullptr;
   unique_handle threads_[kMostWorkerThreads];
-  // Every spill file made; free_ holds those no member uses now (at most ahead_ are ever in use).
-  unique_file spills_[kMostSpills];
+  // Every spill file made; free_ holds those no worker appends to and no member uses.
+  spill_file spills_[kMostSpills];
   size_t spill_count_ = 0;
-  HANDLE free_[kMostSpills];
+  size_t free_[kMostSpills];
   size_t free_count_ = 0;
   uint64_t spilled_bytes_ = 0;  // member data of members encoded and not yet released
   int thread_count_ = 0;
@@ -98,14 +120,7 @@ class member_pool {
   size_t next_ = 0;      // the next member a worker takes
   size_t released_ = 0;  // members the writer is done with
   size_t closed_ = 0;    // a pool that only opens: members whose source is closed
-  // Who opens member i's source (encoding pools): whoever claims it first, the opener or the worker.
-  enum : LONG { kUnclaimed, kClaimedByOpener, kClaimedByWorker, kOpened };
-  volatile LONG* claims_ = nullptr;
-  unique_handle opener_;
-  size_t lead_ = 1;  // how many sources the opener opens beyond the members taken: one per worker
-  // Sources the workers are done with, for the opener to close (at most one a member).
-  HANDLE* to_close_ = nullptr;
-  size_t to_close_count_ = 0;
-  CONDITION_VARIABLE opener_room_ = CONDITION_VARIABLE_INIT;
+  int opening_ = 0;      // workers opening a source now, at most kMostOpensAtOnce
+  CONDITION_VARIABLE open_room_ = CONDITION_VARIABLE_INIT;
   bool stopping_ = false;
 };

@@ -4,5 +4,5 @@
 // The most threads one piece of work starts.
 constexpr int kMostWorkerThreads = 16;
 
-// One per core, at most kMostWorkerThreads; 1 on a single core.
+// One per core the process may run on, at most kMostWorkerThreads; 1 on a single core.
 int worker_threads_for_machine();

@@ -400,6 +400,38 @@ TEST(ArchiveWriter, MembersEncodedOnSeveralThreadsGiveTheBytesOfOne) {
   }
 }
 
+TEST(ArchiveWriter, ThreadsThatFillTheirSpillFilesTakeThemAgainAndGiveTheBytesOfOne) {
+  // About 20 MB of data that is stored whole: each thread's spill file fills after a few members and is
+  // taken again once the writer is done with them; small members between the large ones share a file.
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (int i = 0; i < 72; ++i) {
+    const bytes content = i % 3 == 2 ? sample_text(500 + static_cast<size_t>(i))
+                                     : noise(400000 + 997 * static_cast<size_t>(i), static_cast<uint32_t>(i));
+    std::string name = "large" + std::to_string(i) + ".bin";
+    sources.push_back({source(name, content), "C\\Large\\" + name});
+  }
+  const std::string archive = drive_path("spills.zip");
+  bytes one_thread;
+  for (int threads : {1, 2, 3, 16}) {
+    ASSERT_TRUE(write_file(archive, build({}, "")));
+    limits lim;
+    lim.threads = threads;
+    ASSERT_EQ(kZipOk, update(archive, sources, lim)) << threads << " threads";
+    const bytes now = read_file(archive);
+    if (threads == 1)
+      one_thread = now;
+    else
+      EXPECT_TRUE(now == one_thread) << threads << " threads: the archive differs from one thread's";
+    WIN32_FIND_DATAA spill;
+    unique_find left(FindFirstFileA(drive_path("spills.zi$.*").c_str(), &spill));
+    EXPECT_FALSE(left) << "spill files are removed, but " << spill.cFileName << " is left";
+  }
+  read_back r;
+  read_into(archive, r);
+  ASSERT_EQ(kZipOk, r.status);
+  EXPECT_EQ(sources.size(), r.members.size());
+}
+
 TEST(ArchiveWriter, LeavesOutWhatWouldPassTheArchiveLimits) {
   const std::string archive = drive_path("limit.zip");
   const bytes old = build(old_members());
