@@ -7,8 +7,8 @@ Each round runs every deflate_bench.exe given once (one repeat each, in turn), s
 shared machine falls on all of them alike. Prints per build and kind the median MB/s with the lowest
 and highest round, and the digest of the written bytes: builds with equal digests wrote the same
 bytes for the whole corpus. For each build after the first, also the median of its per-round ratios
-to the first build's speed (the round's load falls on both runs of a pair alike). Uses the corpus and Wine prefix of run_deflate_bench.sh (run it once
-first).
+to the first build's speed (the round's load falls on both runs of a pair alike). Uses the corpus and
+Wine prefix of run_deflate_bench.sh (run it once first).
 """
 import os
 import re

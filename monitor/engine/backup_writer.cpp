@@ -165,8 +165,6 @@ DWORD ShiftVersions(const char* source, VersionChain& chain, RenameJournal& jour
   return 0;
 }
 
-// Moves the current copy to the newest version name, or to the trash when no version is kept, then
-// the new copy (temp) into its place. 0 or the error code.
 // Moves the new copy onto its name. The copy's creation time is when it was made; a refusal to set it
 // costs only the time the status shows.
 bool MoveIntoPlace(const char* temp, const char* target) {
@@ -175,6 +173,8 @@ bool MoveIntoPlace(const char* temp, const char* target) {
   return true;
 }
 
+// Moves the current copy to the newest version name, or to the trash when no version is kept, then
+// the new copy (temp) into its place. 0 or the error code.
 DWORD PlaceNewCopy(const char* source, VersionChain& chain, bool versionSeen, const char* temp, RenameJournal& journal,
                    char* trash) {
   const char* target = chain.current();

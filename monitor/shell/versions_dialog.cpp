@@ -185,7 +185,6 @@ bool VersionsDlg::Restore(bool confirm) {
   // The box runs a message loop: a hand-over may list another file meanwhile, and frees the rows.
   const StoredVersion chosen = *selected;
   const std::string original = original_;
-  const StoredVersion* v = &chosen;
   if (confirm) {
     char text[kTextChars + kPathBytes];
     snprintf(text, sizeof text, Text(IDS_VERSIONS_CONFIRM).c_str(), original_.c_str());
@@ -193,7 +192,7 @@ bool VersionsDlg::Restore(bool confirm) {
     LoadText(1, caption, sizeof caption);
     if (MessageBoxA(hwnd, text, caption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK || original_ != original) return false;
   }
-  bool ok = RestoreVersion(*v, original_.c_str(), archives_);
+  bool ok = RestoreVersion(chosen, original_.c_str(), archives_);
   ListVersions();
   Tell(ok ? IDS_VERSIONS_RESTORED : IDS_VERSIONS_FAILED, original_, ok ? MB_ICONINFORMATION : MB_ICONWARNING);
   return ok;
@@ -205,7 +204,6 @@ bool VersionsDlg::SaveAs(const char* target) {
   // The file dialog runs a message loop, as the restore's box does.
   const StoredVersion chosen = *selected;
   const std::string original = original_;
-  const StoredVersion* v = &chosen;
   char name[kPathBytes];
   if (target) {
     lstrcpynA(name, target, sizeof name);
@@ -219,12 +217,12 @@ bool VersionsDlg::SaveAs(const char* target) {
   char full[kPathBytes];
   DWORD n = GetFullPathNameA(name, sizeof full, full, nullptr);
   if (n > 0 && n < sizeof full && !original_.empty() && lstrcmpiA(full, original_.c_str()) == 0) {
-    bool ok = RestoreVersion(*v, original_.c_str(), archives_);
+    bool ok = RestoreVersion(chosen, original_.c_str(), archives_);
     ListVersions();
     if (!ok) Tell(IDS_VERSIONS_FAILED, name, MB_ICONWARNING);
     return ok;
   }
-  bool ok = WriteVersionTo(*v, name, archives_);
+  bool ok = WriteVersionTo(chosen, name, archives_);
   if (!ok) Tell(IDS_VERSIONS_FAILED, name, MB_ICONWARNING);
   return ok;
 }
