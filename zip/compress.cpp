@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "archive_writer.h"
+#include "clock.h"
 #include "code_pages.h"
 #include "handles.h"
 #include "leftovers.h"
@@ -47,10 +48,11 @@ bool archive_path_of_day(const char* backup_root, const SYSTEMTIME& day, char* o
 int32_t compress_backup(const char* backup_root) {
   // No root is no tree: an empty one would sweep the root of the current drive.
   if (!backup_root || !*backup_root) return -1;
+  const FILETIME now = clock_now();
   SYSTEMTIME today;
-  GetLocalTime(&today);
+  if (!clock_local_of(now, &today)) return 0;
   remove_leftovers(backup_root, today);
-  sweep_set_cutoff();
+  sweep_set_cutoff(now);
   phase_clock clock(g_writer.times);
   int swept = sweep_tree(backup_root, 0);
   clock.lap(&phase_times::sweep);

@@ -47,14 +47,14 @@ void sweep_detach() {
   g_sweep.member_cursor = 0;
 }
 
-void sweep_set_cutoff() {
-  SYSTEMTIME now;
-  GetSystemTime(&now);
-  now.wHour = 0;
-  now.wMinute = 0;
-  now.wSecond = 0;
-  now.wMilliseconds = 0;
-  SystemTimeToFileTime(&now, &g_sweep.cutoff);
+void sweep_set_cutoff(const FILETIME& now) {
+  SYSTEMTIME day;
+  FileTimeToSystemTime(&now, &day);
+  day.wHour = 0;
+  day.wMinute = 0;
+  day.wSecond = 0;
+  day.wMilliseconds = 0;
+  SystemTimeToFileTime(&day, &g_sweep.cutoff);
 }
 
 int sweep_tree(const char* folder, int depth) {

@@ -24,8 +24,8 @@ extern sweep_state g_sweep;
 bool sweep_attach();
 void sweep_detach();
 
-// Sets the cut-off to the start of the current day in UTC.
-void sweep_set_cutoff();
+// Sets the cut-off to the start of the UTC day of now.
+void sweep_set_cutoff(const FILETIME& now);
 
 // Lists folder and everything below it that is not in a folder whose name begins with a point; at depth
 // 0 (the backup root) only the folders named by one drive letter are entered. Files below depth 0 that

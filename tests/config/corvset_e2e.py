@@ -262,7 +262,8 @@ class CorvsetTest(unittest.TestCase):
         if os.path.exists(self.ini):
             os.unlink(self.ini)
         proc, win = self.start(folder + "\\corvset.exe")
-        day = time.strftime("%m%d")
+        _, month, day = self.winmsg.today()[:3]
+        day = "%02d%02d" % (month, day)
         self.control(win, "Copies go to C:\\BACKUP%s today (a folder per day)" % day)
         self.assertFalse(self.control(win, "Compressing old backup files")["enabled"])
         self.control(win, "(not together with a folder per day)")

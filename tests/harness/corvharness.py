@@ -436,8 +436,24 @@ class Winmsg:
         self.session = session
         self.exe = os.path.join(test_bin_dir(), "winmsg.exe")
 
-    def __call__(self, *args, timeout=30):
-        return self.session.run(self.exe, *map(str, args), timeout=timeout)
+    def __call__(self, *args, timeout=30, env=None):
+        return self.session.run(self.exe, *map(str, args), timeout=timeout, env=env)
+
+    def today(self):
+        """The local date and time as the programs of this prefix see them: (Y, M, D, h, m, s)."""
+        rc, out = self("today")
+        if rc != 0:
+            raise RuntimeError("winmsg today failed: %s" % out)
+        return tuple(int(v) for v in out.split())
+
+    def date_text(self, day=None, locale=None):
+        """The user's short date of DAY ((Y, M, D); default today) as the platform formats it under
+        LOCALE (an LC_ALL value): a test never formats a date itself."""
+        args = ["date"] + ([str(v) for v in day[:3]] if day else [])
+        rc, out = self(*args, env={"LC_ALL": locale} if locale else None)
+        if rc != 0 or not out.strip():
+            raise RuntimeError("winmsg date failed: %s" % out)
+        return out.strip()
 
     def find(self, cls="-", caption=None):
         """Top-level windows as dicts (hwnd, cls, caption, visible, rect, enabled)."""

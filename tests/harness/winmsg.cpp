@@ -152,6 +152,8 @@ int Usage() {
       "winmsg lock PATH SECONDS           holds PATH open with share mode 0\n"
       "winmsg attrib PATH                 prints the file attributes in hex\n"
       "winmsg shortname PATH              prints the short (8.3) form of PATH\n"
+      "winmsg today                       prints the local date and time: YYYY MM DD hh mm ss\n"
+      "winmsg date [YYYY MM DD]           prints the user's short date of that day (default today)\n"
       "Copied under another name, it appends its command line to NAME.calls beside itself.\n",
       stderr);
   return 2;
@@ -260,6 +262,28 @@ int main(int argc, char** argv) {
     DWORD n = GetShortPathNameA(argv[2], name, sizeof name);
     if (n == 0 || n >= sizeof name) return 1;
     printf("%s\n", name);
+    return 0;
+  }
+  if (cmd == "today") {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    printf("%04u %02u %02u %02u %02u %02u\n", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+           now.wSecond);
+    return 0;
+  }
+  // The text a program gets from the platform for a day, so that a test never formats a date itself.
+  if (cmd == "date" && (argc == 2 || argc == 5)) {
+    SYSTEMTIME day;
+    GetLocalTime(&day);
+    if (argc == 5) {
+      day = SYSTEMTIME{};
+      day.wYear = static_cast<WORD>(atoi(argv[2]));
+      day.wMonth = static_cast<WORD>(atoi(argv[3]));
+      day.wDay = static_cast<WORD>(atoi(argv[4]));
+    }
+    char text[128];
+    if (GetDateFormatA(LOCALE_USER_DEFAULT, 0, &day, nullptr, text, sizeof text) == 0) return 1;
+    printf("%s\n", text);
     return 0;
   }
   return Usage();

@@ -3,7 +3,6 @@ backup folder's name followed by month and day, beside the configured folder; a 
 backed up at every change, its copies read-only like it.
 """
 import os
-import time
 import unittest
 
 import corvharness as h
@@ -20,9 +19,13 @@ class DatedFolderTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.monitor.close()
 
+    def month_day(self):
+        """Month and day of the monitor's local date, asked of the platform under the same clock."""
+        _, month, day = self.monitor.winmsg.today()[:3]
+        return "%02d%02d" % (month, day)
+
     def dated(self, *parts):
-        day = time.strftime("%m%d", time.localtime())
-        return os.path.join(self.monitor.backup_drive, "BACKUP" + day, "S", *parts)
+        return os.path.join(self.monitor.backup_drive, "BACKUP" + self.month_day(), "S", *parts)
 
     def wait_content(self, path, data, what):
         h.wait_for(lambda: os.path.exists(path) and read(path) == data, timeout=BACKUP_WAIT, step=1, what=what)
@@ -40,7 +43,7 @@ class DatedFolderTest(unittest.TestCase):
             self.wait_content(self.dated("plans", "plan.txt"), text, "backup %d" % n)
         self.assertEqual(read(self.dated("plans", "plan00.txt")), b"plan B")
         self.assertEqual(sorted(os.listdir(self.dated("plans"))), ["plan.txt", "plan00.txt"])
-        rc, out = m.winmsg("attrib", "T:\\BACKUP%s\\S\\plans\\plan.txt" % time.strftime("%m%d"))
+        rc, out = m.winmsg("attrib", "T:\\BACKUP%s\\S\\plans\\plan.txt" % self.month_day())
         self.assertEqual(rc, 0)
         self.assertTrue(int(out.strip(), 16) & 1, "the copy is read-only like its source: %s" % out)
         self.assertFalse(os.path.exists(os.path.join(m.backup_drive, "Backup")), "the configured folder stays unused")

@@ -27,11 +27,9 @@ def day_start_utc():
     return calendar.timegm((now.tm_year, now.tm_mon, now.tm_mday, 0, 0, 0))
 
 
-def archive_name(locale):
-    t = time.localtime()
-    if locale == ENGLISH:  # M/d/yyyy, with the slashes turned into dashes
-        return "%d-%d-%d.zip" % (t.tm_mon, t.tm_mday, t.tm_year)
-    return "%02d.%02d.%d.zip" % (t.tm_mday, t.tm_mon, t.tm_year)
+def file_name_of(date_text):
+    """The archive's name for a date text: characters a file name cannot hold become "-"."""
+    return "".join("-" if c in '\\/:*?"<>|' else c for c in date_text) + ".zip"
 
 
 def contents(kind, rng, n):
@@ -55,6 +53,7 @@ class CompressE2E(unittest.TestCase):
         os.makedirs(dll_dir, exist_ok=True)
         shutil.copy(os.path.join(h.bin_dir(), "zip.dll"), os.path.join(dll_dir, "zip.dll"))
         cls.session = h.WineSession(cls.prefix)
+        cls.winmsg = h.Winmsg(cls.session)
 
     @classmethod
     def tearDownClass(cls):
@@ -63,6 +62,10 @@ class CompressE2E(unittest.TestCase):
     def setUp(self):
         self.drive = self.prefix.map_drive("b")
         self.old = day_start_utc() - 2 * 86400
+
+    def archive_name(self, locale=GERMAN):
+        """Today's archive name, from the date text the platform gives under LOCALE."""
+        return file_name_of(self.winmsg.date_text(locale=locale))
 
     def compress(self, *roots, locale=GERMAN, timeout=300):
         rc, out = self.session.run(ZIPTOOL, "compress", "C:\\corvana\\zip.dll", *roots,
@@ -137,9 +140,9 @@ class CompressE2E(unittest.TestCase):
 
         [result] = self.compress("B:\\BK")
         self.assertEqual(result, len(folders))
-        archive = os.path.join(self.drive, "BK", archive_name(GERMAN))
+        archive = os.path.join(self.drive, "BK", self.archive_name(GERMAN))
         self.assertEqual(self.check_archive(archive, members), b"")
-        self.assertEqual(sorted(os.listdir(os.path.join(self.drive, "BK"))), sorted([archive_name(GERMAN), "C", "old_in_root.txt"]))
+        self.assertEqual(sorted(os.listdir(os.path.join(self.drive, "BK"))), sorted([self.archive_name(GERMAN), "C", "old_in_root.txt"]))
         for rel in members:
             if rel != "C/Ro/readonly.txt":
                 self.assertFalse(os.path.exists(os.path.join(self.drive, "BK", *rel.split("/"))), rel)
@@ -165,7 +168,7 @@ class CompressE2E(unittest.TestCase):
         self.put("BK/C/a.txt", data, self.old)
         [result] = self.compress("B:\\BK", locale=ENGLISH)
         self.assertEqual(result, 1)
-        self.check_archive(os.path.join(self.drive, "BK", archive_name(ENGLISH)), {"C/a.txt": (data, self.old)})
+        self.check_archive(os.path.join(self.drive, "BK", self.archive_name(ENGLISH)), {"C/a.txt": (data, self.old)})
 
     def test_an_archive_from_elsewhere_keeps_its_members_and_comment(self):
         old_members = [
@@ -175,7 +178,7 @@ class CompressE2E(unittest.TestCase):
             zipbytes.Member("C/desc2.bin", b"descriptor after sizes", descriptor=True),
         ]
         data, _ = zipbytes.build(old_members, comment=b"archive comment")
-        archive = self.put("BK/" + archive_name(GERMAN), data, time.time())
+        archive = self.put("BK/" + self.archive_name(GERMAN), data, time.time())
         new = b"new copy " * 100
         self.put("BK/C/new.txt", new, self.old)
         [result] = self.compress("B:\\BK")
@@ -193,7 +196,7 @@ class CompressE2E(unittest.TestCase):
             zipbytes.Member("C/Mixed\\both.txt", b"named with both separators", descriptor=True),
         ]
         data, lay = zipbytes.build(old_members)
-        archive = self.put("BK/" + archive_name(GERMAN), data, time.time())
+        archive = self.put("BK/" + self.archive_name(GERMAN), data, time.time())
         new = b"the newer copy " * 40
         self.put("BK/C/DOCS/REPLACED.TXT", new, self.old)
         [result] = self.compress("B:\\BK")
@@ -218,7 +221,7 @@ class CompressE2E(unittest.TestCase):
             self.prefix.map_drive("m", mount_dir)
             rng = random.Random(3)
             earlier, _ = zipbytes.build([zipbytes.Member("C/earlier.txt", b"kept")])
-            archive = os.path.join(mount_dir, "BK", archive_name(GERMAN))
+            archive = os.path.join(mount_dir, "BK", self.archive_name(GERMAN))
             copies = []
             for i in range(3):
                 path = os.path.join(mount_dir, "BK", "C", "f%d.bin" % i)
@@ -247,7 +250,7 @@ class CompressE2E(unittest.TestCase):
         self.make_tree("base", rng, 6, self.old)
         [result] = self.compress("B:\\base")
         self.assertGreater(result, 0)
-        with open(os.path.join(self.drive, "base", archive_name(GERMAN)), "rb") as f:
+        with open(os.path.join(self.drive, "base", self.archive_name(GERMAN)), "rb") as f:
             ours = f.read()
         theirs, _ = zipbytes.build([
             zipbytes.Member("C/a.txt", b"alpha " * 20, descriptor=True, sizes_in_local=False),
@@ -271,7 +274,7 @@ class CompressE2E(unittest.TestCase):
                 value = rng.choice([value + 1, value - 1, (1 << (8 * width)) - 1, rng.getrandbits(8 * width)])
                 data[at:at + width] = (value % (1 << (8 * width))).to_bytes(width, "little")
             root = "F%02d" % i
-            archive = self.put(root + "/" + archive_name(GERMAN), bytes(data), time.time())
+            archive = self.put(root + "/" + self.archive_name(GERMAN), bytes(data), time.time())
             copies = {}
             for k in range(2):
                 rel = "C/dir%d/copy%d.txt" % (k, k)

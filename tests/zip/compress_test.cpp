@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "archive_reader.h"
 #include "archive_writer.h"
+#include "clock.h"
 #include "handles.h"
 #include "sweep.h"
 #include "zip_fixture.h"
@@ -35,26 +37,58 @@ void remove_tree(const std::string& folder) {
   RemoveDirectoryA(folder.c_str());
 }
 
-class Compress : public ::testing::Test {
+// A moment in UTC.
+FILETIME utc(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second = 0) {
+  SYSTEMTIME t = {year, month, 0, day, hour, minute, second, 0};
+  FILETIME f{};
+  SystemTimeToFileTime(&t, &f);
+  return f;
+}
+
+// The moments every call is pinned to: the first and last minutes of a year, of February and of
+// March's first day, a leap day, and an ordinary day with a one-digit day of the month.
+const FILETIME kMoments[] = {
+    utc(2027, 1, 1, 0, 0, 30), utc(2027, 1, 9, 12, 0),     utc(2027, 2, 28, 23, 59, 30),
+    utc(2027, 3, 1, 0, 0, 30), utc(2028, 2, 29, 12, 0),    utc(2027, 12, 31, 23, 59, 30),
+};
+
+std::string moment_name(const ::testing::TestParamInfo<FILETIME>& info) {
+  SYSTEMTIME t;
+  FileTimeToSystemTime(&info.param, &t);
+  char name[32];
+  std::snprintf(name, sizeof name, "at%04u%02u%02u_%02u%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute);
+  return name;
+}
+
+// The archive path of the local day of a UTC moment, by the platform's short date.
+std::string archive_of(const char* root, const FILETIME& moment) {
+  SYSTEMTIME local;
+  EXPECT_TRUE(clock_local_of(moment, &local));
+  char date[64];
+  EXPECT_GT(GetDateFormatA(LOCALE_USER_DEFAULT, 0, &local, nullptr, date, sizeof date), 0);
+  char path[260];
+  EXPECT_TRUE(archive_path_for(root, date, path, sizeof path));
+  return path;
+}
+
+class Compress : public ::testing::TestWithParam<FILETIME> {
  protected:
   void SetUp() override {
     remove_tree(kRoot);
     CreateDirectoryA(kRoot, nullptr);
-    SYSTEMTIME now;
-    GetSystemTime(&now);
-    now.wHour = now.wMinute = now.wSecond = now.wMilliseconds = 0;
+    now_ = GetParam();
+    clock_pin(&now_);
+    SYSTEMTIME day;
+    FileTimeToSystemTime(&now_, &day);
+    day.wHour = day.wMinute = day.wSecond = day.wMilliseconds = 0;
     FILETIME cut;
-    SystemTimeToFileTime(&now, &cut);
-    old_ = ticks_of(cut) - 2 * kTicksPerDay;
-    SYSTEMTIME local;
-    GetLocalTime(&local);
-    char date[64];
-    ASSERT_GT(GetDateFormatA(LOCALE_USER_DEFAULT, 0, &local, nullptr, date, sizeof date), 0);
-    char path[260];
-    ASSERT_TRUE(archive_path_for(kRoot, date, path, sizeof path));
-    archive_ = path;
+    SystemTimeToFileTime(&day, &cut);
+    cutoff_ = ticks_of(cut);
+    old_ = cutoff_ - 2 * kTicksPerDay;
+    archive_ = archive_of(kRoot, now_);
     temp_ = archive_.substr(0, archive_.size() - 1) + "$";
   }
+  void TearDown() override { clock_pin(nullptr); }
 
   // One call with fresh state, as the monitor makes it: load, compress, unload.
   int32_t call(const char* root = kRoot, void (*after_member_data)(HFILE, uint64_t, uint64_t) = nullptr) {
@@ -83,7 +117,8 @@ class Compress : public ::testing::Test {
   }
 
   static constexpr const char* kRoot = "T:\\BACKUP";
-  uint64_t old_ = 0;
+  FILETIME now_{};
+  uint64_t cutoff_ = 0, old_ = 0;
   std::string archive_, temp_;
 };
 
@@ -105,7 +140,7 @@ TEST(ArchiveName, CharactersAFileNameCannotHoldBecomeDashes) {
   EXPECT_FALSE(archive_path_for("D:\\BK", "21.12.2026", small, sizeof small));
 }
 
-TEST_F(Compress, NothingOldLeavesTheTreeAloneAndMakesNoArchive) {
+TEST_P(Compress, NothingOldLeavesTheTreeAloneAndMakesNoArchive) {
   copy("T:\\BACKUP\\old_in_root.txt", "root file");
   copy("T:\\BACKUP\\C\\young.txt", "young", old_ + 3 * kTicksPerDay);
   int32_t result = call();
@@ -120,7 +155,7 @@ TEST_F(Compress, NothingOldLeavesTheTreeAloneAndMakesNoArchive) {
   EXPECT_TRUE(exists("T:\\BACKUP\\C\\young.txt"));
 }
 
-TEST_F(Compress, ArchivesOldCopiesThenDeletesThemAndAddsOnALaterCall) {
+TEST_P(Compress, ArchivesOldCopiesThenDeletesThemAndAddsOnALaterCall) {
   copy("T:\\BACKUP\\C\\Data\\report.doc", "report, first state");
   copy("T:\\BACKUP\\C\\Data\\report01.doc", "report, older state");
   copy("T:\\BACKUP\\D\\x.txt", "x");
@@ -148,7 +183,7 @@ TEST_F(Compress, ArchivesOldCopiesThenDeletesThemAndAddsOnALaterCall) {
   EXPECT_FALSE(exists("T:\\BACKUP\\C"));
 }
 
-TEST_F(Compress, TheUsersOwnFilesBesideTheDriveFoldersStayUntouched) {
+TEST_P(Compress, TheUsersOwnFilesBesideTheDriveFoldersStayUntouched) {
   const char* kMine[] = {
       "T:\\BACKUP\\Documents\\letter.doc", "T:\\BACKUP\\Documents\\Old\\1999.doc",
       "T:\\BACKUP\\CD\\track01.txt",       "T:\\BACKUP\\2\\two.txt",
@@ -173,7 +208,7 @@ TEST_F(Compress, TheUsersOwnFilesBesideTheDriveFoldersStayUntouched) {
   EXPECT_EQ(names, std::vector<std::string>{"C/Data/copy.txt"});
 }
 
-TEST_F(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
+TEST_P(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
   copy("T:\\BACKUP\\C\\a.txt", "a");
   copy("T:\\BACKUP\\C\\locked.txt", "held open by another program");
   // No archive before: none after.
@@ -220,11 +255,11 @@ TEST_F(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
   EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
 }
 
-TEST_F(Compress, LeftoversOfAnEarlierDayGoAndNothingElse) {
+TEST_P(Compress, LeftoversOfAnEarlierDayGoAndNothingElse) {
   // Noon (local time) of a day before today, as a file time, and that day's archive path.
   auto day = [&](int days_ago, uint64_t& utc_ticks) {
     SYSTEMTIME local;
-    GetLocalTime(&local);
+    EXPECT_TRUE(clock_local_of(now_, &local));
     local.wHour = 12;
     local.wMinute = local.wSecond = local.wMilliseconds = 0;
     FILETIME local_ft, utc;
@@ -281,7 +316,7 @@ TEST_F(Compress, LeftoversOfAnEarlierDayGoAndNothingElse) {
   }
 }
 
-TEST_F(Compress, AnArchiveWhoseNewMembersDoNotReadBackDeletesNothing) {
+TEST_P(Compress, AnArchiveWhoseNewMembersDoNotReadBackDeletesNothing) {
   member m;
   m.name = "C/earlier.txt";
   m.data = text("earlier");
@@ -307,7 +342,7 @@ TEST_F(Compress, AnArchiveWhoseNewMembersDoNotReadBackDeletesNothing) {
   EXPECT_EQ(3u, names.size());
 }
 
-TEST_F(Compress, AnArchiveThatCannotBeReplacedFailsTheCall) {
+TEST_P(Compress, AnArchiveThatCannotBeReplacedFailsTheCall) {
   copy("T:\\BACKUP\\C\\a.txt", "a");
   member m;
   m.name = "C/earlier.txt";
@@ -325,7 +360,7 @@ TEST_F(Compress, AnArchiveThatCannotBeReplacedFailsTheCall) {
   EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
 }
 
-TEST_F(Compress, CopiesTooLargeToDescribeAreKept) {
+TEST_P(Compress, CopiesTooLargeToDescribeAreKept) {
   copy("T:\\BACKUP\\C\\small.txt", "small");
   const char* big = "T:\\BACKUP\\C\\big.bin";
   unique_file f(CreateFileA(big, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
@@ -347,5 +382,40 @@ TEST_F(Compress, CopiesTooLargeToDescribeAreKept) {
   EXPECT_EQ(names, std::vector<std::string>{"C/small.txt"});
   DeleteFileA(big);
 }
+
+// Two calls a minute apart: at the pinned moments that end a day, the month or the year changes
+// between them.
+TEST_P(Compress, ACopyOfTheDayWaitsForTheFirstCallOfTheNextDayAndGoesIntoThatDaysArchive) {
+  copy("T:\\BACKUP\\C\\a.txt", "a");
+  EXPECT_EQ(call(), 1);
+  copy("T:\\BACKUP\\C\\b.txt", "b", ticks_of(now_));
+  const FILETIME later = filetime_of(ticks_of(now_) + 60 * 10000000ull);
+  clock_pin(&later);
+  const bool next_utc_day = ticks_of(later) - cutoff_ >= kTicksPerDay;
+  const std::string later_archive = archive_of(kRoot, later);
+  call();
+  EXPECT_EQ(!next_utc_day, exists("T:\\BACKUP\\C\\b.txt"));
+  auto members_of = [&](const std::string& path) {
+    std::vector<std::string> names;
+    unique_hfile f(_lopen(path.c_str(), OF_READ));
+    if (f.get() == HFILE_ERROR) return names;
+    archive_directory dir{};
+    EXPECT_EQ(kZipOk, read_archive(f.get(), dir)) << path;
+    for (zip_entry* e = dir.members; e; e = e->next) names.push_back(e->name);
+    free_directory(dir);
+    return names;
+  };
+  using names = std::vector<std::string>;
+  if (!next_utc_day) {
+    EXPECT_EQ(names{"C/a.txt"}, members_of(archive_));
+  } else if (later_archive == archive_) {  // a new UTC day that is still the same local day
+    EXPECT_EQ((names{"C/a.txt", "C/b.txt"}), members_of(archive_));
+  } else {
+    EXPECT_EQ(names{"C/a.txt"}, members_of(archive_));
+    EXPECT_EQ(names{"C/b.txt"}, members_of(later_archive));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pinned, Compress, ::testing::ValuesIn(kMoments), moment_name);
 
 }  // namespace

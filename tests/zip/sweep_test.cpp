@@ -17,7 +17,9 @@ class Sweep : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sweep_attach());
-    sweep_set_cutoff();
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    sweep_set_cutoff(now);
     cutoff_ = ticks_of(g_sweep.cutoff);
   }
   void TearDown() override { sweep_detach(); }
@@ -60,15 +62,24 @@ class Sweep : public ::testing::Test {
   uint64_t cutoff_ = 0;
 };
 
-TEST_F(Sweep, CutoffIsTheStartOfTheCurrentUtcDay) {
-  SYSTEMTIME now;
-  GetSystemTime(&now);
-  FILETIME now_ft;
-  SystemTimeToFileTime(&now, &now_ft);
-  uint64_t t = ticks_of(now_ft);
-  EXPECT_EQ(cutoff_ % kTicksPerDay, 0u);
-  EXPECT_LE(cutoff_, t);
-  EXPECT_GT(cutoff_ + kTicksPerDay, t);
+TEST_F(Sweep, CutoffIsTheStartOfTheUtcDayOfNow) {
+  const struct {
+    SYSTEMTIME now, day_start;
+  } cases[] = {
+      {{2027, 1, 5, 1, 0, 0, 0, 0}, {2027, 1, 5, 1, 0, 0, 0, 0}},             // exactly midnight
+      {{2026, 12, 4, 31, 23, 59, 59, 999}, {2026, 12, 4, 31, 0, 0, 0, 0}},    // the year's last moment
+      {{2027, 1, 6, 9, 12, 30, 0, 0}, {2027, 1, 6, 9, 0, 0, 0, 0}},
+      {{2027, 2, 0, 28, 23, 59, 0, 0}, {2027, 2, 0, 28, 0, 0, 0, 0}},
+      {{2028, 2, 2, 29, 0, 0, 0, 1}, {2028, 2, 2, 29, 0, 0, 0, 0}},           // a leap day
+      {{2027, 3, 1, 1, 0, 0, 1, 0}, {2027, 3, 1, 1, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    FILETIME now, expected;
+    ASSERT_TRUE(SystemTimeToFileTime(&c.now, &now));
+    ASSERT_TRUE(SystemTimeToFileTime(&c.day_start, &expected));
+    sweep_set_cutoff(now);
+    EXPECT_EQ(ticks_of(expected), ticks_of(g_sweep.cutoff)) << c.now.wYear << "-" << c.now.wMonth << "-" << c.now.wDay;
+  }
 }
 
 TEST_F(Sweep, SelectsCopiesInTheDriveFoldersWrittenBeforeTheCutoff) {
