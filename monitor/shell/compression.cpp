@@ -4,6 +4,7 @@
 #include "handles.h"
 #include "program_folder.h"
 #include "worker.h"
+#include "writer_platform.h"
 
 namespace {
 
@@ -13,8 +14,9 @@ constexpr WORD kCompressOrdinal = 2;
 
 bool CompressionDue() {
   if (!CompressOld) return false;
+  // The writer's clock: the dated folders and the compression must agree on the day.
   SYSTEMTIME now;
-  GetLocalTime(&now);
+  Platform().LocalDate(&now);
   if (now.wDay == LastDay) return false;
   LastDay = now.wDay;
   return true;

@@ -267,8 +267,7 @@ int main(int argc, char** argv) {
   if (cmd == "today") {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    printf("%04u %02u %02u %02u %02u %02u\n", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-           now.wSecond);
+    printf("%04u %02u %02u %02u %02u %02u\n", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
     return 0;
   }
   // The text a program gets from the platform for a day, so that a test never formats a date itself.

@@ -48,8 +48,8 @@ FILETIME utc(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD secon
 // The moments every call is pinned to: the first and last minutes of a year, of February and of
 // March's first day, a leap day, and an ordinary day with a one-digit day of the month.
 const FILETIME kMoments[] = {
-    utc(2027, 1, 1, 0, 0, 30), utc(2027, 1, 9, 12, 0),     utc(2027, 2, 28, 23, 59, 30),
-    utc(2027, 3, 1, 0, 0, 30), utc(2028, 2, 29, 12, 0),    utc(2027, 12, 31, 23, 59, 30),
+    utc(2027, 1, 1, 0, 0, 30), utc(2027, 1, 9, 12, 0),  utc(2027, 2, 28, 23, 59, 30),
+    utc(2027, 3, 1, 0, 0, 30), utc(2028, 2, 29, 12, 0), utc(2027, 12, 31, 23, 59, 30),
 };
 
 std::string moment_name(const ::testing::TestParamInfo<FILETIME>& info) {

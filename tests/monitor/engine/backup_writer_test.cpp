@@ -508,4 +508,31 @@ TEST_F(BackupWriter, ChoosesTheDatedFolderOfTheDay) {
   DatedFolders = 0;
 }
 
+// Drains on the days around the turns of a year and of February, leap year or not.
+TEST_F(BackupWriter, TheDatedFolderFollowsTheDayAcrossMonthsAndYears) {
+  RecordingPlatform platform;
+  fixture::SetBackupRoot("D:\\Backup");
+  ExcludedFolders.Clear();
+  LastDay = 0;
+  DatedFolders = 1;
+  const struct {
+    SYSTEMTIME day;
+    const char* folder;
+  } drains[] = {
+      {{2026, 12, 0, 31, 23, 59, 0, 0}, "D:\\BACKUP1231"}, {{2027, 1, 0, 1, 0, 0, 30, 0}, "D:\\BACKUP0101"},
+      {{2027, 1, 0, 9, 10, 0, 0, 0}, "D:\\BACKUP0109"},    {{2027, 2, 0, 28, 23, 0, 0, 0}, "D:\\BACKUP0228"},
+      {{2027, 3, 0, 1, 1, 0, 0, 0}, "D:\\BACKUP0301"},     {{2028, 2, 0, 29, 12, 0, 0, 0}, "D:\\BACKUP0229"},
+      {{2028, 3, 0, 1, 0, 1, 0, 0}, "D:\\BACKUP0301"},  // the same name as a year before
+  };
+  for (const auto& drain : drains) {
+    platform.today = drain.day;
+    EXPECT_STREQ(drain.folder, ChooseBackupFolder()) << drain.day.wYear;
+    EXPECT_EQ(drain.day.wDay, LastDay.load()) << drain.folder;
+    ASSERT_LT(0, ExcludedFolders.count);
+    EXPECT_STREQ(drain.folder, ExcludedFolders.items[ExcludedFolders.count - 1]);
+  }
+  ExcludedFolders.Clear();
+  DatedFolders = 0;
+}
+
 }  // namespace

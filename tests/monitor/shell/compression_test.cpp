@@ -6,15 +6,27 @@
 #include <string>
 
 #include "engine.h"
+#include "seam.h"
 #include "worker.h"
+#include "writer_platform.h"
 
 namespace {
 
-uint16_t Today() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  return now.wDay;
-}
+// The writer's clock on a fixed local date; every other operation is the real one.
+class FixedDay : public WriterPlatform {
+ public:
+  SYSTEMTIME day{};
+  BOOL CopyNew(const char* from, const char* to) override { return Real().CopyNew(from, to); }
+  BOOL Move(const char* from, const char* to, bool replace) override { return Real().Move(from, to, replace); }
+  BOOL Delete(const char* path) override { return Real().Delete(path); }
+  BOOL SetAttributes(const char* path, DWORD attributes) override { return Real().SetAttributes(path, attributes); }
+  BOOL StampCreated(const char* path) override { return Real().StampCreated(path); }
+  void CompressFolder(const char* path) override { Real().CompressFolder(path); }
+  void LocalDate(SYSTEMTIME* now) override { *now = day; }
+
+ private:
+  SeamOverride<WriterPlatform> override_{*this};
+};
 
 class CompressionDueTest : public ::testing::Test {
  protected:
@@ -22,6 +34,7 @@ class CompressionDueTest : public ::testing::Test {
     CompressOld = 0;
     LastDay = 0;
   }
+  FixedDay clock;
 };
 
 TEST_F(CompressionDueTest, OffLeavesLastDayToTheDatedFolders) {
@@ -31,20 +44,35 @@ TEST_F(CompressionDueTest, OffLeavesLastDayToTheDatedFolders) {
   EXPECT_EQ(LastDay, 0);
 }
 
-TEST_F(CompressionDueTest, FirstWakeAfterStartRunsThenNotAgainTheSameDay) {
+// One monitor run across the turns of a month, a leap day and a year: due at the first wake of each
+// day, once.
+TEST_F(CompressionDueTest, DueOnceOnEachNewDayAcrossMonthsAndYears) {
+  const struct {
+    SYSTEMTIME day;
+    bool due;
+  } wakes[] = {
+      {{2027, 12, 0, 31, 9, 0, 0, 0}, true},  // the first wake after the start (LastDay 0 never matches)
+      {{2027, 12, 0, 31, 23, 59, 0, 0}, false}, {{2028, 1, 0, 1, 0, 0, 16, 0}, true},
+      {{2028, 1, 0, 1, 12, 0, 0, 0}, false},    {{2028, 1, 0, 9, 8, 0, 0, 0}, true},
+      {{2028, 2, 0, 28, 8, 0, 0, 0}, true},     {{2028, 2, 0, 29, 8, 0, 0, 0}, true},
+      {{2028, 3, 0, 1, 0, 0, 5, 0}, true},      {{2028, 3, 0, 1, 0, 0, 21, 0}, false},
+  };
   CompressOld = 1;
-  LastDay = 0;  // day 0 never matches
-  EXPECT_TRUE(CompressionDue());
-  EXPECT_EQ(LastDay, Today());
-  EXPECT_FALSE(CompressionDue());
-  EXPECT_EQ(LastDay, Today());
+  LastDay = 0;
+  for (const auto& wake : wakes) {
+    clock.day = wake.day;
+    EXPECT_EQ(wake.due, CompressionDue()) << wake.day.wYear << "-" << wake.day.wMonth << "-" << wake.day.wDay << " "
+                                          << wake.day.wHour << ":" << wake.day.wMinute;
+    EXPECT_EQ(wake.day.wDay, LastDay.load());
+  }
 }
 
 TEST_F(CompressionDueTest, OnlyTheDayOfTheMonthCounts) {
   CompressOld = 1;
-  LastDay = Today();  // recorded by a dated-folder switch, or a month ago on the same day
+  clock.day = SYSTEMTIME{2027, 2, 0, 4, 10, 0, 0, 0};
+  LastDay = 4;  // recorded by a dated-folder switch, or a month ago on the same day
   EXPECT_FALSE(CompressionDue());
-  LastDay = static_cast<uint16_t>(Today() == 1 ? 2 : 1);
+  LastDay = 3;
   EXPECT_TRUE(CompressionDue());
 }
 
