@@ -82,12 +82,17 @@ TEST_F(FormTest, TheLineUnderTheFolderSaysWhereCopiesGoTodayAsTheUserEdits) {
 }
 
 TEST(BackupFolder, TodaysFolderAddsMonthAndDayAndExpandsVariables) {
-  SYSTEMTIME day{};
-  day.wYear = 2026;
-  day.wMonth = 3;
-  day.wDay = 7;
+  const struct {
+    SYSTEMTIME day;
+    const char* folder;
+  } days[] = {
+      {{2026, 3, 0, 7, 0, 0, 0, 0}, "T:\\BACKUP0307"},  {{2026, 12, 0, 31, 0, 0, 0, 0}, "T:\\BACKUP1231"},
+      {{2027, 1, 0, 1, 0, 0, 0, 0}, "T:\\BACKUP0101"},  {{2027, 1, 0, 9, 0, 0, 0, 0}, "T:\\BACKUP0109"},
+      {{2028, 2, 0, 29, 0, 0, 0, 0}, "T:\\BACKUP0229"},
+  };
+  for (const auto& d : days) EXPECT_EQ(d.folder, TodaysBackupFolder("T:\\BACKUP\\", true, d.day));
+  const SYSTEMTIME day = days[0].day;
   SetEnvironmentVariableA("CORV_DRIVE", "T:");
-  EXPECT_EQ("T:\\BACKUP0307", TodaysBackupFolder("T:\\BACKUP\\", true, day));
   EXPECT_EQ("T:\\BACKUP", TodaysBackupFolder("%CORV_DRIVE%\\BACKUP", false, day));
   EXPECT_EQ("", TodaysBackupFolder("", true, day));
 }
