@@ -19,7 +19,7 @@ class CorvsetTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.display = h.Display(private=True)
-        cls.prefix = h.Prefix("config_corvset_e2e", fresh=True)
+        cls.prefix = h.Prefix("config_corvset_e2e", fresh=True, midday=True)
         cls.drive_t = cls.prefix.map_drive("t")
         cls.session = h.WineSession(cls.prefix)
         cls.winmsg = h.Winmsg(cls.session)

@@ -9,6 +9,7 @@ import atexit
 import contextlib
 import fcntl
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -54,6 +55,29 @@ def base_env(prefix=None):
     if prefix:
         env["WINEPREFIX"] = prefix
     return env
+
+
+FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+
+
+def run_clock_offset():
+    """Seconds by which the run's clock is moved (tools/test --clock sets FAKETIME to "+Ns"), else 0."""
+    m = re.fullmatch(r"\s*([+-]\d+)s?\s*", os.environ.get("FAKETIME", ""))
+    return int(m.group(1)) if m else 0
+
+
+def midday_clock():
+    """Environment that starts a program's clock at noon of the current local day (of the run's clock),
+    running on: a test of a few minutes then never crosses midnight, so the day it predicts from is the
+    programs' day. Every program of a prefix gets the same offset, so their clocks agree. File times stay
+    the host's: files a test writes without setting their time are some hours off, on the same day."""
+    if not os.path.exists(FAKETIME_LIBRARY):
+        raise RuntimeError("faketime is not installed (tools/deps installs it)")
+    now = time.time()
+    t = time.localtime(now)
+    noon = time.mktime((t.tm_year, t.tm_mon, t.tm_mday, 12, 0, 0, 0, 0, -1))
+    return {"LD_PRELOAD": FAKETIME_LIBRARY, "FAKETIME": "%+ds" % (run_clock_offset() + int(noon - now)),
+            "NO_FAKE_STAT": "1"}
 
 
 def _wait_wineserver(prefix):
@@ -110,8 +134,10 @@ def _copy_prefix(source, target):
 class Prefix:
     """A Wine prefix of one test group, with its own mapped drives."""
 
-    def __init__(self, group, fresh=False):
+    def __init__(self, group, fresh=False, midday=False):
+        """MIDDAY: every program of the prefix runs with its clock at noon of today (midday_clock)."""
         self.group = group
+        self.clock = midday_clock() if midday else {}
         root = test_root()
         self.path = os.path.join(root, "prefixes", group)
         self.drive_root = os.path.join(root, "drives", group)
@@ -122,10 +148,14 @@ class Prefix:
             if not os.path.exists(self.path):
                 os.makedirs(os.path.dirname(self.path), exist_ok=True)
                 _copy_prefix(template_prefix(), self.path)
+        if midday:
+            self.kill_server()  # a server started with another clock would give it to every program
 
     @property
     def env(self):
-        return base_env(self.path)
+        e = base_env(self.path)
+        e.update(self.clock)
+        return e
 
     def map_drive(self, letter, folder=None):
         """Maps drive LETTER: to FOLDER (default: a fresh folder of this group); returns the folder."""

@@ -13,7 +13,8 @@ class DatedFolderTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.monitor = BackupMonitor("monitor_backup_dated_e2e",
-                                    "[BACKUP]\nPATH=T:\\Backup\nHIS=1\nDATE=0\nDISKS=C\n")
+                                    "[BACKUP]\nPATH=T:\\Backup\nHIS=1\nDATE=0\nDISKS=C\n",
+                                    midday=True)  # the day of the folder must not change meanwhile
 
     @classmethod
     def tearDownClass(cls):

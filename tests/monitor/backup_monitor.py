@@ -30,10 +30,11 @@ def write(path, data):
 class BackupMonitor:
     """corvand.exe in a prefix of its own, with a watched drive S: and a backup drive T:."""
 
-    def __init__(self, group, ini, backup_folder=None, before_start=None):
-        """BEFORE_START(monitor), if given, runs once the drives and the configuration are in place."""
+    def __init__(self, group, ini, backup_folder=None, before_start=None, midday=False):
+        """BEFORE_START(monitor), if given, runs once the drives and the configuration are in place.
+        MIDDAY: the monitor's clock starts at noon of today, for tests that must not cross midnight."""
         self.display = h.Display()
-        self.prefix = h.Prefix(group, fresh=True)
+        self.prefix = h.Prefix(group, fresh=True, midday=midday)
         self.source = self.prefix.map_drive("s")
         self.backup_drive = self.prefix.map_drive("t", backup_folder)
         self.appdata = self.prefix.appdata("corvan")

@@ -23,7 +23,7 @@ class BackgroundCompressionTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.display = h.Display(private=True)
-        cls.prefix = h.Prefix("monitor_compression_background_e2e", fresh=True)
+        cls.prefix = h.Prefix("monitor_compression_background_e2e", fresh=True, midday=True)
 
     @classmethod
     def tearDownClass(cls):

@@ -37,7 +37,7 @@ class CompressionTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.display = h.Display(private=True)
-        cls.prefix = h.Prefix("monitor_compression_e2e", fresh=True)
+        cls.prefix = h.Prefix("monitor_compression_e2e", fresh=True, midday=True)
         cls.planted_log = cls.prefix.c_path("planted-zip.log")
 
     @classmethod

@@ -56,9 +56,10 @@ class Monitor:
 
     PROGRAM_FOLDER = "Corv Ana, 2"
 
-    def __init__(self, group, backup="T:\\BACKUP", disks="ABCDEFGHIJKLMNOPQRSUVWXYZ"):
+    def __init__(self, group, backup="T:\\BACKUP", disks="ABCDEFGHIJKLMNOPQRSUVWXYZ", midday=False):
+        """MIDDAY: the programs' clock starts at noon of today, for tests that must not cross midnight."""
         self.display = h.Display(private=True)
-        self.prefix = h.Prefix(group, fresh=True)
+        self.prefix = h.Prefix(group, fresh=True, midday=midday)
         self.drive = self.prefix.map_drive("t")  # watched; holds the backup folder too
         self.prefix.write_monitor_config(backup=backup, disks=disks)
         self.folder = self.prefix.install(self.PROGRAM_FOLDER)

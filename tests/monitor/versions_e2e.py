@@ -27,7 +27,8 @@ DAY = 86400
 class VersionsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.m = Monitor("monitor_versions_e2e")
+        # One day's compression: a second one after midnight would archive the fresh copies too.
+        cls.m = Monitor("monitor_versions_e2e", midday=True)
         cls.m.prefix.write_monitor_config(disks="ABCDEFGHIJKLMNOPQRSUVWXYZ", extra="HIS=3\nCOMPRESS=Y")
         cls.m.prefix.install(Monitor.PROGRAM_FOLDER, "corvand.exe", "zip.dll")
 
