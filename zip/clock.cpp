@@ -14,8 +14,13 @@ FILETIME clock_now() {
 }
 
 bool clock_local_of(const FILETIME& utc, SYSTEMTIME* local) {
-  FILETIME local_time;
-  return FileTimeToLocalFileTime(&utc, &local_time) && FileTimeToSystemTime(&local_time, local);
+  SYSTEMTIME universal;
+  return FileTimeToSystemTime(&utc, &universal) && SystemTimeToTzSpecificLocalTime(nullptr, &universal, local);
+}
+
+bool clock_utc_of(const SYSTEMTIME& local, FILETIME* utc) {
+  SYSTEMTIME universal;
+  return TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) && SystemTimeToFileTime(&universal, utc);
 }
 
 void clock_pin(const FILETIME* moment) { g_pinned = moment; }

@@ -8,9 +8,13 @@
 // Now, in UTC: the pinned moment while one is set, else the system time.
 FILETIME clock_now();
 
-// The local date and time of a UTC moment, as GetLocalTime gives it for now. False when it cannot be
-// converted.
+// The local wall-clock time of a UTC moment, with the daylight saving in force at that moment (as Zip
+// readers take a member's time), not today's; for now it is what GetLocalTime gives. False when it
+// cannot be converted.
 bool clock_local_of(const FILETIME& utc, SYSTEMTIME* local);
+
+// The UTC moment of a local wall-clock time: the reverse of clock_local_of.
+bool clock_utc_of(const SYSTEMTIME& local, FILETIME* utc);
 
 // Pins clock_now to *moment until it is given nullptr. Set only while no call runs.
 void clock_pin(const FILETIME* moment);

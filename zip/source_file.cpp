@@ -1,13 +1,17 @@
 #include "source_file.h"
 
+#include "clock.h"
 #include "zip_status.h"
 
 namespace {
 
-// The DOS form of a last-write time, clamped to what DOS dates hold (1980 to 2107).
+// The DOS form of a last-write time, clamped to what DOS dates hold (1980 to 2107). The local time is
+// that of the moment itself: today's offset would put a copy made before a change of daylight saving
+// an hour off.
 bool dos_time_of(const FILETIME& utc, uint32_t& dos) {
+  SYSTEMTIME wall;
   FILETIME local;
-  if (!FileTimeToLocalFileTime(&utc, &local)) return false;
+  if (!clock_local_of(utc, &wall) || !SystemTimeToFileTime(&wall, &local)) return false;
   static const SYSTEMTIME kFirst = {1980, 1, 2, 1, 0, 0, 0, 0};
   static const SYSTEMTIME kLast = {2107, 12, 6, 31, 23, 59, 58, 0};
   FILETIME first, last;

@@ -75,10 +75,13 @@ std::string Normalised(const char* oemName) {
   return s;
 }
 
+// A member's time is the local wall-clock time of its moment, with the daylight saving of then.
 FILETIME FromDosTime(uint32_t dosTime) {
   FILETIME local{}, utc{};
-  DosDateTimeToFileTime(static_cast<WORD>(dosTime >> 16), static_cast<WORD>(dosTime & 0xFFFF), &local);
-  LocalFileTimeToFileTime(&local, &utc);
+  SYSTEMTIME wall, universal;
+  if (DosDateTimeToFileTime(static_cast<WORD>(dosTime >> 16), static_cast<WORD>(dosTime & 0xFFFF), &local) &&
+      FileTimeToSystemTime(&local, &wall) && TzSpecificLocalTimeToSystemTime(nullptr, &wall, &universal))
+    SystemTimeToFileTime(&universal, &utc);
   return utc;
 }
 

@@ -48,7 +48,7 @@ def contents(kind, rng, n):
 class CompressE2E(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.prefix = h.Prefix(os.environ.get("CORVANA_TEST_GROUP", "zip_compress_e2e"))
+        cls.prefix = h.Prefix(os.environ.get("CORVANA_TEST_GROUP", "zip_compress_e2e"), midday=True)
         dll_dir = cls.prefix.c_path("corvana")
         os.makedirs(dll_dir, exist_ok=True)
         shutil.copy(os.path.join(h.bin_dir(), "zip.dll"), os.path.join(dll_dir, "zip.dll"))
@@ -67,9 +67,11 @@ class CompressE2E(unittest.TestCase):
         """Today's archive name, from the date text the platform gives under LOCALE."""
         return file_name_of(self.winmsg.date_text(locale=locale))
 
-    def compress(self, *roots, locale=GERMAN, timeout=300):
-        rc, out = self.session.run(ZIPTOOL, "compress", "C:\\corvana\\zip.dll", *roots,
-                                   env={"LC_ALL": locale}, timeout=timeout)
+    def compress(self, *roots, locale=GERMAN, timeout=300, tz=None):
+        env = {"LC_ALL": locale}
+        if tz:
+            env["TZ"] = tz
+        rc, out = self.session.run(ZIPTOOL, "compress", "C:\\corvana\\zip.dll", *roots, env=env, timeout=timeout)
         self.assertEqual(rc, 0, out)
         results = [int(line.split("\t")[1]) for line in out.splitlines() if line.startswith("result\t")]
         self.assertEqual(len(results), len(roots), out)
@@ -162,6 +164,42 @@ class CompressE2E(unittest.TestCase):
         [result] = self.compress("B:\\BK")
         self.assertGreater(result, 0)
         self.check_archive(archive, members, order_tail=["C/DOCS/SUB0/FILE000.TEXT"])
+
+    def test_member_times_are_the_wall_clock_time_of_their_moment_across_daylight_saving(self):
+        # Copies written in summer and in winter, archived on one day: one of them lies across a change
+        # of daylight saving from the day of the call, and keeps its own wall-clock time all the same.
+        zone = "Europe/Berlin"
+        year = time.gmtime(self.old).tm_year - 1
+        written = {"C/summer.txt": calendar.timegm((year, 7, 1, 10, 0, 0)),
+                   "C/winter.txt": calendar.timegm((year, 1, 15, 10, 0, 0))}
+        for rel, t in written.items():
+            self.put("TZ/" + rel, rel.encode(), t)
+        [result] = self.compress("B:\\TZ", tz=zone)
+        self.assertEqual(result, 1)
+        saved = os.environ.get("TZ")
+        os.environ["TZ"] = zone
+        time.tzset()
+        try:
+            expected = {rel: time.localtime(t)[:6] for rel, t in written.items()}
+        finally:
+            if saved is None:
+                del os.environ["TZ"]
+            else:
+                os.environ["TZ"] = saved
+            time.tzset()
+        self.assertEqual(expected["C/summer.txt"][3], 12, "10:00 UTC is noon in summer there")
+        self.assertEqual(expected["C/winter.txt"][3], 11)
+        with zipfile.ZipFile(os.path.join(self.drive, "TZ", self.archive_name())) as z:
+            for rel in written:
+                self.assertEqual(expected[rel], z.getinfo(rel).date_time, rel)
+        # Extracted in the same zone, each file gets its original time back.
+        rc, out = self.session.run(ZIPTOOL, "extract", "C:\\corvana\\zip.dll",
+                                   "B:\\TZ\\" + self.archive_name(), "C/summer.txt", "B:\\summer.txt",
+                                   "C/winter.txt", "B:\\winter.txt", env={"TZ": zone})
+        self.assertEqual(rc, 0, out)
+        for rel, t in written.items():
+            restored = os.path.join(self.drive, os.path.basename(rel))
+            self.assertEqual(t, os.path.getmtime(restored), rel)
 
     def test_a_short_date_with_slashes_names_the_archive_with_dashes(self):
         data = b"copy " * 300
