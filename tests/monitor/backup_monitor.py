@@ -56,6 +56,7 @@ class BackupMonitor:
 
     def kill(self):
         """Kills the monitor by its PID at once, as a crash would end it: nothing of its own runs."""
+        assert self.proc.poll() is None, "the monitor ended before it was killed"
         os.kill(self.proc.pid, signal.SIGKILL)
         self.proc.wait(20)
         h.wait_for(lambda: not self.winmsg.find("_CORVMON_WND"), timeout=30, what="the killed monitor's window to go")
