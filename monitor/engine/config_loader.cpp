@@ -1,6 +1,7 @@
 // Applying the configuration: filters, the pending entries that still qualify, the watchers.
 #include "config_reader.h"
 #include "engine.h"
+#include "file_list_log.h"
 #include "pending_list.h"
 #include "watched_drives.h"
 #include "watcher.h"
@@ -24,5 +25,6 @@ void LoadConfiguration() {
   char disks[kConfigValueBytes];
   ReadConfiguration(disks);
   DropUnqueueableEntries();
+  NotePendingListChanged();  // the new filters may let other entries be saved
   StartWatchers(disks);
 }

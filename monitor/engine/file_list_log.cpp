@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine.h"
 #include "handles.h"
@@ -14,16 +17,68 @@
 namespace {
 
 const char kLogName[] = "files.log";
+const char kNewLogName[] = "files.log.new";  // the next list, until it replaces the last one
 constexpr DWORD kReadChunkBytes = 4096;
-
-bool WriteAll(HANDLE file, const char* data, DWORD length) {
-  DWORD written = 0;
-  return WriteFile(file, data, length, &written, nullptr) && written == length;
-}
 
 bool ExistsAsFile(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Changes to the list, counted; the count that the last write saw. The write lock makes the writes one
+// at a time, and each reads the count before it looks at the list: a change made during a write leaves
+// the count ahead of the saved one, so the next check writes again.
+std::atomic<uint64_t> changes{0};
+uint64_t savedChanges = 0;  // under writeLock
+SRWLOCK writeLock = SRWLOCK_INIT;
+
+class ReplacingStore : public FileListStore {
+ public:
+  void Put(const char* name, const std::string& text) override {
+    char next[kPathBytes];
+    if (text.empty() || !ConfigFolderFile(kNewLogName, next)) {
+      DeleteFileA(name);
+      return;
+    }
+    UniqueFile file(CreateFileA(next, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;  // the last list stays
+    DWORD written = 0;
+    const bool complete = WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                          written == text.size() && FlushFileBuffers(file.get());
+    file.reset();
+    if (!complete || !MoveFileExA(next, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      DeleteFileA(next);
+    }
+  }
+};
+
+// The entries of the list that exist and pass the filters, each ended by CR LF. The list is copied
+// under the lock, and the files are looked at after it, so that queueing never waits for the disk.
+std::string ListText(const cFiles& list) {
+  std::vector<std::string> entries;
+  {
+    PendingListLock lock;
+    entries.reserve(static_cast<size_t>(list.count));
+    for (int32_t i = 0; i < list.count; ++i) {
+      const char* entry = list.items[i];
+      if (entry && entry[0] != 0) entries.emplace_back(entry);
+    }
+  }
+  std::string text;
+  for (const std::string& entry : entries) {
+    if (entry.empty() || !ExistsAsFile(entry.c_str()) || IsExcluded(entry.c_str())) continue;
+    text += entry;
+    text += "\r\n";
+  }
+  return text;
+}
+
+// Requires: writeLock.
+void WriteLocked(const cFiles& list) {
+  savedChanges = changes.load();
+  char name[kPathBytes];
+  if (!FileListLogPath(name)) return;
+  Seam<FileListStore>::Get().Put(name, ListText(list));
 }
 
 }  // namespace
@@ -41,6 +96,21 @@ bool ConfigFolderFile(const char* name, char* out) {
 
 bool FileListLogPath(char* out) { return ConfigFolderFile(kLogName, out); }
 
+FileListStore& FileListStore::Real() {
+  static auto* store = new ReplacingStore;  // never destroyed: the autosave runs until the process ends
+  return *store;
+}
+
+void NotePendingListChanged() { changes.fetch_add(1); }
+
+bool SaveListIfChanged() {
+  AcquireSRWLockExclusive(&writeLock);
+  const bool changed = changes.load() != savedChanges;
+  if (changed) WriteLocked(PendingFiles);
+  ReleaseSRWLockExclusive(&writeLock);
+  return changed;
+}
+
 void cFiles::SaveList(DWORD waitMs) {
   // Kept held: the worker starts no further copy, so the saved list stays what the files hold.
   PendingListHold hold(0);
@@ -50,22 +120,9 @@ void cFiles::SaveList(DWORD waitMs) {
   // not waited for (the session may be ending); a drain is.
   if (!WorkerJobRunning() && WorkerIdle) WaitForSingleObject(WorkerIdle, waitMs);
   TakeOverIncoming(*this);  // what the watchers handed over before they ended is saved too
-  PendingListLock lock;
-  char name[kPathBytes];
-  if (!FileListLogPath(name)) return;
-  UniqueFile file(CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return;
-  int lines = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const char* entry = items[i];
-    if (!entry || entry[0] == 0 || !ExistsAsFile(entry) || IsExcluded(entry)) continue;
-    if (!WriteAll(file.get(), entry, static_cast<DWORD>(std::strlen(entry))) || !WriteAll(file.get(), "\r\n", 2)) {
-      break;
-    }
-    ++lines;
-  }
-  file.reset();
-  if (lines == 0) DeleteFileA(name);
+  AcquireSRWLockExclusive(&writeLock);
+  WriteLocked(*this);
+  ReleaseSRWLockExclusive(&writeLock);
 }
 
 // Lines of more than 259 characters, empty lines and text after the last LF are skipped; a line

@@ -14,6 +14,11 @@ SRWLOCK filterLock = SRWLOCK_INIT;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The pending list's view of the backup tree: without a usable backup folder there are no copies to
+// keep out, and files waiting from before must stay waiting (and in "files.log") until one is set.
+// Nothing is copied meanwhile: the worker and the scans ask IsInBackupTree itself.
+bool InTreeOfUsableFolder(const char* path) { return BackupRoot && BackupRoot[0] != 0 && IsInBackupTree(path); }
+
 // The part of the path a file pattern is matched against: the whole path for a pattern with a drive
 // ("C:..."), otherwise the file name.
 const char* FilePatternSubject(const char* pattern, const char* path) {
@@ -107,7 +112,7 @@ bool IsExcluded(const char* path) {
 bool FiltersExclude(const char* path) {
   LockFiltersShared();
   bool excluded;
-  if (IsInBackupTree(path)) {
+  if (InTreeOfUsableFolder(path)) {
     excluded = true;  // the worker's own copies, whatever pattern or folder includes them
   } else if (IncludedFiles.Match(path)) {
     excluded = false;
@@ -124,7 +129,7 @@ bool FiltersExclude(const char* path) {
 
 bool IsQueueable(const char* path) {
   LockFiltersShared();
-  const bool queueable = !IsInBackupTree(path) && (IncludedFolders.Match(path) || !ExcludedFolders.Match(path));
+  const bool queueable = !InTreeOfUsableFolder(path) && (IncludedFolders.Match(path) || !ExcludedFolders.Match(path));
   UnlockFiltersShared();
   return queueable;
 }

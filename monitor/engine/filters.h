@@ -31,20 +31,22 @@ class cFilesFilter : public cFolderFilter {
 
 // True when the file must not be backed up: it is gone or a folder, lies in the backup tree, or the
 // filters say so (included files, excluded files, excluded types, included folders, excluded folders,
-// the first that applies decides). Takes the filter lock; safe on any thread.
+// the first that applies decides). Without a usable backup folder the filters alone decide: the file
+// may wait (the worker copies nothing then). Takes the filter lock; safe on any thread.
 bool IsExcluded(const char* path);
 
 // IsExcluded for a file known to exist: the backup tree and the filters alone decide.
 bool FiltersExclude(const char* path);
 
 // The test of the pending list before a path is queued: the folders alone decide (an included folder
-// wins over an excluded one), and nothing in the backup tree is ever queued. Takes the filter lock.
+// wins over an excluded one), and nothing in the backup tree is ever queued. Without a usable backup
+// folder the folders alone decide, so that waiting files stay waiting. Takes the filter lock.
 bool IsQueueable(const char* path);
 
 // True for the backup folder, every dated folder beside it (the backup folder's name followed by four
 // digits) and everything inside them; also true for every path while no usable backup folder is
-// configured. No included folder overrides it. Reads BackupRoot alone, which changes only while the
-// worker is idle and no watcher runs, so it needs no lock.
+// configured (nothing is copied or scanned then). No included folder overrides it. Reads BackupRoot alone, which
+// changes only while the worker is idle and no watcher runs, so it needs no lock.
 bool IsInBackupTree(const char* path);
 
 // Appends a folder to ExcludedFolders under the filter lock (the worker's dated folder of a new day).

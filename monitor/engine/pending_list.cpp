@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "file_list_log.h"
 #include "last_attempts.h"
 #include "long_name.h"
 #include "wake_schedule.h"
@@ -153,6 +154,7 @@ void BlankEntry(cFiles& list, int32_t i) {
   if (i < 0 || i >= list.count || !list.items[i]) return;
   list.items[i][0] = '\0';
   IndexOf(&list).blank.insert(i);
+  NotePendingListChanged();
 }
 
 void NoteBlankEntry(cFiles& list, int32_t i) {
@@ -188,6 +190,7 @@ bool cFiles::AddFile(char* path) {
   NoteAttempt(path, 0);         // a failure before it left the list is not this entry's: nothing was tried since
   Remember(index, slot, hash);  // the copy keeps what HashOf looked at
   NoteNewlyQueued(GetTickCount());
+  NotePendingListChanged();
   RequestFileListRefresh();
   return true;
 }

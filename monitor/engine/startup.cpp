@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "handles.h"
 #include "incoming.h"
+#include "list_autosave.h"
 #include "pending_list.h"
 #include "wake_schedule.h"
 #include "watched_drives.h"
@@ -20,6 +21,7 @@ void StartEngine(HWND window) {
   MainWnd = window;
   LoadConfiguration();
   LoadList();
+  StartListAutosave();
   NoteWorkerWoken(GetTickCount());  // the periods of the wake schedule count from the start
   WakeSoonIfPending();              // files restored from the last run go out after one quiet period
   WorkerIdle = CreateEventA(nullptr, TRUE, FALSE, nullptr);

@@ -11,6 +11,7 @@
 #include "handles.h"
 #include "incoming.h"
 #include "last_attempts.h"
+#include "leftover_copies.h"
 #include "pending_list.h"
 #include "writer_platform.h"
 
@@ -180,6 +181,9 @@ bool EndWorkerJob(DWORD ms) {
 
 DWORD WINAPI WorkerThread(LPVOID) {
   const HANDLE events[] = {WorkerWake, IncomingEvent()};
+  // Before the first wait, while WorkerIdle is still reset: no drain or compression writes meanwhile,
+  // and a holder of the list (ListBusy) ends the look early.
+  RemoveLeftoverCopiesOfBackupTree([] { return ListBusy.load(); });
   for (;;) {
     SetEvent(WorkerIdle);
     const DWORD woken = WaitForMultipleObjects(2, events, FALSE, INFINITE);

@@ -4,12 +4,16 @@ slashes and the folder's short 8.3 name all name the same backup tree, which is 
 copied.
 """
 import os
+import time
 import unittest
 
 import corvharness as h
 from backup_monitor import BACKUP_WAIT, BackupMonitor, make_folder, read, write
 
 RELOAD_MESSAGE = 1035
+WM_COMMAND = 0x0111
+EXIT_COMMAND = 999
+WAITING = b"S:\\kept\\waiting.txt\r\n"
 LONG_FOLDER = "Backup Folder Long"
 
 # Spelling -> the folder on drive T: that the copies go into.
@@ -19,6 +23,13 @@ SPELLINGS = {
     "forward": ("T:/BACKUP/", "BACKUP"),
     "short": (None, LONG_FOLDER),  # made from the folder's short name once the monitor runs
 }
+
+
+def waiting_file(monitor):
+    """A file left waiting by the last run, in files.log."""
+    os.makedirs(os.path.join(monitor.source, "kept"))
+    write(os.path.join(monitor.source, "kept", "waiting.txt"), b"waiting since the last run")
+    write(os.path.join(monitor.appdata, "files.log"), WAITING)
 
 
 def ini(folder):
@@ -34,7 +45,7 @@ class BackupFolderSpellingTest(unittest.TestCase):
                 cls.monitors[name] = BackupMonitor("monitor_backup_folder_e2e_" + name,
                                                    ini(spelling or "T:\\" + LONG_FOLDER))
             cls.use_short_name(cls.monitors["short"])
-            cls.refused = BackupMonitor("monitor_backup_folder_e2e_refused", ini("Backup"))
+            cls.refused = BackupMonitor("monitor_backup_folder_e2e_refused", ini("Backup"), before_start=waiting_file)
         except Exception:
             cls.tearDownClass()
             raise
@@ -86,6 +97,17 @@ class BackupFolderSpellingTest(unittest.TestCase):
         box = h.wait_for(lambda: m.winmsg.find("#32770", "Corvana"), timeout=30, what="the notice")[0]
         texts = " ".join(c["text"] for c in m.winmsg.children(box["hwnd"]))
         self.assertIn('"Backup"', texts)
+        self.assertEqual([], os.listdir(m.backup_drive), "nothing is written to the backup drive")
+
+    def test_waiting_files_stay_in_files_log_with_an_unusable_folder(self):
+        # Runs last (by name): it ends the refused monitor.
+        m = self.refused
+        h.wait_for(lambda: m.winmsg.find("#32770", "Corvana"), timeout=30, what="the notice")
+        time.sleep(5)  # longer than the list's autosave takes
+        self.assertEqual(WAITING, read(os.path.join(m.appdata, "files.log")))
+        m.winmsg.post(m.winmsg.find("_CORVMON_WND")[0]["hwnd"], WM_COMMAND, EXIT_COMMAND)
+        h.wait_for(lambda: m.proc.poll() is not None, timeout=30, what="the monitor to end")
+        self.assertEqual(WAITING, read(os.path.join(m.appdata, "files.log")), "the waiting file is kept at the end")
         self.assertEqual([], os.listdir(m.backup_drive), "nothing is written to the backup drive")
 
 

@@ -5,6 +5,7 @@ Wine reports changes only in folders made after the watch began: tests make the 
 into after the monitor has started.
 """
 import os
+import signal
 import time
 
 import corvharness as h
@@ -45,10 +46,21 @@ class BackupMonitor:
             before_start(self)
         self.session = h.WineSession(self.prefix)
         self.winmsg = h.Winmsg(self.session)
+        self.start()
+
+    def start(self):
+        """Starts the monitor (again) and waits until it watches."""
         self.proc = self.session.start(os.path.join(h.bin_dir(), "corvand.exe"))
         h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), timeout=60, what="the monitor's window")
         # The watchers open their drives right after the window exists.
         time.sleep(2)
+
+    def kill(self):
+        """Kills the monitor by its PID at once, as a crash would end it: nothing of its own runs."""
+        assert self.proc.poll() is None, "the monitor ended before it was killed"
+        os.kill(self.proc.pid, signal.SIGKILL)
+        self.proc.wait(20)
+        h.wait_for(lambda: not self.winmsg.find("_CORVMON_WND"), timeout=30, what="the killed monitor's window to go")
 
     def handled(self):
         """Proves that the monitor has handled every message posted to it so far: a posted command 201

@@ -104,7 +104,7 @@ TEST_F(CanonicalFolder, TheLoadedFolderIsCanonicalAndAnUnusableOneIsRefused) {
     char disks[kConfigValueBytes];
     ReadConfiguration(disks);
     EXPECT_STREQ("", BackupRoot);
-    EXPECT_FALSE(IsQueueable("T:\\Elsewhere\\A.TXT")) << "nothing is queued or copied";
+    EXPECT_TRUE(IsInBackupTree("T:\\Elsewhere\\A.TXT")) << "nothing is copied";
     EXPECT_EQ(std::vector<std::string>{configured}, notice.folders);
   }
   DeleteFileA(fixture::ConfigFile().c_str());

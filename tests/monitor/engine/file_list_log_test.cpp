@@ -11,6 +11,7 @@
 #include "backup_fixture.h"
 #include "engine.h"
 #include "pending_list.h"
+#include "seam.h"
 
 namespace {
 
@@ -128,6 +129,73 @@ TEST_F(FileListLog, LongestLineSurvivesARoundTrip) {
 TEST_F(FileListLog, MissingFileLeavesTheListEmpty) {
   LoadList();
   EXPECT_TRUE(fixture::Queued().empty());
+}
+
+// Records each text put in place; the first put can change the list, as a drain or a watcher's hand-over
+// does while the text is being written.
+class RecordingStore : public FileListStore {
+ public:
+  void Put(const char* name, const std::string& text) override {
+    (void)name;
+    texts.push_back(text);
+    if (duringFirstPut && texts.size() == 1) duringFirstPut();
+  }
+  std::vector<std::string> texts;
+  void (*duringFirstPut)() = nullptr;
+};
+
+// Writes are coalesced: a burst of changes costs one write, no change costs none, and a change made
+// while a write is under way is written by the next check rather than lost.
+TEST_F(FileListLog, AutosaveWritesOnceAfterChangesAndCatchesAChangeDuringTheWrite) {
+  fixture::MakeFile("T:\\Auto\\A.txt");
+  fixture::MakeFile("T:\\Auto\\B.txt");
+  fixture::MakeFile("T:\\Auto\\Late.txt");
+  RecordingStore store;
+  SeamOverride<FileListStore> storeInUse(store);
+  SaveListIfChanged();  // whatever the fixture's set-up changed
+  store.texts.clear();
+  EXPECT_FALSE(SaveListIfChanged()) << "nothing changed";
+  Queue("T:\\Auto\\A.txt");
+  Queue("T:\\Auto\\B.txt");
+  store.duringFirstPut = [] { Queue("T:\\Auto\\Late.txt"); };
+  EXPECT_TRUE(SaveListIfChanged());
+  EXPECT_TRUE(SaveListIfChanged()) << "the change made during the write was taken as saved";
+  EXPECT_FALSE(SaveListIfChanged());
+  EXPECT_EQ((std::vector<std::string>{"T:\\Auto\\A.txt\r\nT:\\Auto\\B.txt\r\n",
+                                      "T:\\Auto\\A.txt\r\nT:\\Auto\\B.txt\r\nT:\\Auto\\Late.txt\r\n"}),
+            store.texts);
+  // A drain's blanking is a change too.
+  BlankEntry(PendingFiles, 0);
+  EXPECT_TRUE(SaveListIfChanged());
+  EXPECT_EQ("T:\\Auto\\B.txt\r\nT:\\Auto\\Late.txt\r\n", store.texts.back());
+}
+
+// The new list goes in through a file of its own: a write that fails leaves the last list whole, and
+// a write that succeeds leaves nothing beside it.
+TEST_F(FileListLog, AFailedWriteLeavesTheLastListWhole) {
+  fixture::MakeFile("T:\\Whole\\A.txt");
+  Queue("T:\\Whole\\A.txt");
+  const std::string next = std::string(log) + ".new";
+  fixture::WriteText(log, "T:\\Whole\\Old.txt\r\n");
+  ASSERT_TRUE(CreateDirectoryA(next.c_str(), nullptr));  // the new list cannot be made
+  EXPECT_TRUE(SaveListIfChanged());
+  EXPECT_EQ("T:\\Whole\\Old.txt\r\n", fixture::ReadText(log));
+  RemoveDirectoryA(next.c_str());
+  SaveList();
+  EXPECT_EQ("T:\\Whole\\A.txt\r\n", fixture::ReadText(log));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(next.c_str()));
+}
+
+// Without a usable backup folder nothing is copied, and the files waiting from the last run stay in the
+// list and in "files.log".
+TEST_F(FileListLog, WaitingFilesStayWithoutAUsableBackupFolder) {
+  fixture::MakeFile("T:\\Wait\\A.txt");
+  fixture::WriteText(log, "T:\\Wait\\A.txt\r\n");
+  fixture::SetBackupRoot("");
+  LoadList();
+  EXPECT_EQ((std::vector<std::string>{"T:\\Wait\\A.txt"}), fixture::Queued());
+  SaveList();
+  EXPECT_EQ("T:\\Wait\\A.txt\r\n", fixture::ReadText(log));
 }
 
 }  // namespace

@@ -152,9 +152,16 @@ TEST_F(Filters, BackupFolderAtADriveRootHoldsTheWholeDrive) {
   EXPECT_FALSE(IsInBackupTree("T:\\A.TXT"));
 }
 
-TEST_F(Filters, NothingIsEligibleWithoutAUsableBackupFolder) {
+// Without a usable backup folder nothing can be told apart from the tree, so nothing is copied; but
+// a waiting file stays waiting (and in "files.log") for the folder to be set, as the filters decide.
+TEST_F(Filters, WithoutAUsableBackupFolderFilesWaitAndNothingIsCopied) {
   SetBackupRoot("");
   MakeFile("T:\\PLAIN\\A.TXT");
+  EXPECT_TRUE(IsInBackupTree("T:\\PLAIN\\A.TXT")) << "the worker and the scans must stay out";
+  EXPECT_FALSE(IsExcluded("T:\\PLAIN\\A.TXT"));
+  EXPECT_TRUE(IsQueueable("T:\\PLAIN\\A.TXT"));
+  char excluded[] = "T:\\PLAIN";
+  ExcludedFolders.Add(excluded);
   EXPECT_TRUE(IsExcluded("T:\\PLAIN\\A.TXT"));
   EXPECT_FALSE(IsQueueable("T:\\PLAIN\\A.TXT"));
 }
