@@ -29,6 +29,7 @@ bool ExistsAsFile(const char* path) {
 // at a time, and each reads the count before it looks at the list: a change made during a write leaves
 // the count ahead of the saved one, so the next check writes again.
 std::atomic<uint64_t> changes{0};
+std::atomic<bool> changeSignalled{false};
 uint64_t savedChanges = 0;  // under writeLock
 SRWLOCK writeLock = SRWLOCK_INIT;
 
@@ -101,7 +102,21 @@ FileListStore& FileListStore::Real() {
   return *store;
 }
 
-void NotePendingListChanged() { changes.fetch_add(1); }
+void NotePendingListChanged() {
+  changes.fetch_add(1);
+  // One signal a round: the event is set only by the first change after the autosave last looked.
+  if (!changeSignalled.exchange(true)) {
+    const HANDLE event = ListChangedEvent();
+    if (event) SetEvent(event);
+  }
+}
+
+HANDLE ListChangedEvent() {
+  static const HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);  // for the life of the process
+  return event;
+}
+
+void ListChangeSeen() { changeSignalled.store(false); }
 
 bool SaveListIfChanged() {
   AcquireSRWLockExclusive(&writeLock);

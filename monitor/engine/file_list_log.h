@@ -1,6 +1,8 @@
 // The pending list kept across restarts in "files.log" beside the configuration file.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 #include "seam.h"
@@ -22,6 +24,11 @@ void NotePendingListChanged();
 // it never waits for a drain. Writes are made one at a time, each from a newer look at the list than
 // the one before. Any thread but a watcher.
 bool SaveListIfChanged();
+
+// Set (auto-reset) by the first change after ListChangeSeen, so that the autosave sleeps while nothing
+// changes. The autosave calls ListChangeSeen before it looks at the list.
+HANDLE ListChangedEvent();
+void ListChangeSeen();
 
 // Puts the text of "files.log" in place (an empty text deletes the file). The real one writes a
 // temporary file beside it, flushes it and then replaces the old file with it, so that a crash or a

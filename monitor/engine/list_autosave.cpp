@@ -5,9 +5,13 @@
 
 namespace {
 
+// Wakes only after a change: an idle monitor costs nothing here.
 DWORD WINAPI AutosaveThread(LPVOID) {
+  const HANDLE changed = ListChangedEvent();
   for (;;) {
-    Sleep(kListAutosaveMs);
+    if (changed) WaitForSingleObject(changed, INFINITE);
+    Sleep(kListAutosaveMs);  // the rest of a burst goes into the same write
+    ListChangeSeen();
     SaveListIfChanged();
   }
 }

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-// Every this often, "files.log" is written when the list changed meanwhile: a burst of changes costs
-// one write, and no queueing ever waits for one.
+// This long after the first change since the last write, "files.log" is written again: a burst of
+// changes costs one write, and no queueing ever waits for one.
 constexpr DWORD kListAutosaveMs = 2000;
 
 // Starts the thread that does it; it runs for the life of the process. GUI thread, once at start,
