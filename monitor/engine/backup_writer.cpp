@@ -183,9 +183,18 @@ DWORD ShiftVersions(const char* source, VersionChain& chain, VersionRecord& reco
   const int oldest = chain.length() - 1;
   if (oldest >= 1 && held[oldest]) {
     chain.Name(oldest, name);
-    if (const DWORD code = MoveToTrash(name, chain.current(), trash)) return code;
-    journal.Record(name, trash);
-    record.Erase(NameOf(name));
+    const RecordedVersion* entry = record.Find(NameOf(name));
+    if (entry && entry->adopted) {
+      // Only likely a version (an earlier tree's): it leaves the chain, but is never deleted.
+      char aside[kPathBytes];
+      if (const DWORD code = MoveAside(name, chain.current(), "ver", aside)) return code;
+      journal.Record(name, aside);
+      record.Rename(NameOf(name), NameOf(aside), entry->number + 1);
+    } else {
+      if (const DWORD code = MoveToTrash(name, chain.current(), trash)) return code;
+      journal.Record(name, trash);
+      record.Erase(NameOf(name));
+    }
   }
   char next[kPathBytes];
   for (int k = oldest - 1; k >= 1; --k) {
@@ -246,6 +255,7 @@ DWORD PlaceNewCopy(const char* source, VersionChain& chain, bool versionSeen, co
       chain.Name(1, newest);
       if (const DWORD code = journal.Move(target, newest)) return code;
       record.Set(NameOf(newest), owner, static_cast<int>(chain.Number(1)));
+      record.AgeUnmoved(owner);
     } else if (temp) {
       if (const DWORD code = MoveToTrash(target, target, trash)) return code;
       journal.Record(target, trash);
@@ -253,6 +263,7 @@ DWORD PlaceNewCopy(const char* source, VersionChain& chain, bool versionSeen, co
       if (const DWORD code = MoveAside(target, target, "ver", aside)) return code;
       journal.Record(target, aside);
       record.Set(NameOf(aside), owner, 1);
+      record.AgeUnmoved(owner);
     }
   }
   record.Erase(owner);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -52,6 +53,7 @@ struct FileFacts {
 bool VersionRecord::Load(const char* folder) {
   folder_ = folder;
   entries_.clear();
+  moved_.clear();
   changed_ = false;
   std::string text;
   if (!ReadWhole(folder_ + "\\" + kVersionRecordName, text)) return false;
@@ -79,6 +81,7 @@ bool VersionRecord::Load(const char* folder) {
     v.name = line.substr(0, tab1);
     v.owner = line.substr(tab1 + 1, tab2 - tab1 - 1);
     v.number = std::atoi(line.c_str() + tab2 + 1);
+    v.adopted = line.find("\tadopted", tab2) != std::string::npos;
     entries_.push_back(v);
   }
   return !first;
@@ -86,7 +89,8 @@ bool VersionRecord::Load(const char* folder) {
 
 bool VersionRecord::Save() const {
   std::string text = std::string(kHeader) + "\r\n";
-  for (const RecordedVersion& v : entries_) text += v.name + "\t" + v.owner + "\t" + std::to_string(v.number) + "\r\n";
+  for (const RecordedVersion& v : entries_)
+    text += v.name + "\t" + v.owner + "\t" + std::to_string(v.number) + (v.adopted ? "\tadopted" : "") + "\r\n";
   const std::string temp = folder_ + "\\" + kTempName;
   const std::string path = folder_ + "\\" + kVersionRecordName;
   {
@@ -118,25 +122,33 @@ bool VersionRecord::IsVersionOf(const std::string& name, const std::string& owne
   return v && SameName(v->owner, owner);
 }
 
-void VersionRecord::Set(const std::string& name, const std::string& owner, int number) {
+void VersionRecord::Set(const std::string& name, const std::string& owner, int number, bool adopted) {
+  changed_ = true;
+  moved_.push_back(name);
   for (RecordedVersion& v : entries_) {
     if (!SameName(v.name, name)) continue;
-    v.name = name;
-    v.owner = owner;
-    v.number = number;
-    changed_ = true;
+    v = RecordedVersion{name, owner, number, adopted};
     return;
   }
-  entries_.push_back(RecordedVersion{name, owner, number});
-  changed_ = true;
+  entries_.push_back(RecordedVersion{name, owner, number, adopted});
 }
 
 void VersionRecord::Rename(const std::string& from, const std::string& to, int number) {
   const RecordedVersion* v = Find(from);
   if (!v) return;
   const std::string owner = v->owner;
+  const bool adopted = v->adopted;
   Erase(from);
-  Set(to, owner, number);
+  Set(to, owner, number, adopted);
+}
+
+void VersionRecord::AgeUnmoved(const std::string& owner) {
+  for (RecordedVersion& v : entries_) {
+    if (!SameName(v.owner, owner)) continue;
+    if (std::any_of(moved_.begin(), moved_.end(), [&v](const std::string& m) { return SameName(m, v.name); })) continue;
+    ++v.number;
+    changed_ = true;
+  }
 }
 
 void VersionRecord::Erase(const std::string& name) {
@@ -183,7 +195,7 @@ bool ReadVersionRecord(const char* folder, const char* sourceFolder, VersionReco
       return false;
     }
     claimedBy[key] = owner;
-    record.Set(facts.name, owner, number);
+    record.Set(facts.name, owner, number, true);
     return true;
   };
   for (const auto& item : files) {

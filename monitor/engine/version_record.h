@@ -13,6 +13,9 @@ struct RecordedVersion {
   std::string name;   // the file name in the folder
   std::string owner;  // the file name of the copy it is an older version of
   int number = 0;     // its version number (0 with one version kept)
+  // Taken over from a tree of an earlier version rather than made: only likely a version, so it is
+  // never deleted, only moved to a name of its own when the rotation drops it.
+  bool adopted = false;
 };
 
 class VersionRecord {
@@ -27,12 +30,16 @@ class VersionRecord {
   const RecordedVersion* Find(const std::string& name) const;
   // True when name holds a version of owner by this record.
   bool IsVersionOf(const std::string& name, const std::string& owner) const;
-  // Records name as version number of owner, replacing any entry of name.
-  void Set(const std::string& name, const std::string& owner, int number);
+  // Records name as version number of owner, made by the writer, replacing any entry of name.
+  void Set(const std::string& name, const std::string& owner, int number, bool adopted = false);
   // Moves the entry of from to `to` with a new number (none there: nothing).
   void Rename(const std::string& from, const std::string& to, int number);
   // Forgets name: it is no longer a version (deleted, or now a real file's copy).
   void Erase(const std::string& name);
+  // One older: adds 1 to the number of every version of owner that this rotation did not move or make
+  // (kept under names of their own, or beyond a name the rotation may not use), when the rotation made
+  // a new newest version.
+  void AgeUnmoved(const std::string& owner);
 
   const std::vector<RecordedVersion>& entries() const { return entries_; }
   bool changed() const { return changed_; }
@@ -41,6 +48,7 @@ class VersionRecord {
  private:
   std::string folder_;
   std::vector<RecordedVersion> entries_;
+  std::vector<std::string> moved_;  // names set or renamed since the load
   bool changed_ = false;
 };
 
