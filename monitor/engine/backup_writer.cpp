@@ -215,8 +215,8 @@ bool MoveIntoPlace(const char* temp, const char* target) {
   return true;
 }
 
-// Moves what holds target's name out of the way: a folder of that name (the backup of a folder the file
-// replaced) and another file's version go to names of their own; the current copy goes to the newest
+// Moves what holds target's name out of the way: another file's version goes to a name of its own; the
+// current copy goes to the newest
 // version name, or to the trash when no version is kept (to a name of its own when the file is only
 // retired: it then has no other copy). Then the new copy (temp) moves into its place; with no temp the
 // name is simply left free. 0 or the error code.
@@ -238,11 +238,7 @@ DWORD PlaceNewCopy(const char* source, VersionChain& chain, bool versionSeen, co
     currentThere = Exists(target);
   }
   char aside[kPathBytes];
-  if (currentThere && IsFolder(target)) {
-    if (const DWORD code = MoveAside(target, target, "dir", aside)) return code;
-    journal.Record(target, aside);
-    currentThere = false;
-  } else if (currentThere && record.Find(owner) && !record.IsVersionOf(owner, owner)) {
+  if (currentThere && record.Find(owner) && !record.IsVersionOf(owner, owner)) {
     // A version of another file under this file's name: the name is this file's now.
     if (const DWORD code = MoveAside(target, target, "ver", aside)) return code;
     journal.Record(target, aside);
@@ -281,7 +277,17 @@ DWORD Rotate(const char* source, const char* target, const char* temp) {
   RenameJournal journal;
   char trash[kPathBytes] = "";  // the name leaving the chain, deleted once the new copy is in place
   bool versionSeen = false;
-  DWORD failure = ShiftVersions(source, chain, record, journal, trash, versionSeen);
+  DWORD failure = 0;
+  if (IsFolder(target)) {
+    // The backup of a folder that this file replaced keeps its copies under a name of its own. The file's
+    // versions stay as they are: its newest is still the copy it had before it was a folder.
+    char aside[kPathBytes];
+    failure = MoveAside(target, target, "dir", aside);
+    if (!failure) journal.Record(target, aside);
+    versionSeen = true;  // no shortcut: the name is free now
+  } else {
+    failure = ShiftVersions(source, chain, record, journal, trash, versionSeen);
+  }
   if (!failure) failure = PlaceNewCopy(source, chain, versionSeen, temp, record, journal, trash);
   if (failure) {
     // The attempt leaves the tree as it found it. A version that cannot go back stays under its

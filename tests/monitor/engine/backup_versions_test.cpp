@@ -61,6 +61,7 @@ class BackupVersions : public ::testing::Test {
     const std::string name = step.substr(1);
     switch (step[0]) {
       case '+':
+        mustKeep.clear();  // an ordinary backup may drop the oldest version
         BackUp(name);
         break;
       case '-':
@@ -71,6 +72,8 @@ class BackupVersions : public ::testing::Test {
         BackUp(name + "\\inner.txt");
         break;
       case '=':
+        // The copy the file had before it was a folder is its newest version now: it must stay.
+        mustKeep.push_back(backedUp[name]);
         fixture::RemoveTree(source + "\\" + name);
         BackUp(name);
         break;
@@ -86,9 +89,11 @@ class BackupVersions : public ::testing::Test {
     const auto tree = fixture::Tree(backup);
     std::vector<std::string> contents;
     for (const auto& item : tree) contents.push_back(item.second);
-    for (const auto& kept : backedUp)
-      EXPECT_NE(contents.end(), std::find(contents.begin(), contents.end(), kept.second)) << kept.second << " is lost\n"
-                                                                                          << Describe(tree);
+    std::vector<std::string> kept = mustKeep;
+    for (const auto& item : backedUp) kept.push_back(item.second);
+    for (const std::string& text : kept)
+      EXPECT_NE(contents.end(), std::find(contents.begin(), contents.end(), text)) << text << " is lost\n"
+                                                                                   << Describe(tree);
 
     VersionRecord record;  // none while nothing was written directly into the folder
     record.Load(mirror.c_str());
@@ -122,6 +127,7 @@ class BackupVersions : public ::testing::Test {
   std::string source, backup, mirror;
   std::map<std::string, int> written;
   std::map<std::string, std::string> backedUp;  // the last content backed up of each file
+  std::vector<std::string> mustKeep;            // older contents that must stay after this step
 };
 
 TEST_F(BackupVersions, NoRealFilesCopyIsLostOrRelabelled) {
@@ -151,6 +157,7 @@ TEST_F(BackupVersions, NoRealFilesCopyIsLostOrRelabelled) {
       fixture::MakeFolders(source);
       written.clear();
       backedUp.clear();
+      mustKeep.clear();
       HistoryCount = history;
       std::string done;
       for (const std::string& step : c.steps) {
