@@ -28,6 +28,34 @@ bool is_drive_folder(const char* name) {
   return ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == '\0';
 }
 
+// The writer's record of the versions in a folder (and its temporary copy) is the tree's own
+// bookkeeping, never a backup copy: it is not archived.
+bool is_version_record(const char* name) { return _strnicmp(name, "cv~versions.", 12) == 0; }
+
+// Deletes the version record of folder when it is the only thing left there, so that the folder can go.
+void drop_lone_record(const char* folder) {
+  char pattern[kPathBytes];
+  if (!join_path(pattern, folder, "*")) return;
+  WIN32_FIND_DATAA found;
+  unique_find search(FindFirstFileA(pattern, &found));
+  if (!search) return;
+  char record[kPathBytes] = "";
+  do {
+    if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0) continue;
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && is_version_record(found.cFileName) &&
+        join_path(record, folder, found.cFileName))
+      continue;
+    return;  // something else is there
+  } while (FindNextFileA(search.get(), &found));
+  search.reset();
+  if (record[0]) {
+    // Both the record and a leftover of its temporary copy may be there.
+    char path[kPathBytes];
+    if (join_path(path, folder, "cv~versions.lst")) DeleteFileA(path);
+    if (join_path(path, folder, "cv~versions.new")) DeleteFileA(path);
+  }
+}
+
 }  // namespace
 
 bool sweep_attach() {
@@ -74,7 +102,8 @@ int sweep_tree(const char* folder, int depth) {
       // A folder that cannot be listed for lack of memory is only not removed later.
       string_list_add(g_sweep.seen_folders, path);
       sweep_tree(path, depth + 1);
-    } else if (depth > 0 && CompareFileTime(&found.ftLastWriteTime, &g_sweep.cutoff) < 0) {
+    } else if (depth > 0 && !is_version_record(found.cFileName) &&
+               CompareFileTime(&found.ftLastWriteTime, &g_sweep.cutoff) < 0) {
       // Without memory for the entry the copy just stays in the tree.
       string_list_add(g_sweep.old_files, path);
     }
@@ -171,6 +200,7 @@ void sweep_remove_archived(const char* backup_root) {
     // Try the folder and then each parent below the root: a parent empties once its last subfolder is
     // gone.
     for (;;) {
+      drop_lone_record(path);
       RemoveDirectoryA(path);
       char* cut = find_last_char(text_kind::ansi, path, '\\');
       if (!cut || static_cast<size_t>(cut - path) <= root_length) break;

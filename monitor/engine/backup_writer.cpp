@@ -3,11 +3,13 @@
 #include <bitset>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine.h"
 #include "path_chars.h"
 #include "rename_journal.h"
 #include "version_names.h"
+#include "version_record.h"
 #include "writer_platform.h"
 
 namespace {
@@ -21,6 +23,21 @@ constexpr int kNameReserve = 14;
 constexpr int kTempAttempts = 1000;
 
 bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsFolder(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The file name of a path, and the folder it lies in.
+std::string NameOf(const char* path) {
+  const char* slash = LastChar(path, '\\');
+  return slash ? slash + 1 : path;
+}
+std::string FolderOf(const char* path) {
+  const char* slash = LastChar(path, '\\');
+  return slash ? std::string(path, slash) : std::string();
+}
 
 // Windows refuses to replace or delete a read-only file. Used only on the writer's own files in the
 // backup tree, never on a source.
@@ -73,11 +90,13 @@ DWORD CopyToTemp(const char* source, const char* target, char* temp) {
   return ERROR_FILE_EXISTS;
 }
 
-// Moves the oldest version out of the way to a new name beside target (trash); 0 or the error code.
-DWORD MoveToTrash(const char* oldest, const char* target, char* trash) {
+// Moves a file (or folder) out of the way to a new name beside target: "old" for the dropped oldest
+// version (trash), "ver" for a version that has to leave its name, "dir" for a folder of a file's name.
+// 0 or the error code.
+DWORD MoveAside(const char* from, const char* target, const char* extension, char* trash) {
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-    if (!TempNameBeside(target, "old", trash)) break;
-    if (Platform().Move(oldest, trash, false)) return 0;
+    if (!TempNameBeside(target, extension, trash)) break;
+    if (Platform().Move(from, trash, false)) return 0;
     const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
     if (!NameTaken(code)) {
       trash[0] = '\0';
@@ -86,6 +105,10 @@ DWORD MoveToTrash(const char* oldest, const char* target, char* trash) {
   }
   trash[0] = '\0';
   return ERROR_FILE_EXISTS;
+}
+
+DWORD MoveToTrash(const char* oldest, const char* target, char* trash) {
+  return MoveAside(oldest, target, "old", trash);
 }
 
 // The names a rotation moves along: index 0 is the current copy, 1 to length - 1 the version names,
@@ -108,14 +131,21 @@ class VersionChain {
     return length_ == 1 || Name(length_ - 1, name);
   }
 
-  // Stops the chain below the first version name that is also the backup of a file that exists in
-  // the source (the real file X01.doc beside X.doc): that name belongs to the real file and is never
-  // touched. The version names of the source are those of its backup copy, since they share the
-  // file name.
-  void StopBelowRealFiles(const char* source) {
+  // Stops the chain below the first version name that the rotation may not use: a name the record
+  // does not give to this copy (a real file's copy, present or deleted, another file's version, a
+  // folder), or the backup name of a file that exists in the source (its copy comes soon). The version
+  // names of the source are those of its backup copy, since they share the file name.
+  void StopBelowOthers(const char* source, const VersionRecord& record) {
+    const std::string owner = NameOf(target_);
     for (int k = 1; k < length_; ++k) {
       char name[kPathBytes];
-      if (!VersionName(source, Number(k), name) || Exists(name)) {
+      if (!VersionName(source, Number(k), name) || Exists(name) || !Name(k, name)) {
+        length_ = k;
+        return;
+      }
+      const DWORD attributes = GetFileAttributesA(name);
+      if (attributes == INVALID_FILE_ATTRIBUTES) continue;  // free
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !record.IsVersionOf(NameOf(name), owner)) {
         length_ = k;
         return;
       }
@@ -140,7 +170,8 @@ int VersionsKept(const char* target) {
 // Moves the versions up one and the oldest to the trash, as far as they are there; each move goes
 // into the journal. The source is asked about real files of version names only when there is
 // something to move. Sets versionSeen when a version was there. 0 or the error code.
-DWORD ShiftVersions(const char* source, VersionChain& chain, RenameJournal& journal, char* trash, bool& versionSeen) {
+DWORD ShiftVersions(const char* source, VersionChain& chain, VersionRecord& record, RenameJournal& journal, char* trash,
+                    bool& versionSeen) {
   std::bitset<kMaxVersions + 1> held;
   char name[kPathBytes];
   for (int k = 1; k < chain.length(); ++k) {
@@ -148,12 +179,22 @@ DWORD ShiftVersions(const char* source, VersionChain& chain, RenameJournal& jour
     if (held[k]) versionSeen = true;
   }
   if (!versionSeen) return 0;
-  chain.StopBelowRealFiles(source);
+  chain.StopBelowOthers(source, record);
   const int oldest = chain.length() - 1;
   if (oldest >= 1 && held[oldest]) {
     chain.Name(oldest, name);
-    if (const DWORD code = MoveToTrash(name, chain.current(), trash)) return code;
-    journal.Record(name, trash);
+    const RecordedVersion* entry = record.Find(NameOf(name));
+    if (entry && entry->adopted) {
+      // Only likely a version (an earlier tree's): it leaves the chain, but is never deleted.
+      char aside[kPathBytes];
+      if (const DWORD code = MoveAside(name, chain.current(), "ver", aside)) return code;
+      journal.Record(name, aside);
+      record.Rename(NameOf(name), NameOf(aside), entry->number + 1);
+    } else {
+      if (const DWORD code = MoveToTrash(name, chain.current(), trash)) return code;
+      journal.Record(name, trash);
+      record.Erase(NameOf(name));
+    }
   }
   char next[kPathBytes];
   for (int k = oldest - 1; k >= 1; --k) {
@@ -161,6 +202,7 @@ DWORD ShiftVersions(const char* source, VersionChain& chain, RenameJournal& jour
     chain.Name(k, name);
     chain.Name(k + 1, next);
     if (const DWORD code = journal.Move(name, next)) return code;
+    record.Rename(NameOf(name), NameOf(next), static_cast<int>(chain.Number(k + 1)));
   }
   return 0;
 }
@@ -173,34 +215,133 @@ bool MoveIntoPlace(const char* temp, const char* target) {
   return true;
 }
 
-// Moves the current copy to the newest version name, or to the trash when no version is kept, then
-// the new copy (temp) into its place. 0 or the error code.
-DWORD PlaceNewCopy(const char* source, VersionChain& chain, bool versionSeen, const char* temp, RenameJournal& journal,
-                   char* trash) {
+// Moves what holds target's name out of the way: another file's version goes to a name of its own; the
+// current copy goes to the newest
+// version name, or to the trash when no version is kept (to a name of its own when the file is only
+// retired: it then has no other copy). Then the new copy (temp) moves into its place; with no temp the
+// name is simply left free. 0 or the error code.
+DWORD PlaceNewCopy(const char* source, VersionChain& chain, bool versionSeen, const char* temp, VersionRecord& record,
+                   RenameJournal& journal, char* trash) {
   const char* target = chain.current();
+  const std::string owner = NameOf(target);
   bool currentThere;
-  if (chain.length() > 1 && !versionSeen) {
+  if (temp && chain.length() > 1 && !versionSeen) {
     // Most likely a first backup: the new copy goes into place at once, and only a current copy found
     // there moves first. Without versions nothing tells, and the lookup comes first.
     if (MoveIntoPlace(temp, target)) return 0;
     const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
     if (!NameTaken(code)) return code;
     currentThere = true;
-    chain.StopBelowRealFiles(source);
+    chain.StopBelowOthers(source, record);
   } else {
+    if (chain.length() > 1 && !versionSeen) chain.StopBelowOthers(source, record);
     currentThere = Exists(target);
   }
+  char aside[kPathBytes];
+  if (currentThere && record.Find(owner) && !record.IsVersionOf(owner, owner)) {
+    // A version of another file under this file's name: the name is this file's now.
+    if (const DWORD code = MoveAside(target, target, "ver", aside)) return code;
+    journal.Record(target, aside);
+    record.Rename(owner, NameOf(aside), record.Find(owner)->number);
+    currentThere = false;
+  }
   if (currentThere) {
-    if (chain.length() == 1) {
-      if (const DWORD code = MoveToTrash(target, target, trash)) return code;
-      journal.Record(target, trash);
-    } else {
+    if (chain.length() > 1) {
       char newest[kPathBytes];
       chain.Name(1, newest);
       if (const DWORD code = journal.Move(target, newest)) return code;
+      record.Set(NameOf(newest), owner, static_cast<int>(chain.Number(1)));
+      record.AgeUnmoved(owner);
+    } else if (temp) {
+      if (const DWORD code = MoveToTrash(target, target, trash)) return code;
+      journal.Record(target, trash);
+    } else {
+      if (const DWORD code = MoveAside(target, target, "ver", aside)) return code;
+      journal.Record(target, aside);
+      record.Set(NameOf(aside), owner, 1);
+      record.AgeUnmoved(owner);
     }
   }
+  record.Erase(owner);
+  if (!temp) return 0;
   return MoveIntoPlace(temp, target) ? 0 : LastErrorOr(ERROR_ACCESS_DENIED);
+}
+
+// Rotates target's versions and puts temp in its place (temp null: only moves the current copy into the
+// versions, leaving the name free). Every move is undone when a step fails; the record is written only
+// after a success. 0 or the error code.
+DWORD Rotate(const char* source, const char* target, const char* temp) {
+  VersionChain chain(target, VersionsKept(target));
+  VersionRecord record;
+  const bool known = ReadVersionRecord(FolderOf(target).c_str(), FolderOf(source).c_str(), record);
+  RenameJournal journal;
+  char trash[kPathBytes] = "";  // the name leaving the chain, deleted once the new copy is in place
+  bool versionSeen = false;
+  DWORD failure = 0;
+  if (IsFolder(target)) {
+    // The backup of a folder that this file replaced keeps its copies under a name of its own. The file's
+    // versions stay as they are: its newest is still the copy it had before it was a folder.
+    char aside[kPathBytes];
+    failure = MoveAside(target, target, "dir", aside);
+    if (!failure) journal.Record(target, aside);
+    versionSeen = true;  // no shortcut: the name is free now
+  } else {
+    failure = ShiftVersions(source, chain, record, journal, trash, versionSeen);
+  }
+  if (!failure) failure = PlaceNewCopy(source, chain, versionSeen, temp, record, journal, trash);
+  if (failure) {
+    // The attempt leaves the tree as it found it. A version that cannot go back stays under its
+    // temporary name rather than being lost.
+    journal.RollBack();
+    return failure;
+  }
+  // A record that cannot be written only makes the next rotation more careful: names it misses are
+  // left alone.
+  if (!known || record.changed()) record.Save();
+  if (trash[0]) DeleteOwnFile(trash);
+  return 0;
+}
+
+// Makes the folders on the way to path. A file in the way is an earlier copy of a file that a folder
+// replaced: with source (the path whose backup path is path), it first goes into its versions under
+// its own name; without, the creation fails there. 0 or the error code.
+DWORD MakeFolders(const char* source, const char* path) {
+  char cut[kPathBytes];
+  lstrcpynA(cut, path, sizeof cut);
+  const int first = FirstFolderOffset(cut);
+  // Most files go into a folder that exists already, and then so does every folder above it.
+  char* last = const_cast<char*>(LastChar(cut, '\\'));
+  if (last && last - cut >= first) {
+    *last = '\0';
+    const bool there = IsFolder(cut);
+    *last = '\\';
+    if (there) return 0;
+  }
+  const size_t pathLength = std::strlen(path);
+  const size_t sourceLength = source ? std::strlen(source) : 0;
+  bool created = false;
+  for (char* p = cut + first; *p; p = const_cast<char*>(NextChar(p))) {
+    if (*p != '\\') continue;
+    *p = '\0';
+    const DWORD attributes = GetFileAttributesA(cut);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      // The same path below the folder in the source and in the backup tree.
+      const size_t below = pathLength - static_cast<size_t>(p - cut);
+      if (!source || sourceLength <= below) return ERROR_PATH_NOT_FOUND;
+      const std::string formerFile(source, sourceLength - below);
+      if (const DWORD code = Rotate(formerFile.c_str(), cut, nullptr)) return code;
+    }
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      if (!CreateDirectoryA(cut, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return LastErrorOr(ERROR_PATH_NOT_FOUND);
+      if (!created) {
+        Platform().CompressFolder(cut);
+        created = true;
+      }
+    }
+    *p = '\\';
+  }
+  return 0;
 }
 
 }  // namespace
@@ -237,33 +378,9 @@ bool BackupPathOf(const char* folder, const char* source, char* target) {
   return true;
 }
 
-bool CreateBackupFolders(const char* path) {
-  char cut[kPathBytes];
-  lstrcpynA(cut, path, sizeof cut);
-  const int first = FirstFolderOffset(cut);
-  // Most files go into a folder that exists already, and then so does every folder above it.
-  char* last = const_cast<char*>(LastChar(cut, '\\'));
-  if (last && last - cut >= first) {
-    *last = '\0';
-    const bool there = Exists(cut);
-    *last = '\\';
-    if (there) return true;
-  }
-  bool created = false;
-  for (char* p = cut + first; *p; p = const_cast<char*>(NextChar(p))) {
-    if (*p != '\\') continue;
-    *p = '\0';
-    if (!Exists(cut)) {
-      if (!CreateDirectoryA(cut, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-      if (!created) {
-        Platform().CompressFolder(cut);
-        created = true;
-      }
-    }
-    *p = '\\';
-  }
-  return true;
-}
+bool CreateBackupFolders(const char* path) { return MakeFolders(nullptr, path) == 0; }
+
+DWORD MakeBackupFolders(const char* source, const char* target) { return MakeFolders(source, target); }
 
 DWORD BackupFile(const char* source, const char* target) {
   VersionChain chain(target, VersionsKept(target));
@@ -278,18 +395,9 @@ DWORD BackupFile(const char* source, const char* target) {
     return kSourceChangedDuringCopy;
   }
 
-  RenameJournal journal;
-  char trash[kPathBytes] = "";  // the name leaving the chain, deleted once the new copy is in place
-  bool versionSeen = false;
-  DWORD failure = ShiftVersions(source, chain, journal, trash, versionSeen);
-  if (!failure) failure = PlaceNewCopy(source, chain, versionSeen, temp, journal, trash);
-  if (failure) {
-    // The attempt leaves the tree as it found it. A version that cannot go back stays under its
-    // temporary name rather than being lost.
-    journal.RollBack();
+  if (const DWORD failure = Rotate(source, target, temp)) {
     DeleteOwnFile(temp);
     return failure;
   }
-  if (trash[0]) DeleteOwnFile(trash);
   return 0;
 }

@@ -20,11 +20,20 @@ bool BackupPathOf(const char* folder, const char* source, char* target);
 // network path's share is never created. False at the first folder that could not be created.
 bool CreateBackupFolders(const char* path);
 
+// The same for the backup path target of source, where a file in the way is the copy of a file that a
+// folder of the source replaced: that copy first goes into the versions of its own name (under a name
+// of its own when no version is kept), then the folder is made. 0 or the platform's error code.
+DWORD MakeBackupFolders(const char* source, const char* target);
+
 // Copies source to target and keeps HistoryCount older versions (N 0: none; N 1: version 0; N 2 or
 // more: versions 1 to N - 1, version 1 the newest). The source is copied first to a temporary file
 // beside target; only when that copy succeeded are the versions shifted and the copy moved into place,
 // so a failed attempt leaves the backup tree as it was. The copy keeps the source's attributes and
-// times. Returns 0, kSourceChangedDuringCopy, or the platform's error code of the step that failed.
+// times. Only names that the record of the folder (version_record.h) gives to this file are rotated: a
+// real file's copy, present or deleted, is never moved, replaced or deleted, and a version never takes
+// its name. A backup folder of target's name (a folder the file replaced) and another file's version
+// there move to names of their own first. Returns 0, kSourceChangedDuringCopy, or the platform's error
+// code of the step that failed.
 DWORD BackupFile(const char* source, const char* target);
 
 // BackupFile's result when the source was written while it was being copied: the copy may hold part

@@ -10,8 +10,13 @@ constexpr size_t kMostRemembered = 100000;
 
 SRWLOCK lock = SRWLOCK_INIT;
 
-std::unordered_map<std::string, DWORD>& Failures() {
-  static auto* failures = new std::unordered_map<std::string, DWORD>;  // lives as long as the worker
+struct Failure {
+  DWORD code = 0;
+  int times = 0;  // attempts in a row that failed with code
+};
+
+std::unordered_map<std::string, Failure>& Failures() {
+  static auto* failures = new std::unordered_map<std::string, Failure>;  // lives as long as the worker
   return *failures;
 }
 
@@ -23,16 +28,21 @@ std::string KeyOf(const char* path) {
 
 }  // namespace
 
-void NoteAttempt(const char* path, DWORD result) {
+int NoteAttempt(const char* path, DWORD result) {
   std::string key = KeyOf(path);
+  int times = 0;
   AcquireSRWLockExclusive(&lock);
   auto& failures = Failures();
   if (result == 0) {
     failures.erase(key);
   } else if (failures.size() < kMostRemembered || failures.count(key)) {
-    failures[key] = result;
+    Failure& failure = failures[key];
+    failure.times = failure.code == result ? failure.times + 1 : 1;
+    failure.code = result;
+    times = failure.times;
   }
   ReleaseSRWLockExclusive(&lock);
+  return times;
 }
 
 DWORD LastAttemptError(const char* path) {
@@ -40,7 +50,7 @@ DWORD LastAttemptError(const char* path) {
   AcquireSRWLockShared(&lock);
   const auto& failures = Failures();
   const auto found = failures.find(key);
-  const DWORD error = found == failures.end() ? 0 : found->second;
+  const DWORD error = found == failures.end() ? 0 : found->second.code;
   ReleaseSRWLockShared(&lock);
   return error;
 }

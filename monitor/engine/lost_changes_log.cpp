@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine.h"
 #include "file_list_log.h"
 #include "handles.h"
+#include "last_attempts.h"
 
 namespace {
 
@@ -33,14 +35,61 @@ void FormatLostChangesLine(const SYSTEMTIME& local, char letter, char* out, int 
   }
 }
 
+namespace {
+
+// The date and time at the start of a line, in the user's language's order.
+int FormatMoment(const SYSTEMTIME& local, char* out, int outBytes) {
+  if (LanguageOffset == 0)
+    return std::snprintf(out, static_cast<size_t>(outBytes), "%02u.%02u.%04u %02u:%02u:%02u", local.wDay, local.wMonth,
+                         local.wYear, local.wHour, local.wMinute, local.wSecond);
+  return std::snprintf(out, static_cast<size_t>(outBytes), "%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth,
+                       local.wDay, local.wHour, local.wMinute, local.wSecond);
+}
+
+void AppendLine(const char* line);
+
+}  // namespace
+
+void FormatStuckFileLine(const SYSTEMTIME& local, const char* path, const char* reason, int attempts, char* out,
+                         int outBytes) {
+  char moment[32];
+  FormatMoment(local, moment, sizeof moment);
+  std::snprintf(out, static_cast<size_t>(outBytes),
+                LanguageOffset == 0 ? "%s  %s: nach %d Versuchen nicht gesichert: %s"
+                                    : "%s  %s: not backed up after %d attempts: %s",
+                moment, path, attempts, reason);
+}
+
+void NoteStuckFile(const char* path, DWORD code) {
+  char reason[kPathBytes] = "";
+  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, reason,
+                      sizeof reason, nullptr))
+    std::snprintf(reason, sizeof reason, "%lu", code);
+  // The system's text ends with a line end of its own.
+  for (char* p = reason; *p; ++p)
+    if (*p == '\r' || *p == '\n') *p = ' ';
+  for (size_t n = std::strlen(reason); n && reason[n - 1] == ' '; --n) reason[n - 1] = '\0';
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char line[3 * kPathBytes];
+  FormatStuckFileLine(now, path, reason, kStuckAttempts, line, sizeof line);
+  AppendLine(line);
+}
+
 void NoteLostChanges(char letter) {
-  char path[kPathBytes], old[kPathBytes];
-  if (!LostChangesLogPath(path) || !ConfigFolderFile(kOldLogName, old)) return;
   SYSTEMTIME now;
   GetLocalTime(&now);
   char line[200];
-  FormatLostChangesLine(now, letter, line, sizeof line - 2);
-  lstrcatA(line, "\r\n");
+  FormatLostChangesLine(now, letter, line, sizeof line);
+  AppendLine(line);
+}
+
+namespace {
+
+void AppendLine(const char* text) {
+  char path[kPathBytes], old[kPathBytes];
+  if (!LostChangesLogPath(path) || !ConfigFolderFile(kOldLogName, old)) return;
+  std::string line = std::string(text) + "\r\n";
   AcquireSRWLockExclusive(&logLock);
   WIN32_FILE_ATTRIBUTE_DATA facts;
   if (GetFileAttributesExA(path, GetFileExInfoStandard, &facts) && facts.nFileSizeLow > kMostLogBytes) {
@@ -50,7 +99,9 @@ void NoteLostChanges(char letter) {
       CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file) {
     DWORD written = 0;
-    WriteFile(file.get(), line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
+    WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   }
   ReleaseSRWLockExclusive(&logLock);
 }
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "incoming.h"
 #include "last_attempts.h"
 #include "leftover_copies.h"
+#include "lost_changes_log.h"
 #include "pending_list.h"
 #include "writer_platform.h"
 
@@ -136,15 +137,16 @@ void cFiles::BackupAll() {
       continue;
     }
     tried = true;
-    if (!CreateBackupFolders(target)) {
-      const DWORD code = LastErrorOr(ERROR_PATH_NOT_FOUND);
-      NoteAttempt(entry, code);
+    if (const DWORD code = MakeBackupFolders(entry, target)) {
+      if (NoteAttempt(entry, code) == kStuckAttempts) NoteStuckFile(entry, code);
       fail(code, entry);
       continue;
     }
     const DWORD result = BackupFile(entry, target);
     // A file written during its copy failed at nothing: it is simply waiting again.
-    NoteAttempt(entry, result == ERROR_FILE_NOT_FOUND || result == kSourceChangedDuringCopy ? 0 : result);
+    const DWORD counted = result == ERROR_FILE_NOT_FOUND || result == kSourceChangedDuringCopy ? 0 : result;
+    // Said once, at the third attempt in a row that fails for the same reason; the tray shows it too.
+    if (NoteAttempt(entry, counted) == kStuckAttempts) NoteStuckFile(entry, counted);
     if (result == 0 || result == ERROR_FILE_NOT_FOUND) {
       madeCopies = madeCopies || result == 0;
       BlankEntry(*this, i);

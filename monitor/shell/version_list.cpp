@@ -7,6 +7,7 @@
 #include "handles.h"
 #include "path_chars.h"
 #include "version_names.h"
+#include "version_record.h"
 
 namespace {
 
@@ -51,16 +52,26 @@ bool VersionOf(const std::string& name, const std::string& original, int k, std:
   return true;
 }
 
-// The copy below folder and its numbered versions.
+// The copy below folder and its numbered versions: those the record of its folder gives to it, or in a
+// folder written before records, the version names that are not real files' copies.
 void AddCopies(std::vector<StoredVersion>& out, const std::string& folder, const std::string& relative,
                const std::string& original, VersionPlace place, const std::string& dated) {
   std::string copy = folder + "\\" + relative;
   AddCopy(out, place, copy, -1, dated);
+  const VersionPlace numbered = place == VersionPlace::kCurrent ? VersionPlace::kNumbered : place;
+  const std::string copyFolder = copy.substr(0, copy.size() - FileNameOf(copy).size() - 1);
+  VersionRecord record;
+  if (record.Load(copyFolder.c_str())) {
+    const std::string name = FileNameOf(copy);
+    for (const RecordedVersion& v : record.entries())
+      if (lstrcmpiA(v.owner.c_str(), name.c_str()) == 0)
+        AddCopy(out, numbered, copyFolder + "\\" + v.name, v.number, dated);
+    return;
+  }
   if (!VersionsBesideCopy(copy.c_str())) return;
   for (int k = 0, n = VersionNumbersLooked(); k < n; ++k) {
     std::string version;
-    if (VersionOf(copy, original, k, version))
-      AddCopy(out, place == VersionPlace::kCurrent ? VersionPlace::kNumbered : place, version, k, dated);
+    if (VersionOf(copy, original, k, version)) AddCopy(out, numbered, version, k, dated);
   }
 }
 
@@ -87,11 +98,23 @@ FILETIME FromDosTime(uint32_t dosTime) {
 
 void AddArchived(std::vector<StoredVersion>& out, const std::string& archive, const std::string& relative,
                  const std::string& original, ArchiveReader& archives) {
-  // The member names this file can have: its own, and those of its numbered versions.
+  // The member names this file can have: its own, and those of its numbered versions, except names
+  // that the record of its folder gives to another file.
+  VersionRecord record;
+  const size_t slash = original.rfind('\\');
+  std::string live;
+  RelativeBackupPath(original.c_str(), live);
+  const std::string root = archive.substr(0, archive.rfind('\\'));
+  const bool known =
+      slash != std::string::npos && record.Load((root + "\\" + live.substr(0, live.rfind('\\'))).c_str());
+  const std::string own = FileNameOf(original);
   std::vector<std::pair<std::string, int>> names{{relative, -1}};
   for (int k = 0, n = VersionNumbersLooked(); k < n; ++k) {
     std::string version;
-    if (VersionOf(relative, original, k, version)) names.emplace_back(version, k);
+    if (!VersionOf(relative, original, k, version)) continue;
+    const RecordedVersion* entry = known ? record.Find(FileNameOf(version)) : nullptr;
+    if (entry && lstrcmpiA(entry->owner.c_str(), own.c_str()) != 0) continue;
+    names.emplace_back(version, k);
   }
   size_t first = out.size();
   bool whole = archives.List(archive.c_str(), [&](const ZipMemberInfo& member) {

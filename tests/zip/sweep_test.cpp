@@ -162,6 +162,35 @@ TEST_F(Sweep, CleanUpDeletesArchivedCopiesAndRemovesEmptiedFolders) {
   }
 }
 
+// The writer's record of versions in a folder is never archived; it goes with the folder once the
+// archived copies were the only other things in it, and stays beside copies that stay.
+TEST_F(Sweep, VersionRecordsAreNeverArchivedAndGoWithTheirFolder) {
+  const uint64_t old = cutoff_ - 3 * kTicksPerDay;
+  file("T:\\BKV\\C\\Gone\\old.txt", old);
+  file("T:\\BKV\\C\\Gone\\cv~versions.lst", old);
+  file("T:\\BKV\\C\\Gone\\cv~versions.new", old);
+  file("T:\\BKV\\C\\cv~versions.lst", old);
+
+  ASSERT_GT(sweep_tree("T:\\BKV", 0), 0);
+  EXPECT_EQ(std::vector<std::string>{"T:\\BKV\\C\\Gone\\old.txt"}, sorted(items(g_sweep.old_files)));
+  sweep_remove_archived("T:\\BKV");
+  EXPECT_FALSE(exists("T:\\BKV\\C\\Gone"));
+  EXPECT_FALSE(exists("T:\\BKV\\C")) << "the drive folder held only its record once Gone went";
+  ASSERT_TRUE(exists("T:\\BKV"));
+}
+
+TEST_F(Sweep, AVersionRecordBesideCopiesThatStayStays) {
+  const uint64_t old = cutoff_ - 3 * kTicksPerDay;
+  file("T:\\BKW\\C\\Stays\\old.txt", old);
+  file("T:\\BKW\\C\\Stays\\young.txt", cutoff_ + 10);
+  file("T:\\BKW\\C\\Stays\\cv~versions.lst", old);
+  ASSERT_GT(sweep_tree("T:\\BKW", 0), 0);
+  sweep_remove_archived("T:\\BKW");
+  EXPECT_FALSE(exists("T:\\BKW\\C\\Stays\\old.txt"));
+  EXPECT_TRUE(exists("T:\\BKW\\C\\Stays\\young.txt"));
+  EXPECT_TRUE(exists("T:\\BKW\\C\\Stays\\cv~versions.lst"));
+}
+
 TEST_F(Sweep, ManyArchivedCopiesAreAllDeleted) {
   // Enough copies that several threads delete them.
   const uint64_t old = cutoff_ - kTicksPerDay;

@@ -105,7 +105,8 @@ inline std::vector<std::string> Queued(const cFiles& list = PendingFiles) {
 }
 
 // Everything below root: relative path -> content, folders as "<folder>". Read-only files are marked
-// with a trailing " [r]" on their content.
+// with a trailing " [r]" on their content. The writer's record of versions in each folder is left out:
+// the tests that care read it themselves.
 inline void Walk(const std::string& root, const std::string& relative, std::map<std::string, std::string>& out) {
   WIN32_FIND_DATAA found;
   const std::string folder = relative.empty() ? root : root + "\\" + relative;
@@ -113,7 +114,7 @@ inline void Walk(const std::string& root, const std::string& relative, std::map<
   if (!search) return;
   do {
     const std::string name = found.cFileName;
-    if (name == "." || name == "..") continue;
+    if (name == "." || name == ".." || lstrcmpiA(name.c_str(), "cv~versions.lst") == 0) continue;
     const std::string rel = relative.empty() ? name : relative + "\\" + name;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       out[rel] = "<folder>";

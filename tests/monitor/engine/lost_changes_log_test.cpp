@@ -25,6 +25,24 @@ TEST(LostChangesLog, LinesSayWhenAndWhichDriveInTheUsersLanguage) {
             line);
 }
 
+TEST(LostChangesLog, AStuckFileSaysWhenWhichFileAndWhyInTheUsersLanguage) {
+  const SYSTEMTIME at = {2026, 3, 0, 1, 23, 59, 0, 0};
+  char line[600];
+  LanguageOffset = 1000;
+  FormatStuckFileLine(at, "C:\\Data\\report.doc", "Access denied.", 3, line, sizeof line);
+  EXPECT_EQ(std::string("2026-03-01 23:59:00  C:\\Data\\report.doc: not backed up after 3 attempts: Access denied."),
+            line);
+  LanguageOffset = 0;
+  FormatStuckFileLine(at,
+                      "C:\\Daten\\\xDC"
+                      "bersicht.xls",
+                      "Zugriff verweigert", 3, line, sizeof line);
+  EXPECT_EQ(std::string("01.03.2026 23:59:00  C:\\Daten\\\xDC"
+                        "bersicht.xls: nach 3 Versuchen nicht gesichert: "
+                        "Zugriff verweigert"),
+            line);
+}
+
 TEST(LostChangesLog, AppendsBesideTheFileListAndStartsAgainWhenLarge) {
   fixture::MakeFolders("T:\\lostlog");
   lstrcpyA(IniPath, "T:\\lostlog\\corvand.ini");

@@ -11,6 +11,7 @@
 #include "engine.h"
 #include "incoming.h"
 #include "last_attempts.h"
+#include "lost_changes_log.h"
 #include "pending_list.h"
 #include "recording_fakes.h"
 
@@ -228,6 +229,150 @@ TEST_F(Drain, NoBackupFolderKeepsEverythingPending) {
   fixture::SetBackupRoot("");
   PendingFiles.BackupAll();
   EXPECT_EQ(1u, Pending().size());
+}
+
+// A drain that keeps missed.log beside a configuration file of its own, in English.
+class StuckDrain : public Drain {
+ protected:
+  void SetUp() override {
+    Drain::SetUp();
+    config = backup + "-config";
+    fixture::RemoveTree(config);
+    fixture::MakeFolders(config);
+    lstrcpynA(IniPath, (config + "\\corvand.ini").c_str(), kPathBytes);
+    savedLanguage = LanguageOffset;
+    LanguageOffset = 1000;
+  }
+  void TearDown() override {
+    IniPath[0] = '\0';
+    LanguageOffset = savedLanguage;
+    fixture::RemoveTree(config);
+    Drain::TearDown();
+  }
+
+  // The lines of missed.log, without their line ends; a line end inside a line splits it.
+  std::vector<std::string> LogLines() const {
+    const std::string text = ReadText(config + "\\missed.log");
+    std::vector<std::string> lines;
+    if (text == "<missing>") return lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+      lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(text.size(), start) << "the log ends with a line end: " << text;
+    return lines;
+  }
+
+  // The system's text for code, as the user would read it elsewhere.
+  static std::string SystemText(DWORD code) {
+    char text[512] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
+                   nullptr);
+    std::string reason = text;
+    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' '))
+      reason.pop_back();
+    return reason;
+  }
+
+  // What the line about path ends with when it failed three drains in a row for code.
+  static std::string StuckLineEnd(const std::string& path, DWORD code) {
+    return path + ": not backed up after 3 attempts: " + SystemText(code);
+  }
+
+  static bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  }
+
+  std::string config;
+  int32_t savedLanguage = 0;
+};
+
+// A file whose copy fails drain after drain gets one line in missed.log at the third failure in a row
+// for one reason, and no more while it stays in the list; a copy made, or another reason, starts the
+// count again. The tray shows the failure, except for a source that its program holds open.
+TEST_F(StuckDrain, AFileFailingThreeDrainsInARowForOneReasonIsLoggedOnce) {
+  const DWORD denied = ERROR_ACCESS_DENIED;  // quiet: no box, so the log and the tray are all the user sees
+  const DWORD held = ERROR_SHARING_VIOLATION;
+  const DWORD broken = ERROR_INVALID_DATA;  // shows a box at every drain besides
+  struct Case {
+    const char* name;
+    std::vector<DWORD> drains;  // the outcome of each drain's copy; 0: it is made, and the file queued again
+    std::vector<DWORD> logged;  // the reasons of the lines in missed.log at the end, in order
+  } cases[] = {
+      {"five.txt", {denied, denied, denied, denied, denied}, {denied}},
+      {"boxed.txt", {broken, broken, broken}, {broken}},
+      {"held.txt", {held, held, held, held}, {held}},
+      {"twice.txt", {denied, denied}, {}},
+      {"changed.txt", {denied, denied, held, held}, {}},
+      {"then.txt", {denied, denied, held, held, held}, {held}},
+      {"madein.txt", {denied, denied, 0, denied, denied}, {}},
+      {"again.txt", {denied, denied, denied, 0, denied, denied, denied}, {denied, denied}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileA((config + "\\missed.log").c_str());
+    PendingFiles.Clear();
+    const std::string path = Queue(c.name, "content");
+    for (DWORD code : c.drains) {
+      if (code)
+        platform.Fail(RecordingPlatform::kCopy, 1, code);
+      else
+        platform.Heal();
+      PendingFiles.BackupAll();
+      if (code) {
+        EXPECT_EQ((std::vector<std::string>{path}), Pending());
+      } else {
+        EXPECT_TRUE(Pending().empty());
+        Queue(c.name, "content");
+      }
+    }
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(c.logged.size(), lines.size()) << (lines.empty() ? "" : lines[0]);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_TRUE(EndsWith(lines[i], StuckLineEnd(path, c.logged[i]))) << lines[i];
+      EXPECT_EQ(std::string::npos, lines[i].find_first_of("\r\n")) << lines[i];
+    }
+    const DWORD last = c.drains.back();
+    const BackupHealth health = CurrentBackupHealth();
+    if (last == held) {
+      EXPECT_EQ(0u, health.failure) << "a file held open by its program is no failure of the backup";
+    } else {
+      EXPECT_EQ(last, health.failure);
+      EXPECT_EQ(path, health.file);
+    }
+  }
+  platform.Heal();
+  PendingFiles.Clear();
+}
+
+// A folder of the source that replaced a file: while the old copy in the way cannot be moved, the file
+// inside waits, and is logged at the third drain with the reason; once it can, the file is backed up.
+TEST_F(StuckDrain, AFileWaitingForItsFolderIsLoggedOnceAndShown) {
+  HistoryCount = 2;
+  fixture::MakeFolders(CopyOf(""));
+  ASSERT_TRUE(WriteText(CopyOf("d"), "the copy of the file d was"));
+  CreateDirectoryA((source + "\\d").c_str(), nullptr);
+  const std::string inside = Queue("d\\x.txt", "inside");
+  platform.Fail(RecordingPlatform::kMove, 1, ERROR_ACCESS_DENIED, RecordingPlatform::kEvery);
+  for (int drain = 1; drain <= 4; ++drain) {
+    PendingFiles.BackupAll();
+    EXPECT_EQ((std::vector<std::string>{inside}), Pending());
+    EXPECT_EQ(drain < 3 ? 0u : 1u, LogLines().size()) << "drain " << drain;
+  }
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_TRUE(EndsWith(lines[0], StuckLineEnd(inside, ERROR_ACCESS_DENIED))) << lines[0];
+  EXPECT_TRUE(boxes.empty());
+  const BackupHealth health = CurrentBackupHealth();
+  EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), health.failure);
+  EXPECT_EQ(inside, health.file);
+  EXPECT_EQ("the copy of the file d was", ReadText(CopyOf("d"))) << "the old copy stays while it cannot move";
+
+  platform.Heal();
+  PendingFiles.BackupAll();
+  EXPECT_TRUE(Pending().empty());
+  EXPECT_EQ("inside", ReadText(CopyOf("d\\x.txt")));
+  EXPECT_EQ(0u, CurrentBackupHealth().failure);
+  EXPECT_EQ(1u, LogLines().size());
 }
 
 HWND FindErrorBox() { return FindWindowA("#32770", "Corvana"); }

@@ -272,10 +272,13 @@ TEST_F(VersionListTest, RestoreOfAnArchivedVersionKeepsItsTimeAndBacksUpWhatItRe
   FILETIME restored = WriteTime(original_);
   EXPECT_EQ(0, CompareFileTime(&found.back().written, &restored));
 
-  // The content it replaced ("now", never backed up) is the newest version now; with three versions
-  // kept the oldest numbered one went.
+  // The content it replaced ("now", never backed up) is the newest version now. With three versions
+  // kept the oldest numbered one leaves the numbered names; as this tree has no record of the versions
+  // made (an earlier version wrote it), it is only likely a version and is kept under a name of its own.
   std::vector<StoredVersion> after = FindVersions(root_.c_str(), original_.c_str(), archives_);
-  ASSERT_EQ(5u, after.size());
+  ASSERT_EQ(6u, after.size());
+  EXPECT_EQ(3, after[3].number);
+  EXPECT_EQ("version 2", ReadTestFile(after[3].file));
   EXPECT_EQ(VersionPlace::kCurrent, after[0].place);
   EXPECT_EQ("now", ReadTestFile(after[0].file));
   EXPECT_EQ(1, after[1].number) << "numbered versions follow the copy, whatever their times";
