@@ -237,7 +237,8 @@ bool BackupPathOf(const char* folder, const char* source, char* target) {
   return true;
 }
 
-bool CreateBackupFolders(const char* path) {
+bool CreateBackupFolders(const char* path, bool* made) {
+  if (made) *made = false;
   char cut[kPathBytes];
   lstrcpynA(cut, path, sizeof cut);
   const int first = FirstFolderOffset(cut);
@@ -258,6 +259,7 @@ bool CreateBackupFolders(const char* path) {
       if (!created) {
         Platform().CompressFolder(cut);
         created = true;
+        if (made) *made = true;
       }
     }
     *p = '\\';

@@ -17,8 +17,9 @@ bool BackupPathOf(const char* folder, const char* source, char* target);
 
 // Creates the missing folders on the way to the file named by path, from the root outwards. The first
 // folder that this call creates is asked to compress (new folders and files inside inherit it). A
-// network path's share is never created. False at the first folder that could not be created.
-bool CreateBackupFolders(const char* path);
+// network path's share is never created. False at the first folder that could not be created. made, when
+// given, tells whether this call created a folder.
+bool CreateBackupFolders(const char* path, bool* made = nullptr);
 
 // Copies source to target and keeps HistoryCount older versions (N 0: none; N 1: version 0; N 2 or
 // more: versions 1 to N - 1, version 1 the newest). The source is copied first to a temporary file

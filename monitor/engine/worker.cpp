@@ -7,6 +7,7 @@
 
 #include "backup_health.h"
 #include "backup_writer.h"
+#include "drive_mark.h"
 #include "engine.h"
 #include "handles.h"
 #include "incoming.h"
@@ -135,12 +136,14 @@ void cFiles::BackupAll() {
       continue;
     }
     tried = true;
-    if (!CreateBackupFolders(target)) {
+    bool foldersMade = false;
+    if (!CreateBackupFolders(target, &foldersMade)) {
       const DWORD code = LastErrorOr(ERROR_PATH_NOT_FOUND);
       NoteAttempt(entry, code);
       fail(code, entry);
       continue;
     }
+    MarkDriveFolder(folder, target, foldersMade);
     const DWORD result = BackupFile(entry, target);
     // A file written during its copy failed at nothing: it is simply waiting again.
     NoteAttempt(entry, result == ERROR_FILE_NOT_FOUND || result == kSourceChangedDuringCopy ? 0 : result);
