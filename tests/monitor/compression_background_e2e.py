@@ -133,20 +133,38 @@ class BackgroundCompressionTest(unittest.TestCase):
         os.killpg(self.monitor.pid, signal.SIGKILL)  # its own process group, as the session started it
         self.monitor.wait(30)
         self.session.close()
-        left = [n for n in os.listdir(self.backup) if n.lower().endswith((".zip", ".zi$"))]
+        left = self.leftovers()
         self.assertTrue(any(n.endswith(".zi$") for n in left), "the kill came after the update: %s" % left)
         self.assertTrue(all(os.path.exists(p) for p in self.aged), "a copy went before its archive was whole")
 
-        # The next start compresses again that day, into the day's archive, past the killed call's files.
+        # The next start's call removes them, also when it has nothing to archive itself.
+        for path in self.aged:
+            os.utime(path, None)  # written today: nothing for the call
         self.launch()
-        work = self.make_folder("again")
-        write(os.path.join(work, "wake.txt"), b"starts the quiet period")
+        self.wake("young")
+        h.wait_for(lambda: self.leftovers() == [], WAKE_WAIT + 60, step=1, what="the killed call's files to go")
+        self.session.close()
+
+        # The start after it compresses again that day, into the day's archive.
+        for path in self.aged:
+            os.utime(path, (OLD, OLD))
+        self.launch()
+        self.wake("again")
         h.wait_for(lambda: not any(os.path.exists(p) for p in self.aged), WAKE_WAIT + 120, step=1,
                    what="the aged copies to be archived")
         h.wait_for(lambda: not self.compressing(), 60, step=0.5, what="the compression to end")
         self.assert_archive_whole()
-        self.assertEqual([n for n in os.listdir(self.backup) if ".zi$" in n.lower()], [], "a leftover stayed")
+        self.assertEqual(self.leftovers(), [])
         self.assertIsNone(self.monitor.poll())
+
+    def wake(self, folder):
+        """Has the worker wake: a file in a new folder of the watched drive."""
+        write(os.path.join(self.make_folder(folder), "wake.txt"), b"starts the quiet period")
+
+    def leftovers(self):
+        """The temporary files of the day's archive and an empty archive at the backup root."""
+        return [n for n in os.listdir(self.backup) if ".zi$" in n.lower() or
+                (n.lower().endswith(".zip") and os.path.getsize(os.path.join(self.backup, n)) == 0)]
 
 
 if __name__ == "__main__":
