@@ -39,10 +39,16 @@ def wine(*args):
                           check=True).stdout.decode("latin-1")
 
 
+# The file the monitor's writer leaves in each drive folder; compress enters only folders that carry it.
+DRIVE_MARK = "cv~drive.mrk"
+
+
 def tree_stats(root):
     files = total = 0
     for folder, _, names in os.walk(root):
         for n in names:
+            if n == DRIVE_MARK:
+                continue
             files += 1
             total += os.path.getsize(os.path.join(folder, n))
     return files, total
@@ -52,7 +58,8 @@ def tree_stats(root):
 AGED = int(time.time()) - 3 * 86400
 
 
-def fresh_tree():
+def fresh_tree(marked=True):
+    """The aged tree below BK\\C; MARKED: with the mark of a drive folder, as the writer leaves it."""
     shutil.rmtree(work, ignore_errors=True)
     target = os.path.join(work, "BK", "C")
     shutil.copytree(corpus, target)
@@ -60,6 +67,9 @@ def fresh_tree():
     for folder, _, names in os.walk(target):
         for n in names:
             os.utime(os.path.join(folder, n), (aged, aged))
+    if marked:
+        with open(os.path.join(target, DRIVE_MARK), "wb") as f:
+            f.write(b"drive folder\r\n")
     # The copies of a real tree were written long before: none of this copy's write-back in the timing.
     os.sync()
 
@@ -131,7 +141,7 @@ def main():
         for phase in phases["one thread"]:
             cells = [sorted(phases[name][phase])[len(phases[name][phase]) // 2] for name in split]
             print("  %-14s %12.3f %22.3f" % (phase, *cells))
-        fresh_tree()
+        fresh_tree(marked=False)  # the encoder alone codes every file of the folder
         print("encoder alone over the same files:")
         encoder = wine(os.path.join(build, "bench", "deflate_bench.exe"), "T:\\BK\\C", str(repeats))
         sys.stdout.write(encoder)

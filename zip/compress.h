@@ -21,7 +21,7 @@ bool archive_path_of_day(const char* backup_root, const SYSTEMTIME& day, char* o
 
 // Sweeps backup_root (no trailing backslash), adds every copy below it last written before the start of
 // the current UTC day to the day's archive and, once that is in place, deletes the archived copies and
-// removes emptied folders. First removes what an interrupted update of an earlier day left at the root. Result: the
+// removes emptied folders. First removes what a killed update left at the root (leftovers.h). Result: the
 // number of folders met when files were archived; 0 when the archive could not be opened or updated (nothing is deleted
 // then); -1 when backup_root cannot be listed (or is empty); another nonzero value when there was nothing to archive.
 // One call per load.

@@ -20,20 +20,19 @@ FILETIME filetime_of(uint64_t ticks) {
   return t;
 }
 
-bool same_day(const SYSTEMTIME& a, const SYSTEMTIME& b) {
-  return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
+// The archive name of day (temporary: with '$' for its last character); false when there is none.
+bool name_of_day(const char* backup_root, const SYSTEMTIME& day, bool temporary, char* name) {
+  if (!archive_path_of_day(backup_root, day, name, kPathBytes)) return false;
+  if (temporary) name[std::strlen(name) - 1] = '$';
+  return true;
 }
 
-// True when path is the archive name (temporary: with '$' for its last character) of the day of
-// local, which is not today.
-bool is_name_of_day(const char* backup_root, const char* path, bool temporary, const FILETIME& local,
-                    const SYSTEMTIME& today) {
+// True when path is the archive (or temporary) name of the day of local.
+bool is_name_of_day(const char* backup_root, const char* path, bool temporary, const FILETIME& local) {
   SYSTEMTIME day;
-  if (!FileTimeToSystemTime(&local, &day) || same_day(day, today)) return false;
+  if (!FileTimeToSystemTime(&local, &day)) return false;
   char name[kPathBytes];
-  if (!archive_path_of_day(backup_root, day, name, sizeof name)) return false;
-  if (temporary) name[std::strlen(name) - 1] = '$';
-  return lstrcmpiA(name, path) == 0;
+  return name_of_day(backup_root, day, temporary, name) && lstrcmpiA(name, path) == 0;
 }
 
 // Length of the ".<index>" that a spill file of the parallel encoders has after the temporary name,
@@ -45,7 +44,10 @@ size_t spill_suffix(const char* name, size_t n) {
   return digits + 1;
 }
 
-bool is_leftover(const char* backup_root, const char* path, const WIN32_FIND_DATAA& found, const SYSTEMTIME& today) {
+// True when found is today's temporary file, one of its spill files or today's archive, empty, or any of
+// these of the day it was last written on or of the day before (an update may run past midnight).
+bool is_leftover(const char* backup_root, const char* path, const WIN32_FIND_DATAA& found, const SYSTEMTIME& today,
+                 bool& must_be_empty) {
   if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
   size_t n = std::strlen(found.cFileName);
   const size_t suffix = spill_suffix(found.cFileName, n);
@@ -54,19 +56,33 @@ bool is_leftover(const char* backup_root, const char* path, const WIN32_FIND_DAT
   char extension[5];
   std::memcpy(extension, found.cFileName + n - 4, 4);
   extension[4] = '\0';
-  bool temporary = lstrcmpiA(extension, ".zi$") == 0;
-  bool empty_archive =
-      suffix == 0 && lstrcmpiA(extension, ".zip") == 0 && found.nFileSizeLow == 0 && found.nFileSizeHigh == 0;
-  if (!temporary && !empty_archive) return false;
+  const bool temporary = lstrcmpiA(extension, ".zi$") == 0;
+  must_be_empty = suffix == 0 && lstrcmpiA(extension, ".zip") == 0;
+  if (!temporary && !(must_be_empty && found.nFileSizeLow == 0 && found.nFileSizeHigh == 0)) return false;
   char base[kPathBytes];
   std::snprintf(base, sizeof base, "%s", path);
   base[std::strlen(base) - suffix] = '\0';
+  char name[kPathBytes];
+  if (name_of_day(backup_root, today, temporary, name) && lstrcmpiA(name, base) == 0) return true;
   FILETIME local;
   if (!FileTimeToLocalFileTime(&found.ftLastWriteTime, &local)) return false;
-  if (is_name_of_day(backup_root, base, temporary, local, today)) return true;
-  uint64_t ticks = ticks_of(local);
-  return ticks >= kTicksPerDay &&
-         is_name_of_day(backup_root, base, temporary, filetime_of(ticks - kTicksPerDay), today);
+  if (is_name_of_day(backup_root, base, temporary, local)) return true;
+  const uint64_t ticks = ticks_of(local);
+  return ticks >= kTicksPerDay && is_name_of_day(backup_root, base, temporary, filetime_of(ticks - kTicksPerDay));
+}
+
+// Deletes path unless a running update owns it. Every file of an update is held open from its making to
+// its end (the archive and its temporary file without delete sharing), so a file that can be opened with
+// no sharing at all is no running update's: a killed one's handles went with its process. Held that way
+// it can neither be opened nor replaced meanwhile, so an archive is seen empty right when it is deleted.
+void remove_unowned(const char* path, bool must_be_empty) {
+  unique_file file(
+      CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
+  LARGE_INTEGER size;
+  if (must_be_empty && (!GetFileSizeEx(file.get(), &size) || size.QuadPart != 0)) return;
+  FILE_DISPOSITION_INFO dispose = {TRUE};
+  SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose, sizeof dispose);
 }
 
 }  // namespace
@@ -82,6 +98,7 @@ void remove_leftovers(const char* backup_root, const SYSTEMTIME& today) {
     char path[kPathBytes];
     n = std::snprintf(path, sizeof path, "%s\\%s", backup_root, found.cFileName);
     if (n <= 0 || n >= kPathBytes) continue;
-    if (is_leftover(backup_root, path, found, today)) DeleteFileA(path);
+    bool must_be_empty = false;
+    if (is_leftover(backup_root, path, found, today, must_be_empty)) remove_unowned(path, must_be_empty);
   } while (FindNextFileA(search.get(), &found));
 }

@@ -23,9 +23,12 @@ bool join_path(char* out, const char* folder, const char* name) {
   return n > 0 && n < kPathBytes;
 }
 
-// The writer makes one folder per source drive directly below the root, named by its letter.
-bool is_drive_folder(const char* name) {
-  return ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == '\0';
+// The writer makes one folder per source drive directly below the root, named by its letter, and marks
+// it: a user's folder of one letter looks the same but for the mark.
+bool is_drive_folder(const char* name, const char* path) {
+  if (!((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) || name[1] != '\0') return false;
+  char mark[kPathBytes];
+  return join_path(mark, path, kDriveMarkName) && GetFileAttributesA(mark) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The writer's record of the versions in a folder (and its temporary copy) is the tree's own
@@ -98,10 +101,12 @@ int sweep_tree(const char* folder, int depth) {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (found.cFileName[0] == '.') continue;
       // Anything else at the root is the user's, never archived or removed.
-      if (depth == 0 && !is_drive_folder(found.cFileName)) continue;
+      if (depth == 0 && !is_drive_folder(found.cFileName, path)) continue;
       // A folder that cannot be listed for lack of memory is only not removed later.
       string_list_add(g_sweep.seen_folders, path);
       sweep_tree(path, depth + 1);
+    } else if (depth == 1 && lstrcmpiA(found.cFileName, kDriveMarkName) == 0) {
+      continue;  // the mark stays, and with it the drive folder
     } else if (depth > 0 && !is_version_record(found.cFileName) &&
                CompareFileTime(&found.ftLastWriteTime, &g_sweep.cutoff) < 0) {
       // Without memory for the entry the copy just stays in the tree.

@@ -10,6 +10,10 @@
 
 constexpr int kPathBytes = 260;
 
+// The file the monitor's writer leaves in each drive folder it makes: only folders that carry it are
+// swept. The monitor uses the same name.
+constexpr char kDriveMarkName[] = "cv~drive.mrk";
+
 struct sweep_state {
   string_list old_files;     // copies selected for archiving, in the order the sweep met them
   string_list seen_folders;  // every folder met below the backup root, parents before children
@@ -28,8 +32,9 @@ void sweep_detach();
 void sweep_set_cutoff(const FILETIME& now);
 
 // Lists folder and everything below it that is not in a folder whose name begins with a point; at depth
-// 0 (the backup root) only the folders named by one drive letter are entered. Files below depth 0 that
-// were last written before the cut-off go to old_files; folders to seen_folders.
+// 0 (the backup root) only the folders named by one drive letter that carry the drive mark are entered.
+// Files below depth 0 (but the mark) that were last written before the cut-off go to old_files; folders
+// to seen_folders.
 // Result: -1 when folder cannot be listed, else the nonzero result of ending the search.
 int sweep_tree(const char* folder, int depth);
 

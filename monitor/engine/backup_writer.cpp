@@ -305,7 +305,8 @@ DWORD Rotate(const char* source, const char* target, const char* temp) {
 // Makes the folders on the way to path. A file in the way is an earlier copy of a file that a folder
 // replaced: with source (the path whose backup path is path), it first goes into its versions under
 // its own name; without, the creation fails there. 0 or the error code.
-DWORD MakeFolders(const char* source, const char* path) {
+DWORD MakeFolders(const char* source, const char* path, bool* made) {
+  if (made) *made = false;
   char cut[kPathBytes];
   lstrcpynA(cut, path, sizeof cut);
   const int first = FirstFolderOffset(cut);
@@ -337,6 +338,7 @@ DWORD MakeFolders(const char* source, const char* path) {
       if (!created) {
         Platform().CompressFolder(cut);
         created = true;
+        if (made) *made = true;
       }
     }
     *p = '\\';
@@ -378,9 +380,11 @@ bool BackupPathOf(const char* folder, const char* source, char* target) {
   return true;
 }
 
-bool CreateBackupFolders(const char* path) { return MakeFolders(nullptr, path) == 0; }
+bool CreateBackupFolders(const char* path, bool* made) { return MakeFolders(nullptr, path, made) == 0; }
 
-DWORD MakeBackupFolders(const char* source, const char* target) { return MakeFolders(source, target); }
+DWORD MakeBackupFolders(const char* source, const char* target, bool* made) {
+  return MakeFolders(source, target, made);
+}
 
 DWORD BackupFile(const char* source, const char* target) {
   VersionChain chain(target, VersionsKept(target));

@@ -17,13 +17,15 @@ bool BackupPathOf(const char* folder, const char* source, char* target);
 
 // Creates the missing folders on the way to the file named by path, from the root outwards. The first
 // folder that this call creates is asked to compress (new folders and files inside inherit it). A
-// network path's share is never created. False at the first folder that could not be created.
-bool CreateBackupFolders(const char* path);
+// network path's share is never created. False at the first folder that could not be created. made, when
+// given, tells whether this call created a folder.
+bool CreateBackupFolders(const char* path, bool* made = nullptr);
 
 // The same for the backup path target of source, where a file in the way is the copy of a file that a
 // folder of the source replaced: that copy first goes into the versions of its own name (under a name
-// of its own when no version is kept), then the folder is made. 0 or the platform's error code.
-DWORD MakeBackupFolders(const char* source, const char* target);
+// of its own when no version is kept), then the folder is made. 0 or the platform's error code; made as
+// for CreateBackupFolders.
+DWORD MakeBackupFolders(const char* source, const char* target, bool* made = nullptr);
 
 // Copies source to target and keeps HistoryCount older versions (N 0: none; N 1: version 0; N 2 or
 // more: versions 1 to N - 1, version 1 the newest). The source is copied first to a temporary file

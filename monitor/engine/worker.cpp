@@ -7,6 +7,7 @@
 
 #include "backup_health.h"
 #include "backup_writer.h"
+#include "drive_mark.h"
 #include "engine.h"
 #include "handles.h"
 #include "incoming.h"
@@ -137,11 +138,13 @@ void cFiles::BackupAll() {
       continue;
     }
     tried = true;
-    if (const DWORD code = MakeBackupFolders(entry, target)) {
+    bool foldersMade = false;
+    if (const DWORD code = MakeBackupFolders(entry, target, &foldersMade)) {
       if (NoteAttempt(entry, code) == kStuckAttempts) NoteStuckFile(entry, code);
       fail(code, entry);
       continue;
     }
+    MarkDriveFolder(folder, target, foldersMade);
     const DWORD result = BackupFile(entry, target);
     // A file written during its copy failed at nothing: it is simply waiting again.
     const DWORD counted = result == ERROR_FILE_NOT_FOUND || result == kSourceChangedDuringCopy ? 0 : result;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "backup_writer.h"
+#include "drive_mark.h"
 #include "engine.h"
 #include "path_chars.h"
 #include "handles.h"
@@ -48,7 +49,10 @@ bool BackUpBeforeRestore(const char* original) {
   char target[kPathBytes];
   if (!BackupPathOf(folder, original, target)) return false;
   if (SameContent(original, target)) return true;
-  return CreateBackupFolders(target) && BackupFile(original, target) == 0;
+  bool foldersMade = false;
+  if (!CreateBackupFolders(target, &foldersMade)) return false;
+  MarkDriveFolder(folder, target, foldersMade);
+  return BackupFile(original, target) == 0;
 }
 
 // Makes the folders on the way to path that are missing: a deleted file's folder may be gone too.

@@ -565,3 +565,14 @@ def find_ci(root, relative):
             return None
         path = os.path.join(path, match)
     return path
+
+
+# The file the monitor's writer leaves in each drive folder of a backup tree; compress enters no other.
+DRIVE_MARK = "cv~drive.mrk"
+
+
+def mark_drive_folder(folder):
+    """Makes FOLDER (a Linux path) a drive folder of a backup tree as the monitor's writer leaves it."""
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, DRIVE_MARK), "wb") as f:
+        f.write(b"drive folder\r\n")

@@ -88,7 +88,8 @@ class BackupFolderSpellingTest(unittest.TestCase):
         for name, m in self.monitors.items():
             root = os.path.join(m.backup_drive, SPELLINGS[name][1])
             self.assertEqual(["S"], os.listdir(root), "%s: only the copies of drive S:" % name)
-            self.assertEqual(sorted(["one", "two", "three"]), sorted(os.listdir(os.path.join(root, "S"))), name)
+            self.assertEqual(sorted(["one", "two", "three", h.DRIVE_MARK]), sorted(os.listdir(os.path.join(root, "S"))),
+                             name)
             self.assertEqual([SPELLINGS[name][1]],
                              os.listdir(m.backup_drive), "%s: no other tree on T:" % name)
 

@@ -4,6 +4,7 @@ all backed up once it is done; a monitor told to end during a compression lets i
 """
 import os
 import shutil
+import signal
 import time
 import unittest
 import zipfile
@@ -40,14 +41,18 @@ class BackgroundCompressionTest(unittest.TestCase):
             block = os.urandom(AGED_BYTES)
             for i, path in enumerate(self.aged):
                 write(path, bytes([i]) + block[1:], OLD)
+        h.mark_drive_folder(os.path.join(self.backup, "U"))  # a tree the monitor wrote before
         self.prefix.write_monitor_config(disks="ABCDEFGHIJKLMNOPQRSTVWXYZ", extra="HIS=0\nCOMPRESS=Y")
+        self.addCleanup(shutil.rmtree, self.backup, True)  # large copies and archives: none left for the next test
+        self.launch(slow)
+
+    def launch(self, slow=False):
+        """Installs and starts the monitor on the drives and configuration as they are."""
         shutil.rmtree(self.prefix.c_path("Corvana"), ignore_errors=True)
         folder = self.prefix.install("Corvana", "corvand.exe", *([] if slow else ["zip.dll"]))
         if slow:
             shutil.copy2(os.path.join(h.test_bin_dir(), "slow", "zip.dll"), self.prefix.c_path("Corvana", "zip.dll"))
         self.session = h.WineSession(self.prefix)
-        # The copies and the archive are large: nothing of them is left for the tests after this one.
-        self.addCleanup(shutil.rmtree, self.backup, True)
         self.addCleanup(self.session.close)
         self.winmsg = h.Winmsg(self.session)
         self.monitor = self.session.start(folder + "\\corvand.exe", env={"SLOW_ZIP_SECONDS": "40"})
@@ -121,6 +126,46 @@ class BackgroundCompressionTest(unittest.TestCase):
         self.assertEqual(self.monitor.returncode, 0)
         self.assertFalse(self.compressing(), "the archive was left half written")
         self.assert_archive_whole()
+
+    def test_a_compression_killed_does_not_block_another_the_same_day(self):
+        self.start()
+        self.start_compression()
+        os.killpg(self.monitor.pid, signal.SIGKILL)  # its own process group, as the session started it
+        self.monitor.wait(30)
+        self.session.close()
+        left = self.leftovers()
+        self.assertTrue(any(n.endswith(".zi$") for n in left), "the kill came after the update: %s" % left)
+        self.assertTrue(all(os.path.exists(p) for p in self.aged), "a copy went before its archive was whole")
+
+        # The next start's call removes them, also when it has nothing to archive itself.
+        for path in self.aged:
+            os.utime(path, None)  # written today: nothing for the call
+        self.launch()
+        self.wake("young")
+        h.wait_for(lambda: self.leftovers() == [], WAKE_WAIT + 60, step=1, what="the killed call's files to go")
+        self.session.close()
+
+        # The start after it compresses again that day, into the day's archive.
+        for path in self.aged:
+            os.utime(path, (OLD, OLD))
+        self.launch()
+        self.wake("again")
+        h.wait_for(lambda: not any(os.path.exists(p) for p in self.aged), WAKE_WAIT + 120, step=1,
+                   what="the aged copies to be archived")
+        h.wait_for(lambda: not self.compressing(), 60, step=0.5, what="the compression to end")
+        self.assert_archive_whole()
+        self.assertEqual(self.leftovers(), [])
+        self.assertIsNone(self.monitor.poll())
+
+    def wake(self, folder):
+        """Has the worker wake: a file in a new folder of the watched drive."""
+        write(os.path.join(self.make_folder(folder), "wake.txt"), b"starts the quiet period")
+
+    def leftovers(self):
+        """The temporary files of the day's archive and an empty archive at the backup root."""
+        return [n for n in os.listdir(self.backup) if ".zi$" in n.lower() or
+                (n.lower().endswith(".zip") and os.path.getsize(os.path.join(self.backup, n)) == 0)]
+
 
 if __name__ == "__main__":
     unittest.main()

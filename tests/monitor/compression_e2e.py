@@ -44,11 +44,19 @@ class CompressionTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.display.close()
 
-    def start(self, with_library, cwd=None, env=None):
+    def start(self, with_library, cwd=None, env=None, drive_root=False):
+        """The monitor backing up U:, into T:\\BACKUP, or with DRIVE_ROOT into T:\\ itself."""
         self.source = self.prefix.map_drive("u")
-        self.backup = os.path.join(self.prefix.map_drive("t"), "BACKUP")
-        os.makedirs(self.backup)
-        self.prefix.write_monitor_config(disks="ABCDEFGHIJKLMNOPQRSTVWXYZ", extra="HIS=0\nCOMPRESS=Y")
+        self.backup = self.prefix.map_drive("t")
+        if not drive_root:
+            self.backup = os.path.join(self.backup, "BACKUP")
+            os.makedirs(self.backup)
+        self.prefix.write_monitor_config(backup="T:\\" if drive_root else "T:\\BACKUP",
+                                         disks="ABCDEFGHIJKLMNOPQRSTVWXYZ", extra="HIS=0\nCOMPRESS=Y")
+        self.launch(with_library, cwd, env)
+
+    def launch(self, with_library, cwd=None, env=None):
+        """Installs and starts the monitor on the drives and configuration as they are."""
         shutil.rmtree(self.prefix.c_path("Corvana"), ignore_errors=True)
         folder = self.prefix.install("Corvana", *(["corvand.exe", "zip.dll"] if with_library else ["corvand.exe"]))
         self.session = h.WineSession(self.prefix)
@@ -59,15 +67,15 @@ class CompressionTest(unittest.TestCase):
         h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), 30, what="the monitor's window")
         time.sleep(2)  # the watchers open their drives right after the window exists
 
-    def change_file(self, name, data):
-        """Writes U:\\work\\NAME (the folder made after the watch began, as Wine needs) and waits until the
-        worker has backed it up; returns the backup copy's Linux path."""
-        folder = os.path.join(self.source, "work")
+    def change_file(self, name, data, folder_name="work"):
+        """Writes U:\\FOLDER_NAME\\NAME (the folder made after the watch began, as Wine needs) and waits
+        until the worker has backed it up; returns the backup copy's Linux path."""
+        folder = os.path.join(self.source, folder_name)
         if not os.path.isdir(folder):
             os.makedirs(folder)
             time.sleep(2)
         write(os.path.join(folder, name), data)
-        return h.wait_for(lambda: find(self.backup, "U/work/" + name), WAKE_WAIT, step=1,
+        return h.wait_for(lambda: find(self.backup, "U/%s/%s" % (folder_name, name)), WAKE_WAIT, step=1,
                           what="the backup of %s" % name)
 
     def archives(self):
@@ -84,6 +92,7 @@ class CompressionTest(unittest.TestCase):
 
     def test_first_wake_of_the_day_compresses_and_a_second_does_not(self):
         self.start(with_library=True)
+        h.mark_drive_folder(os.path.join(self.backup, "U"))  # a tree the monitor wrote before
         aged = os.path.join(self.backup, "U", "old", "a.txt")
         write(aged, b"aged copy a", OLD)
 
@@ -101,6 +110,43 @@ class CompressionTest(unittest.TestCase):
         self.change_file("second.txt", b"2")
         self.assertTrue(os.path.exists(later), "compress ran twice on one day")
         self.assertEqual(self.members(archive[0]), ["u/old/a.txt"])
+        self.assert_no_error_box()
+        self.assertIsNone(self.monitor.poll())
+
+    def test_a_backup_folder_on_a_drive_root_leaves_the_users_folders_and_files_alone(self):
+        """T:\\ is the backup folder and also holds the user's own things, some in folders of one letter;
+        U is a drive folder of an earlier version's tree (no mark) with an aged copy."""
+        self.start(with_library=True, drive_root=True)
+        mine = {
+            os.path.join(self.backup, "X", "Letters", "to_bank.doc"): b"the user's letter",
+            os.path.join(self.backup, "Q", "quarterly.xls"): b"the user's figures",
+            os.path.join(self.backup, "memo.doc"): b"a file at the root",
+        }
+        for path, data in mine.items():
+            write(path, data, OLD)
+        aged = os.path.join(self.backup, "U", "old", "a.txt")
+        write(aged, b"aged copy of an earlier tree", OLD)
+
+        # The day's first compression runs before the first backup: U is not marked yet and stays.
+        self.change_file("first.txt", b"1")
+        self.assertTrue(os.path.exists(aged), "a drive folder without the mark was swept")
+        mark = find(self.backup, "U/" + h.DRIVE_MARK)
+        self.assertIsNotNone(mark, "the writer left no mark in the drive folder it wrote into")
+
+        # Another start the same day compresses again, now into the marked U.
+        self.session.close()
+        self.launch(with_library=True)
+        self.change_file("second.txt", b"2", folder_name="work2")
+        h.wait_for(self.archives, 20, what="the day's archive")
+        [archive] = self.archives()
+        self.assertIn("u/old/a.txt", self.members(archive))
+        self.assertFalse(any(m.startswith(("x/", "q/")) or m == "memo.doc" for m in self.members(archive)))
+        self.assertFalse(os.path.exists(aged), "the archived copy was kept")
+        self.assertTrue(os.path.exists(mark), "the mark was archived or deleted")
+        for path, data in mine.items():
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), data, path)
+            self.assertEqual(int(os.path.getmtime(path)), int(OLD), path)
         self.assert_no_error_box()
         self.assertIsNone(self.monitor.poll())
 

@@ -78,7 +78,12 @@ class CompressE2E(unittest.TestCase):
         return results
 
     def put(self, rel, data, mtime):
+        """Writes the file REL of the drive. Every tree here is one the writer made: a file below a
+        folder of one letter of a root marks that folder as a drive folder."""
         path = os.path.join(self.drive, *rel.split("/"))
+        parts = rel.split("/")
+        if len(parts) > 2 and len(parts[1]) == 1:
+            h.mark_drive_folder(os.path.join(self.drive, parts[0], parts[1]))
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(data)
@@ -261,6 +266,7 @@ class CompressE2E(unittest.TestCase):
             earlier, _ = zipbytes.build([zipbytes.Member("C/earlier.txt", b"kept")])
             archive = os.path.join(mount_dir, "BK", self.archive_name(GERMAN))
             copies = []
+            h.mark_drive_folder(os.path.join(mount_dir, "BK", "C"))
             for i in range(3):
                 path = os.path.join(mount_dir, "BK", "C", "f%d.bin" % i)
                 os.makedirs(os.path.dirname(path), exist_ok=True)

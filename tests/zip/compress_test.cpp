@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -76,6 +77,7 @@ class Compress : public ::testing::TestWithParam<FILETIME> {
   void SetUp() override {
     remove_tree(kRoot);
     CreateDirectoryA(kRoot, nullptr);
+    ASSERT_TRUE(mark_drive_folder("T:\\BACKUP\\C"));
     now_ = GetParam();
     clock_pin(&now_);
     SYSTEMTIME day;
@@ -117,6 +119,7 @@ class Compress : public ::testing::TestWithParam<FILETIME> {
   }
 
   static constexpr const char* kRoot = "T:\\BACKUP";
+  const std::vector<std::string> kOnlyTheMark{"cv~drive.mrk"};
   FILETIME now_{};
   uint64_t cutoff_ = 0, old_ = 0;
   std::string archive_, temp_;
@@ -158,10 +161,11 @@ TEST_P(Compress, NothingOldLeavesTheTreeAloneAndMakesNoArchive) {
 TEST_P(Compress, ArchivesOldCopiesThenDeletesThemAndAddsOnALaterCall) {
   copy("T:\\BACKUP\\C\\Data\\report.doc", "report, first state");
   copy("T:\\BACKUP\\C\\Data\\report01.doc", "report, older state");
+  ASSERT_TRUE(mark_drive_folder("T:\\BACKUP\\D"));
   copy("T:\\BACKUP\\D\\x.txt", "x");
   EXPECT_EQ(call(), 3);  // folders met: C, C\Data, D
-  EXPECT_FALSE(exists("T:\\BACKUP\\C"));
-  EXPECT_FALSE(exists("T:\\BACKUP\\D"));
+  EXPECT_EQ(kOnlyTheMark, names_in("T:\\BACKUP\\C"));
+  EXPECT_EQ(kOnlyTheMark, names_in("T:\\BACKUP\\D"));
   EXPECT_TRUE(exists("T:\\BACKUP"));
   EXPECT_FALSE(exists(temp_));
   {
@@ -173,27 +177,33 @@ TEST_P(Compress, ArchivesOldCopiesThenDeletesThemAndAddsOnALaterCall) {
   }
   // The same copy made again, in another letter case, replaces the archived one.
   copy("T:\\BACKUP\\C\\DATA\\REPORT.DOC", "report, second state");
-  EXPECT_EQ(call(), 2);
+  EXPECT_EQ(call(), 3);  // C, C\DATA and D, which stays with its mark
   std::vector<std::string> names;
   int status = -1;
   read_members(names, status);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(names.size(), 3u);
   EXPECT_EQ(names.back(), "C/DATA/REPORT.DOC");
-  EXPECT_FALSE(exists("T:\\BACKUP\\C"));
+  EXPECT_EQ(kOnlyTheMark, names_in("T:\\BACKUP\\C"));
 }
 
 TEST_P(Compress, TheUsersOwnFilesBesideTheDriveFoldersStayUntouched) {
   const char* kMine[] = {
-      "T:\\BACKUP\\Documents\\letter.doc", "T:\\BACKUP\\Documents\\Old\\1999.doc",
-      "T:\\BACKUP\\CD\\track01.txt",       "T:\\BACKUP\\2\\two.txt",
-      "T:\\BACKUP\\C.old\\x.txt",          "T:\\BACKUP\\notes.txt",
+      "T:\\BACKUP\\Documents\\letter.doc",
+      "T:\\BACKUP\\Documents\\Old\\1999.doc",
+      "T:\\BACKUP\\CD\\track01.txt",
+      "T:\\BACKUP\\2\\two.txt",
+      "T:\\BACKUP\\C.old\\x.txt",
+      "T:\\BACKUP\\notes.txt",
+      // Folders of one letter without the writer's mark.
+      "T:\\BACKUP\\X\\Letters\\to_bank.doc",
+      "T:\\BACKUP\\Q\\quarterly.xls",
   };
   for (const char* path : kMine) copy(path, std::string("mine: ") + path);
   CreateDirectoryA("T:\\BACKUP\\Empty", nullptr);
   copy("T:\\BACKUP\\C\\Data\\copy.txt", "a backup copy");
   EXPECT_EQ(call(), 2);  // C and C\Data
-  EXPECT_FALSE(exists("T:\\BACKUP\\C"));
+  EXPECT_EQ(kOnlyTheMark, names_in("T:\\BACKUP\\C"));
   for (const char* path : kMine) {
     EXPECT_EQ(read_file(path), text(std::string("mine: ") + path)) << path;
     WIN32_FILE_ATTRIBUTE_DATA a;
@@ -303,7 +313,7 @@ TEST_P(Compress, LeftoversOfAnEarlierDayGoAndNothingElse) {
       {
           {temp_of(yesterdays), "", earlier, false},  // written days before the day it is named after
           {yesterdays, "", earlier, false},
-          {temp_of(archive_), "", today, false},
+          {temp_of(archive_), "", today, true},  // today's too, when no running call holds it
       },
   };
   for (const std::vector<file>& round : rounds) {
@@ -314,6 +324,74 @@ TEST_P(Compress, LeftoversOfAnEarlierDayGoAndNothingElse) {
     call();
     for (const file& f : round) EXPECT_EQ(f.removed, !exists(f.path)) << f.path;
   }
+}
+
+TEST_P(Compress, TodaysLeftoversGoUnlessARunningCallHoldsThem) {
+  // How a running call holds its files: the archive and its temporary file through the _l calls, which
+  // share reading and writing but not deleting; a spill file of its encoders shares deleting too.
+  enum holder { none, l_open, l_create, spill };
+  struct file {
+    std::string path;
+    std::string content;
+    holder held;
+    bool removed;
+  };
+  const std::vector<file> rounds[] = {
+      {
+          // A call killed today.
+          {temp_, "half an archive", none, true},
+          {temp_ + ".2", "a spill file", none, true},
+          {archive_, "", none, true},
+      },
+      {
+          // A call running now.
+          {temp_, "half an archive", l_create, false},
+          {temp_ + ".0", "a spill file", spill, false},
+          {archive_, "", l_open, false},
+      },
+      {
+          {archive_, "PK not empty", none, false},
+          {temp_ + ".bak", "", none, false},
+          {temp_ + ".x1", "", none, false},
+      },
+  };
+  for (const std::vector<file>& round : rounds) {
+    std::vector<unique_hfile> l_handles;
+    std::vector<unique_file> handles;
+    for (const file& f : round) {
+      ASSERT_TRUE(write_file(f.path, text(f.content))) << f.path;
+      if (f.held == l_open) l_handles.emplace_back(_lopen(f.path.c_str(), OF_READWRITE));
+      if (f.held == l_create) l_handles.emplace_back(_lcreat(f.path.c_str(), 0));
+      if (f.held == spill)
+        handles.emplace_back(CreateFileA(f.path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    }
+    for (const unique_hfile& h : l_handles) ASSERT_TRUE(h);
+    for (const unique_file& h : handles) ASSERT_TRUE(h);
+    call();
+    for (const file& f : round) EXPECT_EQ(f.removed, !exists(f.path)) << f.path;
+    l_handles.clear();
+    handles.clear();
+    for (const file& f : round) DeleteFileA(f.path.c_str());
+  }
+}
+
+TEST_P(Compress, ACallKilledTodayDoesNotBlockTheDaysArchive) {
+  // What a kill during the day's first update leaves: its empty archive and its temporary file.
+  ASSERT_TRUE(write_file(archive_, {}));
+  ASSERT_TRUE(write_file(temp_, bytes(1 << 20, 'x')));
+  copy("T:\\BACKUP\\C\\Data\\a.txt", "a");
+  copy("T:\\BACKUP\\C\\b.txt", "b");
+  EXPECT_EQ(2, call());
+  EXPECT_FALSE(exists(temp_));
+  EXPECT_EQ(kOnlyTheMark, names_in("T:\\BACKUP\\C"));
+  std::vector<std::string> names;
+  int status = -1;
+  read_members(names, status);
+  ASSERT_EQ(kZipOk, status);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"C/Data/a.txt", "C/b.txt"}), names);
 }
 
 TEST_P(Compress, AnArchiveWhoseNewMembersDoNotReadBackDeletesNothing) {
@@ -334,7 +412,7 @@ TEST_P(Compress, AnArchiveWhoseNewMembersDoNotReadBackDeletesNothing) {
 
   // Undamaged, the same call archives both and deletes them.
   EXPECT_EQ(2, call());
-  EXPECT_FALSE(exists("T:\\BACKUP\\C"));
+  EXPECT_EQ(kOnlyTheMark, names_in("T:\\BACKUP\\C"));
   std::vector<std::string> names;
   int status = -1;
   read_members(names, status);

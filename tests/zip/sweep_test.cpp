@@ -45,6 +45,8 @@ class Sweep : public ::testing::Test {
   void make_tree() {
     const uint64_t old = cutoff_ - 3 * kTicksPerDay;
     file("T:\\BK\\old_in_root.txt", old);
+    ASSERT_TRUE(mark_drive_folder("T:\\BK\\C"));
+    ASSERT_TRUE(mark_drive_folder("T:\\BK\\D"));
     file("T:\\BK\\C\\old.txt", old);
     file("T:\\BK\\C\\at_cutoff.txt", cutoff_);
     file("T:\\BK\\C\\tick_before.txt", cutoff_ - 1);
@@ -52,7 +54,6 @@ class Sweep : public ::testing::Test {
     file("T:\\BK\\C\\.dotdir\\inside.txt", old);
     file("T:\\BK\\C\\Sub\\Deep\\deep.txt", old);
     file("T:\\BK\\C\\attrs.txt", old, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-    CreateDirectoryA("T:\\BK\\D", nullptr);
     // The user's own things beside the drive folders.
     file("T:\\BK\\Documents\\letter.doc", old);
     file("T:\\BK\\CD\\track.txt", old);
@@ -95,6 +96,40 @@ TEST_F(Sweep, SelectsCopiesInTheDriveFoldersWrittenBeforeTheCutoff) {
   EXPECT_LT(index("T:\\BK\\C\\Sub"), index("T:\\BK\\C\\Sub\\Deep"));
 }
 
+TEST_F(Sweep, OnlyDriveFoldersWithTheWritersMarkAreEntered) {
+  // The backup folder on a drive root, where the user keeps folders of one letter and files too.
+  const uint64_t old = cutoff_ - 3 * kTicksPerDay;
+  const struct {
+    const char* path;
+    bool selected;
+  } cases[] = {
+      {"T:\\ROOT\\C\\Data\\report.doc", true},       // the writer's drive folder
+      {"T:\\ROOT\\e\\lower.txt", true},              // one named in lower case
+      {"T:\\ROOT\\C\\Sub\\cv~drive.mrk", true},      // a copy of a file named like the mark, deeper down
+      {"T:\\ROOT\\X\\Letters\\to_bank.doc", false},  // the user's folders of one letter
+      {"T:\\ROOT\\Q\\quarterly.xls", false},
+      {"T:\\ROOT\\Q\\Sub\\cv~drive.mrk", false},  // a mark below the top of a folder is none
+      {"T:\\ROOT\\CD\\track.txt", false},         // a marked folder of two letters is no drive folder
+      {"T:\\ROOT\\memo.doc", false},              // a file at the root
+  };
+  ASSERT_TRUE(mark_drive_folder("T:\\ROOT\\C"));
+  ASSERT_TRUE(mark_drive_folder("T:\\ROOT\\e"));
+  ASSERT_TRUE(mark_drive_folder("T:\\ROOT\\CD"));
+  for (const auto& c : cases) file(c.path, old);
+  EXPECT_GT(sweep_tree("T:\\ROOT", 0), 0);
+  std::vector<std::string> want;
+  for (const auto& c : cases)
+    if (c.selected) want.push_back(c.path);
+  EXPECT_EQ(sorted(want), sorted(items(g_sweep.old_files))) << "the marks themselves are never selected";
+  EXPECT_EQ(sorted({"T:\\ROOT\\C", "T:\\ROOT\\C\\Data", "T:\\ROOT\\C\\Sub", "T:\\ROOT\\e"}),
+            sorted(items(g_sweep.seen_folders)));
+
+  sweep_remove_archived("T:\\ROOT");
+  for (const auto& c : cases) EXPECT_EQ(!c.selected, exists(c.path)) << c.path;
+  EXPECT_TRUE(exists("T:\\ROOT\\C\\cv~drive.mrk"));
+  EXPECT_TRUE(exists("T:\\ROOT\\CD\\cv~drive.mrk"));
+}
+
 TEST_F(Sweep, AnUnlistableRootGivesMinusOne) {
   EXPECT_EQ(sweep_tree("T:\\no such folder", 0), -1);
   EXPECT_EQ(g_sweep.old_files.count, 0);
@@ -125,6 +160,8 @@ TEST_F(Sweep, MemberNamesDropEverythingUpToTheFirstBackslashFromTheFourthCharact
 TEST_F(Sweep, CleanUpDeletesArchivedCopiesAndRemovesEmptiedFolders) {
   make_tree();
   file("T:\\BK\\C\\young.txt", cutoff_ + 10);
+  ASSERT_TRUE(mark_drive_folder("T:\\BK\\E"));
+  ASSERT_TRUE(mark_drive_folder("T:\\BK\\F"));
   file("T:\\BK\\E\\kept.txt", cutoff_ - kTicksPerDay);
   file("T:\\BK\\F\\readonly.txt", cutoff_ - kTicksPerDay, FILE_ATTRIBUTE_READONLY);
   // The walk up the parents stops at the root: "T:" alone would name T:'s current folder (kept in "=T:"
@@ -143,7 +180,8 @@ TEST_F(Sweep, CleanUpDeletesArchivedCopiesAndRemovesEmptiedFolders) {
   EXPECT_FALSE(exists("T:\\BK\\C\\old.txt"));
   EXPECT_FALSE(exists("T:\\BK\\C\\attrs.txt"));
   EXPECT_FALSE(exists("T:\\BK\\C\\Sub"));
-  EXPECT_FALSE(exists("T:\\BK\\D")) << "a folder that was empty already is removed too";
+  EXPECT_EQ(names_in("T:\\BK\\D"), std::vector<std::string>{"cv~drive.mrk"}) << "a drive folder keeps its mark";
+  EXPECT_EQ(names_in("T:\\BK\\C"), (std::vector<std::string>{".dotdir", "at_cutoff.txt", "cv~drive.mrk", "young.txt"}));
   EXPECT_TRUE(exists("T:\\BK\\C\\young.txt"));
   EXPECT_TRUE(exists("T:\\BK\\C\\at_cutoff.txt"));
   EXPECT_TRUE(exists("T:\\BK\\C\\.dotdir\\inside.txt"));
@@ -194,6 +232,7 @@ TEST_F(Sweep, AVersionRecordBesideCopiesThatStayStays) {
 TEST_F(Sweep, ManyArchivedCopiesAreAllDeleted) {
   // Enough copies that several threads delete them.
   const uint64_t old = cutoff_ - kTicksPerDay;
+  ASSERT_TRUE(mark_drive_folder("T:\\MANY\\C"));
   for (int i = 0; i < 400; ++i)
     file("T:\\MANY\\C\\F" + std::to_string(i % 7) + "\\copy" + std::to_string(i) + ".txt", old);
   file("T:\\MANY\\C\\F0\\readonly.txt", old, FILE_ATTRIBUTE_READONLY);

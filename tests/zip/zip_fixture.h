@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -182,6 +183,33 @@ inline bytes read_file(const std::string& path) {
 }
 
 inline bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Makes folder a drive folder of a backup tree as the monitor's writer leaves it: with its mark
+// "cv~drive.mrk", hidden, and old, so that only its name can keep it from being archived.
+inline bool mark_drive_folder(const std::string& folder) {
+  for (size_t i = 3; i <= folder.size(); ++i)
+    if (i == folder.size() || folder[i] == '\\') CreateDirectoryA(folder.substr(0, i).c_str(), nullptr);
+  const std::string mark = folder + "\\cv~drive.mrk";
+  if (!write_file(mark, text("drive folder"))) return false;
+  const FILETIME long_ago = {0x256D4000, 0x01BF53EB};  // 1 January 2000
+  SetFileAttributesA(mark.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  unique_file f(CreateFileA(mark.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  return f && SetFileTime(f.get(), nullptr, nullptr, &long_ago);
+}
+
+// The names in folder, "." and ".." left out, sorted.
+inline std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> out;
+  WIN32_FIND_DATAA found;
+  unique_find search(FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (!search) return out;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") out.push_back(name);
+  } while (FindNextFileA(search.get(), &found));
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 // Sets a file's last-write time.
 inline bool set_write_time(const std::string& path, const FILETIME& t) {
