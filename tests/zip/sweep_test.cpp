@@ -208,12 +208,14 @@ TEST_F(Sweep, VersionRecordsAreNeverArchivedAndGoWithTheirFolder) {
   file("T:\\BKV\\C\\Gone\\cv~versions.lst", old);
   file("T:\\BKV\\C\\Gone\\cv~versions.new", old);
   file("T:\\BKV\\C\\cv~versions.lst", old);
+  ASSERT_TRUE(mark_drive_folder("T:\\BKV\\C"));
 
   ASSERT_GT(sweep_tree("T:\\BKV", 0), 0);
   EXPECT_EQ(std::vector<std::string>{"T:\\BKV\\C\\Gone\\old.txt"}, sorted(items(g_sweep.old_files)));
   sweep_remove_archived("T:\\BKV");
   EXPECT_FALSE(exists("T:\\BKV\\C\\Gone"));
-  EXPECT_FALSE(exists("T:\\BKV\\C")) << "the drive folder held only its record once Gone went";
+  // The drive folder stays with its mark, and so its record may stay too.
+  EXPECT_EQ((std::vector<std::string>{"cv~drive.mrk", "cv~versions.lst"}), names_in("T:\\BKV\\C"));
   ASSERT_TRUE(exists("T:\\BKV"));
 }
 
@@ -222,6 +224,7 @@ TEST_F(Sweep, AVersionRecordBesideCopiesThatStayStays) {
   file("T:\\BKW\\C\\Stays\\old.txt", old);
   file("T:\\BKW\\C\\Stays\\young.txt", cutoff_ + 10);
   file("T:\\BKW\\C\\Stays\\cv~versions.lst", old);
+  ASSERT_TRUE(mark_drive_folder("T:\\BKW\\C"));
   ASSERT_GT(sweep_tree("T:\\BKW", 0), 0);
   sweep_remove_archived("T:\\BKW");
   EXPECT_FALSE(exists("T:\\BKW\\C\\Stays\\old.txt"));
