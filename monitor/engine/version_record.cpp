@@ -93,9 +93,10 @@ bool VersionRecord::Save() const {
     text += v.name + "\t" + v.owner + "\t" + std::to_string(v.number) + (v.adopted ? "\tadopted" : "") + "\r\n";
   const std::string temp = folder_ + "\\" + kTempName;
   const std::string path = folder_ + "\\" + kVersionRecordName;
+  // Hidden like the drive mark: the tree's bookkeeping, not a copy the user looks for.
   {
     UniqueFile file(
-        CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr));
     if (!file) return false;
     DWORD written = 0;
     if (!WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||

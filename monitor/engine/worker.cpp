@@ -96,6 +96,18 @@ void ShowBackupError(DWORD code, const char* file, const char* folder) {
 
 bool ErrorBoxOpen() { return boxOpen; }
 
+namespace {
+
+// Said once, at the third attempt in a row that fails for the same reason; the tray shows it too. A
+// backup folder out of reach or a full disk fails every file alike: the box and the tray say that once,
+// and a line for each file would push the log's other lines out.
+void NoteFailedAttempt(const char* entry, DWORD code) {
+  if (NoteAttempt(entry, code) == kStuckAttempts && !IsUnreachableFolder(code) && !IsDiskFull(code))
+    NoteStuckFile(entry, code);
+}
+
+}  // namespace
+
 void cFiles::BackupAll() {
   // WorkerIdle is already reset: a thread that raised ListBusy before this test has the list.
   if (ListBusy) return;
@@ -140,7 +152,7 @@ void cFiles::BackupAll() {
     tried = true;
     bool foldersMade = false;
     if (const DWORD code = MakeBackupFolders(entry, target, &foldersMade)) {
-      if (NoteAttempt(entry, code) == kStuckAttempts) NoteStuckFile(entry, code);
+      NoteFailedAttempt(entry, code);
       fail(code, entry);
       continue;
     }
@@ -148,8 +160,7 @@ void cFiles::BackupAll() {
     const DWORD result = BackupFile(entry, target);
     // A file written during its copy failed at nothing: it is simply waiting again.
     const DWORD counted = result == ERROR_FILE_NOT_FOUND || result == kSourceChangedDuringCopy ? 0 : result;
-    // Said once, at the third attempt in a row that fails for the same reason; the tray shows it too.
-    if (NoteAttempt(entry, counted) == kStuckAttempts) NoteStuckFile(entry, counted);
+    NoteFailedAttempt(entry, counted);
     if (result == 0 || result == ERROR_FILE_NOT_FOUND) {
       madeCopies = madeCopies || result == 0;
       BlankEntry(*this, i);

@@ -569,6 +569,14 @@ def find_ci(root, relative):
 
 # The file the monitor's writer leaves in each drive folder of a backup tree; compress enters no other.
 DRIVE_MARK = "cv~drive.mrk"
+# The writer's own files in a backup tree besides the copies: the drive folders' marks and the record of
+# the versions it made in each folder (with the temporary copy of that record).
+BOOKKEEPING = (DRIVE_MARK, "cv~versions.lst", "cv~versions.new")
+
+
+def backup_listing(folder):
+    """The names in FOLDER (a Linux path in a backup tree) without the writer's bookkeeping files."""
+    return [n for n in os.listdir(folder) if n.lower() not in BOOKKEEPING]
 
 
 def mark_drive_folder(folder):

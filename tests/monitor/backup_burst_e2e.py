@@ -13,7 +13,7 @@ BURST_WAIT = BACKUP_WAIT + 180  # the drain of a thousand files takes its time u
 
 def backed_up(monitor, folder):
     path = monitor.backup(folder)
-    return len(os.listdir(path)) if os.path.isdir(path) else 0
+    return len(h.backup_listing(path)) if os.path.isdir(path) else 0
 
 
 class BurstTest(unittest.TestCase):

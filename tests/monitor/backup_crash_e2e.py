@@ -35,7 +35,8 @@ class CrashTest(unittest.TestCase):
     def temporaries(self):
         found = []
         for folder, _, files in os.walk(os.path.join(self.monitor.backup_drive, "BACKUP")):
-            found += [os.path.join(folder, f) for f in files if f.lower().startswith("cv~")]
+            found += [os.path.join(folder, f) for f in files
+                      if f.lower().startswith("cv~") and f.lower() not in h.BOOKKEEPING]
         return found
 
     def wait_backups(self, names, folder, contents):
@@ -73,7 +74,7 @@ class CrashTest(unittest.TestCase):
         names.append("cv~0042.tmp")
         contents = lambda n: b"the user's own file" if n == "cv~0042.tmp" else body(n)
         backup = m.backup("middle")
-        copied = lambda: len(os.listdir(backup)) if os.path.exists(backup) else 0
+        copied = lambda: len(h.backup_listing(backup)) if os.path.exists(backup) else 0
         h.wait_for(lambda: copied() >= 20, timeout=BACKUP_WAIT, step=0.05, what="the drain to begin")
         m.kill()
         done = copied()

@@ -43,7 +43,7 @@ class DatedFolderTest(unittest.TestCase):
             os.chmod(plan, 0o444)  # read-only, as Wine shows it
             self.wait_content(self.dated("plans", "plan.txt"), text, "backup %d" % n)
         self.assertEqual(read(self.dated("plans", "plan00.txt")), b"plan B")
-        self.assertEqual(sorted(os.listdir(self.dated("plans"))), ["plan.txt", "plan00.txt"])
+        self.assertEqual(sorted(h.backup_listing(self.dated("plans"))), ["plan.txt", "plan00.txt"])
         rc, out = m.winmsg("attrib", "T:\\BACKUP%s\\S\\plans\\plan.txt" % self.month_day())
         self.assertEqual(rc, 0)
         self.assertTrue(int(out.strip(), 16) & 1, "the copy is read-only like its source: %s" % out)

@@ -67,7 +67,7 @@ class BackupOwnCopiesTest(unittest.TestCase):
         copies = files_below(m.backup("swap"))
         self.assertIn(b"x as a file", copies.values(), copies)
 
-#And back : the folder's copies are kept under a name of their own.
+        # And back: the folder's copies are kept under a name of their own.
         for name in os.listdir(x):
             os.remove(os.path.join(x, name))
         os.rmdir(x)

@@ -32,7 +32,7 @@ class BackupQueueTest(unittest.TestCase):
         write(scratch, b"gone before the drain")
         os.unlink(scratch)
         self.wait_content(m.backup("work", "letter.doc"), b"saved by an editor", "the renamed document's backup")
-        self.assertEqual(os.listdir(m.backup("work")), ["letter.doc"])
+        self.assertEqual(h.backup_listing(m.backup("work")), ["letter.doc"])
 
     def test_locked_file_is_backed_up_once_free(self):
         m = self.monitor

@@ -35,7 +35,7 @@ class BackupVersionsTest(unittest.TestCase):
             write(report, text)
             os.utime(report, (written + 10 * step, written + 10 * step))  # a distinct write time for each
             self.wait_content(m.backup("docs", "report.txt"), text, "the backup of %r" % text)
-        names = sorted(n for n in os.listdir(m.backup("docs")) if n.lower() != "cv~versions.lst")
+        names = sorted(h.backup_listing(m.backup("docs")))
         self.assertEqual(names, ["report.txt", "report01.txt", "report02.txt"])
         self.assertEqual(read(m.backup("docs", "report01.txt")), b"third draft")
         self.assertEqual(read(m.backup("docs", "report02.txt")), b"second draft")

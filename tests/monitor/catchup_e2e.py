@@ -77,7 +77,7 @@ class CatchUpTest(unittest.TestCase):
         self.wait_content(self.backup("docs", "new folder", "deep.txt"), b"in a folder made while down",
                           "the backup in a folder made while down")
         # The file backed up before the stop was not copied again: no version of it, the same copy.
-        self.assertEqual(sorted(os.listdir(self.backup("docs"))), ["kept.txt", "new folder", "while down.txt"])
+        self.assertEqual(sorted(h.backup_listing(self.backup("docs"))), ["kept.txt", "new folder", "while down.txt"])
         self.assertEqual(copied_at, os.path.getmtime(self.backup("docs", "kept.txt")))
 
     def test_2_scan_setting_finds_changes_in_folders_wine_does_not_report(self):

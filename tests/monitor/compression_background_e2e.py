@@ -102,7 +102,7 @@ class BackgroundCompressionTest(unittest.TestCase):
             write(os.path.join(during, "f%03d.txt" % i), b"written during the compression %d" % i)
         self.assertTrue(self.compressing(), "the compression ended before the files were written")
         copies = os.path.join(self.backup, "U", "during")
-        h.wait_for(lambda: os.path.isdir(copies) and len(os.listdir(copies)) == FILES, WAKE_WAIT + 240, step=2,
+        h.wait_for(lambda: os.path.isdir(copies) and len(h.backup_listing(copies)) == FILES, WAKE_WAIT + 240, step=2,
                    what="the backups of the files written during the compression")
         self.assertTrue(os.path.exists(os.path.join(self.backup, "slow-zip.done")), "a drain ran beside compress")
         self.assertIsNone(self.monitor.poll())

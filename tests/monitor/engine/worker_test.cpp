@@ -306,6 +306,9 @@ TEST_F(StuckDrain, AFileFailingThreeDrainsInARowForOneReasonIsLoggedOnce) {
       {"then.txt", {denied, denied, held, held, held}, {held}},
       {"madein.txt", {denied, denied, 0, denied, denied}, {}},
       {"again.txt", {denied, denied, denied, 0, denied, denied, denied}, {denied, denied}},
+      // Every file fails alike: the box and the tray say it, not a line per file.
+      {"full.txt", {ERROR_DISK_FULL, ERROR_DISK_FULL, ERROR_DISK_FULL}, {}},
+      {"gone.txt", {ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
