@@ -216,10 +216,9 @@ bool MoveIntoPlace(const char* temp, const char* target) {
 }
 
 // Moves what holds target's name out of the way: another file's version goes to a name of its own; the
-// current copy goes to the newest
-// version name, or to the trash when no version is kept (to a name of its own when the file is only
-// retired: it then has no other copy). Then the new copy (temp) moves into its place; with no temp the
-// name is simply left free. 0 or the error code.
+// current copy goes to the newest version name, or to the trash when no version is kept (to a name of
+// its own when the file is only retired: it then has no other copy). Then the new copy (temp) moves into
+// its place; with no temp the name is simply left free. 0 or the error code.
 DWORD PlaceNewCopy(const char* source, VersionChain& chain, bool versionSeen, const char* temp, VersionRecord& record,
                    RenameJournal& journal, char* trash) {
   const char* target = chain.current();
