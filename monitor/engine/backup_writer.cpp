@@ -3,7 +3,9 @@
 #include <bitset>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "engine.h"
 #include "path_chars.h"
@@ -266,13 +268,44 @@ DWORD PlaceNewCopy(const char* source, VersionChain& chain, bool versionSeen, co
   return MoveIntoPlace(temp, target) ? 0 : LastErrorOr(ERROR_ACCESS_DENIED);
 }
 
+// The records read during one drain, by folder. Only the worker writes into the tree while it drains,
+// so a record read once stays what its folder holds, as long as each save succeeds. Worker thread only.
+struct RecordCache {
+  bool active = false;
+  std::map<std::string, std::pair<VersionRecord, bool>> records;  // upper-case folder -> record, known
+};
+RecordCache recordCache;
+
+std::string FolderKey(const std::string& folder) {
+  std::string key = folder;
+  if (!key.empty()) CharUpperBuffA(&key[0], static_cast<DWORD>(key.size()));
+  return key;
+}
+
 // Rotates target's versions and puts temp in its place (temp null: only moves the current copy into the
 // versions, leaving the name free). Every move is undone when a step fails; the record is written only
 // after a success. 0 or the error code.
 DWORD Rotate(const char* source, const char* target, const char* temp) {
   VersionChain chain(target, VersionsKept(target));
-  VersionRecord record;
-  const bool known = ReadVersionRecord(FolderOf(target).c_str(), FolderOf(source).c_str(), record);
+  const std::string folder = FolderOf(target);
+  VersionRecord fresh;
+  bool freshKnown = false;
+  VersionRecord* cached = nullptr;
+  bool* cachedKnown = nullptr;
+  if (recordCache.active) {
+    const std::string key = FolderKey(folder);
+    auto it = recordCache.records.find(key);
+    if (it == recordCache.records.end()) {
+      it = recordCache.records.emplace(key, std::make_pair(VersionRecord(), false)).first;
+      it->second.second = ReadVersionRecord(folder.c_str(), FolderOf(source).c_str(), it->second.first);
+    }
+    cached = &it->second.first;
+    cachedKnown = &it->second.second;
+  } else {
+    freshKnown = ReadVersionRecord(folder.c_str(), FolderOf(source).c_str(), fresh);
+  }
+  VersionRecord& record = cached ? *cached : fresh;
+  const bool known = cached ? *cachedKnown : freshKnown;
   RenameJournal journal;
   char trash[kPathBytes] = "";  // the name leaving the chain, deleted once the new copy is in place
   bool versionSeen = false;
@@ -292,11 +325,19 @@ DWORD Rotate(const char* source, const char* target, const char* temp) {
     // The attempt leaves the tree as it found it. A version that cannot go back stays under its
     // temporary name rather than being lost.
     journal.RollBack();
+    if (cached) recordCache.records.erase(FolderKey(folder));  // read again, as the disk has it
     return failure;
   }
   // A record that cannot be written only makes the next rotation more careful: names it misses are
   // left alone.
-  if (!known || record.changed()) record.Save();
+  if (!known || record.changed()) {
+    if (!record.Save()) {
+      if (cached) recordCache.records.erase(FolderKey(folder));
+    } else if (cached) {
+      record.Settled();
+      *cachedKnown = true;
+    }
+  }
   if (trash[0]) DeleteOwnFile(trash);
   return 0;
 }
@@ -346,6 +387,16 @@ DWORD MakeFolders(const char* source, const char* path, bool* made) {
 }
 
 }  // namespace
+
+DrainRecords::DrainRecords() {
+  recordCache.records.clear();
+  recordCache.active = true;
+}
+
+DrainRecords::~DrainRecords() {
+  recordCache.active = false;
+  recordCache.records.clear();
+}
 
 const char* ChooseBackupFolder() {
   static char folder[kPathBytes];

@@ -21,6 +21,17 @@ bool BackupPathOf(const char* folder, const char* source, char* target);
 // given, tells whether this call created a folder.
 bool CreateBackupFolders(const char* path, bool* made = nullptr);
 
+// For its lifetime, the writer keeps each folder's record of versions in memory after its first read
+// instead of reading it for every backup. Requires: nothing else writes into the backup tree
+// meanwhile (a drain: worker thread only).
+class DrainRecords {
+ public:
+  DrainRecords();
+  ~DrainRecords();
+  DrainRecords(const DrainRecords&) = delete;
+  DrainRecords& operator=(const DrainRecords&) = delete;
+};
+
 // The same for the backup path target of source, where a file in the way is the copy of a file that a
 // folder of the source replaced: that copy first goes into the versions of its own name (under a name
 // of its own when no version is kept), then the folder is made. 0 or the platform's error code; made as

@@ -41,6 +41,12 @@ class VersionRecord {
   // a new newest version.
   void AgeUnmoved(const std::string& owner);
 
+  // After a Save: the record is what the folder holds, as if just loaded.
+  void Settled() {
+    moved_.clear();
+    changed_ = false;
+  }
+
   const std::vector<RecordedVersion>& entries() const { return entries_; }
   bool changed() const { return changed_; }
   const std::string& folder() const { return folder_; }

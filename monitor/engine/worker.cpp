@@ -113,6 +113,7 @@ void cFiles::BackupAll() {
   if (ListBusy) return;
   if (!BackupRoot || BackupRoot[0] == '\0') return;  // nowhere to write: everything stays pending
   const char* folder = ChooseBackupFolder();
+  const DrainRecords records;
   bool boxShown = false;  // one box per drain, whatever fails after it
   auto report = [&boxShown, folder](DWORD code, const char* file) {
     if (boxShown) return;

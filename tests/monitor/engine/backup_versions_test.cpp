@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,22 +150,27 @@ TEST_F(BackupVersions, NoRealFilesCopyIsLostOrRelabelled) {
       {"a folder's copies beside a file that takes its name's versions",
        {"+y\\inner.txt", "+y01\\inner.txt", "+y.txt", "+y.txt", "+y.txt"}},
   };
-  for (int history = 0; history <= 3; ++history) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + ", HIS " + std::to_string(history));
-      fixture::RemoveTree(backup);
-      fixture::RemoveTree(source);
-      fixture::MakeFolders(source);
-      written.clear();
-      backedUp.clear();
-      mustKeep.clear();
-      HistoryCount = history;
-      std::string done;
-      for (const std::string& step : c.steps) {
-        Step(step);
-        if (HasFatalFailure()) return;
-        done += " " + step;
-        CheckTree(done);
+  // Each case as backups of their own, and as one drain that keeps the records in memory.
+  for (const bool oneDrain : {false, true}) {
+    for (int history = 0; history <= 3; ++history) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", HIS " + std::to_string(history) + (oneDrain ? ", one drain" : ""));
+        fixture::RemoveTree(backup);
+        fixture::RemoveTree(source);
+        fixture::MakeFolders(source);
+        std::optional<DrainRecords> drain;
+        if (oneDrain) drain.emplace();
+        written.clear();
+        backedUp.clear();
+        mustKeep.clear();
+        HistoryCount = history;
+        std::string done;
+        for (const std::string& step : c.steps) {
+          Step(step);
+          if (HasFatalFailure()) return;
+          done += " " + step;
+          CheckTree(done);
+        }
       }
     }
   }
