@@ -47,7 +47,7 @@ class BackupOwnCopiesTest(unittest.TestCase):
         for n in (2, 3, 4):
             write(memo, b"memo %d" % n)
             self.wait_content(m.backup("memo", "memo.doc"), b"memo %d" % n, "backup %d of memo.doc" % n)
-#memo01.doc's only backup is still there, and memo.doc kept no version under its name.
+        # memo01.doc's only backup is still there, and memo.doc kept no version under its name.
         copies = files_below(m.backup("memo"))
         self.assertEqual(copies.get("memo01.doc"), b"the other memo", copies)
         self.assertEqual(copies.get("memo.doc"), b"memo 4", copies)
