@@ -4,21 +4,11 @@
 #include <cstring>
 
 #include "compress.h"
+#include "file_time.h"
 #include "handles.h"
 #include "sweep.h"
 
 namespace {
-
-constexpr uint64_t kTicksPerDay = 864000000000ull;
-
-uint64_t ticks_of(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
-
-FILETIME filetime_of(uint64_t ticks) {
-  FILETIME t;
-  t.dwLowDateTime = static_cast<DWORD>(ticks);
-  t.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-  return t;
-}
 
 // The archive name of day (temporary: with '$' for its last character); false when there is none.
 bool name_of_day(const char* backup_root, const SYSTEMTIME& day, bool temporary, char* name) {
@@ -67,8 +57,8 @@ bool is_leftover(const char* backup_root, const char* path, const WIN32_FIND_DAT
   FILETIME local;
   if (!FileTimeToLocalFileTime(&found.ftLastWriteTime, &local)) return false;
   if (is_name_of_day(backup_root, base, temporary, local)) return true;
-  const uint64_t ticks = ticks_of(local);
-  return ticks >= kTicksPerDay && is_name_of_day(backup_root, base, temporary, filetime_of(ticks - kTicksPerDay));
+  const uint64_t ticks = TicksOf(local);
+  return ticks >= kTicksPerDay && is_name_of_day(backup_root, base, temporary, FileTimeOf(ticks - kTicksPerDay));
 }
 
 // Deletes path unless a running update owns it. Every file of an update is held open from its making to

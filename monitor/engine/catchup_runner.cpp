@@ -4,13 +4,13 @@
 
 #include "catchup_scan.h"
 #include "engine.h"
+#include "file_time.h"
 #include "handles.h"
 #include "incoming.h"
 
 namespace {
 
 constexpr DWORD kStopWaitMs = 5000;
-constexpr int64_t kTicksPerSecond = 10000000;  // FILETIME counts 100 ns
 
 SRWLOCK requestLock = SRWLOCK_INIT;
 
@@ -37,15 +37,6 @@ class QueueingSink : public ScanSink {
     HandOverFile(path);             // as a watcher does: the take-over starts the quiet period of a new file
   }
 };
-
-uint64_t AsTicks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
-
-FILETIME FromTicks(uint64_t ticks) {
-  FILETIME t;
-  t.dwLowDateTime = static_cast<DWORD>(ticks);
-  t.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-  return t;
-}
 
 DWORD WINAPI ScanThread(LPVOID);
 
@@ -110,9 +101,9 @@ DWORD WINAPI ScanThread(LPVOID) {
 void RequestCatchUp(char letter, const FILETIME& since) {
   if (letter < 'A' || letter > 'Z') return;
   const uint64_t margin = static_cast<uint64_t>(kCatchUpMarginSeconds * kTicksPerSecond);
-  const uint64_t ticks = AsTicks(since);
+  const uint64_t ticks = TicksOf(since);
   AcquireSRWLockExclusive(&requestLock);
-  Keep(letter - 'A', FromTicks(ticks > margin ? ticks - margin : 0));
+  Keep(letter - 'A', FileTimeOf(ticks > margin ? ticks - margin : 0));
   StartThreadIfNeeded();
   ReleaseSRWLockExclusive(&requestLock);
 }

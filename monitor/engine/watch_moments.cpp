@@ -7,6 +7,7 @@
 #include "catchup_runner.h"
 #include "engine.h"
 #include "file_list_log.h"
+#include "file_time.h"
 #include "handles.h"
 
 namespace {
@@ -26,8 +27,7 @@ void FormatWatchMoments(char* out, int outBytes) {
   out[0] = 0;
   for (int i = 0; i < 26; ++i) {
     if (!moments.known[i]) continue;
-    const unsigned long long ticks =
-        (static_cast<unsigned long long>(moments.until[i].dwHighDateTime) << 32) | moments.until[i].dwLowDateTime;
+    const unsigned long long ticks = TicksOf(moments.until[i]);
     const int n = std::snprintf(out + used, static_cast<size_t>(outBytes - used), "%c %llu\r\n", 'A' + i, ticks);
     if (n < 0 || used + n >= outBytes) break;
     used += n;
@@ -49,8 +49,7 @@ void ParseWatchMoments(const char* text) {
       if (std::sscanf(copy, "%c %llu%c", &letter, &ticks, &rest) >= 2 && letter >= 'A' && letter <= 'Z' &&
           (rest == 0 || rest == '\r') && ticks != 0) {
         parsed.known[letter - 'A'] = true;
-        parsed.until[letter - 'A'].dwLowDateTime = static_cast<DWORD>(ticks);
-        parsed.until[letter - 'A'].dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+        parsed.until[letter - 'A'] = FileTimeOf(ticks);
       }
     }
     if (!end) break;
