@@ -32,7 +32,7 @@ bool archive_path_for(const char* backup_root, const char* date_text, char* out,
   char name[kDateTextBytes];
   std::snprintf(name, sizeof name, "%s", date_text);
   for (char* c = name; *c;) {
-    char* next = next_char(text_kind::ansi, c);
+    char* next = next_char(text_kind::kAnsi, c);
     if (next - c == 1 && !is_name_safe(static_cast<unsigned char>(*c))) *c = '-';
     c = next;
   }
