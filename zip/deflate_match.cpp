@@ -45,10 +45,10 @@ inline uint32_t prefix_hash(uint32_t bytes, const uint8_t* p) {
 
 // Per best length, the prefix level whose chain holds every candidate longer than best: the longest
 // prefix of at most best + 1 bytes; -1 for the three-byte chain itself.
-template <const PrefixLevelSet& kSet>
-struct LevelTable {
+template <const prefix_level_set& kSet>
+struct level_table {
   int8_t level[kMaxMatch + 1];
-  constexpr LevelTable() : level() {
+  constexpr level_table() : level() {
     for (uint32_t best = 0; best <= kMaxMatch; best++) {
       int l = -1;
       while (l + 1 < kSet.count && kSet.bytes[l + 1] <= best + 1) l++;
@@ -56,10 +56,10 @@ struct LevelTable {
     }
   }
 };
-template <const PrefixLevelSet& kSet>
-constexpr LevelTable<kSet> kLevelFor;
+template <const prefix_level_set& kSet>
+constexpr level_table<kSet> kLevelFor;
 
-template <const PrefixLevelSet& kSet>
+template <const prefix_level_set& kSet>
 inline int level_for(uint32_t best) {
   return kLevelFor<kSet>.level[best];
 }
@@ -84,7 +84,7 @@ inline uint16_t slid(uint16_t v) { return v >= kHalfWindowBytes ? static_cast<ui
 // Ends the current block at scan_pos: writes it with its bytes from the window, while they are still
 // there, and starts the next block at scan_pos.
 uint64_t end_block_here(deflate_state& s, bool last) {
-  MatchFinder& m = s.finder;
+  match_finder& m = s.finder;
   const uint8_t* bytes = m.block_origin >= 0 ? m.window_buf + m.block_origin : nullptr;
   uint32_t length = static_cast<uint32_t>(static_cast<int64_t>(m.scan_pos) - m.block_origin);
   uint64_t written = block_write(s.coder, s.bits, bytes, length, last);
@@ -92,11 +92,11 @@ uint64_t end_block_here(deflate_state& s, bool last) {
   return written;
 }
 
-inline int64_t block_input_bytes(const MatchFinder& m) { return static_cast<int64_t>(m.scan_pos) - m.block_origin; }
+inline int64_t block_input_bytes(const match_finder& m) { return static_cast<int64_t>(m.scan_pos) - m.block_origin; }
 
 }  // namespace
 
-void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_flags) {
+void match_setup(match_finder& m, input_reader& in, int level, uint16_t* member_flags) {
   std::memset(m.hash_heads, 0, sizeof m.hash_heads);
   // Every level is coded like level 9.
   m.chain_cut_len = kLevel9.chain_cut_len;
@@ -137,9 +137,9 @@ void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_fl
 namespace {
 
 // Inserts position p, with the rolling hash in run_hash (a local of the caller's loop, or the field).
-__attribute__((always_inline)) inline uint32_t insert_at(MatchFinder& m, uint32_t p, uint32_t& run_hash) {
+__attribute__((always_inline)) inline uint32_t insert_at(match_finder& m, uint32_t p, uint32_t& run_hash) {
   run_hash = hash_update(run_hash, m.window_buf[p + 2]);
-  HashHead& slot = m.hash_heads[run_hash];
+  hash_head& slot = m.hash_heads[run_hash];
   uint32_t head = slot.pos;
   m.hash_links[p & kLinkMask] = slot.pos;
   slot.pos = static_cast<uint16_t>(p);
@@ -148,8 +148,8 @@ __attribute__((always_inline)) inline uint32_t insert_at(MatchFinder& m, uint32_
 }
 
 // Inserts position p into the prefix chains.
-template <const PrefixLevelSet& kSet>
-__attribute__((always_inline)) inline void insert_prefixes(MatchFinder& m, uint32_t p) {
+template <const prefix_level_set& kSet>
+__attribute__((always_inline)) inline void insert_prefixes(match_finder& m, uint32_t p) {
   // The prefix hashes, from two loads shared by all levels.
   const uint8_t* bytes = m.window_buf + p;
   const uint64_t lo = load64(bytes);
@@ -164,7 +164,7 @@ __attribute__((always_inline)) inline void insert_prefixes(MatchFinder& m, uint3
 
 }  // namespace
 
-uint32_t hash_insert(MatchFinder& m, uint32_t p) {
+uint32_t hash_insert(match_finder& m, uint32_t p) {
   uint32_t head = insert_at(m, p, m.run_hash);
   if (m.prefix_on) {
     if (m.text_levels) {
@@ -178,8 +178,8 @@ uint32_t hash_insert(MatchFinder& m, uint32_t p) {
 
 namespace {
 
-template <const PrefixLevelSet& kSet>
-void prefix_adapt_with(MatchFinder& m, uint32_t scan) {
+template <const prefix_level_set& kSet>
+void prefix_adapt_with(match_finder& m, uint32_t scan) {
   if (m.prefix_on) {
     if (m.prefix_searches < m.prefix_keep_searches) {
       m.prefix_on = false;
@@ -198,7 +198,7 @@ void prefix_adapt_with(MatchFinder& m, uint32_t scan) {
 
 }  // namespace
 
-void prefix_adapt(MatchFinder& m, uint32_t scan) {
+void prefix_adapt(match_finder& m, uint32_t scan) {
   if (m.text_levels) {
     prefix_adapt_with<kTextPrefixLevels>(m, scan);
   } else {
@@ -206,7 +206,7 @@ void prefix_adapt(MatchFinder& m, uint32_t scan) {
   }
 }
 
-void window_refill(MatchFinder& m, InputReader& in) {
+void window_refill(match_finder& m, input_reader& in) {
   uint32_t free_bytes = kWindowBytes - m.ahead_bytes - m.scan_pos;
   if (m.scan_pos >= kSlidePoint) {
     std::memcpy(m.window_buf, m.window_buf + kHalfWindowBytes, kHalfWindowBytes);
@@ -286,8 +286,8 @@ inline uint32_t run_start(const uint8_t* window, uint32_t top, uint32_t low, uin
 }
 
 // The first entry below candidate on the scan position's chain of the given prefix level.
-template <const PrefixLevelSet& kSet>
-inline uint32_t prefix_next(const MatchFinder& m, int level, uint32_t candidate, uint32_t limit) {
+template <const prefix_level_set& kSet>
+inline uint32_t prefix_next(const match_finder& m, int level, uint32_t candidate, uint32_t limit) {
   const uint16_t* links = m.prefix_links[level];
   const uint32_t bytes = kSet.bytes[level];
   if (prefix_hash(bytes, m.window_buf + candidate) == prefix_hash(bytes, m.window_buf + m.scan_pos)) {
@@ -299,8 +299,8 @@ inline uint32_t prefix_next(const MatchFinder& m, int level, uint32_t candidate,
   return e;
 }
 
-template <const PrefixLevelSet& kSet>
-uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
+template <const prefix_level_set& kSet>
+uint32_t match_search_with(match_finder& m, uint32_t candidate) {
   uint32_t chain = m.chain_limit;
   if (m.last_len >= m.chain_cut_len) chain >>= 2;
   const uint32_t budget = chain;
@@ -354,21 +354,21 @@ uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
   const uint32_t scan_run = run_forward(scan, pattern, kMaxMatch + 1);  // counted up to kMaxMatch + 1
   // An entry that shares the first three bytes: past the budget the walk ends; a longer match is
   // taken, and where it needs a longer prefix the walk goes on in that level's chain from e.
-  enum class Weighed { kNext, kLevelUp, kEnd };
+  enum class weighed { kNext, kLevelUp, kEnd };
   const auto weigh = [&](uint32_t & e) __attribute__((always_inline)) {
     uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
-    if (rank > budget) return Weighed::kEnd;
+    if (rank > budget) return weighed::kEnd;
     uint32_t len = match_length(scan, window + e);
-    if (len <= best) return Weighed::kNext;
+    if (len <= best) return weighed::kNext;
     m.found_pos = e;
     best = len;
-    if (len >= enough) return Weighed::kEnd;
+    if (len >= enough) return weighed::kEnd;
     scan_end = load16(scan + best - 1);
     int up = level_for<kSet>(best);
-    if (up == level) return Weighed::kNext;
+    if (up == level) return weighed::kNext;
     level = up;
     e = prefix_next<kSet>(m, level, e, limit);
-    return Weighed::kLevelUp;
+    return weighed::kLevelUp;
   };
 
   uint32_t e = prefix_next<kSet>(m, level, candidate, limit);
@@ -409,9 +409,9 @@ uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
       }
     }
     if (load16(match + best - 1) == scan_end && load16(match) == scan_start && match[2] == scan[2]) {
-      const Weighed w = weigh(e);
-      if (w == Weighed::kEnd) return best;
-      if (w == Weighed::kLevelUp) continue;
+      const weighed w = weigh(e);
+      if (w == weighed::kEnd) return best;
+      if (w == weighed::kLevelUp) continue;
     }
     e = m.prefix_links[level][e & kLinkMask];
   }
@@ -421,9 +421,9 @@ uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
   while (e > limit) {
     const uint8_t* match = window + e;
     if (load16(match + best - 1) == scan_end && load16(match) == scan_start && match[2] == scan[2]) {
-      const Weighed w = weigh(e);
-      if (w == Weighed::kEnd) break;
-      if (w == Weighed::kLevelUp) {
+      const weighed w = weigh(e);
+      if (w == weighed::kEnd) break;
+      if (w == weighed::kLevelUp) {
         links = m.prefix_links[level];
         continue;
       }
@@ -433,11 +433,11 @@ uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
   return best;
 }
 
-template <const PrefixLevelSet& kSet>
+template <const prefix_level_set& kSet>
 uint64_t deflate_member_with(deflate_state& s) {
-  MatchFinder& m = s.finder;
-  InputReader& in = s.input;
-  BlockCoder& c = s.coder;
+  match_finder& m = s.finder;
+  input_reader& in = s.input;
+  block_coder& c = s.coder;
   const uint8_t* window = m.window_buf;
   // The scan's figures live in locals; the finder's fields are brought up to date before the calls
   // that read them: the search, the refill and the end of a block.
@@ -537,7 +537,7 @@ uint64_t deflate_member_with(deflate_state& s) {
 
 }  // namespace
 
-uint32_t match_search(MatchFinder& m, uint32_t candidate) {
+uint32_t match_search(match_finder& m, uint32_t candidate) {
   return m.text_levels ? match_search_with<kTextPrefixLevels>(m, candidate)
                        : match_search_with<kAllPrefixLevels>(m, candidate);
 }

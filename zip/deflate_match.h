@@ -20,13 +20,13 @@ constexpr uint32_t kTooFar = 4096;  // a match of 3 bytes farther back than this
 constexpr uint32_t kHashEntries = 32768;
 
 // The search parameters of a level; level 9 is the only one coded.
-struct MatchLevel {
+struct match_level {
   uint32_t chain_cut_len;  // once the previous match is this long, a quarter of the chain budget
   uint32_t lazy_limit;     // no search at all after a previous match this long
   uint32_t enough_len;     // a match this long ends the search
   uint32_t chain_limit;    // chain budget: candidates examined per search
 };
-constexpr MatchLevel kLevel9 = {32, kMaxMatch, kMaxMatch, 4096};
+constexpr match_level kLevel9 = {32, kMaxMatch, kMaxMatch, 4096};
 // A match comparison reads up to 258 bytes past the scan position, eight at a time, also past the
 // window's end.
 constexpr uint32_t kWindowSlackBytes = kMaxMatch + 8;
@@ -38,15 +38,15 @@ constexpr uint32_t kWindowSlackBytes = kMaxMatch + 8;
 // so the result is that of the plain walk, only found sooner.
 constexpr int kMaxPrefixLevels = 5;
 // The prefix lengths of one set of levels, shortest first.
-struct PrefixLevelSet {
+struct prefix_level_set {
   int count;
   uint32_t bytes[kMaxPrefixLevels];
 };
-constexpr PrefixLevelSet kAllPrefixLevels = {5, {4, 6, 8, 12, 16}};
+constexpr prefix_level_set kAllPrefixLevels = {5, {4, 6, 8, 12, 16}};
 // Every level costs an insertion per position. Text, whose walks find matches of 5 to 20 bytes all
 // along, spends less with three levels than two more would save its walks, and below 5 bytes its
 // three-byte chains serve as well as a four-byte one; programs spend less with all five.
-constexpr PrefixLevelSet kTextPrefixLevels = {3, {5, 8, 16}};
+constexpr prefix_level_set kTextPrefixLevels = {3, {5, 8, 16}};
 // A member is taken for text when the first kTextProbeBytes of it hold no zero byte.
 constexpr uint32_t kTextProbeBytes = 4096;
 // Smaller than the three-byte table, so that the insertions stay in the cache; collisions only add
@@ -64,13 +64,13 @@ constexpr uint32_t kPrefixKeepSearches = 32;
 constexpr uint32_t kPrefixBuildSteps = 512;
 
 // Window positions fit in 16 bits; 0 marks an empty chain, so position 0 never serves as a source.
-struct HashHead {
+struct hash_head {
   uint16_t pos;    // the most recent position inserted with this hash
   uint16_t count;  // insertions with this hash, modulo 65536 (kept beside pos: one cache line)
 };
 
-struct MatchFinder {
-  HashHead hash_heads[kHashEntries];
+struct match_finder {
+  hash_head hash_heads[kHashEntries];
   uint16_t hash_links[kHalfWindowBytes];
   uint16_t chain_rank[kHalfWindowBytes];  // per position: its hash's insertion count when inserted
   uint16_t prefix_heads[kMaxPrefixLevels][kPrefixHashEntries];
@@ -99,27 +99,27 @@ struct MatchFinder {
 // Prepares the match finder for a new member and reads the first input through read_input, which
 // also chooses the member's prefix levels. Level 9 is the only level coded (any other value is coded
 // like 9); level 9 sets kFlagLevel9 in *member_flags.
-void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_flags);
+void match_setup(match_finder& m, input_reader& in, int level, uint16_t* member_flags);
 
 // Codes the whole input into member data; result: the bytes of member data written. Counted in 64 bits:
 // a result above kMaxMemberBytes cannot be described in the archive and must fail the member.
 uint64_t deflate_member(deflate_state& s);
 
 // Inserts the three bytes at position p into their hash chain; result the previous chain head.
-uint32_t hash_insert(MatchFinder& m, uint32_t p);
+uint32_t hash_insert(match_finder& m, uint32_t p);
 
 // Weighs the span just ended and keeps, drops or rebuilds the prefix chains; scan is the position
 // about to be inserted.
-void prefix_adapt(MatchFinder& m, uint32_t scan);
+void prefix_adapt(match_finder& m, uint32_t scan);
 
 // Slides the window down by half once scan_pos has reached the slide point, then reads more input.
-void window_refill(MatchFinder& m, InputReader& in);
+void window_refill(match_finder& m, input_reader& in);
 
 // With no match in hand, a search finds one only if a candidate within its budget and reach starts
 // with the scan position's first three bytes: this tells whether one does, walking the chain from
 // candidate as the search would, without its setup. Most positions of data that does not compress
 // have none.
-inline bool chain_has_three(const MatchFinder& m, uint32_t scan, uint32_t candidate) {
+inline bool chain_has_three(const match_finder& m, uint32_t scan, uint32_t candidate) {
   const uint8_t* window = m.window_buf;
   uint16_t scan_start, scan_next, match_start, match_next;
   std::memcpy(&scan_start, window + scan, 2);
@@ -138,4 +138,4 @@ inline bool chain_has_three(const MatchFinder& m, uint32_t scan, uint32_t candid
 // Longest match for scan_pos along the chain starting at candidate, at least last_len + 1 long to
 // count; sets found_pos. Result the best length (last_len when nothing longer was found); it may
 // exceed ahead_bytes.
-uint32_t match_search(MatchFinder& m, uint32_t candidate);
+uint32_t match_search(match_finder& m, uint32_t candidate);

@@ -15,7 +15,7 @@
 namespace {
 
 // The match finder whose window the tests lay out.
-MatchFinder& finder() { return testutil::state().finder; }
+match_finder& finder() { return testutil::state().finder; }
 
 using testutil::Encoded;
 
@@ -500,7 +500,7 @@ class MatchSearchTest : public ::testing::Test {
   // Puts bytes into the window and inserts positions 0..scan-1 into the chains, as the encoder
   // would have; then looks for a match at scan.
   uint32_t search_at(const std::vector<uint8_t>& bytes, uint32_t scan, uint32_t last_len, bool text_levels = false) {
-    MatchFinder& m = finder();
+    match_finder& m = finder();
     m.text_levels = text_levels;
     std::memset(m.hash_heads, 0, sizeof m.hash_heads);
     std::memset(m.prefix_heads, 0, sizeof m.prefix_heads);
@@ -525,7 +525,7 @@ class MatchSearchTest : public ::testing::Test {
 
 // The plain walk along the three-byte chain, byte by byte: what match_search must agree with.
 uint32_t reference_search(uint32_t candidate, uint32_t last_len, uint32_t& found_pos) {
-  const MatchFinder& m = finder();
+  const match_finder& m = finder();
   uint32_t chain = last_len >= 32 ? 1024 : 4096;
   uint32_t best = last_len;
   uint32_t limit = m.scan_pos > 32506 ? m.scan_pos - 32506 : 0;
@@ -578,7 +578,7 @@ TEST_F(MatchSearchTest, AgreesWithThePlainChainWalk) {
   };
   const Walk walks[] = {
       {"prefix chains", true, false}, {"text prefix chains", true, true}, {"plain walk", false, false}};
-  MatchFinder& m = finder();
+  match_finder& m = finder();
   for (const Case& c : cases) {
     for (const Walk& w : walks) {
       SCOPED_TRACE(std::string(c.name) + ", " + w.name);
