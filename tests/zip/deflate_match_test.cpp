@@ -9,6 +9,7 @@
 
 #include "deflate_blocks.h"
 #include "deflate_inspect.h"
+#include "deflate_parse.h"
 #include "deflate_test_util.h"
 #include "handles.h"
 
