@@ -36,9 +36,11 @@
 // would save it, and below 5 bytes its three-byte chains serve as well as a four-byte one; programs
 // and other binary data spend less with all five. A member whose first kTextProbeBytes hold no zero
 // byte is taken for text. The prefix tables are smaller than the three-byte one, so that their
-// insertions stay in the cache; their collisions only add entries that the walk passes over. Other
-// sets, other table sizes and filling a level only once a walk needs it were measured and gave
-// nothing or cost more (bench/README.md).
+// insertions stay in the cache; their collisions only add entries that the walk passes over. Measured
+// and dropped: other sets for text (4, 8, 16; 5, 8, 14; 5, 12 and more) and for programs (5, 6, 8, 12,
+// 16; 4, 5, 8, 12, 16), larger tables (more cache misses than the collisions they save), and filling a
+// level only once a walk needs it (text needs every level all along, and the fills in the search's
+// path cost more than they saved).
 //
 // When they are kept
 // ------------------

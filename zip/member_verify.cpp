@@ -20,7 +20,7 @@ struct verify_share {
   int status;
 };
 
-DWORD WINAPI verify_share_of(void* share_pointer) {
+DWORD WINAPI check_share(void* share_pointer) {
   verify_share& share = *static_cast<verify_share*>(share_pointer);
   unique_file file(CreateFileA(share.file_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -69,14 +69,14 @@ int verify_members(const char* file_name, const zip_entry* first, int threads) {
   unique_handle started[kMostWorkerThreads];
   for (size_t t = 0; t < shares_wanted; ++t) shares[t] = {file_name, members, count, t, shares_wanted, kZipOk};
   for (size_t t = 1; t < shares_wanted; ++t)
-    started[t].reset(CreateThread(nullptr, 0, verify_share_of, &shares[t], 0, nullptr));
-  verify_share_of(&shares[0]);
+    started[t].reset(CreateThread(nullptr, 0, check_share, &shares[t], 0, nullptr));
+  check_share(&shares[0]);
   int status = shares[0].status;
   for (size_t t = 1; t < shares_wanted; ++t) {
     if (started[t])
       WaitForSingleObject(started[t].get(), INFINITE);
     else
-      verify_share_of(&shares[t]);  // no thread for it: this one takes its share
+      check_share(&shares[t]);  // no thread for it: this one takes its share
     if (status == kZipOk) status = shares[t].status;
   }
   delete[] members;
