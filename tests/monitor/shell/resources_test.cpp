@@ -141,7 +141,7 @@ TEST(Resources, StringsOfBothLanguages) {
   char de[128] = "", en[128] = "";
   ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), 3, de, sizeof de), 0);
   ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), 1003, en, sizeof en), 0);
-  EXPECT_STREQ("USER-GUIDE.txt", de);
+  EXPECT_STREQ("USER-GUIDE-DE.txt", de);
   EXPECT_STREQ("USER-GUIDE.txt", en);
 }
 
