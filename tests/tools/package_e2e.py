@@ -1,5 +1,5 @@
 """The release bundle as a Windows user gets it: built by tools/package (a line per stage, no build
-chatter), readable by Zip readers, with the help file and the plain-text guide the build made; unpacked
+chatter), readable by Zip readers, with the help files and the plain-text guides the build made; unpacked
 into a fresh prefix, where corvset.exe writes its template and corvand.exe backs up a file."""
 import os
 import subprocess
@@ -12,7 +12,8 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 WM_COMMAND = 0x0111
 FILE_LIST_COMMAND = 201  # the tray menu's "File list ..."
 IDCANCEL = 2
-EXPECTED = ["corvand.exe", "corvset.exe", "zip.dll", "corvhelp.chm", "USER-GUIDE.txt", "LICENSE.txt"]
+EXPECTED = ["corvand.exe", "corvset.exe", "zip.dll", "corvhelp.chm", "corvhelp-de.chm", "USER-GUIDE.txt",
+            "USER-GUIDE-DE.txt", "LICENSE.txt"]
 
 
 def version():
@@ -49,7 +50,7 @@ class PackageTest(unittest.TestCase):
         with zipfile.ZipFile(self.bundle) as z:
             self.assertIsNone(z.testzip())
             self.assertEqual(sorted(z.namelist()), sorted(EXPECTED))
-            for name in ("corvand.exe", "corvset.exe", "zip.dll", "corvhelp.chm", "USER-GUIDE.txt"):
+            for name in EXPECTED[:-1]:
                 with open(os.path.join(h.bin_dir(), name), "rb") as built:
                     self.assertEqual(z.read(name), built.read(), name)
         seven = subprocess.run(["7z", "t", self.bundle], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)

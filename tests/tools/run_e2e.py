@@ -39,7 +39,7 @@ class RunDemoTest(unittest.TestCase):
         self.assertIn("Demo done", self.out)
 
     def test_output_is_a_line_per_stage_and_says_what_it_waits_for(self):
-        for stage in ("Checking the tools", "Building corvand.exe, corvset.exe, zip.dll and the help file",
+        for stage in ("Checking the tools", "Building corvand.exe, corvset.exe, zip.dll and the help files",
                       "Starting corvand.exe", "Stopping corvand.exe"):
             self.assertEqual(len([l for l in self.lines if l.startswith(stage)]), 1, stage + "\n" + self.out)
         waits = [l for l in self.lines if l.startswith("Waiting for ")]
