@@ -167,7 +167,6 @@ void ListDlg::Refill() {
   fill.reset();
   batch.clear();
   batchNext = 0;
-  fillStartedAt = GetTickCount64();
   fillGuiMs = 0;
   SendItem(IDC_FILE_LIST_BOX, LB_RESETCONTENT, 0, 0);
   std::vector<std::string> entries = PendingSnapshot();
@@ -204,6 +203,7 @@ void ListDlg::TakeFromFill() {
   fill->notified = false;  // lines handed over from now on are announced again
   const ULONGLONG start = GetTickCount64();
   bool finished = false;
+  bool more = false;  // the slice is over with lines left: the next message goes on
   for (;;) {
     if (batchNext == batch.size()) {
       batch.clear();
@@ -216,20 +216,20 @@ void ListDlg::TakeFromFill() {
     }
     // Redrawn once a slice rather than at every line.
     SendItem(IDC_FILE_LIST_BOX, WM_SETREDRAW, FALSE, 0);
-    while (batchNext < batch.size() && GetTickCount64() - start < kFillSliceMs) {
-      const std::string& line = batch[batchNext++];
-      AddLine(line.c_str());
-    }
+    while (batchNext < batch.size() && GetTickCount64() - start < kFillSliceMs) AddLine(batch[batchNext++].c_str());
     SendItem(IDC_FILE_LIST_BOX, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(Item(IDC_FILE_LIST_BOX), nullptr, TRUE);
-    if (GetTickCount64() - start >= kFillSliceMs) break;
+    if (GetTickCount64() - start >= kFillSliceMs) {
+      more = true;
+      break;
+    }
   }
   fillGuiMs += GetTickCount64() - start;
-  if (batchNext < batch.size()) {
-    NotifyFill(*fill);  // the rest after the messages waiting meanwhile
-  } else if (finished) {
+  if (more)
+    NotifyFill(*fill);  // after the messages that wait meanwhile
+  else if (finished)
     EndFill();
-  }
+  // Otherwise the thread has more to sort out, and says so when it has.
 }
 
 void ListDlg::EndFill() {

@@ -55,7 +55,6 @@ class ListDlg : public UnModalDialog {
   std::shared_ptr<ListFill> fill;  // the running fill, shared with its thread; null when done
   std::vector<std::string> batch;  // lines taken from the fill, shown up to batchNext
   size_t batchNext = 0;
-  ULONGLONG fillStartedAt = 0;
   ULONGLONG fillGuiMs = 0;                     // time the GUI thread spent adding this fill's lines
   bool anyEntries = false;                     // the list had entries when the fill began (they count for "Save..")
   bool refreshWanted = false;                  // a refresh was asked for while a fill ran
