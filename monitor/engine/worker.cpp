@@ -23,6 +23,7 @@ constexpr UINT kProductNameString = 1;  // "Corvana", loaded without LanguageOff
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  // 0x10030
 
 std::atomic<bool> boxOpen{false};
+std::atomic<BackupErrorWords> errorWords{nullptr};
 
 // The job waiting, the job running and JobDone change together under jobLock, so that the event is never
 // set while a job waits or runs.
@@ -68,8 +69,9 @@ class RealErrorBox : public BackupErrorBox {
       wsprintfA(system, "%lu", code);
     }
     char text[4 * kPathBytes + 512];
-    if (file[0])
-      FormatBackupErrorText(code, system, file, folder, LanguageOffset, text, sizeof text);
+    const BackupErrorWords words = errorWords.load();
+    if (file[0] && words)
+      words(code, system, file, folder, text, sizeof text);
     else
       lstrcpynA(text, system, sizeof text);
     auto* owned = new std::string(text);
@@ -95,6 +97,8 @@ void ShowBackupError(DWORD code, const char* file, const char* folder) {
 }
 
 bool ErrorBoxOpen() { return boxOpen; }
+
+void SetBackupErrorWords(BackupErrorWords words) { errorWords = words; }
 
 namespace {
 

@@ -31,6 +31,13 @@ class BackupErrorBox {
 // True while the real box is open.
 bool ErrorBoxOpen();
 
+// Words the real box for a file of a drain: out gets the system's text for code, the file, the backup
+// folder and what to do, in the user's language. The engine has no words of its own: the shell hands
+// them over once, before StartEngine; without them the box shows the system's text alone.
+using BackupErrorWords = void (*)(DWORD code, const char* systemText, const char* file, const char* folder, char* out,
+                                  size_t outBytes);
+void SetBackupErrorWords(BackupErrorWords words);
+
 // Shows the error box in use.
 void ShowBackupError(DWORD code);
 void ShowBackupError(DWORD code, const char* file, const char* folder);

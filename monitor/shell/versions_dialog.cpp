@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "backup_status.h"
+#include "backup_words.h"
 #include "dialog_ids.h"
 #include "engine.h"
 #include "file_dialog.h"
