@@ -30,10 +30,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   TnaWnd trayWindow;  // the one window of the run
   // Every German variant (Germany, Austria, Switzerland, Liechtenstein, Luxembourg) reads German.
   LanguageOffset = (GetUserDefaultLCID() & kPrimaryLanguageMask) == LANG_GERMAN ? 0 : kEnglishOffset;
-  SetBackupErrorWords(
-      [](DWORD code, const char* systemText, const char* file, const char* folder, char* out, size_t outBytes) {
-        FormatBackupErrorText(code, systemText, file, folder, LanguageOffset, out, outBytes);
-      });
+  GiveEngineItsWords();
   VersionsRequestOf(commandLine, StartupVersionsPath);
   // Another monitor runs: leave it alone and end without a word, handing it a versions request. One
   // that is just starting gets a few seconds to make its window.

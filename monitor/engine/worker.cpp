@@ -57,24 +57,32 @@ bool IsPassingFailure(DWORD code) {
          code == kSourceChangedDuringCopy;
 }
 
+}  // namespace
+
+std::string BackupErrorBoxText(DWORD code, const char* file, const char* folder) {
+  char system[kPathBytes] = "";
+  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, system,
+                      sizeof system, nullptr)) {
+    wsprintfA(system, "%lu", code);
+  }
+  char text[4 * kPathBytes + 512];
+  const BackupErrorWords words = errorWords.load();
+  if (file[0] && words)
+    words(code, system, file, folder, text, sizeof text);
+  else
+    lstrcpynA(text, system, sizeof text);
+  return text;
+}
+
+namespace {
+
 class RealErrorBox : public BackupErrorBox {
  public:
   // At most one box at a time: while one is open, further failures are not shown.
   void Show(DWORD code) override { Show(code, "", ""); }
   void Show(DWORD code, const char* file, const char* folder) override {
     if (boxOpen.exchange(true)) return;
-    char system[kPathBytes] = "";
-    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, system,
-                        sizeof system, nullptr)) {
-      wsprintfA(system, "%lu", code);
-    }
-    char text[4 * kPathBytes + 512];
-    const BackupErrorWords words = errorWords.load();
-    if (file[0] && words)
-      words(code, system, file, folder, text, sizeof text);
-    else
-      lstrcpynA(text, system, sizeof text);
-    auto* owned = new std::string(text);
+    auto* owned = new std::string(BackupErrorBoxText(code, file, folder));
     UniqueHandle thread(CreateThread(nullptr, 0, ErrorBoxThread, owned, 0, nullptr));
     if (!thread) {
       delete owned;

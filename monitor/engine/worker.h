@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "seam.h"
 
 // Thread body started by StartEngine at the lowest normal priority. Signals WorkerIdle while it waits
@@ -37,6 +39,9 @@ bool ErrorBoxOpen();
 using BackupErrorWords = void (*)(DWORD code, const char* systemText, const char* file, const char* folder, char* out,
                                   size_t outBytes);
 void SetBackupErrorWords(BackupErrorWords words);
+// The text of the real box: for a file of a drain the words handed over, else the system's text for
+// code alone.
+std::string BackupErrorBoxText(DWORD code, const char* file, const char* folder);
 
 // Shows the error box in use.
 void ShowBackupError(DWORD code);

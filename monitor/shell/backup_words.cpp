@@ -6,8 +6,10 @@
 
 #include "backup_health.h"
 #include "resource_ids.h"
+#include "engine.h"
 #include "user_text.h"
 #include "window.h"
+#include "worker.h"
 
 namespace {
 
@@ -102,4 +104,11 @@ void FormatBackupErrorText(DWORD code, const char* systemText, const char* file,
                            char* out, size_t outBytes) {
   std::snprintf(out, outBytes, LanguageText(IDS_BACKUP_ERROR, languageOffset).c_str(), systemText, file, folder,
                 LanguageText(AdviceText(code), languageOffset).c_str());
+}
+
+void GiveEngineItsWords() {
+  SetBackupErrorWords(
+      [](DWORD code, const char* systemText, const char* file, const char* folder, char* out, size_t outBytes) {
+        FormatBackupErrorText(code, systemText, file, folder, LanguageOffset, out, outBytes);
+      });
 }

@@ -13,3 +13,7 @@ void DescribeBackupStatus(const BackupStatusReport& report, int languageOffset, 
 // and what to do, in German (languageOffset 0) or English.
 void FormatBackupErrorText(DWORD code, const char* systemText, const char* file, const char* folder, int languageOffset,
                            char* out, size_t outBytes);
+
+// Hands the engine the words of the texts it shows itself (the error box of a failed copy, in the
+// user's language, LanguageOffset). The process entry calls it before the engine starts.
+void GiveEngineItsWords();

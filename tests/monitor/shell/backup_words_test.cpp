@@ -8,6 +8,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "engine.h"
+#include "worker.h"
+
 namespace {
 
 TEST(BackupErrorText, NamesFileAndFolderAndWhatToDo) {
@@ -39,6 +42,23 @@ TEST(BackupErrorText, NamesFileAndFolderAndWhatToDo) {
   }
 }
 
+// The engine's own box speaks with these words once the shell has handed them over, in the user's
+// language; a box without a file shows the system's text alone.
+TEST(BackupErrorText, TheEnginesBoxSpeaksWithTheShellsWords) {
+  LanguageOffset = 1000;
+  GiveEngineItsWords();
+  const std::string shown = BackupErrorBoxText(ERROR_DISK_FULL, "C:\\Data\\report.doc", "Q:\\BACKUP");
+  EXPECT_NE(std::string::npos, shown.find("\r\n\r\nFile: C:\\Data\\report.doc\r\nBackup folder: Q:\\BACKUP\r\n\r\n"
+                                          "Make room on the backup drive"))
+      << shown;
+  const std::string alone = BackupErrorBoxText(ERROR_DISK_FULL, "", "");
+  EXPECT_EQ(std::string::npos, alone.find("Make room")) << alone;
+  EXPECT_FALSE(alone.empty());
+  LanguageOffset = 0;
+  EXPECT_NE(std::string::npos,
+            BackupErrorBoxText(ERROR_DISK_FULL, "C:\\Data\\report.doc", "Q:\\BACKUP").find("Schaffen Sie Platz"));
+}
+
 TEST(DescribeBackupStatus, EveryAnswerHasWordsInBothLanguages) {
   for (int s = 0; s <= static_cast<int>(BackupStatus::kPathTooLong); ++s) {
     BackupStatusReport report;
@@ -65,6 +85,36 @@ TEST(DescribeBackupStatus, APendingFileSaysWhyItsLastAttemptFailedAndACopyWhereI
   GetSystemTimeAsFileTime(&report.copiedAt);
   DescribeBackupStatus(report, 1000, text, sizeof text);
   EXPECT_NE(std::string::npos, std::string(text).find("Q:\\BACKUP\\U\\work\\report.doc")) << text;
+}
+
+// The values of an answer stand where each language's words put them: the moment of the copy in the
+// language's order, then the copy; the rule that decided.
+TEST(DescribeBackupStatus, TheValuesStandWhereTheWordsPutThem) {
+  const SYSTEMTIME copied = {2026, 12, 2, 22, 9, 5, 7, 0};  // local time
+  FILETIME local, utc;
+  ASSERT_TRUE(SystemTimeToFileTime(&copied, &local));
+  ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc));
+  struct Case {
+    BackupStatus status;
+    int languageOffset;
+    const char* expected;
+  } cases[] = {
+      {BackupStatus::kBackedUp, 1000, "Backed up on 2026-12-22 09:05 to Q:\\BACKUP\\U\\report.doc."},
+      {BackupStatus::kBackedUp, 0, "Gesichert am 22.12.2026 09:05 nach Q:\\BACKUP\\U\\report.doc."},
+      {BackupStatus::kFileType, 1000, "Not backed up: files of type TMP are left out (Files page of the settings)."},
+      {BackupStatus::kFilePattern, 0,
+       "Nicht gesichert: das Dateimuster TMP l\xE4sst sie aus (Seite Dateien der Einstellungen)."},
+  };
+  for (const Case& c : cases) {
+    BackupStatusReport report;
+    report.status = c.status;
+    lstrcpyA(report.rule, "TMP");
+    lstrcpyA(report.copy, "Q:\\BACKUP\\U\\report.doc");
+    report.copiedAt = utc;
+    char text[400];
+    DescribeBackupStatus(report, c.languageOffset, text, sizeof text);
+    EXPECT_EQ(std::string(c.expected), text);
+  }
 }
 
 }  // namespace
