@@ -13,7 +13,7 @@
 
 namespace {
 
-UINT StatusText(BackupStatus status) {
+UINT StatusTextId(BackupStatus status) {
   switch (status) {
     case BackupStatus::kBackedUp:
       return IDS_STATUS_BACKED_UP;
@@ -64,7 +64,7 @@ std::string SystemText(DWORD code) {
   return text;
 }
 
-UINT AdviceText(DWORD code) {
+UINT AdviceTextId(DWORD code) {
   if (IsUnreachableFolder(code)) return IDS_ADVICE_FOLDER_UNREACHABLE;
   if (IsDiskFull(code)) return IDS_ADVICE_DISK_FULL;
   if (code == ERROR_FILENAME_EXCED_RANGE) return IDS_ADVICE_PATH_TOO_LONG;
@@ -76,7 +76,8 @@ UINT AdviceText(DWORD code) {
 void DescribeBackupStatus(const BackupStatusReport& r, int languageOffset, char* out, int outBytes) {
   const size_t size = static_cast<size_t>(outBytes);
   out[0] = 0;
-  const UINT id = r.status == BackupStatus::kPending && r.lastError ? IDS_STATUS_PENDING_FAILED : StatusText(r.status);
+  const UINT id =
+      r.status == BackupStatus::kPending && r.lastError ? IDS_STATUS_PENDING_FAILED : StatusTextId(r.status);
   if (id == 0) return;
   const std::string format = LanguageText(id, languageOffset);
   switch (r.status) {
@@ -103,7 +104,7 @@ void DescribeBackupStatus(const BackupStatusReport& r, int languageOffset, char*
 void FormatBackupErrorText(DWORD code, const char* systemText, const char* file, const char* folder, int languageOffset,
                            char* out, size_t outBytes) {
   std::snprintf(out, outBytes, LanguageText(IDS_BACKUP_ERROR, languageOffset).c_str(), systemText, file, folder,
-                LanguageText(AdviceText(code), languageOffset).c_str());
+                LanguageText(AdviceTextId(code), languageOffset).c_str());
 }
 
 void GiveEngineItsWords() {
