@@ -16,11 +16,9 @@ struct MomentField {
 
 }  // namespace
 
-std::string UserText(UINT id) { return UserText(id, LanguageOffset); }
-
-std::string UserText(UINT id, int languageOffset) {
+std::string UserText(UINT id) {
   char text[kLongestText];
-  const int length = LoadStringA(GetModuleHandleA(nullptr), id + static_cast<UINT>(languageOffset), text, sizeof text);
+  const int length = LoadStringA(GetModuleHandleA(nullptr), id + static_cast<UINT>(LanguageOffset), text, sizeof text);
   return length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
 }
 

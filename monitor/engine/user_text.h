@@ -11,8 +11,6 @@
 
 // The text of id in the user's language; "" when the table lacks it. Any thread.
 std::string UserText(UINT id);
-// The text of id in the given language (languageOffset 0 German, 1000 English).
-std::string UserText(UINT id, int languageOffset);
 
 // A local moment written after pattern, a text of the table (IDS_MOMENT_MINUTES, IDS_MOMENT_SECONDS):
 // YYYY, MM, DD, hh, mm and ss stand for the year, month, day, hour, minute and second with their
