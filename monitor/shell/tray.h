@@ -12,7 +12,7 @@ constexpr UINT TrayIconId = 4749;
 constexpr UINT TrayCallbackMessage = WM_USER + 10;  // 1034: mouse messages of the icon
 constexpr UINT ReloadMessage = WM_USER + 11;        // 1035: posted by the configuration program
 constexpr UINT kMsgShowVersions = WM_USER + 21;     // posted to itself: open the versions window
-constexpr UINT_PTR QuietTimer = 1;
+constexpr UINT_PTR kQuietTimerId = 1;               // the id of the quiet timer on MainWnd
 constexpr UINT kQuietTickMs = 16000;
 // NOTIFYICONDATAA in its first form: size 88, a 64-character tip.
 constexpr DWORD kNotifyDataV1Bytes = 88;
