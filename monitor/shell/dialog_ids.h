@@ -39,8 +39,8 @@
 #define IDS_SAVE_LIST_TITLE 4
 #define IDS_SAVE_LIST_FILTER 5
 // The file list's count (+1000 English): "%s" is the number in the user's format; one file has its own.
-#define IDS_FILE_LIST_COUNT 60
-#define IDS_FILE_LIST_COUNT_ONE 61
+#define IDS_FILE_LIST_COUNT 64
+#define IDS_FILE_LIST_COUNT_ONE 65
 
 // Help context of the file list dialog in the help file.
 #define HELP_CONTEXT_FILE_LIST 308
