@@ -31,9 +31,16 @@ class ConfigurationE2E(unittest.TestCase):
         with open(self.prefix.appdata("corvan", "corvand.ini"), "wb") as f:
             f.write("".join(line + "\r\n" for line in lines).encode("ascii"))
 
-    def start(self):
+    def start(self, watching=False):
+        """Starts the monitor; with WATCHING, also waits until its watcher of T: runs: a folder made
+        before that would never be watched."""
         proc = self.session.start(os.path.join(h.bin_dir(), "corvand.exe"))
         windows = h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), timeout=60, what="the monitor's window")
+        if watching:
+            # A file in the root of T: is listed once the watcher runs. It goes again at once: the list
+            # keeps only files that exist, and the worker passes by a file that is gone.
+            self.write_until_seen("probe.txt", lambda: "T:\\probe.txt" in self.listed())
+            os.remove(os.path.join(self.t, "probe.txt"))
         return proc, windows[0]["hwnd"]
 
     def close(self, proc, hwnd):
@@ -73,7 +80,7 @@ class ConfigurationE2E(unittest.TestCase):
         config = ["[BACKUP]", "path=U:\\BACKUP", "his=2", "DISKS=CU", "[TYPES]", "F0=TMP",
                   "[FOLDERS]", "F0=T:\\SKIP"]
         self.write_ini(*config)
-        proc, hwnd = self.start()
+        proc, hwnd = self.start(watching=True)
         self.assertTrue(self.winmsg.post(hwnd, WM_COMMAND, CMD_RECORD))
         # Folders made after the monitor started: Wine reports changes only below those.
         # Wine watches a new folder only once it has seen it made: one level at a time.
@@ -110,7 +117,7 @@ class ConfigurationE2E(unittest.TestCase):
     def test_backup_tree_inside_an_included_folder_is_never_copied_again(self):
         self.write_ini("[BACKUP]", "path=T:\\BACKUP", "his=0", "DATE=Y", "DISKS=CU",
                        "[FOLDERS]", "F0=T:\\", "F1=+T:\\")
-        proc, hwnd = self.start()
+        proc, hwnd = self.start(watching=True)
         os.makedirs(os.path.join(self.t, "data"))
         copies = lambda name: [os.path.join(d, name) for d, _, files in os.walk(self.t) if name in files
                                and os.path.join(d, name) != os.path.join(self.t, "data", name)]
