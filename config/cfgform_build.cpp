@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "cfgform.h"
 #include "folderpage.h"
 #include "glyphs.h"
@@ -26,16 +28,19 @@ TFont HeadingFont() {
   return f;
 }
 
+// The width of CAPTION in CONTROL's font, as the control draws it.
+int CaptionWidth(const TControl* control, const std::string& caption) {
+  RECT measured{0, 0, 0, 0};
+  ScopedGetDC dc(control->Handle());
+  ScopedSelectObject font(dc.get(), control->Font().Handle());
+  DrawTextA(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &measured, DT_SINGLELINE | DT_CALCRECT);
+  return measured.right;
+}
+
 // A check box just wide enough for its caption, so that a note can follow it.
 void FitCheckBox(TCheckBox* box, int left, int top) {
-  SIZE text{};
-  {
-    ScopedGetDC dc(box->Handle());
-    ScopedSelectObject font(dc.get(), box->Font().Handle());
-    std::string caption = box->Text();
-    GetTextExtentPoint32A(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &text);
-  }
-  box->SetBounds(left, top, text.cx + 22, 17);  // the box, its gap and the text
+  // The box, its gap before the text, and a few pixels that a greyed text's relief takes.
+  box->SetBounds(left, top, CaptionWidth(box, box->Text()) + GetSystemMetrics(SM_CXMENUCHECK) + 12, 17);
 }
 
 void PaintGlyph(TImage* image, Glyph g) {
@@ -106,12 +111,14 @@ void TMainForm::BuildTools() {
   int x = 4;
   for (const Tool& t : tools) {
     auto* b = Make<TSpeedButton>(Toolpanel, LoadText(t.caption));
-    b->SetBounds(x, 3, 88, 22);
+    // As wide as the designed 88 pixels, or as its glyph, caption and edges need.
+    const int width = std::max(88, b->GlyphSize + 4 + CaptionWidth(b, b->Text()) + 16);
+    b->SetBounds(x, 3, width, 22);
     Glyph g = t.glyph;
     b->Glyph = [g](HDC dc, const RECT& r) { DrawGlyph(dc, r, g); };
     b->SetHint(LoadText(t.hint));
     *t.button = b;
-    x += 90;
+    x += width + 2;
   }
   SpeedButton3->Default = true;  // Enter is Ok, Escape is Cancel
   SpeedButton4->Cancel = true;

@@ -363,9 +363,9 @@ class CorvsetTest(unittest.TestCase):
         self.shot("14-ctrl-tab-drives", CAPTION)
         h.key("ctrl+shift+Tab")
         self.control(win, "Search folder...")
-        h.key("alt+r")
+        h.key("alt+l")
         self.control(win, "Add...")
-        self.shot("15-alt-r-folder", CAPTION)
+        self.shot("15-alt-l-folder", CAPTION)
         h.key("Escape")  # Cancel: nothing changed, so no question
         self.assertTrue(self.ended(proc))
 
