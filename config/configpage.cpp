@@ -55,18 +55,26 @@ std::string WithBackslash(const std::string& folder) {
 
 }  // namespace
 
-std::string cConfig::BackupFolderWarning() const {
-  std::string path = MainForm->EditBackupPath->Text();
-  std::string example;
-  switch (BackupFolderConcern(path, &example)) {
-    case FolderConcern::kDriveRoot:
-      return Fill(LoadText(IDS_WARN_DRIVE_ROOT), path, WithBackslash(CanonicalFolder(path)));
-    case FolderConcern::kForeignContent:
-      return Fill(LoadText(IDS_WARN_FOREIGN), path, example);
-    case FolderConcern::kNone:
-      break;
+std::string cConfig::BackupFolderWarning(const SYSTEMTIME& today) const {
+  const std::string path = MainForm->EditBackupPath->Text();
+  const bool dated = MainForm->CDate->Checked();
+  // With a folder a day the copies go to the day's folder, apart from whatever the chosen one holds.
+  const std::string target = dated ? TodaysBackupFolder(path, true, today) : path;
+  const std::string canonical = CanonicalFolder(path);
+  if (!canonical.empty() && IsDriveRoot(canonical)) {
+    if (dated) return Fill(LoadText(IDS_WARN_DRIVE_ROOT_DAY_FOLDERS), path, WithBackslash(canonical), target);
+    return Fill(LoadText(IDS_WARN_DRIVE_ROOT), path, WithBackslash(canonical));
   }
-  return std::string();
+  std::string example;
+  if (BackupFolderConcern(target, &example) != FolderConcern::kForeignContent) return std::string();
+  if (dated) return Fill(LoadText(IDS_WARN_FOREIGN_DAY_FOLDER), target, example);
+  return Fill(LoadText(IDS_WARN_FOREIGN), path, example);
+}
+
+std::string cConfig::BackupFolderWarning() const {
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  return BackupFolderWarning(today);
 }
 
 void cConfig::Explain() {

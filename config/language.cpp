@@ -8,11 +8,12 @@ bool German = false;
 
 bool UserLanguageIsGerman() { return PRIMARYLANGID(LANGIDFROMLCID(GetUserDefaultLCID())) == LANG_GERMAN; }
 
-std::string Fill(const std::string& text, const std::string& first, const std::string& second) {
+std::string Fill(const std::string& text, const std::string& first, const std::string& second,
+                 const std::string& third) {
   std::string out;
   for (const char* p = text.c_str(); *p; ++p) {
-    if (p[0] == '%' && (p[1] == '1' || p[1] == '2')) {
-      out += p[1] == '1' ? first : second;
+    if (p[0] == '%' && p[1] >= '1' && p[1] <= '3') {
+      out += p[1] == '1' ? first : p[1] == '2' ? second : third;
       ++p;
     } else {
       out += *p;

@@ -10,5 +10,6 @@ extern bool German;  // set once at the start, before the window is made
 bool UserLanguageIsGerman();
 // Text ID of the string table in the program's language.
 std::string LoadText(int id);
-// TEXT with "%1" replaced by FIRST and "%2" by SECOND.
-std::string Fill(const std::string& text, const std::string& first, const std::string& second = std::string());
+// TEXT with "%1" replaced by FIRST, "%2" by SECOND and "%3" by THIRD.
+std::string Fill(const std::string& text, const std::string& first, const std::string& second = std::string(),
+                 const std::string& third = std::string());

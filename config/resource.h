@@ -48,9 +48,10 @@
 #define IDS_TARGET_NONE 51
 #define IDS_TARGET_DATED 52
 #define IDS_TARGET 53
-#define IDS_WARN_DRIVE_ROOT 54          // %1 the folder, %2 the root with its backslash
-#define IDS_WARN_FOREIGN 55             // %1 the folder, %2 a name found in it
-#define IDS_WARN_FOREIGN_DAY_FOLDER 56  // %1 the day's folder, %2 a name found in it
+#define IDS_WARN_DRIVE_ROOT 54              // %1 the folder, %2 the root with its backslash
+#define IDS_WARN_FOREIGN 55                 // %1 the folder, %2 a name found in it
+#define IDS_WARN_FOREIGN_DAY_FOLDER 56      // %1 the day's folder, %2 a name found in it
+#define IDS_WARN_DRIVE_ROOT_DAY_FOLDERS 57  // %1 the folder, %2 the root with its backslash, %3 the day's folder
 
 #define IDS_DRIVES_HEADING 60
 #define IDS_DRIVES_MARK 61  // the drive page's line in three parts, the middle one in bold

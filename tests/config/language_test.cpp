@@ -103,6 +103,7 @@ TEST_F(LanguageTest, TheAboutBoxSpeaksTheSameLanguage) {
 TEST(Language, FillPutsTheValuesInPlace) {
   EXPECT_EQ("a D:\\X b 7", Fill("a %1 b %2", "D:\\X", "7"));
   EXPECT_EQ("100% sure", Fill("100% sure", "x"));
+  EXPECT_EQ("c b a", Fill("%3 %2 %1", "a", "b", "c"));
 }
 
 // Every text of the string table in both languages, with the same places for values and, where the
@@ -111,7 +112,7 @@ TEST(Language, EveryTextHasBothLanguagesWithTheSamePlacesForValues) {
   auto marks = [](const std::string& text) {
     std::string found;
     for (size_t i = 0; i + 1 < text.size(); ++i)
-      if (text[i] == '%' && (text[i + 1] == '1' || text[i + 1] == '2')) found += text[i + 1];
+      if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '3') found += text[i + 1];
     return found;
   };
   auto has_key = [](const std::string& text) { return text.find('&') != std::string::npos; };
