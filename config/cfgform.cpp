@@ -25,7 +25,7 @@ int TagOf(TObject* sender) {
 
 TMainForm::TMainForm() : TForm(nullptr, bsSizeable, biSystemMenu | biMinimize) {
   MainForm = this;
-  SetCaption(Tr("Corvana Configuration", "Corvana Einstellungen"));
+  SetCaption(LoadText(IDS_WINDOW_CAPTION));
   SetColor(clAppWorkSpace);  // the workspace of a frame window that never opens a child
   KeyPreview = true;
   ShowHint = true;
@@ -245,7 +245,7 @@ bool TMainForm::ConfirmBackupFolder() {
   if (!Modified) return true;
   std::string warning = ConfigPage.BackupFolderWarning();
   if (warning.empty()) return true;
-  return MessageBoxA(handle_, warning.c_str(), Tr("Backup folder", "Sicherungsordner"),
+  return MessageBoxA(handle_, warning.c_str(), LoadText(IDS_FOLDER_WARNING_CAPTION).c_str(),
                      MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
@@ -253,13 +253,7 @@ void TMainForm::OfferMonitorStart() {
   if (FindWindowA(kMonitorWindowClass, nullptr)) return;
   std::string monitor = MonitorToStart(IsNT);
   if (monitor.empty()) return;
-  if (MessageBoxA(handle_,
-                  Tr("The monitor is not running, so no backup copies are made.\n\nStart it now?",
-                     "Die \xDC"
-                     "berwachung l\xE4uft nicht, deshalb werden keine Sicherungskopien angelegt.\n\nJetzt starten?"),
-                  Tr("Starting the monitor",
-                     "\xDC"
-                     "berwachung starten"),
+  if (MessageBoxA(handle_, LoadText(IDS_OFFER_START).c_str(), LoadText(IDS_START_CAPTION).c_str(),
                   MB_ICONQUESTION | MB_YESNO) != IDYES)
     return;
   if (StartMonitor(monitor)) return;
@@ -268,13 +262,6 @@ void TMainForm::OfferMonitorStart() {
   char reason[256] = "";
   FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason, sizeof reason,
                  nullptr);
-  std::string text = std::string(Tr("The monitor could not be started:",
-                                    "Die \xDC"
-                                    "berwachung konnte nicht gestartet werden:")) +
-                     "\n" + monitor + "\n\n" + reason;
-  MessageBoxA(handle_, text.c_str(),
-              Tr("Starting the monitor",
-                 "\xDC"
-                 "berwachung starten"),
-              MB_ICONWARNING | MB_OK);
+  std::string text = LoadText(IDS_START_FAILED) + "\n" + monitor + "\n\n" + reason;
+  MessageBoxA(handle_, text.c_str(), LoadText(IDS_START_CAPTION).c_str(), MB_ICONWARNING | MB_OK);
 }

@@ -100,10 +100,10 @@ class TMainForm : public TForm {
     owned_.push_back(std::make_unique<T>(std::forward<Args>(args)...));
     return static_cast<T*>(owned_.back().get());
   }
-  void AddHeading(TPanel* panel, int glyph, const char* heading, int top);
-  TPanel* MakePage(int glyph, const char* heading);
-  TButton* SideButton(TPanel* panel, const char* caption, int top, int tag);
-  TPanel* MakeSubPage(TPanel* page, int glyph, const char* heading);
+  void AddHeading(TPanel* panel, int glyph, int heading, int top);  // heading: a text's number
+  TPanel* MakePage(int glyph, int heading);
+  TButton* SideButton(TPanel* panel, int caption, int top, int tag);
+  TPanel* MakeSubPage(TPanel* page, int glyph, int heading);
   void BuildTools();
   void BuildConfigPage();
   void BuildDrivePage();

@@ -4,11 +4,14 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "cfgform.h"
 #include "folderpage.h"
 #include "glyphs.h"
 #include "handles.h"
 #include "language.h"
+#include "resource.h"
 
 namespace {
 
@@ -25,16 +28,19 @@ TFont HeadingFont() {
   return f;
 }
 
+// The width of CAPTION in CONTROL's font, as the control draws it.
+int CaptionWidth(const TControl* control, const std::string& caption) {
+  RECT measured{0, 0, 0, 0};
+  ScopedGetDC dc(control->Handle());
+  ScopedSelectObject font(dc.get(), control->Font().Handle());
+  DrawTextA(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &measured, DT_SINGLELINE | DT_CALCRECT);
+  return measured.right;
+}
+
 // A check box just wide enough for its caption, so that a note can follow it.
 void FitCheckBox(TCheckBox* box, int left, int top) {
-  SIZE text{};
-  {
-    ScopedGetDC dc(box->Handle());
-    ScopedSelectObject font(dc.get(), box->Font().Handle());
-    std::string caption = box->Text();
-    GetTextExtentPoint32A(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &text);
-  }
-  box->SetBounds(left, top, text.cx + 22, 17);  // the box, its gap and the text
+  // The box, its gap before the text, and a few pixels that a greyed text's relief takes.
+  box->SetBounds(left, top, CaptionWidth(box, box->Text()) + GetSystemMetrics(SM_CXMENUCHECK) + 12, 17);
 }
 
 void PaintGlyph(TImage* image, Glyph g) {
@@ -47,29 +53,30 @@ void PaintGlyph(TImage* image, Glyph g) {
 }  // namespace
 
 // A page or sub-page starts with its picture and its heading in white on grey.
-void TMainForm::AddHeading(TPanel* panel, int glyph, const char* heading, int top) {
+void TMainForm::AddHeading(TPanel* panel, int glyph, int heading, int top) {
   auto* image = Make<TImage>(panel);
   image->Transparent = true;
   image->SetBounds(12, top - 6, 32, 32);
   PaintGlyph(image, static_cast<Glyph>(glyph));
-  auto* label = Make<TLabel>(panel, heading);
+  const std::string text = LoadText(heading);
+  auto* label = Make<TLabel>(panel, text);
   label->Transparent = false;
   label->SetColor(clGray);
   label->SetFont(HeadingFont());
-  label->SetText(heading);
+  label->SetText(text);
   label->MoveTo(kX, top);
 }
 
 // A button right of a sub-page's list, staying at the right edge.
-TButton* TMainForm::SideButton(TPanel* panel, const char* caption, int top, int tag) {
-  auto* b = Make<TButton>(panel, caption);
+TButton* TMainForm::SideButton(TPanel* panel, int caption, int top, int tag) {
+  auto* b = Make<TButton>(panel, LoadText(caption));
   b->SetBounds(kX + 340, top, 100, 23);
   b->Anchors = akTop | akRight;
   b->Tag = tag;
   return b;
 }
 
-TPanel* TMainForm::MakePage(int glyph, const char* heading) {
+TPanel* TMainForm::MakePage(int glyph, int heading) {
   auto* page = Make<TPanel>(this);
   page->BevelInner = bvRaised;
   page->BevelOuter = bvLowered;
@@ -79,7 +86,7 @@ TPanel* TMainForm::MakePage(int glyph, const char* heading) {
   return page;
 }
 
-TPanel* TMainForm::MakeSubPage(TPanel* page, int glyph, const char* heading) {
+TPanel* TMainForm::MakeSubPage(TPanel* page, int glyph, int heading) {
   auto* sub = Make<TPanel>(page);
   sub->BevelOuter = bvNone;
   sub->SetBounds(2, 2 + kStripH, kPageW - 4, kPageH - 4 - kStripH);
@@ -95,26 +102,23 @@ void TMainForm::BuildTools() {
   Toolpanel->SetAlign(alTop);
   struct Tool {
     TSpeedButton** button;
-    const char* caption;
-    const char* hint;
+    int caption;
+    int hint;
     Glyph glyph;
-  } tools[] = {{&SpeedButton3, Tr("&Ok", "&OK"),
-                Tr("Save the changes and close",
-                   "\xC4nderungen \xFC"
-                   "bernehmen und beenden"),
-                Glyph::Ok},
-               {&SpeedButton4, Tr("&Cancel", "&Abbrechen"),
-                Tr("Drop the changes and close", "\xC4nderungen verwerfen und beenden"), Glyph::Cancel},
-               {&HelpButton, Tr("He&lp", "Hi&lfe"), Tr("Help", "Hilfe"), Glyph::Help}};
+  } tools[] = {{&SpeedButton3, IDS_OK, IDS_OK_HINT, Glyph::Ok},
+               {&SpeedButton4, IDS_CANCEL, IDS_CANCEL_HINT, Glyph::Cancel},
+               {&HelpButton, IDS_HELP, IDS_HELP_HINT, Glyph::Help}};
   int x = 4;
   for (const Tool& t : tools) {
-    auto* b = Make<TSpeedButton>(Toolpanel, t.caption);
-    b->SetBounds(x, 3, 88, 22);
+    auto* b = Make<TSpeedButton>(Toolpanel, LoadText(t.caption));
+    // As wide as the designed 88 pixels, or as its glyph, caption and edges need.
+    const int width = std::max(88, b->GlyphSize + 4 + CaptionWidth(b, b->Text()) + 16);
+    b->SetBounds(x, 3, width, 22);
     Glyph g = t.glyph;
     b->Glyph = [g](HDC dc, const RECT& r) { DrawGlyph(dc, r, g); };
-    b->SetHint(t.hint);
+    b->SetHint(LoadText(t.hint));
     *t.button = b;
-    x += 90;
+    x += width + 2;
   }
   SpeedButton3->Default = true;  // Enter is Ok, Escape is Cancel
   SpeedButton4->Cancel = true;
@@ -124,10 +128,9 @@ void TMainForm::BuildTools() {
   Toolbar->SetColor(clAppWorkSpace);
   Toolbar->SetBounds(2, 30, 98, 400);
   TSpeedButton** pages[] = {&SpeedButton1, &SpeedButton2, &SpeedButton7, &SpeedButton10};
-  const char* captions[] = {Tr("Co&nfiguration", "&Einstellungen"), Tr("&Drives", "La&ufwerke"),
-                            Tr("Folde&r", "O&rdner"), Tr("F&iles", "Da&teien")};
+  const int captions[] = {IDS_PAGE_CONFIG, IDS_PAGE_DRIVES, IDS_PAGE_FOLDER, IDS_PAGE_FILES};
   for (int i = 0; i < 4; ++i) {
-    auto* b = Make<TSpeedButton>(Toolbar, captions[i]);
+    auto* b = Make<TSpeedButton>(Toolbar, LoadText(captions[i]));
     TFont f = b->Font();
     f.Color = clWhite;
     b->SetFont(f);
@@ -143,33 +146,27 @@ void TMainForm::BuildTools() {
 }
 
 void TMainForm::BuildConfigPage() {
-  PanelConfig = MakePage(static_cast<int>(Glyph::Config), Tr("   Configuration   ", "   Einstellungen   "));
+  PanelConfig = MakePage(static_cast<int>(Glyph::Config), IDS_CONFIG_HEADING);
   TPanel* p = PanelConfig;
-  Make<TLabel>(p, Tr("In the backup folder the files are stored.",
-                     "Im Sicherungsordner werden die Kopien Ihrer Dateien abgelegt."))
-      ->MoveTo(kX, 56);
-  Make<TLabel>(p, Tr("If this folder does not exist yet, this is created so during the backup.",
-                     "Gibt es den Ordner noch nicht, wird er bei der ersten Sicherung angelegt."))
-      ->MoveTo(kX, 72);
-  Make<TLabel>(p, Tr("Backup folder:", "Sicherungsordner:"))->MoveTo(kX, 100);
+  Make<TLabel>(p, LoadText(IDS_CONFIG_INTRO))->MoveTo(kX, 56);
+  Make<TLabel>(p, LoadText(IDS_CONFIG_INTRO_CREATED))->MoveTo(kX, 72);
+  Make<TLabel>(p, LoadText(IDS_BACKUP_FOLDER))->MoveTo(kX, 100);
   EditBackupPath = Make<TEdit>(p);
   EditBackupPath->SetBounds(kX, 116, 330, 21);
   EditBackupPath->Anchors = akLeft | akTop | akRight;
-  BSearchPath = Make<TButton>(p, Tr("&Search folder...", "Ordner &suchen..."));
+  BSearchPath = Make<TButton>(p, LoadText(IDS_SEARCH_FOLDER));
   BSearchPath->SetBounds(kX + 340, 115, 110, 23);
   BSearchPath->Anchors = akTop | akRight;
   LBackupTarget = Make<TLabel>(p, "");
   LBackupTarget->MoveTo(kX, 140);
-  CDate = Make<TCheckBox>(p, Tr("Adding current date at the name of the backup folder",
-                                "Jeden Tag einen eigenen Ordner anlegen (Datum am Namen)"));
+  CDate = Make<TCheckBox>(p, LoadText(IDS_DATED));
   FitCheckBox(CDate, kX, 158);
-  CCompress =
-      Make<TCheckBox>(p, Tr("Compressing old backup files", "\xC4ltere Kopien t\xE4glich in ein Zip-Archiv packen"));
+  CCompress = Make<TCheckBox>(p, LoadText(IDS_COMPRESS));
   FitCheckBox(CCompress, kX, 182);
-  LDateReason = Make<TLabel>(p, Tr("(not together with compression)", "(nicht mit dem Packen)"));
+  LDateReason = Make<TLabel>(p, LoadText(IDS_DATED_REASON));
   LDateReason->MoveTo(CDate->Left() + CDate->Width(), 160);
   LDateReason->SetVisible(false);
-  LCompressReason = Make<TLabel>(p, Tr("(not together with a folder per day)", "(nicht mit einem Ordner pro Tag)"));
+  LCompressReason = Make<TLabel>(p, LoadText(IDS_COMPRESS_REASON));
   LCompressReason->MoveTo(CCompress->Left() + CCompress->Width(), 184);
   LCompressReason->SetVisible(false);
   EHis = Make<TEdit>(p);
@@ -181,91 +178,76 @@ void TMainForm::BuildConfigPage() {
   UpDown1->SetWrap(false);
   UpDown1->SetAssociate(EHis);
   UpDown1->SetPosition(0);
-  auto* his = Make<TLabel>(
-      p, Tr("Number of the file versions to be stored", "Anzahl der \xE4lteren Fassungen, die aufbewahrt werden"));
+  auto* his = Make<TLabel>(p, LoadText(IDS_VERSIONS));
   his->MoveTo(kX + 52, 218);
-  CAutostart = Make<TCheckBox>(p, Tr("Starting together with Windows", "Mit Windows starten"));
+  CAutostart = Make<TCheckBox>(p, LoadText(IDS_AUTOSTART));
   CAutostart->SetBounds(kX, 256, 440, 17);
 }
 
 void TMainForm::BuildDrivePage() {
-  PanelDrive = MakePage(static_cast<int>(Glyph::Drive), Tr("  Not controlled disk drives  ",
-                                                           "  Nicht \xFC"
-                                                           "berwachte Laufwerke  "));
+  PanelDrive = MakePage(static_cast<int>(Glyph::Drive), IDS_DRIVES_HEADING);
   TPanel* p = PanelDrive;
-  auto* a = Make<TLabel>(p, Tr("Mark the disk drives which are ", "Markieren Sie die Laufwerke, die "));
+  auto* a = Make<TLabel>(p, LoadText(IDS_DRIVES_MARK));
   a->MoveTo(kX, 56);
-  auto* b = Make<TLabel>(p, Tr("not", "nicht"));
+  auto* b = Make<TLabel>(p, LoadText(IDS_DRIVES_NOT));
   TFont bold = b->Font();
   bold.Bold = true;
   bold.Color = clMaroon;
   b->SetFont(bold);
-  b->SetText(Tr("not", "nicht"));
+  b->SetText(LoadText(IDS_DRIVES_NOT));
   b->MoveTo(kX + a->Width(), 56);
-  auto* c = Make<TLabel>(p, Tr(" to be controlled",
-                               " \xFC"
-                               "berwacht werden sollen"));
+  auto* c = Make<TLabel>(p, LoadText(IDS_DRIVES_WATCHED));
   c->MoveTo(b->Left() + b->Width(), 56);
   CheckList = Make<TCheckListBox>(p);
   CheckList->SetBounds(kX, 80, 330, 200);
 }
 
 void TMainForm::BuildFolderPage() {
-  FolderPanel = MakePage(-1, "");
+  FolderPanel = MakePage(-1, 0);
   Panel1 = Make<TPanel>(FolderPanel);
   Panel1->SetBounds(2, 2, kPageW - 4, kStripH);
   Panel1->SetAlign(alTop);
-  SpeedButton8 = Make<TSpeedButton>(Panel1, Tr("&Exclusive", "Aus&nehmen"));
+  SpeedButton8 = Make<TSpeedButton>(Panel1, LoadText(IDS_EXCLUDING));
   SpeedButton8->SetBounds(4, 3, 90, 24);
   SpeedButton8->GroupIndex = 1;
   SpeedButton8->Tag = 0;
   SpeedButton8->SetDown(true);
-  SpeedButton9 = Make<TSpeedButton>(Panel1, Tr("Incl&uding",
-                                               "E&inschlie\xDF"
-                                               "en"));
+  SpeedButton9 = Make<TSpeedButton>(Panel1, LoadText(IDS_INCLUDING));
   SpeedButton9->SetBounds(96, 3, 90, 24);
   SpeedButton9->GroupIndex = 1;
   SpeedButton9->Tag = 1;
 
-  FolderEx = MakeSubPage(FolderPanel, static_cast<int>(Glyph::Folder),
-                         Tr("   Not controlled folder   ",
-                            "   Nicht \xFC"
-                            "berwachte Ordner   "));
+  FolderEx = MakeSubPage(FolderPanel, static_cast<int>(Glyph::Folder), IDS_FOLDERS_EX_HEADING);
   FolderExList = Make<TListBox>(FolderEx, true);
   FolderExList->SetBounds(kX, 42, 330, 68);
   FolderExList->Anchors = akLeft | akTop | akRight;
-  BFolderExAdd = SideButton(FolderEx, Tr("&Add...", "Hin&zuf\xFCgen..."), 42, 0);
-  BFolderExDel = SideButton(FolderEx, Tr("Re&move", "Ent&fernen"), 70, 0);
+  BFolderExAdd = SideButton(FolderEx, IDS_ADD, 42, 0);
+  BFolderExDel = SideButton(FolderEx, IDS_REMOVE, 70, 0);
   BFolderExDel->SetEnabled(false);
-  Make<TLabel>(FolderEx, Tr("Specific folder:", "Besondere Ordner:"))->MoveTo(kX, 114);
+  Make<TLabel>(FolderEx, LoadText(IDS_SPECIAL_FOLDERS))->MoveTo(kX, 114);
   spec_list = Make<TCheckListBox>(FolderEx);
   for (int row = 0; row < kSpecialRows; ++row) spec_list->AddItem(SpecialLabel(row));
   spec_list->SetBounds(kX, 130, 330, kSpecialRows * 15 + 4);  // every row in sight
   spec_list->Anchors = akLeft | akTop | akRight | akBottom;
 
-  FolderInkl = MakeSubPage(FolderPanel, static_cast<int>(Glyph::Folder),
-                           Tr("   Controlled folder   ",
-                              "   \xDC"
-                              "berwachte Ordner   "));
+  FolderInkl = MakeSubPage(FolderPanel, static_cast<int>(Glyph::Folder), IDS_FOLDERS_INC_HEADING);
   FolderInkl->SetVisible(false);
   FolderIncList = Make<TListBox>(FolderInkl, false);
   FolderIncList->SetBounds(kX, 44, 330, 200);
   FolderIncList->Anchors = akLeft | akTop | akRight | akBottom;
-  Button1 = SideButton(FolderInkl, Tr("&Add...", "Hin&zuf\xFCgen..."), 44, 1);
-  bFolderInklDel = SideButton(FolderInkl, Tr("Re&move", "Ent&fernen"), 72, 1);
+  Button1 = SideButton(FolderInkl, IDS_ADD, 44, 1);
+  bFolderInklDel = SideButton(FolderInkl, IDS_REMOVE, 72, 1);
   bFolderInklDel->SetEnabled(false);
 }
 
 void TMainForm::BuildFilesPage() {
-  FilesPanel = MakePage(-1, "");
+  FilesPanel = MakePage(-1, 0);
   ToolbarFiles = Make<TPanel>(FilesPanel);
   ToolbarFiles->SetBounds(2, 2, kPageW - 4, kStripH);
   ToolbarFiles->SetAlign(alTop);
-  SpeedButton11 = Make<TSpeedButton>(ToolbarFiles, Tr("File &type", "Dateit&ypen"));
-  SpeedButton13 = Make<TSpeedButton>(ToolbarFiles, Tr("&Exclusive", "Aus&nehmen"));
-  SpeedButton12 = Make<TSpeedButton>(ToolbarFiles, Tr("Incl&uding",
-                                                      "E&inschlie\xDF"
-                                                      "en"));
+  SpeedButton11 = Make<TSpeedButton>(ToolbarFiles, LoadText(IDS_FILE_TYPES));
+  SpeedButton13 = Make<TSpeedButton>(ToolbarFiles, LoadText(IDS_EXCLUDING));
+  SpeedButton12 = Make<TSpeedButton>(ToolbarFiles, LoadText(IDS_INCLUDING));
   TSpeedButton* strip[] = {SpeedButton11, SpeedButton13, SpeedButton12};
   for (int i = 0; i < 3; ++i) {
     strip[i]->SetBounds(4 + i * 92, 3, 90, 24);
@@ -274,30 +256,25 @@ void TMainForm::BuildFilesPage() {
   }
   SpeedButton11->SetDown(true);
 
-  PanelTypEx = MakeSubPage(FilesPanel, static_cast<int>(Glyph::Files),
-                           Tr("   Not controlled file types   ",
-                              "   Nicht \xFC"
-                              "berwachte Dateitypen   "));
+  PanelTypEx = MakeSubPage(FilesPanel, static_cast<int>(Glyph::Files), IDS_TYPES_HEADING);
   TPanel* t = PanelTypEx;
-  Make<TLabel>(t, Tr("Registered file types:", "Bekannte Dateitypen:"))->MoveTo(kX, 44);
+  Make<TLabel>(t, LoadText(IDS_REGISTERED_TYPES))->MoveTo(kX, 44);
   TypChecklist = Make<TCheckListBox>(t);
   TypChecklist->SetBounds(kX, 60, 330, 170);
   TypChecklist->Anchors = akLeft | akTop | akRight | akBottom;
-  auto* l1 = Make<TLabel>(t, Tr("Individual file types", "Eigene Dateitypen"));
+  auto* l1 = Make<TLabel>(t, LoadText(IDS_OWN_TYPES));
   TFont bold = l1->Font();
   bold.Bold = true;
   l1->SetFont(bold);
-  l1->SetText(Tr("Individual file types", "Eigene Dateitypen"));
+  l1->SetText(LoadText(IDS_OWN_TYPES));
   l1->MoveTo(kX, 238);
-  auto* l2 =
-      Make<TLabel>(t, Tr("Separating individual file types with a comma", "Mehrere Dateitypen mit Komma trennen"));
+  auto* l2 = Make<TLabel>(t, LoadText(IDS_OWN_TYPES_HOW));
   l2->MoveTo(kX, 254);
   ESelf = Make<TEdit>(t);
   ESelf->SetBounds(kX, 270, 330, 21);
-  CRegbank = Make<TCheckBox>(t, Tr("Windows registry", "Windows-Registrierung"));
+  CRegbank = Make<TCheckBox>(t, LoadText(IDS_REGISTRY));
   CRegbank->SetBounds(kX, 302, 330, 17);
-  CRestore =
-      Make<TCheckBox>(t, Tr("System restore (only Windows ME, XP)", "Systemwiederherstellung (nur Windows ME, XP)"));
+  CRestore = Make<TCheckBox>(t, LoadText(IDS_SYSTEM_RESTORE));
   CRestore->SetBounds(kX, 324, 330, 17);
   for (TControl* c : {static_cast<TControl*>(l1), static_cast<TControl*>(l2), static_cast<TControl*>(ESelf),
                       static_cast<TControl*>(CRegbank), static_cast<TControl*>(CRestore)})
@@ -308,31 +285,21 @@ void TMainForm::BuildFilesPage() {
     TPanel** panel;
     TMemo** memo;
     TButton** button;
-    const char* heading;
-    const char* text;
-  } subs[] = {
-      {&PanelFileInc, &FileInkList, &BFindFiles,
-       Tr("   Controlled files   ",
-          "   \xDC"
-          "berwachte Dateien   "),
-       Tr("List of the files which are considered at the backup.", "Diese Dateien werden auf jeden Fall gesichert.")},
-      {&PanelFileEx, &FileExList, &BFindFileEx,
-       Tr("   Not controlled files   ",
-          "   Nicht \xFC"
-          "berwachte Dateien   "),
-       Tr("List of the files which are not considered at the backup.", "Diese Dateien werden nie gesichert.")}};
+    int heading;
+    int text;
+  } subs[] = {{&PanelFileInc, &FileInkList, &BFindFiles, IDS_FILES_INC_HEADING, IDS_FILES_INC_TEXT},
+              {&PanelFileEx, &FileExList, &BFindFileEx, IDS_FILES_EX_HEADING, IDS_FILES_EX_TEXT}};
   for (const FilesSub& s : subs) {
     TPanel* sub = MakeSubPage(FilesPanel, static_cast<int>(Glyph::Files), s.heading);
     sub->SetVisible(false);
-    auto* a = Make<TLabel>(sub, s.text);
+    auto* a = Make<TLabel>(sub, LoadText(s.text));
     a->MoveTo(kX, 44);
-    auto* b = Make<TLabel>(sub, Tr("Wildchars, so ? and * are in the file names allowed",
-                                   "Die Platzhalter ? und * sind in den Namen erlaubt."));
+    auto* b = Make<TLabel>(sub, LoadText(IDS_WILDCARDS));
     b->MoveTo(kX, 60);
     TMemo* memo = Make<TMemo>(sub);
     memo->SetBounds(kX, 80, 330, 250);
     memo->Anchors = akLeft | akTop | akRight | akBottom;
-    TButton* find = SideButton(sub, Tr("&Search...", "&Suchen..."), 80, 0);
+    TButton* find = SideButton(sub, IDS_SEARCH, 80, 0);
     *s.panel = sub;
     *s.memo = memo;
     *s.button = find;
@@ -340,11 +307,11 @@ void TMainForm::BuildFilesPage() {
 }
 
 void TMainForm::BuildMenu() {
-  Datei1 = MainMenu1.Add(nullptr, Tr("&File", "&Datei"));
-  Vorgabewerte1 = MainMenu1.Add(Datei1, Tr("&Defaults...", "&Standardwerte..."));
-  Schlieen1 = MainMenu1.Add(Datei1, Tr("E&xit", "&Beenden"));
-  Hilfe1 = MainMenu1.Add(nullptr, Tr("&Help", "&Hilfe"));
-  Inhalt1 = MainMenu1.Add(Hilfe1, Tr("&Contents", "&Inhalt"));
-  Info1 = MainMenu1.Add(Hilfe1, Tr("&About...", "In&fo..."));
+  Datei1 = MainMenu1.Add(nullptr, LoadText(IDS_MENU_FILE));
+  Vorgabewerte1 = MainMenu1.Add(Datei1, LoadText(IDS_MENU_DEFAULTS));
+  Schlieen1 = MainMenu1.Add(Datei1, LoadText(IDS_MENU_EXIT));
+  Hilfe1 = MainMenu1.Add(nullptr, LoadText(IDS_MENU_HELP));
+  Inhalt1 = MainMenu1.Add(Hilfe1, LoadText(IDS_MENU_CONTENTS));
+  Info1 = MainMenu1.Add(Hilfe1, LoadText(IDS_MENU_ABOUT));
   SetMenu(&MainMenu1);
 }

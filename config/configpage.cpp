@@ -7,6 +7,7 @@
 #include "helpcontexts.h"
 #include "inifile.h"
 #include "language.h"
+#include "resource.h"
 #include "shellutil.h"
 
 void cConfig::Load() {
@@ -54,30 +55,26 @@ std::string WithBackslash(const std::string& folder) {
 
 }  // namespace
 
-std::string cConfig::BackupFolderWarning() const {
-  std::string path = MainForm->EditBackupPath->Text();
-  std::string example;
-  switch (BackupFolderConcern(path, &example)) {
-    case FolderConcern::kDriveRoot:
-      return Fill(
-          Tr("The backup folder %1 is the root of a drive.\n\nThe backup copies would lie among all the other files of "
-             "the drive. A folder of its own, such as %2BACKUP, keeps them apart.\n\nUse this folder anyway?",
-             "Der Sicherungsordner %1 ist das Stammverzeichnis eines Laufwerks.\n\nDie Sicherungskopien l\xE4gen dann "
-             "zwischen allen anderen Dateien des Laufwerks. Ein eigener Ordner, etwa %2BACKUP, h\xE4lt sie "
-             "getrennt.\n\nDiesen Ordner trotzdem verwenden?"),
-          path, WithBackslash(CanonicalFolder(path)));
-    case FolderConcern::kForeignContent:
-      return Fill(Tr("The backup folder %1 already holds files or folders that are not backup copies, such as "
-                     "\"%2\".\n\nThe backup copies would lie among them. An empty folder, or one of its own, keeps "
-                     "them apart.\n\nUse this folder anyway?",
-                     "Im Sicherungsordner %1 liegen schon Dateien oder Ordner, die keine Sicherungskopien sind, etwa "
-                     "\"%2\".\n\nDie Sicherungskopien l\xE4gen dann dazwischen. Ein leerer oder eigener Ordner h\xE4lt "
-                     "sie getrennt.\n\nDiesen Ordner trotzdem verwenden?"),
-                  path, example);
-    case FolderConcern::kNone:
-      break;
+std::string cConfig::BackupFolderWarning(const SYSTEMTIME& today) const {
+  const std::string path = MainForm->EditBackupPath->Text();
+  const bool dated = MainForm->CDate->Checked();
+  // With a folder a day the copies go to the day's folder, apart from whatever the chosen one holds.
+  const std::string target = dated ? TodaysBackupFolder(path, true, today) : path;
+  const std::string canonical = CanonicalFolder(path);
+  if (!canonical.empty() && IsDriveRoot(canonical)) {
+    if (dated) return Fill(LoadText(IDS_WARN_DRIVE_ROOT_DAY_FOLDERS), path, WithBackslash(canonical), target);
+    return Fill(LoadText(IDS_WARN_DRIVE_ROOT), path, WithBackslash(canonical));
   }
-  return std::string();
+  std::string example;
+  if (BackupFolderConcern(target, &example) != FolderConcern::kForeignContent) return std::string();
+  if (dated) return Fill(LoadText(IDS_WARN_FOREIGN_DAY_FOLDER), target, example);
+  return Fill(LoadText(IDS_WARN_FOREIGN), path, example);
+}
+
+std::string cConfig::BackupFolderWarning() const {
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  return BackupFolderWarning(today);
 }
 
 void cConfig::Explain() {
@@ -87,14 +84,11 @@ void cConfig::Explain() {
   bool dated = f->CDate->Checked(), compress = f->CCompress->Checked();
   std::string folder = TodaysBackupFolder(f->EditBackupPath->Text(), dated, today);
   if (folder.empty())
-    f->LBackupTarget->SetText(Tr("No backup folder is chosen: no copies are made.",
-                                 "Kein Sicherungsordner gew\xE4hlt: es werden keine Kopien angelegt."));
+    f->LBackupTarget->SetText(LoadText(IDS_TARGET_NONE));
   else if (dated)
-    f->LBackupTarget->SetText(
-        Fill(Tr("Copies go to %1 today (a folder per day)", "Die Kopien kommen heute nach %1 (ein Ordner pro Tag)"),
-             folder));
+    f->LBackupTarget->SetText(Fill(LoadText(IDS_TARGET_DATED), folder));
   else
-    f->LBackupTarget->SetText(Fill(Tr("Copies go to %1", "Die Kopien kommen nach %1"), folder));
+    f->LBackupTarget->SetText(Fill(LoadText(IDS_TARGET), folder));
   f->CCompress->SetEnabled(!dated);
   f->LCompressReason->SetVisible(dated);
   f->CDate->SetEnabled(!compress);

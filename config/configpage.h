@@ -1,6 +1,8 @@
 // The Configuration page: backup folder, versions, dated folders, compression, autostart.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 #include "basis.h"
@@ -11,8 +13,11 @@ class cConfig : public cBasis {
   void Save() override;
   void Help() override;
   void BrowseBackupFolder();
-  // The warning to show before the backup folder of the field is saved, or empty when it raises none.
-  std::string BackupFolderWarning() const;
+  // The warning to show before the backup folder of the field is saved, or empty when it raises none:
+  // about the folder the copies go to on TODAY with the page's settings (the day's folder, when there
+  // is one a day).
+  std::string BackupFolderWarning(const SYSTEMTIME& today) const;
+  std::string BackupFolderWarning() const;  // on the day of the clock
   // Shows where copies go today and greys out the one of dated folders and compression that cannot
   // be had together with the other.
   void Explain();

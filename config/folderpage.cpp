@@ -8,50 +8,12 @@
 #include "helpcontexts.h"
 #include "inifile.h"
 #include "language.h"
+#include "resource.h"
 #include "shellutil.h"
 
-namespace {
-
-const char* const kEnglishLabels[kSpecialRows] = {"Windows folder",
-                                                  "Windows system folder",
-                                                  "Folder for temporary files",
-                                                  "Recycle bin",
-                                                  "Desktop",
-                                                  "Documents",
-                                                  "Startmenu",
-                                                  "My pictures",
-                                                  "Send to",
-                                                  "Internet Cache (Internet Explorer)",
-                                                  "Cookies (Internet Explorer)",
-                                                  "History (Internet Explorer)",
-                                                  "Favorites (Internet Explorer)",
-                                                  "Templates for new files",
-                                                  "Recent files",
-                                                  "Fonts",
-                                                  "My vidios"};
-const char* const kGermanLabels[kSpecialRows] = {"Windows-Ordner",
-                                                 "Windows-Systemordner",
-                                                 "Ordner f\xFCr tempor\xE4re Dateien",
-                                                 "Papierkorb",
-                                                 "Desktop",
-                                                 "Dokumente",
-                                                 "Startmen\xFC",
-                                                 "Eigene Bilder",
-                                                 "Senden an",
-                                                 "Internet-Cache (Internet Explorer)",
-                                                 "Cookies (Internet Explorer)",
-                                                 "Verlauf (Internet Explorer)",
-                                                 "Favoriten (Internet Explorer)",
-                                                 "Vorlagen f\xFCr neue Dateien",
-                                                 "Zuletzt benutzte Dateien",
-                                                 "Schriftarten",
-                                                 "Eigene Videos"};
-
-}  // namespace
-
-const char* SpecialLabel(int row) {
-  if (row < 0 || row >= kSpecialRows) return "";
-  return German ? kGermanLabels[row] : kEnglishLabels[row];
+std::string SpecialLabel(int row) {
+  if (row < 0 || row >= kSpecialRows) return std::string();
+  return LoadText(IDS_SPECIAL_FOLDER_FIRST + row);
 }
 
 namespace {

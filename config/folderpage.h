@@ -1,6 +1,8 @@
 // The Folder page: folders that are not watched, folders watched after all, special folders.
 #pragma once
 
+#include <string>
+
 #include "basis.h"
 
 class TObject;
@@ -27,4 +29,4 @@ int SpecialRowOfCode(long code);
 int SpecialCodeOfRow(int row);
 constexpr int kSpecialRows = 17;
 // The row's label in the program's language.
-const char* SpecialLabel(int row);
+std::string SpecialLabel(int row);

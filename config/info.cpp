@@ -1,6 +1,7 @@
 #include "info.h"
 
 #include "language.h"
+#include "resource.h"
 
 #include "corvana_version.h"
 
@@ -8,13 +9,11 @@ TInfoForm::TInfoForm(TForm* owner)
     : TForm(owner, bsDialog, biSystemMenu),
       icon_(this),
       text1_(this, "Corvana"),
-      text2_(this, Tr("Configuration program", "Einstellungsprogramm")),
+      text2_(this, LoadText(IDS_ABOUT_PROGRAM)),
       text3_(this, "Version " CORVANA_VERSION_STR),
-      text4_(this, Tr("Continuous backup of your files", "Laufende Sicherung Ihrer Dateien")),
+      text4_(this, LoadText(IDS_ABOUT_PURPOSE)),
       bevel_(this),
-      close_(this, Tr("&Close",
-                      "&Schlie\xDF"
-                      "en")) {
+      close_(this, LoadText(IDS_ABOUT_CLOSE)) {
   icon = &icon_;
   StaticText1 = &text1_;
   StaticText2 = &text2_;
@@ -22,7 +21,7 @@ TInfoForm::TInfoForm(TForm* owner)
   StaticText4 = &text4_;
   Bevel1 = &bevel_;
   Button1 = &close_;
-  SetCaption(Tr("About", "Info"));
+  SetCaption(LoadText(IDS_ABOUT_CAPTION));
   SetColor(clBtnFace);
   SetClientSize(300, 152);
   if (owner) {

@@ -1,5 +1,5 @@
 // The language of the program's texts: German when the user's language is German, else English, chosen
-// the way the monitor chooses.
+// the way the monitor chooses. The texts themselves are in the string table (resource.h).
 #pragma once
 
 #include <string>
@@ -8,9 +8,8 @@ extern bool German;  // set once at the start, before the window is made
 
 // True when the user's default language is German.
 bool UserLanguageIsGerman();
-// The text in the program's language.
-inline const char* Tr(const char* english, const char* german) { return German ? german : english; }
-// The string resource ID in the program's language.
+// Text ID of the string table in the program's language.
 std::string LoadText(int id);
-// TEXT with "%1" replaced by FIRST and "%2" by SECOND.
-std::string Fill(const char* text, const std::string& first, const std::string& second = std::string());
+// TEXT with "%1" replaced by FIRST, "%2" by SECOND and "%3" by THIRD.
+std::string Fill(const std::string& text, const std::string& first, const std::string& second = std::string(),
+                 const std::string& third = std::string());

@@ -102,6 +102,17 @@ TEdit::TEdit(TWinControl* parent, DWORD style) : TControl(parent) {
 }
 
 bool TEdit::SubclassProc(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  // Ctrl+A selects the whole text, in single-line edits and memos alike; its character is dropped.
+  const bool ctrl_only = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
+  if (msg == WM_KEYDOWN && wp == 'A' && ctrl_only) {
+    SendMessageA(handle_, EM_SETSEL, 0, -1);
+    result = 0;
+    return true;
+  }
+  if (msg == WM_CHAR && wp == 1) {  // the character of Ctrl+A
+    result = 0;
+    return true;
+  }
   if (msg != WM_SETFOCUS || !AutoSelect || (GetWindowLongA(handle_, GWL_STYLE) & ES_MULTILINE)) return false;
   result = CallOriginal(msg, wp, lp);
   SendMessageA(handle_, EM_SETSEL, 0, -1);

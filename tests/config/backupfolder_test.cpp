@@ -130,3 +130,37 @@ TEST_F(FormTest, ClosingQuestionYesAlsoWarnsAndNoThereKeepsTheWindow) {
   EXPECT_TRUE(form->Visible());
   EXPECT_EQ("C:\\BACKUP", Value("BACKUP", "path"));
 }
+
+// The warning speaks of the folder the copies go to with the page's settings: with a folder a day,
+// the day's folder, not the chosen one.
+TEST_F(FormTest, TheWarningNamesWhereTheCopiesGoWithTheSettings) {
+  SYSTEMTIME day{};
+  day.wYear = 2027;
+  day.wMonth = 3;
+  day.wDay = 1;
+  const std::string mixed = MakeFolder("corv-chosen", {"letter.doc"});
+  const std::string clean = MakeFolder("corv-clean", {});
+  MakeFolder("corv-clean0301", {"notes.txt"});  // the day's folder of "corv-clean", already holding a file
+  struct Case {
+    std::string folder;
+    bool dated;
+    std::vector<std::string> says;  // empty: no warning
+  } cases[] = {
+      {"C:\\", false, {"root of a drive", "other files of the drive"}},
+      {"C:\\", true, {"root of a drive", "copies go to C:\\0301 today", "such as C:\\BACKUP,"}},
+      {mixed, false, {mixed + " already holds", "\"letter.doc\""}},
+      {mixed, true, {}},  // the copies go to its day's folder, which is not there yet
+      {clean, false, {}},
+      {clean, true, {"copies go to " + clean + "0301 today", "\"notes.txt\""}},
+  };
+  Open("[BACKUP]\npath=C:\\BACKUP\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder + (c.dated ? " with a folder a day" : ""));
+    form->CCompress->SetChecked(false);
+    form->CDate->SetChecked(c.dated);
+    form->EditBackupPath->SetText(c.folder);
+    const std::string warning = ConfigPage.BackupFolderWarning(day);
+    if (c.says.empty()) EXPECT_EQ("", warning);
+    for (const std::string& part : c.says) EXPECT_NE(std::string::npos, warning.find(part)) << warning;
+  }
+}

@@ -241,6 +241,9 @@ class CorvsetTest(unittest.TestCase):
         self.click(win, cls="edit")
         h.key("End", "shift+Home")
         h.xdotool("type", "--delay", "60", "T:\\Documents")
+        # The template keeps a folder a day, which would hold the copies apart: without it they would
+        # lie among the user's files.
+        self.click_box(win, "Adding current date at the name of the backup folder")
         self.click(win, "Ok")
         box = self.question("Backup folder")
         self.shot("10-backup-folder-warning", "Backup folder")
@@ -322,6 +325,25 @@ class CorvsetTest(unittest.TestCase):
             self.click(win, page)
             self.control(win, text, None if text else "listbox")
             self.shot(name, caption)
+        for page, strip, heading, name in (
+                ("Ordner", "Einschlie\xdfen", "   \xdcberwachte Ordner   ", "de-6-ordner-einschliessen"),
+                ("Dateien", "Ausnehmen", "   Nicht \xfcberwachte Dateien   ", "de-7-dateien-ausnehmen"),
+                ("Dateien", "Einschlie\xdfen", "   \xdcberwachte Dateien   ", "de-8-dateien-einschliessen")):
+            self.click(win, page)
+            self.click(win, strip)
+            self.control(win, heading)
+            self.shot(name, caption)
+        # Help, Info... by their access keys.
+        h.key("alt+h")
+        h.wait_for(lambda: [w for w in self.winmsg.find("#32768") if w["visible"]], 10, what="the menu")
+        h.key("n")
+        about = h.wait_for(lambda: [w for w in self.winmsg.find("-", "Info") if w["visible"]], 10,
+                           what="the about box")[0]
+        self.control(about, "Einstellungsprogramm")
+        self.shot("de-9-info", "Info")
+        h.key("Return")
+        h.wait_for(lambda: not [w for w in self.winmsg.find("-", "Info") if w["visible"]], 10,
+                   what="the about box to close")
         self.click(win, "Einstellungen")
         self.click_box(win, "Mit Windows starten")
         self.click(win, "Abbrechen")
@@ -363,15 +385,18 @@ class CorvsetTest(unittest.TestCase):
         self.shot("14-ctrl-tab-drives", CAPTION)
         h.key("ctrl+shift+Tab")
         self.control(win, "Search folder...")
-        h.key("alt+r")
+        h.key("alt+l")
         self.control(win, "Add...")
-        self.shot("15-alt-r-folder", CAPTION)
+        self.shot("15-alt-l-folder", CAPTION)
         h.key("Escape")  # Cancel: nothing changed, so no question
         self.assertTrue(self.ended(proc))
 
         proc, win = self.start()
         edit = self.control(win, cls="edit")
         h.wait_for(lambda: self.winmsg.focus(win["hwnd"]) == edit["hwnd"], 10, what="the focus in the field")
+        # The field selects its text when it gets the focus; End drops that, Ctrl+A selects it again.
+        h.key("End")
+        h.key("ctrl+a")
         h.key("BackSpace")
         h.key("Return")  # Ok
         self.assertTrue(self.ended(proc))

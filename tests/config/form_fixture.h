@@ -145,6 +145,7 @@ class FormTest : public ::testing::Test {
     CreateFolders(IniPath);
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr);
     DeleteFileA(IniPath);
+    real_help_viewer_ = HelpViewer;
     HelpViewer = [](const char*, int context) { help_contexts_.push_back(context); };
     help_contexts_.clear();
   }
@@ -152,6 +153,7 @@ class FormTest : public ::testing::Test {
   void TearDown() override {
     form.reset();
     Pump();
+    HelpViewer = real_help_viewer_;  // a later group in this process gets the real viewer back
   }
 
   // Writes the fixture file (LF line ends become CR LF) and opens the window on it.
@@ -178,4 +180,7 @@ class FormTest : public ::testing::Test {
 
   std::unique_ptr<TMainForm> form;
   static inline std::vector<int> help_contexts_;
+
+ private:
+  void (*real_help_viewer_)(const char* file, int context) = nullptr;
 };

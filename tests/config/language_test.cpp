@@ -1,11 +1,13 @@
 // German texts for German users: every text of the window in one language, the questions as well.
 #include "language.h"
 
+#include <algorithm>
 #include <set>
 
 #include "corvana_version.h"
 #include "form_fixture.h"
 #include "info.h"
+#include "resource.h"
 
 namespace {
 
@@ -101,4 +103,34 @@ TEST_F(LanguageTest, TheAboutBoxSpeaksTheSameLanguage) {
 TEST(Language, FillPutsTheValuesInPlace) {
   EXPECT_EQ("a D:\\X b 7", Fill("a %1 b %2", "D:\\X", "7"));
   EXPECT_EQ("100% sure", Fill("100% sure", "x"));
+  EXPECT_EQ("c b a", Fill("%3 %2 %1", "a", "b", "c"));
+}
+
+// Every text of the string table in both languages, with the same places for values and, where the
+// English one marks a key with "&", a marked key in the German one too.
+TEST(Language, EveryTextHasBothLanguagesWithTheSamePlacesForValues) {
+  auto marks = [](const std::string& text) {
+    std::string found;
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+      if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '3') found += text[i + 1];
+    return found;
+  };
+  auto has_key = [](const std::string& text) { return text.find('&') != std::string::npos; };
+  int texts = 0;
+  for (int id = 1; id <= IDS_LAST; ++id) {
+    German = false;
+    const std::string english = LoadText(id);
+    German = true;
+    const std::string german = LoadText(id);
+    German = false;
+    EXPECT_EQ(english.empty(), german.empty()) << "text " << id << " in one language only: " << english << german;
+    if (english.empty()) continue;
+    ++texts;
+    std::string en_marks = marks(english), de_marks = marks(german);
+    std::sort(en_marks.begin(), en_marks.end());
+    std::sort(de_marks.begin(), de_marks.end());
+    EXPECT_EQ(en_marks, de_marks) << "text " << id << ": " << english << " / " << german;
+    EXPECT_EQ(has_key(english), has_key(german)) << "text " << id << ": " << english << " / " << german;
+  }
+  EXPECT_GT(texts, 60) << "the string table is not linked in";
 }

@@ -1,5 +1,5 @@
 // The keyboard in our forms: Alt and a marked letter, Enter and Escape on flat buttons, a multi-line
-// edit's Escape.
+// edit's Escape, Ctrl+A in edits.
 #include "forms_fixture.h"
 
 namespace {
@@ -72,4 +72,40 @@ TEST_F(KeyboardTest, AMultiLineEditsEscapeLeavesItsPanelInPlace) {
   EXPECT_TRUE(IsWindow(panel.Handle()));
   EXPECT_TRUE(IsWindow(memo.Handle()));
   EXPECT_TRUE(form->Visible());
+}
+
+// Ctrl+A selects the whole text of a single-line edit and of a memo, and leaves the text as it was;
+// A alone is a letter like any other.
+TEST_F(KeyboardTest, CtrlASelectsTheWholeTextOfEditsAndMemos) {
+  TEdit edit(form.get());
+  edit.SetBounds(0, 0, 200, 21);
+  TMemo memo(form.get());
+  memo.SetBounds(0, 30, 200, 100);
+  form->Show();
+  edit.SetText("C:\\BACKUP");
+  memo.SetText("A.TMP\r\nB.TMP\r\n");
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  for (TEdit* e : {&edit, static_cast<TEdit*>(&memo)}) {
+    const std::string text = e->Text();
+    e->SetFocus();
+    SendMessageA(e->Handle(), EM_SETSEL, 1, 1);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    PostMessageA(e->Handle(), WM_KEYDOWN, 'A', 1);
+    PostMessageA(e->Handle(), WM_CHAR, 1, 1);
+    Application.ProcessMessages();
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    DWORD start = 0, end = 0;
+    SendMessageA(e->Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(0u, start) << text;
+    EXPECT_EQ(text.size(), end) << text;
+    EXPECT_EQ(text, e->Text());
+    // Without Ctrl it types its letter where the caret is.
+    SendMessageA(e->Handle(), EM_SETSEL, 1, 1);
+    PostMessageA(e->Handle(), WM_KEYDOWN, 'A', 1);
+    Application.ProcessMessages();
+    EXPECT_EQ(text.substr(0, 1) + "a" + text.substr(1), e->Text());
+  }
 }

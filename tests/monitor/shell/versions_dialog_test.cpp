@@ -140,4 +140,29 @@ TEST_F(VersionsDialogTest, TextsFollowTheLanguage) {
   LanguageOffset = 1000;
 }
 
+// Every button's caption fits with room to spare at both edges, in both languages.
+TEST_F(VersionsDialogTest, EveryButtonCaptionFitsItsButton) {
+  for (int32_t offset : {0, 1000}) {
+    LanguageOffset = offset;
+    Open();
+    for (HWND child = GetWindow(dialog_.hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      char cls[32] = "", text[128] = "";
+      GetClassNameA(child, cls, sizeof cls);
+      GetWindowTextA(child, text, sizeof text);
+      if (lstrcmpiA(cls, "Button") != 0 || !text[0]) continue;
+      RECT client{}, measured{0, 0, 0, 0};
+      GetClientRect(child, &client);
+      HDC dc = GetDC(child);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(child, WM_GETFONT, 0, 0)));
+      DrawTextA(dc, text, -1, &measured, DT_SINGLELINE | DT_CALCRECT);
+      SelectObject(dc, old);
+      ReleaseDC(child, dc);
+      EXPECT_LE(measured.right + 8, client.right) << text << " (language offset " << offset << ")";
+    }
+    DestroyWindow(dialog_.hwnd);
+    PumpMessages(20);
+  }
+  LanguageOffset = 1000;
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Draws the program icon (corvset.ico): a blue disk with a white circular arrow and a green dot.
+"""Draws the configuration program's icon: a blue disk with a white circular arrow and a green dot,
+32x32 and 16x16 in 32-bit colour. The result is committed.
 
-Run from this folder to remake the icon; the result is committed.
+Usage: tools/make_config_icon.py [OUTPUT_FILE]   (default config/corvset.ico)
 """
 import math
+import os
 import struct
+import sys
 
 
 def inside(p, a, b, c):
@@ -58,7 +61,8 @@ def main():
     for s, data in zip(sizes, images):
         out += struct.pack("<BBBBHHII", s, s, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
-    with open("corvset.ico", "wb") as f:
+    default = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "config", "corvset.ico")
+    with open(sys.argv[1] if len(sys.argv) > 1 else default, "wb") as f:
         f.write(out + b"".join(images))
 
 
