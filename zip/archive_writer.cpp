@@ -303,8 +303,8 @@ struct verify_share {
 
 DWORD WINAPI verify_members(void* p) {
   verify_share& share = *static_cast<verify_share*>(p);
-  unique_file temp(CreateFileA(share.temp_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile temp(CreateFileA(share.temp_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!temp) {
     share.status = kZipShortRead;
     return 0;
@@ -335,7 +335,7 @@ int verify_new_members(zip_writer& w, uint32_t old_count) {
   if (threads > count) threads = count;
   if (threads > kMostWorkerThreads) threads = kMostWorkerThreads;
   verify_share shares[kMostWorkerThreads];
-  unique_handle started[kMostWorkerThreads];
+  UniqueHandle started[kMostWorkerThreads];
   for (size_t t = 0; t < threads; ++t) shares[t] = {w.temp_name, members, count, t, threads, kZipOk};
   for (size_t t = 1; t < threads; ++t)
     started[t].reset(CreateThread(nullptr, 0, verify_members, &shares[t], 0, nullptr));
@@ -371,7 +371,7 @@ int write_directory(zip_writer& w) {
 }
 
 // Writes the temporary file to disk and puts it in the archive's place in one step.
-int put_in_place(zip_writer& w, unique_hfile& archive) {
+int put_in_place(zip_writer& w, UniqueHFile& archive) {
   bool flushed = FlushFileBuffers(as_handle(w.temp.get())) != 0;
   bool closed = w.temp.reset();
   if (!flushed || !closed) {
@@ -498,7 +498,7 @@ void writer_reset(zip_writer& w) {
 int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
   if (!room_for_member(w, e, left_out)) return kZipOk;
   uint32_t dos = 0, size = 0;
-  unique_file source;
+  UniqueFile source;
   phase_clock clock(w.times);
   if (int st = open_source(e.source_path, source, dos, size, left_out)) return st;
   if (left_out) return kZipOk;
@@ -506,7 +506,7 @@ int add_member(zip_writer& w, zip_entry& e, bool& left_out) {
   return add_opened_member(w, e, as_hfile(source.get()), dos, size, left_out);
 }
 
-int archive_update(zip_writer& w, unique_hfile& archive, const member_source& src) {
+int archive_update(zip_writer& w, UniqueHFile& archive, const member_source& src) {
   w.archive = archive.get();
   w.temp.reset();
   w.new_list = nullptr;

@@ -29,7 +29,7 @@ struct member_source {
 struct zip_writer {
   uint8_t io_buffer[kCopyBufferBytes];  // copies old members; holds each header while it is built
   HFILE archive;                        // the caller's handle of the archive being rebuilt, HFILE_ERROR when none
-  unique_hfile temp;                    // the temporary file while an update writes it
+  UniqueHFile temp;                     // the temporary file while an update writes it
   uint64_t out_offset;                  // bytes written so far to the temporary file
   int32_t method;                       // -1: not chosen, taken as 8 (Deflate)
   int32_t level;
@@ -58,7 +58,7 @@ void writer_reset(zip_writer& w);
 // failure it is the handle that came in, or none when that had to be closed and the archive could not
 // be opened again. The archive on disk is replaced only when everything was written and
 // flushed; on failure it is left as it was and the temporary file is gone. Frees the member records.
-int archive_update(zip_writer& w, unique_hfile& archive, const member_source& src);
+int archive_update(zip_writer& w, UniqueHFile& archive, const member_source& src);
 
 // Appends e (name and source path set) as a new member at w.out_offset. Sets left_out instead when the
 // file cannot be described in the archive or would push it past w's limits; nothing is then written.

@@ -51,7 +51,7 @@ DWORD WINAPI read_back_thread::run(void* self) {
 
 void read_back_thread::work() {
   // A handle of its own: the writer's position in the file stays the writer's.
-  unique_file temp(CreateFileA(temp_name_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  UniqueFile temp(CreateFileA(temp_name_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
   int status = temp ? kZipOk : kZipShortRead;
   inflater decoder;

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bundle: %s exists already\n", archive_path);
     return 1;
   }
-  unique_hfile archive(_lcreat(archive_path, 0));
+  UniqueHFile archive(_lcreat(archive_path, 0));
   if (!archive) {
     std::fprintf(stderr, "bundle: cannot create %s\n", archive_path);
     return 1;
