@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine.h"
+#include "locks.h"
 
 namespace {
 
@@ -12,19 +13,18 @@ BackupHealth health;
 }  // namespace
 
 BackupHealth CurrentBackupHealth() {
-  AcquireSRWLockShared(&healthLock);
-  BackupHealth copy = health;
-  ReleaseSRWLockShared(&healthLock);
-  return copy;
+  SharedLock held(healthLock);
+  return health;
 }
 
 void NoteDrainHealth(DWORD failure, const char* file, const char* folder, bool madeCopies) {
-  AcquireSRWLockExclusive(&healthLock);
-  health.failure = failure;
-  lstrcpynA(health.file, failure ? file : "", kPathBytes);
-  lstrcpynA(health.folder, failure ? folder : "", kPathBytes);
-  if (madeCopies) GetSystemTimeAsFileTime(&health.lastCopy);
-  ReleaseSRWLockExclusive(&healthLock);
+  {
+    ExclusiveLock held(healthLock);
+    health.failure = failure;
+    lstrcpynA(health.file, failure ? file : "", kPathBytes);
+    lstrcpynA(health.folder, failure ? folder : "", kPathBytes);
+    if (madeCopies) GetSystemTimeAsFileTime(&health.lastCopy);
+  }
   if (MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);
 }
 

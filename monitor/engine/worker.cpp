@@ -13,6 +13,7 @@
 #include "incoming.h"
 #include "last_attempts.h"
 #include "leftover_copies.h"
+#include "locks.h"
 #include "lost_changes_log.h"
 #include "pending_list.h"
 #include "writer_platform.h"
@@ -177,10 +178,9 @@ void cFiles::BackupAll() {
 }
 
 void RunOnWorker(void (*job)()) {
-  AcquireSRWLockExclusive(&jobLock);
+  ExclusiveLock held(jobLock);
   ResetEvent(JobDone());
   pendingJob = job;
-  ReleaseSRWLockExclusive(&jobLock);
 }
 
 bool WorkerJobRunning() { return jobRunning; }
@@ -189,10 +189,11 @@ bool WorkerJobPending() { return WaitForSingleObject(JobDone(), 0) != WAIT_OBJEC
 
 bool EndWorkerJob(DWORD ms) {
   // A job not started is dropped: the day's archive stays as it is. A running one is waited for.
-  AcquireSRWLockExclusive(&jobLock);
-  pendingJob = nullptr;
-  if (!jobRunning) SetEvent(JobDone());
-  ReleaseSRWLockExclusive(&jobLock);
+  {
+    ExclusiveLock held(jobLock);
+    pendingJob = nullptr;
+    if (!jobRunning) SetEvent(JobDone());
+  }
   return WaitForSingleObject(JobDone(), ms) == WAIT_OBJECT_0;
 }
 
@@ -210,17 +211,18 @@ DWORD WINAPI WorkerThread(LPVOID) {
     if (ListBusy) continue;
     TakeOverIncoming(PendingFiles);
     if (woken != WAIT_OBJECT_0) continue;
-    AcquireSRWLockExclusive(&jobLock);
-    void (*job)() = pendingJob;
-    pendingJob = nullptr;
-    if (job) jobRunning = true;
-    ReleaseSRWLockExclusive(&jobLock);
+    void (*job)() = nullptr;
+    {
+      ExclusiveLock held(jobLock);
+      job = pendingJob;
+      pendingJob = nullptr;
+      if (job) jobRunning = true;
+    }
     if (job) {
       job();
-      AcquireSRWLockExclusive(&jobLock);
+      ExclusiveLock held(jobLock);
       jobRunning = false;
       if (!pendingJob) SetEvent(JobDone());
-      ReleaseSRWLockExclusive(&jobLock);
     }
     // Stop and Record: a wake-up does nothing more
     if (Mode == kModeActive) PendingFiles.BackupAll();
