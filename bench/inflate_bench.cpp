@@ -22,6 +22,7 @@
 #include "handles.h"
 #include "inflate.h"
 #include "member_reader.h"
+#include "zip_exports.h"
 #include "zip_file_io.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "member_names.h"
 #include "member_reader.h"
 #include "zip_file_io.h"
-#include "zip_status.h"
+#include "zip_exports.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ bool set_dos_time(HANDLE file, uint32_t dos_time) {
 
 }  // namespace
 
-int32_t list_members(const char* archive_path, member_callback each, void* context) {
+int32_t list_members(const char* archive_path, ZipMemberCallback each, void* context) {
   UniqueFile file;
   directory_holder holder;
   if (int st = read_directory(archive_path, file, holder)) return st;

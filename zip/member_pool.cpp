@@ -6,7 +6,7 @@
 #include "locks.h"
 #include "source_file.h"
 #include "zip_file_io.h"
-#include "zip_status.h"
+#include "zip_exports.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "locks.h"
 #include "member_verify.h"
 #include "zip_file_io.h"
-#include "zip_status.h"
+#include "zip_exports.h"
 
 read_back_thread::read_back_thread(const char* temp_name, size_t most_members)
     : temp_name_(temp_name), capacity_(most_members) {}

@@ -1,7 +1,7 @@
 #include "source_file.h"
 
 #include "clock.h"
-#include "zip_status.h"
+#include "zip_exports.h"
 
 namespace {
 

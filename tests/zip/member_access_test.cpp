@@ -12,7 +12,7 @@
 #include "handles.h"
 #include "member_verify.h"
 #include "zip_fixture.h"
-#include "zip_status.h"
+#include "zip_exports.h"
 
 using namespace fixture;
 

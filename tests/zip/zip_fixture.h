@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "handles.h"
-#include "zip_status.h"
+#include "zip_exports.h"
 
 namespace fixture {
 

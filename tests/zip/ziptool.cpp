@@ -22,6 +22,7 @@
 #include "compress.h"
 #include "handles.h"
 #include "member_access.h"
+#include "zip_exports.h"
 
 namespace {
 
@@ -76,12 +77,11 @@ int read(const char* path) {
 }
 
 int call_export(int argc, char** argv) {
-  typedef int32_t(WINAPI * compress_fn)(const char*);
   for (int i = 3; i < argc; ++i) {
     UniqueModule lib(LoadLibraryA(argv[2]));
     if (!lib) return 4;
-    compress_fn fn =
-        reinterpret_cast<compress_fn>(reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(2))));
+    auto fn = reinterpret_cast<ZipCompressFn>(
+        reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(kZipCompressOrdinal))));
     if (!fn) return 5;
     LARGE_INTEGER freq, start, end;
     QueryPerformanceFrequency(&freq);
@@ -104,13 +104,12 @@ int32_t WINAPI print_member(const ZipMemberInfo* m, void*) {
 }
 
 int member_exports(int argc, char** argv) {
-  typedef int32_t(WINAPI * list_fn)(const char*, int32_t(WINAPI*)(const ZipMemberInfo*, void*), void*);
-  typedef int32_t(WINAPI * extract_fn)(const char*, const char*, const char*);
   UniqueModule lib(LoadLibraryA(argv[2]));
   if (!lib) return 4;
-  list_fn list = reinterpret_cast<list_fn>(reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(3))));
-  extract_fn extract =
-      reinterpret_cast<extract_fn>(reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(4))));
+  auto list = reinterpret_cast<ZipListMembersFn>(
+      reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(kZipListMembersOrdinal))));
+  auto extract = reinterpret_cast<ZipExtractMemberFn>(
+      reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(kZipExtractMemberOrdinal))));
   if (!list || !extract) return 5;
   if (std::strcmp(argv[1], "list") == 0) {
     std::printf("status\t%ld\n", static_cast<long>(list(argv[3], print_member, nullptr)));

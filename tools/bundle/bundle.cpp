@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive_writer.h"
+#include "zip_exports.h"
 
 namespace {
 
