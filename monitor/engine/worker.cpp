@@ -2,14 +2,12 @@
 #include "worker.h"
 
 #include <atomic>
-#include <memory>
-#include <string>
 
 #include "backup_health.h"
 #include "backup_writer.h"
+#include "box_thread.h"
 #include "drive_mark.h"
 #include "engine.h"
-#include "handles.h"
 #include "incoming.h"
 #include "last_attempts.h"
 #include "leftover_copies.h"
@@ -19,9 +17,6 @@
 #include "writer_platform.h"
 
 namespace {
-
-constexpr UINT kProductNameString = 1;  // "Corvana", loaded without LanguageOffset
-constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  // 0x10030
 
 std::atomic<bool> boxOpen{false};
 
@@ -36,20 +31,6 @@ HANDLE JobDone() {
   return event;
 }
 
-// The box has a thread of its own, so that the worker goes on draining while it is open. The argument
-// is the box's text, made by the caller; the thread frees it.
-DWORD WINAPI ErrorBoxThread(LPVOID argument) {
-  std::unique_ptr<std::string> text(static_cast<std::string*>(argument));
-  char caption[64];
-  if (!LoadStringA(GetModuleHandleA(nullptr), kProductNameString, caption, sizeof caption)) {
-    lstrcpyA(caption, "Corvana");
-  }
-  // No owner window: the box runs its own loop on this thread and never waits for the GUI thread.
-  MessageBoxA(nullptr, text->c_str(), caption, kErrorBoxStyle);
-  boxOpen = false;
-  return 0;
-}
-
 // Failures that pass by themselves: the entry stays for the next drain, without a word. So does a file
 // written again while it was copied.
 bool IsPassingFailure(DWORD code) {
@@ -62,7 +43,7 @@ class RealErrorBox : public BackupErrorBox {
   // At most one box at a time: while one is open, further failures are not shown.
   void Show(DWORD code) override { Show(code, "", ""); }
   void Show(DWORD code, const char* file, const char* folder) override {
-    if (boxOpen.exchange(true)) return;
+    if (boxOpen) return;
     char system[kPathBytes] = "";
     if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, system,
                         sizeof system, nullptr)) {
@@ -73,12 +54,8 @@ class RealErrorBox : public BackupErrorBox {
       FormatBackupErrorText(code, system, file, folder, LanguageOffset, text, sizeof text);
     else
       lstrcpynA(text, system, sizeof text);
-    auto* owned = new std::string(text);
-    UniqueHandle thread(CreateThread(nullptr, 0, ErrorBoxThread, owned, 0, nullptr));
-    if (!thread) {
-      delete owned;
-      boxOpen = false;
-    }
+    // A thread of its own: the worker goes on draining while the box is open.
+    ShowWarningOnItsOwnThread(boxOpen, text);
   }
 };
 
