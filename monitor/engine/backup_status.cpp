@@ -6,6 +6,7 @@
 #include "backup_writer.h"
 #include "filters.h"
 #include "last_attempts.h"
+#include "local_time.h"
 #include "locks.h"
 #include "long_name.h"
 #include "pending_list.h"
@@ -108,9 +109,8 @@ namespace {
 
 // "22.12.2026 10:42" or "2026-12-22 10:42", local time.
 void LocalTimeText(const FILETIME& utc, bool english, char* out, size_t outBytes) {
-  FILETIME local;
   SYSTEMTIME t{};
-  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &t)) {
+  if (!LocalTimeOf(utc, &t)) {
     std::snprintf(out, outBytes, "?");
     return;
   }

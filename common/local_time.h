@@ -1,0 +1,17 @@
+#pragma once
+// Moments shown to the user: the local wall-clock time of a UTC moment, as the file system shows file
+// times (with the daylight saving of now), in the user's own date and time formats.
+
+#include <windows.h>
+
+#include <string>
+
+// False when the moment has no local time (out of range).
+bool LocalTimeOf(const FILETIME& utc, SYSTEMTIME* local);
+
+// The user's short date, a space and the user's time with seconds; empty when the moment has no local
+// time.
+std::string LocalDateTimeText(const FILETIME& utc);
+
+// The user's time of day without seconds; empty when the moment has no local time.
+std::string LocalClockText(const FILETIME& utc);
