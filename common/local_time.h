@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 // False when the moment has no local time (out of range).
@@ -15,3 +16,13 @@ std::string LocalDateTimeText(const FILETIME& utc);
 
 // The user's time of day without seconds; empty when the moment has no local time.
 std::string LocalClockText(const FILETIME& utc);
+
+// A local moment in the fixed orders of the monitor's answers and logs, whatever the user's formats:
+// day first "22.12.2026 10:42:07", or year first "2026-12-22 10:42:07"; without seconds "... 10:42".
+// The result of snprintf.
+int FixedMomentText(const SYSTEMTIME& local, bool dayFirst, bool withSeconds, char* out, size_t outBytes);
+
+// An archive member's time is the local wall-clock time of its moment, with the daylight saving in
+// force then (not now, as LocalTimeOf takes it). The moment of a member's (DOS date << 16) | DOS time;
+// false when it names none.
+bool MomentOfDosTime(uint32_t dosTime, FILETIME* utc);

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "archive_reader.h"
-#include "clock.h"
 #include "handles.h"
+#include "local_time.h"
 #include "member_names.h"
 #include "member_reader.h"
-#include "zip_file_io.h"
 #include "zip_exports.h"
+#include "zip_file_io.h"
 
 namespace {
 
@@ -82,11 +82,8 @@ bool make_temp_beside(const char* target, temp_file& temp) {
 
 // A DOS time that names no valid moment (a foreign archive's) leaves the file its own time.
 bool set_dos_time(HANDLE file, uint32_t dos_time) {
-  FILETIME local, utc;
-  SYSTEMTIME wall;
-  if (!DosDateTimeToFileTime(static_cast<WORD>(dos_time >> 16), static_cast<WORD>(dos_time), &local) ||
-      !FileTimeToSystemTime(&local, &wall) || !clock_utc_of(wall, &utc))
-    return true;
+  FILETIME utc;
+  if (!MomentOfDosTime(dos_time, &utc)) return true;
   return SetFileTime(file, nullptr, nullptr, &utc) != FALSE;
 }
 

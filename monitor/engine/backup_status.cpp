@@ -114,11 +114,7 @@ void LocalTimeText(const FILETIME& utc, bool english, char* out, size_t outBytes
     std::snprintf(out, outBytes, "?");
     return;
   }
-  if (english) {
-    std::snprintf(out, outBytes, "%04u-%02u-%02u %02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute);
-  } else {
-    std::snprintf(out, outBytes, "%02u.%02u.%04u %02u:%02u", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute);
-  }
+  FixedMomentText(t, !english, false, out, outBytes);
 }
 
 }  // namespace

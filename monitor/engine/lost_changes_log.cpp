@@ -8,6 +8,7 @@
 #include "file_list_log.h"
 #include "handles.h"
 #include "last_attempts.h"
+#include "local_time.h"
 #include "locks.h"
 
 namespace {
@@ -40,11 +41,7 @@ namespace {
 
 // The date and time at the start of a line, in the user's language's order.
 int FormatMoment(const SYSTEMTIME& local, char* out, int outBytes) {
-  if (LanguageOffset == 0)
-    return std::snprintf(out, static_cast<size_t>(outBytes), "%02u.%02u.%04u %02u:%02u:%02u", local.wDay, local.wMonth,
-                         local.wYear, local.wHour, local.wMinute, local.wSecond);
-  return std::snprintf(out, static_cast<size_t>(outBytes), "%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth,
-                       local.wDay, local.wHour, local.wMinute, local.wSecond);
+  return FixedMomentText(local, LanguageOffset == 0, true, out, static_cast<size_t>(outBytes));
 }
 
 void AppendLine(const char* line);
