@@ -25,11 +25,7 @@ namespace {
 
 // The worker's job: loads the library, runs compress and frees it again.
 void CompressNow() {
-  // Only the library beside the program: one of the same name in the current folder or on the PATH
-  // must never be loaded.
-  char path[kPathBytes];
-  if (!ProgramFolderFile("zip.dll", path, sizeof path)) return;
-  UniqueModule library(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  const UniqueModule library = LoadProgramFolderLibrary("zip.dll");
   if (!library) return;
   auto compress = reinterpret_cast<ZipCompressFn>(
       reinterpret_cast<void*>(GetProcAddress(library.get(), MAKEINTRESOURCEA(kZipCompressOrdinal))));

@@ -7,11 +7,7 @@
 namespace {
 
 // zip.dll from beside the program only, for one call.
-UniqueModule LoadZipLibrary() {
-  char path[kPathBytes];
-  if (!ProgramFolderFile("zip.dll", path, sizeof path)) return UniqueModule();
-  return UniqueModule(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-}
+UniqueModule LoadZipLibrary() { return LoadProgramFolderLibrary("zip.dll"); }
 
 template <typename Fn>
 Fn Export(const UniqueModule& library, WORD ordinal) {
