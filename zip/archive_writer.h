@@ -11,8 +11,8 @@
 
 #include "handles.h"
 #include "phase_times.h"
-#include "zip_records.h"
 #include "zip_exports.h"
+#include "zip_records.h"
 
 constexpr uint32_t kCopyBufferBytes = 262144;
 constexpr uint64_t kLargestArchiveBytes = 0xFFFFFFFF;  // no Zip64: sizes and offsets are 32 bits

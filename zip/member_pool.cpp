@@ -5,8 +5,8 @@
 
 #include "locks.h"
 #include "source_file.h"
-#include "zip_file_io.h"
 #include "zip_exports.h"
+#include "zip_file_io.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "inflate.h"
 #include "locks.h"
 #include "member_verify.h"
-#include "zip_file_io.h"
 #include "zip_exports.h"
+#include "zip_file_io.h"
 
 read_back_thread::read_back_thread(const char* temp_name, size_t most_members)
     : temp_name_(temp_name), capacity_(most_members) {}

@@ -11,8 +11,8 @@
 #include "deflate_test_util.h"
 #include "handles.h"
 #include "member_verify.h"
-#include "zip_fixture.h"
 #include "zip_exports.h"
+#include "zip_fixture.h"
 
 using namespace fixture;
 
