@@ -112,7 +112,7 @@ bool ScanEntersFolder(const char* folder) {
   withSlash[length + 1] = 0;
   if (IsInBackupTree(withSlash)) return false;
   SharedLock held(FilterLock());
-  bool enters = IncludedFolders.Match(withSlash) || !ExcludedFolders.Match(withSlash);
+  bool enters = FolderRulesAdmit(withSlash);
   // An excluded folder may still hold an included one further down.
   for (int32_t i = 0; !enters && i < IncludedFolders.count; ++i) {
     const char* entry = IncludedFolders.items[i];

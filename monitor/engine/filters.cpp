@@ -123,13 +123,15 @@ FilterVerdict DecidingFilterRule(const char* path) {
   return {};
 }
 
+bool FolderRulesAdmit(const char* path) { return IncludedFolders.Match(path) || !ExcludedFolders.Match(path); }
+
 bool RuleExcludes(FilterRule rule) {
   return rule == FilterRule::kExcludedFile || rule == FilterRule::kExcludedType || rule == FilterRule::kExcludedFolder;
 }
 
 bool IsQueueable(const char* path) {
   SharedLock held(filterLock);
-  return !InTreeOfUsableFolder(path) && (IncludedFolders.Match(path) || !ExcludedFolders.Match(path));
+  return !InTreeOfUsableFolder(path) && FolderRulesAdmit(path);
 }
 
 void AddExcludedFolder(const char* folder) {

@@ -50,6 +50,8 @@ struct FilterVerdict {
 // The first rule that applies to path; the caller holds the filter lock.
 FilterVerdict DecidingFilterRule(const char* path);
 bool RuleExcludes(FilterRule rule);
+// The folder rules alone: an included folder wins over an excluded one. The caller holds the filter lock.
+bool FolderRulesAdmit(const char* path);
 
 // The test of the pending list before a path is queued: the folders alone decide (an included folder
 // wins over an excluded one), and nothing in the backup tree is ever queued. Without a usable backup
