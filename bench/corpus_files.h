@@ -13,7 +13,7 @@ namespace bench {
 // Appends the path of every file below folder (subfolders first met, first walked) to files.
 inline void collect_files(const std::string& folder, std::vector<std::string>& files) {
   WIN32_FIND_DATAA fd;
-  unique_find h(FindFirstFileA((folder + "\\*").c_str(), &fd));
+  UniqueFind h(FindFirstFileA((folder + "\\*").c_str(), &fd));
   if (!h) return;
   do {
     std::string name = fd.cFileName;

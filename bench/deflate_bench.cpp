@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no corpus files under %s\n", root.c_str());
     return 1;
   }
-  unique_hfile out(_lcreat(out_path.c_str(), 0));
+  UniqueHFile out(_lcreat(out_path.c_str(), 0));
   if (!out) {
     std::fprintf(stderr, "cannot create %s\n", out_path.c_str());
     return 1;
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     Totals t;
     uint64_t run_digest = 0;
     for (const CorpusFile& f : files) {
-      unique_hfile src(_lopen(f.path.c_str(), OF_READ));
+      UniqueHFile src(_lopen(f.path.c_str(), OF_READ));
       if (!src) continue;
       char header_room[30] = {};
       _llseek(out.get(), 0, FILE_BEGIN);

@@ -16,12 +16,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (int i = 1; i + 1 < argc; i += 2) {
-    unique_hfile src(_lopen(argv[i], OF_READ));
+    UniqueHFile src(_lopen(argv[i], OF_READ));
     if (!src) {
       std::fprintf(stderr, "cannot open %s\n", argv[i]);
       return 1;
     }
-    unique_hfile out(_lcreat(argv[i + 1], 0));
+    UniqueHFile out(_lcreat(argv[i + 1], 0));
     if (!out) {
       std::fprintf(stderr, "cannot create %s\n", argv[i + 1]);
       src.reset();

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../monitor/engine/handles.h"
+#include "../common/handles.h"
 #include "bench_measure.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "handles.h"
 #include "inflate.h"
 #include "member_reader.h"
+#include "zip_exports.h"
 #include "zip_file_io.h"
 
 namespace {
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
   int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
   std::string member_path = argc > 3 ? argv[3] : root + "\\inflate-members.tmp";
 
-  unique_hfile out(_lcreat(member_path.c_str(), 0));
+  UniqueHFile out(_lcreat(member_path.c_str(), 0));
   if (!out) {
     std::fprintf(stderr, "cannot create %s\n", member_path.c_str());
     return 1;
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     bench::collect_files(root + "\\" + kKinds[k], files);
     for (const std::string& path : files) {
-      unique_hfile src(_lopen(path.c_str(), OF_READ));
+      UniqueHFile src(_lopen(path.c_str(), OF_READ));
       if (!src) continue;
       char room[kHeaderRoomBytes] = {};
       _lwrite(out.get(), room, sizeof room);
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  unique_hfile in(_lopen(member_path.c_str(), OF_READ));
+  UniqueHFile in(_lopen(member_path.c_str(), OF_READ));
   inflater decoder;
   discard_sink nothing;
   std::vector<uint8_t> buf(1 << 20);

@@ -8,32 +8,19 @@
 #include <cstring>
 
 #include "appstate.h"
+#include "system_folder.h"
 
 namespace {
 
-using HtmlHelpAFn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
-
-// The help viewer comes from the system folder by its full path: an import of it would be looked for
-// first in the program's own folder, where anybody who can write there could plant one.
-HtmlHelpAFn SystemHelpViewer() {
-  static HtmlHelpAFn viewer = nullptr;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    char path[kPathBytes];
-    UINT n = GetSystemDirectoryA(path, kPathBytes);
-    const char kName[] = "\\hhctrl.ocx";
-    if (n == 0 || n + sizeof kName > kPathBytes) return nullptr;
-    memcpy(path + n, kName, sizeof kName);
-    // Kept loaded for the life of the process: the viewer's windows live on after the call.
-    if (HMODULE lib = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH))
-      viewer = reinterpret_cast<HtmlHelpAFn>(reinterpret_cast<void*>(GetProcAddress(lib, "HtmlHelpA")));
-  }
+HtmlHelpFn SystemHelpViewer() {
+  // Kept loaded for the life of the process: the viewer's windows live on after the call.
+  static UniqueModule& library = *new UniqueModule;
+  static const HtmlHelpFn viewer = LoadSystemHelpViewer(library);
   return viewer;
 }
 
 void ShowHelp(const char* file, int context) {
-  HtmlHelpAFn viewer = SystemHelpViewer();
+  HtmlHelpFn viewer = SystemHelpViewer();
   if (!viewer) return;  // no help viewer: help fails silently, like an unopenable help file
   if (context == 0)
     viewer(nullptr, file, HH_DISPLAY_TOPIC, 0);

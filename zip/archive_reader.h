@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
+#include "zip_exports.h"
 #include "zip_records.h"
-#include "zip_status.h"
 
 // Fills dir from the archive behind handle (open for reading). Result kZipOk when the archive has exactly
 // the layout this library writes: local headers from offset 0 without gaps, the central directory right

@@ -275,7 +275,7 @@ int add_new_member(zip_writer& writer, zip_entry& entry, const pooled_member* po
   entry.name_length = static_cast<uint32_t>(std::strlen(entry.name));
   left_out = writer.dir.entry_count >= writer.options.member_limit;
   if (left_out) return kZipOk;
-  unique_file opened;
+  UniqueFile opened;
   HFILE source = HFILE_ERROR;
   uint32_t dos_time_date = 0;
   uint32_t size = 0;
@@ -419,7 +419,7 @@ const zip_entry* first_new_member(const zip_writer& writer, uint32_t old_count) 
 }
 
 // Writes the temporary file to disk and puts it in the archive's place in one step.
-int put_in_place(zip_writer& writer, unique_hfile& archive) {
+int put_in_place(zip_writer& writer, UniqueHFile& archive) {
   bool flushed = FlushFileBuffers(as_handle(writer.temp.get())) != 0;
   bool closed = writer.temp.reset();
   if (!flushed || !closed) {
@@ -453,7 +453,7 @@ void writer_reset(zip_writer& writer) {
   writer.options = writer_options{};
 }
 
-int archive_update(zip_writer& writer, unique_hfile& archive, const member_source& source,
+int archive_update(zip_writer& writer, UniqueHFile& archive, const member_source& source,
                    const writer_options& options) {
   writer.options = options;
   writer.archive = archive.get();

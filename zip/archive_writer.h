@@ -11,8 +11,8 @@
 
 #include "handles.h"
 #include "writer_options.h"
+#include "zip_exports.h"
 #include "zip_records.h"
-#include "zip_status.h"
 
 constexpr uint32_t kCopyBufferBytes = 262144;
 
@@ -27,7 +27,7 @@ struct member_source {
 struct zip_writer {
   uint8_t io_buffer[kCopyBufferBytes];  // copies old members; holds each header while it is built
   HFILE archive;                        // the caller's handle of the archive being rebuilt, HFILE_ERROR when none
-  unique_hfile temp;                    // the temporary file while an update writes it
+  UniqueHFile temp;                     // the temporary file while an update writes it
   uint64_t out_offset;                  // bytes written so far to the temporary file
   int32_t method;                       // -1: not chosen, taken as 8 (Deflate)
   int32_t level;
@@ -49,5 +49,5 @@ void writer_reset(zip_writer& writer);
 // read/write handle to the rebuilt archive; on failure it is the handle that came in, or none when that had to be
 // closed and the archive could not be opened again. The archive on disk is replaced only when everything was written
 // and flushed; on failure it is left as it was and the temporary file is gone. Frees the member records.
-int archive_update(zip_writer& writer, unique_hfile& archive, const member_source& source,
+int archive_update(zip_writer& writer, UniqueHFile& archive, const member_source& source,
                    const writer_options& options = writer_options());

@@ -18,9 +18,4 @@ bool clock_local_of(const FILETIME& utc, SYSTEMTIME* local) {
   return FileTimeToSystemTime(&utc, &universal) && SystemTimeToTzSpecificLocalTime(nullptr, &universal, local);
 }
 
-bool clock_utc_of(const SYSTEMTIME& local, FILETIME* utc) {
-  SYSTEMTIME universal;
-  return TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) && SystemTimeToFileTime(&universal, utc);
-}
-
 void clock_pin(const FILETIME* moment) { g_pinned = moment; }

@@ -13,8 +13,5 @@ FILETIME clock_now();
 // cannot be converted.
 bool clock_local_of(const FILETIME& utc, SYSTEMTIME* local);
 
-// The UTC moment of a local wall-clock time: the reverse of clock_local_of.
-bool clock_utc_of(const SYSTEMTIME& local, FILETIME* utc);
-
 // Pins clock_now to *moment until it is given nullptr. Set only while no call runs.
 void clock_pin(const FILETIME* moment);

@@ -63,7 +63,7 @@ int32_t compress_backup(const char* backup_root, const writer_options& options) 
   if (!archive_path_of_day(backup_root, today, archive_name, sizeof g_writer.archive_name)) return 0;
 
   bool created = false;
-  unique_hfile archive(_lopen(archive_name, OF_READWRITE));
+  UniqueHFile archive(_lopen(archive_name, OF_READWRITE));
   if (!archive) {
     // Only a missing archive is created: one that exists but cannot be opened is never truncated.
     if (GetFileAttributesA(archive_name) != INVALID_FILE_ATTRIBUTES) return 0;

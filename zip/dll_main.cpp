@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <type_traits>
 
 #include "compress.h"
 #include "member_access.h"
+#include "zip_exports.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
@@ -20,7 +22,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 extern "C" int32_t WINAPI compress(const char* backup_root) { return compress_backup(backup_root); }
 
 // Exported as "zip_list_members", ordinal 3, and "zip_extract_member", ordinal 4 (zip.def).
-extern "C" int32_t WINAPI zip_list_members(const char* archive_path, member_callback each, void* context) {
+extern "C" int32_t WINAPI zip_list_members(const char* archive_path, ZipMemberCallback each, void* context) {
   return list_members(archive_path, each, context);
 }
 
@@ -28,3 +30,8 @@ extern "C" int32_t WINAPI zip_extract_member(const char* archive_path, const cha
                                              const char* target_path) {
   return extract_member(archive_path, member_name, target_path);
 }
+
+// The callers load these by the types of the public header: a change of one must not go unseen.
+static_assert(std::is_same_v<decltype(&compress), ZipCompressFn>);
+static_assert(std::is_same_v<decltype(&zip_list_members), ZipListMembersFn>);
+static_assert(std::is_same_v<decltype(&zip_extract_member), ZipExtractMemberFn>);

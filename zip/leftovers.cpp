@@ -66,7 +66,7 @@ bool is_leftover(const char* backup_root, const char* path, const WIN32_FIND_DAT
 // no sharing at all is no running update's: a killed one's handles went with its process. Held that way
 // it can neither be opened nor replaced meanwhile, so an archive is seen empty right when it is deleted.
 void remove_unowned(const char* path, bool must_be_empty) {
-  unique_file file(
+  UniqueFile file(
       CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
   LARGE_INTEGER size;
@@ -82,7 +82,7 @@ void remove_leftovers(const char* backup_root, const SYSTEMTIME& today) {
   int n = std::snprintf(pattern, sizeof pattern, "%s\\*.zi*", backup_root);
   if (n <= 0 || n >= kPathBytes) return;
   WIN32_FIND_DATAA found;
-  unique_find search(FindFirstFileA(pattern, &found));
+  UniqueFind search(FindFirstFileA(pattern, &found));
   if (!search) return;
   do {
     char path[kPathBytes];

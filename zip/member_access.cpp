@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "archive_reader.h"
-#include "clock.h"
 #include "handles.h"
+#include "local_time.h"
 #include "member_names.h"
 #include "member_reader.h"
+#include "zip_exports.h"
 #include "zip_file_io.h"
-#include "zip_status.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ class handle_sink final : public inflate_sink {
 };
 
 // The archive opened for reading without keeping a compression from writing, replacing or deleting it.
-unique_file open_archive(const char* path) {
-  return unique_file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+UniqueFile open_archive(const char* path) {
+  return UniqueFile(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // Owns the directory that read_archive fills.
@@ -43,7 +43,7 @@ struct directory_holder {
   ~directory_holder() { free_directory(dir); }
 };
 
-int read_directory(const char* archive_path, unique_file& file, directory_holder& holder) {
+int read_directory(const char* archive_path, UniqueFile& file, directory_holder& holder) {
   if (!archive_path) return kZipNoArchive;
   file = open_archive(archive_path);
   if (!file) return kZipNoArchive;
@@ -82,18 +82,15 @@ bool make_temp_beside(const char* target, temp_file& temp) {
 
 // A DOS time that names no valid moment (a foreign archive's) leaves the file its own time.
 bool set_dos_time(HANDLE file, uint32_t dos_time) {
-  FILETIME local, utc;
-  SYSTEMTIME wall;
-  if (!DosDateTimeToFileTime(static_cast<WORD>(dos_time >> 16), static_cast<WORD>(dos_time), &local) ||
-      !FileTimeToSystemTime(&local, &wall) || !clock_utc_of(wall, &utc))
-    return true;
+  FILETIME utc;
+  if (!MomentOfDosTime(dos_time, &utc)) return true;
   return SetFileTime(file, nullptr, nullptr, &utc) != FALSE;
 }
 
 }  // namespace
 
-int32_t list_members(const char* archive_path, member_callback each, void* context) {
-  unique_file file;
+int32_t list_members(const char* archive_path, ZipMemberCallback each, void* context) {
+  UniqueFile file;
   directory_holder holder;
   if (int st = read_directory(archive_path, file, holder)) return st;
   for (const zip_entry* e = holder.dir.members; e && each; e = e->next) {
@@ -113,7 +110,7 @@ int32_t list_members(const char* archive_path, member_callback each, void* conte
 
 int32_t extract_member(const char* archive_path, const char* member_name, const char* target_path) {
   if (!member_name || !target_path) return kZipNotFound;
-  unique_file file;
+  UniqueFile file;
   directory_holder holder;
   if (int st = read_directory(archive_path, file, holder)) return st;
   const zip_entry* member = holder.dir.members;
@@ -123,7 +120,7 @@ int32_t extract_member(const char* archive_path, const char* member_name, const 
 
   temp_file temp;
   if (!make_temp_beside(target_path, temp)) return kZipTargetFailed;
-  unique_file out(CreateFileA(temp.path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile out(CreateFileA(temp.path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) return kZipTargetFailed;
   inflater decoder;
   handle_sink sink(out.get());

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <new>
 
+#include "locks.h"
 #include "source_file.h"
+#include "zip_exports.h"
 #include "zip_file_io.h"
-#include "zip_status.h"
 
 namespace {
 
@@ -18,9 +19,10 @@ member_pool::member_pool(const zip_entry* const* members, size_t count, pool_wor
     : members_(members), count_(count), work_(work), level_(level), method_(method), spill_base_(spill_base) {}
 
 member_pool::~member_pool() {
-  AcquireSRWLockExclusive(&lock_);
-  stopping_ = true;
-  ReleaseSRWLockExclusive(&lock_);
+  {
+    ExclusiveLock held(lock_);
+    stopping_ = true;
+  }
   WakeAllConditionVariable(&slot_free_);
   for (int i = 0; i < thread_count_; ++i) {
     WaitForSingleObject(threads_[i].get(), INFINITE);
@@ -46,27 +48,27 @@ bool member_pool::start(int threads) {
 }
 
 pooled_member& member_pool::take(size_t i) {
-  AcquireSRWLockExclusive(&lock_);
-  while (!done_[i]) SleepConditionVariableSRW(&member_done_, &lock_, INFINITE, 0);
-  ReleaseSRWLockExclusive(&lock_);
+  ExclusiveLock held(lock_);
+  while (!done_[i]) held.Wait(member_done_);
   return results_[i];
 }
 
 void member_pool::release(size_t i) {
   const pooled_member& r = results_[i];
-  AcquireSRWLockExclusive(&lock_);
-  released_ = i + 1;
-  spilled_bytes_ -= r.coded.data_bytes;
-  if (r.spill != INVALID_HANDLE_VALUE) {
-    spill_file& f = spills_[r.spill_index];
-    // A full file is free again once the writer is done with every member in it.
-    if (--f.users == 0 && f.sealed) {
-      f.sealed = false;
-      f.end = kSpillDataAt;
-      free_[free_count_++] = r.spill_index;
+  {
+    ExclusiveLock held(lock_);
+    released_ = i + 1;
+    spilled_bytes_ -= r.coded.data_bytes;
+    if (r.spill != INVALID_HANDLE_VALUE) {
+      spill_file& f = spills_[r.spill_index];
+      // A full file is free again once the writer is done with every member in it.
+      if (--f.users == 0 && f.sealed) {
+        f.sealed = false;
+        f.end = kSpillDataAt;
+        free_[free_count_++] = r.spill_index;
+      }
     }
   }
-  ReleaseSRWLockExclusive(&lock_);
   WakeConditionVariable(&slot_free_);
 }
 
@@ -86,28 +88,29 @@ void member_pool::work() {
   deflate_state* state = encodes ? deflate_state_create() : nullptr;
   size_t spill = kNoSpill;  // the file this thread appends to
   for (;;) {
-    AcquireSRWLockExclusive(&lock_);
-    const bool needs_spill = encodes && spill == kNoSpill;
-    while (!stopping_ && next_ < count_ && !may_take(needs_spill))
-      SleepConditionVariableSRW(&slot_free_, &lock_, INFINITE, 0);
-    if (stopping_ || next_ >= count_) {
-      ReleaseSRWLockExclusive(&lock_);
-      break;
-    }
-    size_t i = next_++;
+    size_t i = 0;
     bool make = false;
-    if (needs_spill) {
-      spill = take_spill(make);
-    } else if (encodes && spills_[spill].users == 0) {
-      spills_[spill].end = kSpillDataAt;  // no member in it is needed any more
+    bool more = false;
+    size_t close_from = 0;
+    size_t close_to = 0;
+    {
+      ExclusiveLock held(lock_);
+      const bool needs_spill = encodes && spill == kNoSpill;
+      while (!stopping_ && next_ < count_ && !may_take(needs_spill)) held.Wait(slot_free_);
+      if (stopping_ || next_ >= count_) break;
+      i = next_++;
+      if (needs_spill) {
+        spill = take_spill(make);
+      } else if (encodes && spills_[spill].users == 0) {
+        spills_[spill].end = kSpillDataAt;  // no member in it is needed any more
+      }
+      // One release may make room for several: the woken worker passes the word on.
+      more = next_ < count_ && may_take(true);
+      close_from = closed_;
+      // A pool that only opens closes what the writer is done with.
+      close_to = work_ == pool_work::kOpen ? released_ : closed_;
+      closed_ = close_to;
     }
-    // One release may make room for several: the woken worker passes the word on.
-    const bool more = next_ < count_ && may_take(true);
-    const size_t close_from = closed_;
-    // A pool that only opens closes what the writer is done with.
-    const size_t close_to = work_ == pool_work::kOpen ? released_ : closed_;
-    closed_ = close_to;
-    ReleaseSRWLockExclusive(&lock_);
     if (more) WakeConditionVariable(&slot_free_);
     // The closes, too, are off the writer's thread.
     for (size_t j = close_from; j < close_to; ++j) results_[j].source.reset();
@@ -122,19 +125,20 @@ void member_pool::work() {
       r.source.reset();  // the coded member needs its source no more
     }
 
-    AcquireSRWLockExclusive(&lock_);
-    done_[i] = true;
-    spilled_bytes_ += r.coded.data_bytes;
-    if (r.spill != INVALID_HANDLE_VALUE) {
-      spill_file& f = spills_[spill];
-      f.users++;
-      f.end = r.spill_at + r.coded.data_bytes;
-      if (f.end >= kSpillFileBytes) {
-        f.sealed = true;
-        spill = kNoSpill;
+    {
+      ExclusiveLock held(lock_);
+      done_[i] = true;
+      spilled_bytes_ += r.coded.data_bytes;
+      if (r.spill != INVALID_HANDLE_VALUE) {
+        spill_file& f = spills_[spill];
+        f.users++;
+        f.end = r.spill_at + r.coded.data_bytes;
+        if (f.end >= kSpillFileBytes) {
+          f.sealed = true;
+          spill = kNoSpill;
+        }
       }
     }
-    ReleaseSRWLockExclusive(&lock_);
     WakeConditionVariable(&member_done_);
   }
   deflate_state_free(state);
@@ -169,14 +173,16 @@ bool member_pool::make_spill(size_t index) {
 
 void member_pool::encode(size_t i, deflate_state& state, size_t spill) {
   pooled_member& r = results_[i];
-  AcquireSRWLockExclusive(&lock_);
-  while (opening_ >= kMostOpensAtOnce) SleepConditionVariableSRW(&open_room_, &lock_, INFINITE, 0);
-  opening_++;
-  ReleaseSRWLockExclusive(&lock_);
+  {
+    ExclusiveLock held(lock_);
+    while (opening_ >= kMostOpensAtOnce) held.Wait(open_room_);
+    opening_++;
+  }
   r.status = open_source(members_[i]->source_path, r.source, r.dos, r.size, r.too_large);
-  AcquireSRWLockExclusive(&lock_);
-  opening_--;
-  ReleaseSRWLockExclusive(&lock_);
+  {
+    ExclusiveLock held(lock_);
+    opening_--;
+  }
   WakeConditionVariable(&open_room_);
   if (r.status != kZipOk || r.too_large) return;
   const HFILE source = as_hfile(r.source.get());

@@ -27,7 +27,7 @@ struct pooled_member {
   HANDLE spill = INVALID_HANDLE_VALUE;  // the writer's handle of the spill file that holds the member data
   uint64_t spill_at = 0;                // where in it the member data starts
   size_t spill_index = 0;               // which of the pool's spill files it is
-  unique_file source;                   // the source while it is needed (a pool that only opens: until released)
+  UniqueFile source;                    // the source while it is needed (a pool that only opens: until released)
   uint32_t size = 0;                    // the source's size (low 32 bits)
 };
 
@@ -88,8 +88,8 @@ class member_pool {
   // Where members' data is spilled: appended by one worker at a time through write, read by the writer
   // through read, so that the writer's seeks leave the worker's position alone.
   struct spill_file {
-    unique_file write;
-    unique_file read;
+    UniqueFile write;
+    UniqueFile read;
     uint64_t end = kSpillDataAt;  // where the next member's data goes
     size_t users = 0;             // members in it the writer is not done with
     bool sealed = false;          // full: it takes no member until it is free again
@@ -104,7 +104,7 @@ class member_pool {
   size_t ahead_ = kAheadPerThread;  // members taken but not yet released, at most
   pooled_member* results_ = nullptr;
   bool* done_ = nullptr;
-  unique_handle threads_[kMostWorkerThreads];
+  UniqueHandle threads_[kMostWorkerThreads];
   // Every spill file made; free_ holds those no worker appends to and no member uses.
   spill_file spills_[kMostSpills];
   size_t spill_count_ = 0;

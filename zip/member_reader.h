@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "inflate.h"
+#include "zip_exports.h"
 #include "zip_records.h"
-#include "zip_status.h"
 
 // The next count bytes of a handle of the _lopen family, from its current position.
 class hfile_source final : public inflate_source {

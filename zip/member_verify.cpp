@@ -6,7 +6,7 @@
 #include "member_reader.h"
 #include "worker_threads.h"
 #include "zip_file_io.h"
-#include "zip_status.h"
+#include "zip_exports.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ struct verify_share {
 
 DWORD WINAPI check_share(void* share_pointer) {
   verify_share& share = *static_cast<verify_share*>(share_pointer);
-  unique_file file(CreateFileA(share.file_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile file(CreateFileA(share.file_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     share.status = kZipShortRead;
     return 0;
@@ -66,7 +66,7 @@ int verify_members(const char* file_name, const zip_entry* first, int threads) {
   if (shares_wanted > count) shares_wanted = count;
   if (shares_wanted > kMostWorkerThreads) shares_wanted = kMostWorkerThreads;
   verify_share shares[kMostWorkerThreads];
-  unique_handle started[kMostWorkerThreads];
+  UniqueHandle started[kMostWorkerThreads];
   for (size_t t = 0; t < shares_wanted; ++t) shares[t] = {file_name, members, count, t, shares_wanted, kZipOk};
   for (size_t t = 1; t < shares_wanted; ++t)
     started[t].reset(CreateThread(nullptr, 0, check_share, &shares[t], 0, nullptr));

@@ -3,9 +3,10 @@
 #include <new>
 
 #include "inflate.h"
+#include "locks.h"
 #include "member_verify.h"
+#include "zip_exports.h"
 #include "zip_file_io.h"
-#include "zip_status.h"
 
 read_back_thread::read_back_thread(const char* temp_name, size_t most_members)
     : temp_name_(temp_name), capacity_(most_members) {}
@@ -23,20 +24,22 @@ bool read_back_thread::start() {
 }
 
 void read_back_thread::add(const zip_entry& e) {
-  AcquireSRWLockExclusive(&lock_);
-  if (added_ < capacity_)
-    queue_[added_++] = &e;
-  else
-    overflowed_ = true;  // a member that cannot be read back must not pass as checked
-  ReleaseSRWLockExclusive(&lock_);
+  {
+    ExclusiveLock held(lock_);
+    if (added_ < capacity_)
+      queue_[added_++] = &e;
+    else
+      overflowed_ = true;  // a member that cannot be read back must not pass as checked
+  }
   WakeConditionVariable(&more_);
 }
 
 int read_back_thread::finish() {
   if (!thread_) return status_;
-  AcquireSRWLockExclusive(&lock_);
-  closing_ = true;
-  ReleaseSRWLockExclusive(&lock_);
+  {
+    ExclusiveLock held(lock_);
+    closing_ = true;
+  }
   WakeConditionVariable(&more_);
   WaitForSingleObject(thread_.get(), INFINITE);
   thread_.reset();
@@ -51,16 +54,18 @@ DWORD WINAPI read_back_thread::run(void* self) {
 
 void read_back_thread::work() {
   // A handle of its own: the writer's position in the file stays the writer's.
-  unique_file temp(CreateFileA(temp_name_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile temp(CreateFileA(temp_name_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   int status = temp ? kZipOk : kZipShortRead;
   inflater decoder;
   for (size_t checked = 0;;) {
-    AcquireSRWLockExclusive(&lock_);
-    while (checked == added_ && !closing_) SleepConditionVariableSRW(&more_, &lock_, INFINITE, 0);
-    const bool done = checked == added_;
-    const zip_entry* e = done ? nullptr : queue_[checked++];
-    ReleaseSRWLockExclusive(&lock_);
+    const zip_entry* e = nullptr;
+    {
+      ExclusiveLock held(lock_);
+      while (checked == added_ && !closing_) held.Wait(more_);
+      if (checked != added_) e = queue_[checked++];
+    }
+    const bool done = e == nullptr;
     if (done) break;
     // After a failure the rest are only taken off the queue.
     if (status == kZipOk)

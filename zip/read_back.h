@@ -40,5 +40,5 @@ class read_back_thread {
   int status_ = 0;
   SRWLOCK lock_ = SRWLOCK_INIT;
   CONDITION_VARIABLE more_ = CONDITION_VARIABLE_INIT;
-  unique_handle thread_;
+  UniqueHandle thread_;
 };

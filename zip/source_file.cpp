@@ -1,7 +1,7 @@
 #include "source_file.h"
 
 #include "clock.h"
-#include "zip_status.h"
+#include "zip_exports.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool dos_time_of(const FILETIME& utc, uint32_t& dos) {
 
 }  // namespace
 
-int open_source(const char* path, unique_file& source, uint32_t& dos, uint32_t& size, bool& too_large) {
+int open_source(const char* path, UniqueFile& source, uint32_t& dos, uint32_t& size, bool& too_large) {
   source.reset(
       CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!source) return kZipBadSource;

@@ -40,7 +40,7 @@ void drop_lone_record(const char* folder) {
   char pattern[kPathBytes];
   if (!join_path(pattern, folder, "*")) return;
   WIN32_FIND_DATAA found;
-  unique_find search(FindFirstFileA(pattern, &found));
+  UniqueFind search(FindFirstFileA(pattern, &found));
   if (!search) return;
   char record[kPathBytes] = "";
   do {
@@ -92,7 +92,7 @@ int sweep_tree(const char* folder, int depth) {
   char pattern[kPathBytes];
   if (!join_path(pattern, folder, "*")) return -1;
   WIN32_FIND_DATAA found;
-  unique_find search(FindFirstFileA(pattern, &found));
+  UniqueFind search(FindFirstFileA(pattern, &found));
   if (!search) return -1;
   do {
     char path[kPathBytes];
@@ -178,7 +178,7 @@ void delete_archived(const string_list& files) {
   if (threads > files.count / kCopiesPerThread) threads = files.count / kCopiesPerThread;
   if (threads < 1) threads = 1;
   delete_share shares[kDeleteThreads];
-  unique_handle started[kDeleteThreads];
+  UniqueHandle started[kDeleteThreads];
   for (int32_t t = 0; t < threads; ++t) shares[t] = {&files, t, threads};
   for (int32_t t = 1; t < threads; ++t)
     started[t].reset(CreateThread(nullptr, 0, delete_copies, &shares[t], 0, nullptr));

@@ -1,6 +1,7 @@
 #include "backup_health.h"
 
 #include "engine.h"
+#include "locks.h"
 
 namespace {
 
@@ -10,19 +11,18 @@ BackupHealth health;
 }  // namespace
 
 BackupHealth CurrentBackupHealth() {
-  AcquireSRWLockShared(&healthLock);
-  BackupHealth copy = health;
-  ReleaseSRWLockShared(&healthLock);
-  return copy;
+  SharedLock held(healthLock);
+  return health;
 }
 
 void NoteDrainHealth(DWORD failure, const char* file, const char* folder, bool madeCopies) {
-  AcquireSRWLockExclusive(&healthLock);
-  health.failure = failure;
-  lstrcpynA(health.file, failure ? file : "", kPathBytes);
-  lstrcpynA(health.folder, failure ? folder : "", kPathBytes);
-  if (madeCopies) GetSystemTimeAsFileTime(&health.lastCopy);
-  ReleaseSRWLockExclusive(&healthLock);
+  {
+    ExclusiveLock held(healthLock);
+    health.failure = failure;
+    lstrcpynA(health.file, failure ? file : "", kPathBytes);
+    lstrcpynA(health.folder, failure ? folder : "", kPathBytes);
+    if (madeCopies) GetSystemTimeAsFileTime(&health.lastCopy);
+  }
   if (MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);
 }
 

@@ -5,6 +5,7 @@
 #include "backup_writer.h"
 #include "filters.h"
 #include "last_attempts.h"
+#include "locks.h"
 #include "long_name.h"
 #include "pending_list.h"
 #include "watched_drives.h"
@@ -25,31 +26,30 @@ bool IsPending(const char* path) {
   return false;
 }
 
-// The filters' verdict in the order IsExcluded applies them, with the entry that decided.
+// The filters' verdict as IsExcluded reaches it, with the entry that decided.
 bool ExcludedByRule(const char* path, BackupStatusReport& report) {
-  LockFiltersShared();
-  bool excluded = true;
-  int32_t slot;
+  SharedLock held(FilterLock());
   if (IsInBackupTree(path)) {
     report.status = BackupStatus::kBackupTree;
-  } else if (IncludedFiles.Match(path)) {
-    excluded = false;
-  } else if ((slot = ExcludedFiles.FirstMatch(path)) >= 0) {
-    report.status = BackupStatus::kFilePattern;
-    CopyRule(ExcludedFiles, slot, report.rule);
-  } else if ((slot = ExcludedTypes.FirstMatch(path)) >= 0) {
-    report.status = BackupStatus::kFileType;
-    CopyRule(ExcludedTypes, slot, report.rule);
-  } else if (IncludedFolders.Match(path)) {
-    excluded = false;
-  } else if ((slot = ExcludedFolders.FirstMatch(path)) >= 0) {
-    report.status = BackupStatus::kFolderNotWatched;
-    CopyRule(ExcludedFolders, slot, report.rule);
-  } else {
-    excluded = false;
+    return true;
   }
-  UnlockFiltersShared();
-  return excluded;
+  const FilterVerdict verdict = DecidingFilterRule(path);
+  switch (verdict.rule) {
+    case FilterRule::kExcludedFile:
+      report.status = BackupStatus::kFilePattern;
+      CopyRule(ExcludedFiles, verdict.slot, report.rule);
+      return true;
+    case FilterRule::kExcludedType:
+      report.status = BackupStatus::kFileType;
+      CopyRule(ExcludedTypes, verdict.slot, report.rule);
+      return true;
+    case FilterRule::kExcludedFolder:
+      report.status = BackupStatus::kFolderNotWatched;
+      CopyRule(ExcludedFolders, verdict.slot, report.rule);
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace

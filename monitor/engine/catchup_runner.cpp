@@ -7,6 +7,7 @@
 #include "file_time.h"
 #include "handles.h"
 #include "incoming.h"
+#include "locks.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void StartThreadIfNeeded() {
 // Takes the next waiting drive, in letter order; false when none waits or a pause was asked for (the
 // thread then ends).
 bool TakeNext(char* letter, FILETIME* since) {
-  AcquireSRWLockExclusive(&requestLock);
+  ExclusiveLock held(requestLock);
   bool found = false;
   for (int i = 0; i < 26 && !found && !stopRequested; ++i) {
     if (!requests.waiting[i]) continue;
@@ -71,7 +72,6 @@ bool TakeNext(char* letter, FILETIME* since) {
   }
   requests.scanning = found ? *letter : 0;
   if (!found) requests.threadRuns = false;
-  ReleaseSRWLockExclusive(&requestLock);
   return found;
 }
 
@@ -87,11 +87,10 @@ DWORD WINAPI ScanThread(LPVOID) {
     QueueingSink sink;
     if (folder[0] != 0) ScanTree(root, since, folder, sink);
     scanningLetter = 0;
-    AcquireSRWLockExclusive(&requestLock);
+    ExclusiveLock held(requestLock);
     // A scan cut short by a pause is done again from its start.
     if (stopRequested) Keep(letter - 'A', since);
     requests.scanning = 0;
-    ReleaseSRWLockExclusive(&requestLock);
   }
   return 0;
 }
@@ -102,31 +101,30 @@ void RequestCatchUp(char letter, const FILETIME& since) {
   if (letter < 'A' || letter > 'Z') return;
   const uint64_t margin = static_cast<uint64_t>(kCatchUpMarginSeconds * kTicksPerSecond);
   const uint64_t ticks = TicksOf(since);
-  AcquireSRWLockExclusive(&requestLock);
+  ExclusiveLock held(requestLock);
   Keep(letter - 'A', FileTimeOf(ticks > margin ? ticks - margin : 0));
   StartThreadIfNeeded();
-  ReleaseSRWLockExclusive(&requestLock);
 }
 
 bool CatchUpPending(char letter) {
   if (letter < 'A' || letter > 'Z') return false;
-  AcquireSRWLockExclusive(&requestLock);
-  const bool pending = requests.waiting[letter - 'A'] || requests.scanning == letter;
-  ReleaseSRWLockExclusive(&requestLock);
-  return pending;
+  ExclusiveLock held(requestLock);
+  return requests.waiting[letter - 'A'] || requests.scanning == letter;
 }
 
 void PauseCatchUps() {
-  AcquireSRWLockExclusive(&requestLock);
-  requests.paused = true;
-  stopRequested = true;
-  HANDLE thread = requests.threadRuns ? requests.thread.get() : nullptr;
-  ReleaseSRWLockExclusive(&requestLock);
+  HANDLE thread = nullptr;
+  {
+    ExclusiveLock held(requestLock);
+    requests.paused = true;
+    stopRequested = true;
+    thread = requests.threadRuns ? requests.thread.get() : nullptr;
+  }
   if (thread) WaitForSingleObject(thread, kStopWaitMs);
 }
 
 void ResumeCatchUps() {
-  AcquireSRWLockExclusive(&requestLock);
+  ExclusiveLock held(requestLock);
   requests.paused = false;
   // A thread still finishing its paused scan picks the kept requests up itself.
   if (requests.threadRuns) {
@@ -134,7 +132,6 @@ void ResumeCatchUps() {
   } else {
     StartThreadIfNeeded();
   }
-  ReleaseSRWLockExclusive(&requestLock);
 }
 
 bool CatchUpStatus(char* letter, uint64_t* filesChecked) {

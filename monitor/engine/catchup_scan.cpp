@@ -8,6 +8,7 @@
 #include "engine.h"
 #include "filters.h"
 #include "handles.h"
+#include "locks.h"
 #include "wildcard.h"
 
 namespace {
@@ -110,8 +111,8 @@ bool ScanEntersFolder(const char* folder) {
   withSlash[length] = '\\';
   withSlash[length + 1] = 0;
   if (IsInBackupTree(withSlash)) return false;
-  LockFiltersShared();
-  bool enters = IncludedFolders.Match(withSlash) || !ExcludedFolders.Match(withSlash);
+  SharedLock held(FilterLock());
+  bool enters = FolderRulesAdmit(withSlash);
   // An excluded folder may still hold an included one further down.
   for (int32_t i = 0; !enters && i < IncludedFolders.count; ++i) {
     const char* entry = IncludedFolders.items[i];
@@ -126,7 +127,6 @@ bool ScanEntersFolder(const char* folder) {
     }
     enters = *subject == 0;
   }
-  UnlockFiltersShared();
   return enters;
 }
 

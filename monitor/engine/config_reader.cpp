@@ -12,6 +12,7 @@
 #include "engine.h"
 #include "folder_codes.h"
 #include "handles.h"
+#include "locks.h"
 #include "wake_schedule.h"
 
 namespace {
@@ -216,20 +217,21 @@ void ReadConfiguration(char* disks) {
   char path[kConfigValueBytes];
   ReadBackupSettings(path);
 
-  LockFiltersExclusive();
-  std::free(BackupRoot);
-  ExcludedFolders.Clear();
-  IncludedFolders.Clear();
-  ExcludedTypes.Clear();
-  ExcludedFiles.Clear();
-  IncludedFiles.Clear();
-  SetCurrentBackupFolder(path);
-  BackupRoot = HeapCopy(path);
-  if (BackupRoot && BackupRoot[0] != 0) ExcludedFolders.Add(BackupRoot);
-  ReadFolders();
-  ReadTypes();
-  ReadFiles();
-  UnlockFiltersExclusive();
+  {
+    ExclusiveLock held(FilterLock());
+    std::free(BackupRoot);
+    ExcludedFolders.Clear();
+    IncludedFolders.Clear();
+    ExcludedTypes.Clear();
+    ExcludedFiles.Clear();
+    IncludedFiles.Clear();
+    SetCurrentBackupFolder(path);
+    BackupRoot = HeapCopy(path);
+    if (BackupRoot && BackupRoot[0] != 0) ExcludedFolders.Add(BackupRoot);
+    ReadFolders();
+    ReadTypes();
+    ReadFiles();
+  }
 
   disks[0] = 0;
   if (IniPath[0] != 0) GetPrivateProfileStringA(kSectionBackup, "DISKS", "", disks, kConfigValueBytes, IniPath);

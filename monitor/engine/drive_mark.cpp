@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "handles.h"
+#include "locks.h"
 #include "path_chars.h"
 
 namespace {
@@ -52,15 +53,16 @@ void MarkDriveFolder(const char* folder, const char* target, bool foldersMade) {
   std::string driveFolder(target, folderLength + 1);
   CharUpperBuffA(&driveFolder[0], static_cast<DWORD>(driveFolder.size()));
 
-  AcquireSRWLockExclusive(&markLock);
-  const bool known = Remembered(driveFolder);
-  if (!known) Remember(driveFolder);
-  ReleaseSRWLockExclusive(&markLock);
+  bool known = false;
+  {
+    ExclusiveLock held(markLock);
+    known = Remembered(driveFolder);
+    if (!known) Remember(driveFolder);
+  }
   if (!known || foldersMade) LeaveMark(driveFolder);
 }
 
 void ForgetMarkedDriveFolders() {
-  AcquireSRWLockExclusive(&markLock);
+  ExclusiveLock held(markLock);
   marked.clear();
-  ReleaseSRWLockExclusive(&markLock);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "filters.h"
+#include "locks.h"
 #include "paths.h"
 
 class cFiles;  // the pending list's class (pending_list.h)
@@ -73,14 +74,12 @@ extern HANDLE WorkerWake;  // auto reset: set by the quiet timer to make the wor
 // PendingListLock guards the shape of the list (its slot array and count) and its index: whoever has
 // the list changes them under it, and the GUI thread reads the list for the file list dialog under the
 // lock alone. The lock is only ever taken for a short step and never held while waiting for a hold.
-void LockPendingList();
-void UnlockPendingList();
 class PendingListLock {
  public:
-  PendingListLock() { LockPendingList(); }
-  ~PendingListLock() { UnlockPendingList(); }
-  PendingListLock(const PendingListLock&) = delete;
-  PendingListLock& operator=(const PendingListLock&) = delete;
+  PendingListLock();
+
+ private:
+  SectionLock held_;
 };
 
 class PendingListHold {

@@ -10,6 +10,7 @@
 #include "engine.h"
 #include "handles.h"
 #include "incoming.h"
+#include "locks.h"
 #include "path_chars.h"
 #include "worker.h"
 #include "pending_list.h"
@@ -119,10 +120,9 @@ HANDLE ListChangedEvent() {
 void ListChangeSeen() { changeSignalled.store(false); }
 
 bool SaveListIfChanged() {
-  AcquireSRWLockExclusive(&writeLock);
+  ExclusiveLock held(writeLock);
   const bool changed = changes.load() != savedChanges;
   if (changed) WriteLocked(PendingFiles);
-  ReleaseSRWLockExclusive(&writeLock);
   return changed;
 }
 
@@ -135,9 +135,8 @@ void cFiles::SaveList(DWORD waitMs) {
   // not waited for (the session may be ending); a drain is.
   if (!WorkerJobRunning() && WorkerIdle) WaitForSingleObject(WorkerIdle, waitMs);
   TakeOverIncoming(*this);  // what the watchers handed over before they ended is saved too
-  AcquireSRWLockExclusive(&writeLock);
+  ExclusiveLock held(writeLock);
   WriteLocked(*this);
-  ReleaseSRWLockExclusive(&writeLock);
 }
 
 // Lines of more than 259 characters, empty lines and text after the last LF are skipped; a line

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "locks.h"
 #include "path_chars.h"
 #include "wildcard.h"
 
@@ -48,10 +49,7 @@ const char* AfterPrefix(const char* upperEntry, const char* path) {
 
 }  // namespace
 
-void LockFiltersShared() { AcquireSRWLockShared(&filterLock); }
-void UnlockFiltersShared() { ReleaseSRWLockShared(&filterLock); }
-void LockFiltersExclusive() { AcquireSRWLockExclusive(&filterLock); }
-void UnlockFiltersExclusive() { ReleaseSRWLockExclusive(&filterLock); }
+SRWLOCK& FilterLock() { return filterLock; }
 
 // No folder boundary is looked for: the entry C:\TEMP also matches C:\TEMP2\A.TXT.
 int32_t cFolderFilter::FirstMatch(const char* path) const {
@@ -110,34 +108,35 @@ bool IsExcluded(const char* path) {
 }
 
 bool FiltersExclude(const char* path) {
-  LockFiltersShared();
-  bool excluded;
-  if (InTreeOfUsableFolder(path)) {
-    excluded = true;  // the worker's own copies, whatever pattern or folder includes them
-  } else if (IncludedFiles.Match(path)) {
-    excluded = false;
-  } else if (ExcludedFiles.Match(path) || ExcludedTypes.Match(path)) {
-    excluded = true;
-  } else if (IncludedFolders.Match(path)) {
-    excluded = false;
-  } else {
-    excluded = ExcludedFolders.Match(path);
-  }
-  UnlockFiltersShared();
-  return excluded;
+  SharedLock held(filterLock);
+  if (InTreeOfUsableFolder(path)) return true;  // the worker's own copies, whatever pattern or folder includes them
+  return RuleExcludes(DecidingFilterRule(path).rule);
+}
+
+FilterVerdict DecidingFilterRule(const char* path) {
+  int32_t slot;
+  if ((slot = IncludedFiles.FirstMatch(path)) >= 0) return {FilterRule::kIncludedFile, slot};
+  if ((slot = ExcludedFiles.FirstMatch(path)) >= 0) return {FilterRule::kExcludedFile, slot};
+  if ((slot = ExcludedTypes.FirstMatch(path)) >= 0) return {FilterRule::kExcludedType, slot};
+  if ((slot = IncludedFolders.FirstMatch(path)) >= 0) return {FilterRule::kIncludedFolder, slot};
+  if ((slot = ExcludedFolders.FirstMatch(path)) >= 0) return {FilterRule::kExcludedFolder, slot};
+  return {};
+}
+
+bool FolderRulesAdmit(const char* path) { return IncludedFolders.Match(path) || !ExcludedFolders.Match(path); }
+
+bool RuleExcludes(FilterRule rule) {
+  return rule == FilterRule::kExcludedFile || rule == FilterRule::kExcludedType || rule == FilterRule::kExcludedFolder;
 }
 
 bool IsQueueable(const char* path) {
-  LockFiltersShared();
-  const bool queueable = !InTreeOfUsableFolder(path) && (IncludedFolders.Match(path) || !ExcludedFolders.Match(path));
-  UnlockFiltersShared();
-  return queueable;
+  SharedLock held(filterLock);
+  return !InTreeOfUsableFolder(path) && FolderRulesAdmit(path);
 }
 
 void AddExcludedFolder(const char* folder) {
   char entry[kPathBytes];
   lstrcpynA(entry, folder, sizeof entry);
-  LockFiltersExclusive();
+  ExclusiveLock held(filterLock);
   ExcludedFolders.Add(entry);
-  UnlockFiltersExclusive();
 }

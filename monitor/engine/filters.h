@@ -1,6 +1,8 @@
 // The filter lists and the accept/reject decisions for a file path.
 #pragma once
 
+#include <windows.h>
+
 #include "string_list.h"
 
 // Entries are folder prefixes, matched without a folder boundary; an entry "?:\X" stands for X on
@@ -38,6 +40,19 @@ bool IsExcluded(const char* path);
 // IsExcluded for a file known to exist: the backup tree and the filters alone decide.
 bool FiltersExclude(const char* path);
 
+// The file and folder rules in the order they decide: an included file wins over every exclusion, an
+// excluded file or type over an included folder, an included folder over an excluded one.
+enum class FilterRule { kNone, kIncludedFile, kExcludedFile, kExcludedType, kIncludedFolder, kExcludedFolder };
+struct FilterVerdict {
+  FilterRule rule = FilterRule::kNone;  // kNone: no rule speaks of the path
+  int32_t slot = -1;                    // the entry of the rule's list that decided
+};
+// The first rule that applies to path; the caller holds the filter lock.
+FilterVerdict DecidingFilterRule(const char* path);
+bool RuleExcludes(FilterRule rule);
+// The folder rules alone: an included folder wins over an excluded one. The caller holds the filter lock.
+bool FolderRulesAdmit(const char* path);
+
 // The test of the pending list before a path is queued: the folders alone decide (an included folder
 // wins over an excluded one), and nothing in the backup tree is ever queued. Without a usable backup
 // folder the folders alone decide, so that waiting files stay waiting. Takes the filter lock.
@@ -54,7 +69,5 @@ void AddExcludedFolder(const char* folder);
 
 // The filter lock: shared for every test, exclusive while the lists are rebuilt or appended to.
 // Never held while waiting for anything else.
-void LockFiltersShared();
-void UnlockFiltersShared();
-void LockFiltersExclusive();
-void UnlockFiltersExclusive();
+//   SharedLock held(FilterLock());
+SRWLOCK& FilterLock();

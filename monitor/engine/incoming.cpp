@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "locks.h"
 #include "pending_list.h"
 
 namespace {
@@ -31,14 +32,16 @@ Incoming& TheIncoming() {
 
 void Append(Change change) {
   Incoming& in = TheIncoming();
-  AcquireSRWLockExclusive(&in.lock);
-  const bool wasEmpty = in.changes.empty();
-  // A file written again and again while nobody takes the changes over adds one entry, not one a write.
-  const bool repeat = !wasEmpty && !change.rename && !in.changes.back().rename &&
-                      lstrcmpiA(in.changes.back().path.c_str(), change.path.c_str()) == 0;
-  if (!repeat) in.changes.push_back(std::move(change));
-  in.waiting = true;
-  ReleaseSRWLockExclusive(&in.lock);
+  bool wasEmpty = false;
+  {
+    ExclusiveLock held(in.lock);
+    wasEmpty = in.changes.empty();
+    // A file written again and again while nobody takes the changes over adds one entry, not one a write.
+    const bool repeat = !wasEmpty && !change.rename && !in.changes.back().rename &&
+                        lstrcmpiA(in.changes.back().path.c_str(), change.path.c_str()) == 0;
+    if (!repeat) in.changes.push_back(std::move(change));
+    in.waiting = true;
+  }
   if (wasEmpty) SetEvent(in.event);
 }
 
@@ -52,10 +55,11 @@ void TakeOverIncoming(cFiles& list) {
   Incoming& in = TheIncoming();
   if (!in.waiting) return;
   std::vector<Change> changes;
-  AcquireSRWLockExclusive(&in.lock);
-  changes.swap(in.changes);
-  in.waiting = false;
-  ReleaseSRWLockExclusive(&in.lock);
+  {
+    ExclusiveLock held(in.lock);
+    changes.swap(in.changes);
+    in.waiting = false;
+  }
   char path[kPathBytes];
   for (const Change& change : changes) {
     lstrcpynA(path, change.path.c_str(), sizeof path);

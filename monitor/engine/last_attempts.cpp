@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "locks.h"
+
 namespace {
 
 // Bounded: a drain over a full disk fails every file, and the list of such files can be long.
@@ -31,7 +33,7 @@ std::string KeyOf(const char* path) {
 int NoteAttempt(const char* path, DWORD result) {
   std::string key = KeyOf(path);
   int times = 0;
-  AcquireSRWLockExclusive(&lock);
+  ExclusiveLock held(lock);
   auto& failures = Failures();
   if (result == 0) {
     failures.erase(key);
@@ -41,16 +43,13 @@ int NoteAttempt(const char* path, DWORD result) {
     failure.code = result;
     times = failure.times;
   }
-  ReleaseSRWLockExclusive(&lock);
   return times;
 }
 
 DWORD LastAttemptError(const char* path) {
   const std::string key = KeyOf(path);
-  AcquireSRWLockShared(&lock);
+  SharedLock held(lock);
   const auto& failures = Failures();
   const auto found = failures.find(key);
-  const DWORD error = found == failures.end() ? 0 : found->second.code;
-  ReleaseSRWLockShared(&lock);
-  return error;
+  return found == failures.end() ? 0 : found->second.code;
 }

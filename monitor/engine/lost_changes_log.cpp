@@ -8,6 +8,7 @@
 #include "file_list_log.h"
 #include "handles.h"
 #include "last_attempts.h"
+#include "locks.h"
 #include "user_text.h"
 
 namespace {
@@ -65,7 +66,7 @@ void AppendLine(const char* text) {
   char path[kPathBytes], old[kPathBytes];
   if (!LostChangesLogPath(path) || !ConfigFolderFile(kOldLogName, old)) return;
   std::string line = std::string(text) + "\r\n";
-  AcquireSRWLockExclusive(&logLock);
+  ExclusiveLock held(logLock);
   WIN32_FILE_ATTRIBUTE_DATA facts;
   if (GetFileAttributesExA(path, GetFileExInfoStandard, &facts) && facts.nFileSizeLow > kMostLogBytes) {
     MoveFileExA(path, old, MOVEFILE_REPLACE_EXISTING);
@@ -76,7 +77,6 @@ void AppendLine(const char* text) {
     DWORD written = 0;
     WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   }
-  ReleaseSRWLockExclusive(&logLock);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine.h"
 #include "file_list_log.h"
 #include "last_attempts.h"
+#include "locks.h"
 #include "long_name.h"
 #include "wake_schedule.h"
 
@@ -52,10 +53,8 @@ IndexTable& Table() {
 // One index per list. The table is only ever looked up or grown, under its own short lock.
 Index& IndexOf(const cFiles* list) {
   IndexTable& table = Table();
-  AcquireSRWLockExclusive(&table.lock);
-  Index& index = table.indexes[list];  // references stay valid while the table grows
-  ReleaseSRWLockExclusive(&table.lock);
-  return index;
+  ExclusiveLock held(table.lock);
+  return table.indexes[list];  // references stay valid while the table grows
 }
 
 // The list's index for a queueing or a rename, marked out of step when the hash changed since its keys

@@ -4,6 +4,7 @@
 
 #include "engine.h"
 #include "incoming.h"
+#include "locks.h"
 #include "worker.h"
 #include "pending_list.h"
 
@@ -66,40 +67,43 @@ void WakeWorkerForWhatWaited() {
 
 }  // namespace
 
-void LockPendingList() { EnterCriticalSection(&PendingSection()); }
-void UnlockPendingList() { LeaveCriticalSection(&PendingSection()); }
+PendingListLock::PendingListLock() : held_(PendingSection()) {}
 
 PendingListHold::PendingListHold(DWORD waitMs) {
-  AcquireSRWLockExclusive(&holdLock);
-  ++holders;
-  ListBusy = true;
-  ReleaseSRWLockExclusive(&holdLock);
+  {
+    ExclusiveLock held(holdLock);
+    ++holders;
+    ListBusy = true;
+  }
   // Before StartEngine has made the events there is no worker to wait for.
   if (WorkerIdle) WaitForSingleObject(WorkerIdle, waitMs);
 }
 
 PendingListHold::~PendingListHold() {
-  AcquireSRWLockExclusive(&holdLock);
   bool last = false;
-  if (kept_) {
-    ++keptHolds;
-  } else if (--holders == 0) {
-    ListBusy = false;
-    last = true;
+  {
+    ExclusiveLock held(holdLock);
+    if (kept_) {
+      ++keptHolds;
+    } else if (--holders == 0) {
+      ListBusy = false;
+      last = true;
+    }
   }
-  ReleaseSRWLockExclusive(&holdLock);
   if (last) WakeWorkerForWhatWaited();
 }
 
 void PendingListHold::Keep() { kept_ = true; }
 
 void ReleaseKeptPendingList() {
-  AcquireSRWLockExclusive(&holdLock);
-  holders -= keptHolds;
-  keptHolds = 0;
-  const bool last = holders == 0;
-  if (last) ListBusy = false;
-  ReleaseSRWLockExclusive(&holdLock);
+  bool last = false;
+  {
+    ExclusiveLock held(holdLock);
+    holders -= keptHolds;
+    keptHolds = 0;
+    last = holders == 0;
+    if (last) ListBusy = false;
+  }
   if (last) WakeWorkerForWhatWaited();
 }
 
@@ -116,17 +120,18 @@ void SetCurrentBackupFolder(const char* folder) {
   char* copy = static_cast<char*>(std::malloc(length + 1));
   if (!copy) return;
   std::memcpy(copy, folder, length + 1);
-  AcquireSRWLockExclusive(&backupFolderLock);
-  char* old = CurrentBackupFolder;
-  CurrentBackupFolder = copy;
-  ReleaseSRWLockExclusive(&backupFolderLock);
+  char* old = nullptr;
+  {
+    ExclusiveLock held(backupFolderLock);
+    old = CurrentBackupFolder;
+    CurrentBackupFolder = copy;
+  }
   std::free(old);
 }
 
 void GetCurrentBackupFolder(char* out, int outBytes) {
   if (outBytes <= 0) return;
-  AcquireSRWLockShared(&backupFolderLock);
+  SharedLock held(backupFolderLock);
   const char* folder = CurrentBackupFolder ? CurrentBackupFolder : "";
   lstrcpynA(out, folder, outBytes);
-  ReleaseSRWLockShared(&backupFolderLock);
 }

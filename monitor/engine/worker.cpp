@@ -2,25 +2,21 @@
 #include "worker.h"
 
 #include <atomic>
-#include <memory>
-#include <string>
 
 #include "backup_health.h"
 #include "backup_writer.h"
+#include "box_thread.h"
 #include "drive_mark.h"
 #include "engine.h"
-#include "handles.h"
 #include "incoming.h"
 #include "last_attempts.h"
 #include "leftover_copies.h"
+#include "locks.h"
 #include "lost_changes_log.h"
 #include "pending_list.h"
 #include "writer_platform.h"
 
 namespace {
-
-constexpr UINT kProductNameString = 1;  // "Corvana", loaded without LanguageOffset
-constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  // 0x10030
 
 std::atomic<bool> boxOpen{false};
 std::atomic<BackupErrorWords> errorWords{nullptr};
@@ -34,20 +30,6 @@ std::atomic<bool> jobRunning{false};
 HANDLE JobDone() {
   static HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
   return event;
-}
-
-// The box has a thread of its own, so that the worker goes on draining while it is open. The argument
-// is the box's text, made by the caller; the thread frees it.
-DWORD WINAPI ErrorBoxThread(LPVOID argument) {
-  std::unique_ptr<std::string> text(static_cast<std::string*>(argument));
-  char caption[64];
-  if (!LoadStringA(GetModuleHandleA(nullptr), kProductNameString, caption, sizeof caption)) {
-    lstrcpyA(caption, "Corvana");
-  }
-  // No owner window: the box runs its own loop on this thread and never waits for the GUI thread.
-  MessageBoxA(nullptr, text->c_str(), caption, kErrorBoxStyle);
-  boxOpen = false;
-  return 0;
 }
 
 // Failures that pass by themselves: the entry stays for the next drain, without a word. So does a file
@@ -81,13 +63,9 @@ class RealErrorBox : public BackupErrorBox {
   // At most one box at a time: while one is open, further failures are not shown.
   void Show(DWORD code) override { Show(code, "", ""); }
   void Show(DWORD code, const char* file, const char* folder) override {
-    if (boxOpen.exchange(true)) return;
-    auto* owned = new std::string(BackupErrorBoxText(code, file, folder));
-    UniqueHandle thread(CreateThread(nullptr, 0, ErrorBoxThread, owned, 0, nullptr));
-    if (!thread) {
-      delete owned;
-      boxOpen = false;
-    }
+    if (boxOpen) return;
+    // A thread of its own: the worker goes on draining while the box is open.
+    ShowWarningOnItsOwnThread(boxOpen, BackupErrorBoxText(code, file, folder));
   }
 };
 
@@ -189,10 +167,9 @@ void cFiles::BackupAll() {
 }
 
 void RunOnWorker(void (*job)()) {
-  AcquireSRWLockExclusive(&jobLock);
+  ExclusiveLock held(jobLock);
   ResetEvent(JobDone());
   pendingJob = job;
-  ReleaseSRWLockExclusive(&jobLock);
 }
 
 bool WorkerJobRunning() { return jobRunning; }
@@ -201,10 +178,11 @@ bool WorkerJobPending() { return WaitForSingleObject(JobDone(), 0) != WAIT_OBJEC
 
 bool EndWorkerJob(DWORD ms) {
   // A job not started is dropped: the day's archive stays as it is. A running one is waited for.
-  AcquireSRWLockExclusive(&jobLock);
-  pendingJob = nullptr;
-  if (!jobRunning) SetEvent(JobDone());
-  ReleaseSRWLockExclusive(&jobLock);
+  {
+    ExclusiveLock held(jobLock);
+    pendingJob = nullptr;
+    if (!jobRunning) SetEvent(JobDone());
+  }
   return WaitForSingleObject(JobDone(), ms) == WAIT_OBJECT_0;
 }
 
@@ -222,17 +200,18 @@ DWORD WINAPI WorkerThread(LPVOID) {
     if (ListBusy) continue;
     TakeOverIncoming(PendingFiles);
     if (woken != WAIT_OBJECT_0) continue;
-    AcquireSRWLockExclusive(&jobLock);
-    void (*job)() = pendingJob;
-    pendingJob = nullptr;
-    if (job) jobRunning = true;
-    ReleaseSRWLockExclusive(&jobLock);
+    void (*job)() = nullptr;
+    {
+      ExclusiveLock held(jobLock);
+      job = pendingJob;
+      pendingJob = nullptr;
+      if (job) jobRunning = true;
+    }
     if (job) {
       job();
-      AcquireSRWLockExclusive(&jobLock);
+      ExclusiveLock held(jobLock);
       jobRunning = false;
       if (!pendingJob) SetEvent(JobDone());
-      ReleaseSRWLockExclusive(&jobLock);
     }
     // Stop and Record: a wake-up does nothing more
     if (Mode == kModeActive) PendingFiles.BackupAll();

@@ -6,12 +6,6 @@
 #include "worker.h"
 #include "writer_platform.h"
 
-namespace {
-
-constexpr WORD kCompressOrdinal = 2;
-
-}  // namespace
-
 bool CompressionDue() {
   if (!CompressOld) return false;
   // The writer's clock: the dated folders and the compression must agree on the day.
@@ -22,7 +16,7 @@ bool CompressionDue() {
   return true;
 }
 
-void CompressBackupTree(CompressFn compress) {
+void CompressBackupTree(ZipCompressFn compress) {
   if (!BackupRoot || !*BackupRoot) return;  // compress of "" would sweep the current folder
   compress(BackupRoot);
 }
@@ -31,14 +25,10 @@ namespace {
 
 // The worker's job: loads the library, runs compress and frees it again.
 void CompressNow() {
-  // Only the library beside the program: one of the same name in the current folder or on the PATH
-  // must never be loaded.
-  char path[kPathBytes];
-  if (!ProgramFolderFile("zip.dll", path, sizeof path)) return;
-  UniqueModule library(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  const UniqueModule library = LoadProgramFolderLibrary("zip.dll");
   if (!library) return;
-  auto compress = reinterpret_cast<CompressFn>(
-      reinterpret_cast<void*>(GetProcAddress(library.get(), MAKEINTRESOURCEA(kCompressOrdinal))));
+  auto compress = reinterpret_cast<ZipCompressFn>(
+      reinterpret_cast<void*>(GetProcAddress(library.get(), MAKEINTRESOURCEA(kZipCompressOrdinal))));
   if (compress) CompressBackupTree(compress);
 }
 

@@ -4,8 +4,7 @@
 
 #include <windows.h>
 
-// "compress" of zip.dll (export ordinal 2): the backup root in, a result that nobody reads.
-using CompressFn = int(WINAPI*)(const char* backupRoot);
+#include "zip_exports.h"
 
 // Called by the quiet timer right before it wakes the worker (GUI thread). When CompressionDue(), has
 // the worker run "compress" of the zip.dll beside the program on BackupRoot before its drain, so that
@@ -19,4 +18,4 @@ bool CompressionDue();
 // Calls compress on BackupRoot; on the worker thread, which runs no drain meanwhile (a drain renames
 // older versions while compress deletes what it archived), and without the pending list held. Nothing
 // is called while no backup folder is configured.
-void CompressBackupTree(CompressFn compress);
+void CompressBackupTree(ZipCompressFn compress);

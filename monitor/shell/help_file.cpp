@@ -7,6 +7,7 @@
 #include "engine.h"
 #include "handles.h"
 #include "program_folder.h"
+#include "system_folder.h"
 
 namespace {
 
@@ -14,34 +15,22 @@ constexpr char kEnglishHelpFile[] = "corvhelp.chm";
 constexpr UINT kHelpContextCommand = 0x000F;   // HH_HELP_CONTEXT
 constexpr UINT kHelpCloseAllCommand = 0x0012;  // HH_CLOSE_ALL
 
-using HtmlHelpAFn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
-
 // The viewer's library, kept loaded for the life of the process: its windows live on after the call.
 // At the end its windows are closed before the library goes.
 struct HelpViewerLibrary {
   UniqueModule library;
-  HtmlHelpAFn viewer = nullptr;
+  HtmlHelpFn viewer = nullptr;
   ~HelpViewerLibrary() {
     if (viewer) viewer(nullptr, nullptr, kHelpCloseAllCommand, 0);
   }
 };
 
-// The help viewer comes from the system folder by its full path: an import of it would be looked
-// for first in the program's own folder, where anybody who can write there could plant one.
-HtmlHelpAFn SystemHelpViewer() {
+HtmlHelpFn SystemHelpViewer() {
   static HelpViewerLibrary help;
   static bool tried = false;
   if (!tried) {
     tried = true;
-    char path[MAX_PATH];
-    UINT n = GetSystemDirectoryA(path, MAX_PATH);
-    const char kName[] = "\\hhctrl.ocx";
-    if (n == 0 || n + sizeof kName > MAX_PATH) return nullptr;
-    memcpy(path + n, kName, sizeof kName);
-    help.library.reset(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-    if (help.library)
-      help.viewer =
-          reinterpret_cast<HtmlHelpAFn>(reinterpret_cast<void*>(GetProcAddress(help.library.get(), "HtmlHelpA")));
+    help.viewer = LoadSystemHelpViewer(help.library);
   }
   return help.viewer;
 }
@@ -49,7 +38,7 @@ HtmlHelpAFn SystemHelpViewer() {
 class SystemViewer : public HelpViewer {
  public:
   void Show(const char* file, unsigned context) override {
-    if (HtmlHelpAFn viewer = SystemHelpViewer()) viewer(nullptr, file, kHelpContextCommand, context);
+    if (HtmlHelpFn viewer = SystemHelpViewer()) viewer(nullptr, file, kHelpContextCommand, context);
   }
 };
 

@@ -11,6 +11,7 @@
 #include "engine.h"
 #include "file_dialog.h"
 #include "help_file.h"
+#include "locks.h"
 #include "number_text.h"
 #include "pending_list.h"
 
@@ -59,9 +60,8 @@ DWORD WINAPI FillThread(LPVOID parameter) {
   for (std::string& entry : fill.entries) {
     if (fill.cancelled.load()) return 0;
     if (!IsExcluded(entry.c_str())) {
-      AcquireSRWLockExclusive(&fill.lock);
+      ExclusiveLock held(fill.lock);
       fill.ready.push_back(std::move(entry));
-      ReleaseSRWLockExclusive(&fill.lock);
     }
     const ULONGLONG now = GetTickCount64();
     if (now - postedAt >= kFillPostMs) {
@@ -69,9 +69,10 @@ DWORD WINAPI FillThread(LPVOID parameter) {
       NotifyFill(fill);
     }
   }
-  AcquireSRWLockExclusive(&fill.lock);
-  fill.finished = true;
-  ReleaseSRWLockExclusive(&fill.lock);
+  {
+    ExclusiveLock held(fill.lock);
+    fill.finished = true;
+  }
   NotifyFill(fill);
   return 0;
 }
@@ -208,10 +209,11 @@ void ListDlg::TakeFromFill() {
     if (batchNext == batch.size()) {
       batch.clear();
       batchNext = 0;
-      AcquireSRWLockExclusive(&fill->lock);
-      batch.swap(fill->ready);
-      finished = fill->finished;
-      ReleaseSRWLockExclusive(&fill->lock);
+      {
+        ExclusiveLock held(fill->lock);
+        batch.swap(fill->ready);
+        finished = fill->finished;
+      }
       if (batch.empty()) break;
     }
     // Redrawn once a slice rather than at every line.

@@ -30,3 +30,9 @@ bool ProgramFolderFile(const char* name, char* out, size_t outBytes) {
   if (n == 0 || n >= sizeof module) return false;  // a cut path would name some other file
   return FileBesideProgram(module, name, out, outBytes);
 }
+
+UniqueModule LoadProgramFolderLibrary(const char* name) {
+  char path[kPathBytes];
+  if (!ProgramFolderFile(name, path, sizeof path)) return UniqueModule();
+  return UniqueModule(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+}

@@ -3,6 +3,7 @@
 #include <dbt.h>
 
 #include <cstring>
+#include <string>
 
 #include "backup_health.h"
 #include "catchup_runner.h"
@@ -10,6 +11,7 @@
 #include "watched_drives.h"
 #include "engine.h"
 #include "list_dialog.h"
+#include "local_time.h"
 #include "pending_list.h"
 #include "quiet_timer.h"
 #include "resource_ids.h"
@@ -89,16 +91,12 @@ void TnaWnd::UpdateTip() {
     FormatTrayTip(scanning, checked, LanguageOffset, tip, sizeof tip);
   } else {
     BackupHealth health = CurrentBackupHealth();
-    char lastCopy[32] = "";
-    FILETIME local;
-    SYSTEMTIME t;
-    if ((health.lastCopy.dwLowDateTime || health.lastCopy.dwHighDateTime) &&
-        FileTimeToLocalFileTime(&health.lastCopy, &local) && FileTimeToSystemTime(&local, &t))
-      GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &t, nullptr, lastCopy, sizeof lastCopy);
+    std::string lastCopy;
+    if (health.lastCopy.dwLowDateTime || health.lastCopy.dwHighDateTime) lastCopy = LocalClockText(health.lastCopy);
     TipState state;
     state.mode = Mode;
     state.pending = PendingCount();
-    state.lastCopy = lastCopy;
+    state.lastCopy = lastCopy.c_str();
     state.failure = health.failure;
     state.folder = health.folder;
     FormatHealthTip(state, LanguageOffset, tip, sizeof tip);

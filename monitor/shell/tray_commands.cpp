@@ -14,6 +14,7 @@
 #include "lost_changes_log.h"
 #include "program_folder.h"
 #include "resource_ids.h"
+#include "system_folder.h"
 #include "tray.h"
 #include "versions_dialog.h"
 
@@ -75,10 +76,7 @@ void ShowMissedChanges() {
   const UniqueFile made(CreateFileA(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   char notepad[MAX_PATH];
-  const UINT n = GetSystemDirectoryA(notepad, MAX_PATH);
-  const char kName[] = "\\notepad.exe";
-  if (n == 0 || n + sizeof kName > MAX_PATH) return;
-  std::memcpy(notepad + n, kName, sizeof kName);
+  if (!SystemFolderFile("notepad.exe", notepad, sizeof notepad)) return;
   char commandLine[2 * MAX_PATH + 8];
   snprintf(commandLine, sizeof commandLine, "\"%s\" \"%s\"", notepad, log);
   StartProgram(notepad, commandLine);

@@ -5,6 +5,7 @@
 
 #include "engine.h"
 #include "handles.h"
+#include "local_time.h"
 #include "path_chars.h"
 #include "version_names.h"
 #include "version_record.h"
@@ -86,13 +87,9 @@ std::string Normalised(const char* oemName) {
   return s;
 }
 
-// A member's time is the local wall-clock time of its moment, with the daylight saving of then.
 FILETIME FromDosTime(uint32_t dosTime) {
-  FILETIME local{}, utc{};
-  SYSTEMTIME wall, universal;
-  if (DosDateTimeToFileTime(static_cast<WORD>(dosTime >> 16), static_cast<WORD>(dosTime & 0xFFFF), &local) &&
-      FileTimeToSystemTime(&local, &wall) && TzSpecificLocalTimeToSystemTime(nullptr, &wall, &universal))
-    SystemTimeToFileTime(&universal, &utc);
+  FILETIME utc{};
+  MomentOfDosTime(dosTime, &utc);
   return utc;
 }
 

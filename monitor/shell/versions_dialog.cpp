@@ -13,6 +13,7 @@
 #include "engine.h"
 #include "file_dialog.h"
 #include "help_file.h"
+#include "local_time.h"
 #include "version_restore.h"
 
 namespace {
@@ -27,13 +28,8 @@ bool CurrentOpen = false;
 std::string Text(UINT id) { return LanguageText(id, LanguageOffset); }
 
 std::string LocalTimeText(const FILETIME& written) {
-  FILETIME local;
-  SYSTEMTIME t;
-  if (!FileTimeToLocalFileTime(&written, &local) || !FileTimeToSystemTime(&local, &t)) return "-";
-  char date[64] = "", time[64] = "";
-  GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &t, nullptr, date, sizeof date);
-  GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &t, nullptr, time, sizeof time);
-  return std::string(date) + " " + time;
+  const std::string text = LocalDateTimeText(written);
+  return text.empty() ? "-" : text;
 }
 
 }  // namespace

@@ -6,15 +6,8 @@
 
 namespace {
 
-constexpr WORD kListMembersOrdinal = 3;
-constexpr WORD kExtractMemberOrdinal = 4;
-
 // zip.dll from beside the program only, for one call.
-UniqueModule LoadZipLibrary() {
-  char path[kPathBytes];
-  if (!ProgramFolderFile("zip.dll", path, sizeof path)) return UniqueModule();
-  return UniqueModule(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-}
+UniqueModule LoadZipLibrary() { return LoadProgramFolderLibrary("zip.dll"); }
 
 template <typename Fn>
 Fn Export(const UniqueModule& library, WORD ordinal) {
@@ -31,13 +24,13 @@ class LibraryReader : public ArchiveReader {
  public:
   bool List(const char* archive, const std::function<bool(const ZipMemberInfo&)>& each) override {
     UniqueModule library = LoadZipLibrary();
-    auto list = Export<ZipListMembersFn>(library, kListMembersOrdinal);
+    auto list = Export<ZipListMembersFn>(library, kZipListMembersOrdinal);
     if (!list) return false;
     return list(archive, EachMember, const_cast<std::function<bool(const ZipMemberInfo&)>*>(&each)) == 0;
   }
   bool Extract(const char* archive, const char* member, const char* target) override {
     UniqueModule library = LoadZipLibrary();
-    auto extract = Export<ZipExtractMemberFn>(library, kExtractMemberOrdinal);
+    auto extract = Export<ZipExtractMemberFn>(library, kZipExtractMemberOrdinal);
     return extract && extract(archive, member, target) == 0;
   }
 };

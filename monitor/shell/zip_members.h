@@ -7,19 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-// The library's record of one member (natural alignment, as zip.dll lays it out).
-struct ZipMemberInfo {
-  char name[260];  // as stored in the central directory (OEM code page), NUL-terminated
-  uint32_t compressed_size;
-  uint32_t size;
-  uint32_t dos_time;  // (DOS date << 16) | DOS time, local time
-  uint32_t crc32;
-  uint32_t method;  // 0 stored, 8 Deflate; others are listed but cannot be extracted
-};
-
-using ZipListMembersFn = int32_t(WINAPI*)(const char* archive, int32_t(WINAPI* each)(const ZipMemberInfo*, void*),
-                                          void* context);
-using ZipExtractMemberFn = int32_t(WINAPI*)(const char* archive, const char* member, const char* target);
+#include "zip_exports.h"
 
 // Archive access as the versions window needs it; tests put a fake in its place.
 class ArchiveReader {

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "../../monitor/engine/handles.h"
+#include "../../common/handles.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../monitor/engine/handles.h"
+#include "../../common/handles.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ std::vector<member> two_members() {
 int read_bytes(const bytes& archive, archive_directory& dir) {
   std::string path = drive_path("reader.zip");
   EXPECT_TRUE(write_file(path, archive));
-  unique_hfile f(_lopen(path.c_str(), OF_READ));
+  UniqueHFile f(_lopen(path.c_str(), OF_READ));
   EXPECT_NE(f.get(), HFILE_ERROR);
   int status = read_archive(f.get(), dir);
   f.reset();

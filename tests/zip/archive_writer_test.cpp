@@ -48,7 +48,7 @@ int update(const std::string& archive, std::vector<std::pair<std::string, std::s
   options.after_member_data = after_member_data;
   options.threads = lim.threads;
   snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", archive.c_str());
-  unique_hfile f(_lopen(archive.c_str(), OF_READWRITE));
+  UniqueHFile f(_lopen(archive.c_str(), OF_READWRITE));
   if (!f) f.reset(_lcreat(archive.c_str(), 0));
   EXPECT_TRUE(f.valid());
   const member_source src = {next_source, keep_source};
@@ -65,7 +65,7 @@ struct read_back {
 };
 
 void read_into(const std::string& archive, read_back& r) {
-  unique_hfile f(_lopen(archive.c_str(), OF_READ));
+  UniqueHFile f(_lopen(archive.c_str(), OF_READ));
   ASSERT_NE(f.get(), HFILE_ERROR);
   r.status = read_archive(f.get(), r.dir);
   f.reset();
@@ -290,7 +290,7 @@ TEST(ArchiveWriter, FailuresLeaveTheArchiveAsItWas) {
       ASSERT_TRUE(write_file(archive, old));
       std::string good = source("good.txt", sample_text(3000));
       std::string bad = c.missing_source ? "T:\\src\\nowhere.txt" : source("bad.txt", sample_text(100));
-      unique_file lock;
+      UniqueFile lock;
       if (c.locked_source)
         lock.reset(CreateFileA(bad.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
       if (c.temp_blocked) CreateDirectoryA(drive_path("fail.zi$").c_str(), nullptr);
@@ -396,7 +396,7 @@ TEST(ArchiveWriter, MembersEncodedOnSeveralThreadsGiveTheBytesOfOne) {
       EXPECT_TRUE(now == one_thread) << threads << " threads: the archive differs from one thread's";
     }
     WIN32_FIND_DATAA spill;
-    unique_find left(FindFirstFileA(drive_path("threads.zi$.*").c_str(), &spill));
+    UniqueFind left(FindFirstFileA(drive_path("threads.zi$.*").c_str(), &spill));
     EXPECT_FALSE(left) << "spill files are removed, but " << spill.cFileName << " is left";
   }
 }
@@ -424,7 +424,7 @@ TEST(ArchiveWriter, ThreadsThatFillTheirSpillFilesTakeThemAgainAndGiveTheBytesOf
     else
       EXPECT_TRUE(now == one_thread) << threads << " threads: the archive differs from one thread's";
     WIN32_FIND_DATAA spill;
-    unique_find left(FindFirstFileA(drive_path("spills.zi$.*").c_str(), &spill));
+    UniqueFind left(FindFirstFileA(drive_path("spills.zi$.*").c_str(), &spill));
     EXPECT_FALSE(left) << "spill files are removed, but " << spill.cFileName << " is left";
   }
   read_back r;
@@ -473,7 +473,7 @@ TEST(ArchiveWriter, LeavesOutWhatWouldPassTheArchiveLimits) {
 TEST(ArchiveWriter, LeavesOutFilesOfFourGibibytesOrMore) {
   const std::string big = "T:\\src\\big.bin";
   CreateDirectoryA("T:\\src", nullptr);
-  unique_file f(CreateFileA(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  UniqueFile f(CreateFileA(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   ASSERT_NE(f.get(), INVALID_HANDLE_VALUE);
   LARGE_INTEGER size;
   size.QuadPart = 0x100000000LL + 10;

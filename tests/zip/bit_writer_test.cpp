@@ -25,7 +25,7 @@ class BitWriterTest : public ::testing::Test {
     return testutil::read_file(path_);
   }
   std::string path_;
-  unique_hfile out_;
+  UniqueHFile out_;
   bit_writer& w_ = testutil::state().bits;
 };
 

@@ -21,7 +21,7 @@ namespace {
 
 void remove_tree(const std::string& folder) {
   WIN32_FIND_DATAA f;
-  unique_find h(FindFirstFileA((folder + "\\*").c_str(), &f));
+  UniqueFind h(FindFirstFileA((folder + "\\*").c_str(), &f));
   if (h) {
     do {
       std::string name = f.cFileName;
@@ -110,7 +110,7 @@ class Compress : public ::testing::TestWithParam<FILETIME> {
   }
 
   void read_members(std::vector<std::string>& names, int& status) {
-    unique_hfile f(_lopen(archive_.c_str(), OF_READ));
+    UniqueHFile f(_lopen(archive_.c_str(), OF_READ));
     ASSERT_NE(f.get(), HFILE_ERROR);
     archive_directory dir{};
     status = read_archive(f.get(), dir);
@@ -223,7 +223,7 @@ TEST_P(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
   copy("T:\\BACKUP\\C\\a.txt", "a");
   copy("T:\\BACKUP\\C\\locked.txt", "held open by another program");
   // No archive before: none after.
-  unique_file lock(
+  UniqueFile lock(
       CreateFileA("T:\\BACKUP\\C\\locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_NE(lock.get(), INVALID_HANDLE_VALUE);
   EXPECT_EQ(call(), 0);
@@ -357,8 +357,8 @@ TEST_P(Compress, TodaysLeftoversGoUnlessARunningCallHoldsThem) {
       },
   };
   for (const std::vector<file>& round : rounds) {
-    std::vector<unique_hfile> l_handles;
-    std::vector<unique_file> handles;
+    std::vector<UniqueHFile> l_handles;
+    std::vector<UniqueFile> handles;
     for (const file& f : round) {
       ASSERT_TRUE(write_file(f.path, text(f.content))) << f.path;
       if (f.held == l_open) l_handles.emplace_back(_lopen(f.path.c_str(), OF_READWRITE));
@@ -368,8 +368,8 @@ TEST_P(Compress, TodaysLeftoversGoUnlessARunningCallHoldsThem) {
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_TEMPORARY, nullptr));
     }
-    for (const unique_hfile& h : l_handles) ASSERT_TRUE(h);
-    for (const unique_file& h : handles) ASSERT_TRUE(h);
+    for (const UniqueHFile& h : l_handles) ASSERT_TRUE(h);
+    for (const UniqueFile& h : handles) ASSERT_TRUE(h);
     call();
     for (const file& f : round) EXPECT_EQ(f.removed, !exists(f.path)) << f.path;
     l_handles.clear();
@@ -429,8 +429,8 @@ TEST_P(Compress, AnArchiveThatCannotBeReplacedFailsTheCall) {
   const bytes earlier = build({m});
   ASSERT_TRUE(write_file(archive_, earlier));
   // Another program reads the archive and lets others read and write it, but not replace it.
-  unique_file reader(CreateFileA(archive_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, 0, nullptr));
+  UniqueFile reader(CreateFileA(archive_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
   ASSERT_NE(reader.get(), INVALID_HANDLE_VALUE);
   EXPECT_EQ(call(), 0);
   reader.reset();
@@ -442,7 +442,7 @@ TEST_P(Compress, AnArchiveThatCannotBeReplacedFailsTheCall) {
 TEST_P(Compress, CopiesTooLargeToDescribeAreKept) {
   copy("T:\\BACKUP\\C\\small.txt", "small");
   const char* big = "T:\\BACKUP\\C\\big.bin";
-  unique_file f(CreateFileA(big, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  UniqueFile f(CreateFileA(big, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   ASSERT_NE(f.get(), INVALID_HANDLE_VALUE);
   LARGE_INTEGER size;
   size.QuadPart = 0x100000000LL;  // exactly 4 GiB, sparse on the Linux side
@@ -476,7 +476,7 @@ TEST_P(Compress, ACopyOfTheDayWaitsForTheFirstCallOfTheNextDayAndGoesIntoThatDay
   EXPECT_EQ(!next_utc_day, exists("T:\\BACKUP\\C\\b.txt"));
   auto members_of = [&](const std::string& path) {
     std::vector<std::string> names;
-    unique_hfile f(_lopen(path.c_str(), OF_READ));
+    UniqueHFile f(_lopen(path.c_str(), OF_READ));
     if (f.get() == HFILE_ERROR) return names;
     archive_directory dir{};
     EXPECT_EQ(kZipOk, read_archive(f.get(), dir)) << path;

@@ -58,7 +58,7 @@ class BlockCoderTest : public ::testing::Test {
   }
 
   std::string path_;
-  unique_hfile out_;
+  UniqueHFile out_;
   uint16_t method_ = 8;
   bit_writer& w_ = testutil::state().bits;
   block_coder& c_ = testutil::state().coder;

@@ -323,8 +323,8 @@ TEST(DeflateMember, PrefixChainsKeptDroppedOrRebuiltGiveTheSameBytes) {
   deflate_state& st = testutil::state();
   for (const Mode& mode : modes) {
     SCOPED_TRACE(mode.name);
-    unique_hfile src(_lopen(in_path.c_str(), OF_READ));
-    unique_hfile out(_lcreat(out_path.c_str(), 0));
+    UniqueHFile src(_lopen(in_path.c_str(), OF_READ));
+    UniqueHFile out(_lcreat(out_path.c_str(), 0));
     uint16_t method = 8, flags = 0;
     input_begin(st.input, src.get());
     bits_start(st.bits, out.get());
@@ -372,7 +372,7 @@ TEST(DeflateMember, TextLevelsOnlyWithoutAZeroByteAmongTheFirst4096) {
     std::vector<uint8_t> input = testutil::text_bytes(9000, 81);
     if (c.zero_at != SIZE_MAX) input[c.zero_at] = 0;
     ASSERT_TRUE(testutil::write_file(in_path, input));
-    unique_hfile src(_lopen(in_path.c_str(), OF_READ));
+    UniqueHFile src(_lopen(in_path.c_str(), OF_READ));
     uint16_t flags = 0;
     input_begin(st.input, src.get());
     match_setup(st.finder, st.input, kDeflateLevel, &flags);
@@ -455,8 +455,8 @@ TEST(DeflateMember, FailedWritesOfMemberDataAreReported) {
     std::string in_path = testutil::t_path("fail.in"), out_path = testutil::t_path("fail.out");
     ASSERT_TRUE(testutil::write_file(in_path, c.input));
     ASSERT_TRUE(testutil::write_file(out_path, std::vector<uint8_t>(testutil::kPlaceholderBytes, 0)));
-    unique_hfile src(_lopen(in_path.c_str(), OF_READ));
-    unique_hfile out(_lopen(out_path.c_str(), OF_READ));
+    UniqueHFile src(_lopen(in_path.c_str(), OF_READ));
+    UniqueHFile out(_lopen(out_path.c_str(), OF_READ));
     _llseek(out.get(), 0, FILE_END);
     uint16_t method = 8, flags = 0;
     const deflate_result r = deflate_encode(src.get(), out.get(), kDeflateLevel, &method, &flags);

@@ -65,8 +65,8 @@ inline Encoded encode(const std::vector<uint8_t>& input, const std::string& name
   Encoded e;
   std::string in_path = t_path(name + ".in"), out_path = t_path(name + ".out");
   if (!write_file(in_path, input)) return e;
-  unique_hfile src(_lopen(in_path.c_str(), OF_READ));
-  unique_hfile out(_lcreat(out_path.c_str(), 0));
+  UniqueHFile src(_lopen(in_path.c_str(), OF_READ));
+  UniqueHFile out(_lcreat(out_path.c_str(), 0));
   char placeholder[kPlaceholderBytes] = {};
   _lwrite(out.get(), placeholder, kPlaceholderBytes);
   const deflate_result r = state ? deflate_encode(*state, src.get(), out.get(), kDeflateLevel, &e.method, &e.flags)

@@ -22,7 +22,7 @@ class InputReaderTest : public ::testing::Test {
     DeleteFileA(path_.c_str());
   }
   std::string path_;
-  unique_hfile handle_;
+  UniqueHFile handle_;
   input_reader& in_ = testutil::state().input;
 };
 

@@ -11,8 +11,8 @@
 #include "deflate_test_util.h"
 #include "handles.h"
 #include "member_verify.h"
+#include "zip_exports.h"
 #include "zip_fixture.h"
-#include "zip_status.h"
 
 using namespace fixture;
 
@@ -90,7 +90,7 @@ const bytes kOldContent = text("what the target held before");
 std::vector<std::string> files_in(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA fd;
-  unique_find f(FindFirstFileA((folder + "\\*").c_str(), &fd));
+  UniqueFind f(FindFirstFileA((folder + "\\*").c_str(), &fd));
   if (!f) return names;
   do {
     if (fd.cFileName[0] != '.') names.push_back(fd.cFileName);
@@ -233,7 +233,7 @@ TEST_F(MemberAccess, ExtractionFailsCleanlyOutsideTheArchive) {
 
 TEST_F(MemberAccess, ExtractionReadsAnArchiveOpenForWritingElsewhere) {
   ASSERT_TRUE(write_file(kArchive, build_archive(nullptr)));
-  unique_hfile held(_lopen(kArchive.c_str(), OF_READWRITE));  // as a compression holds it
+  UniqueHFile held(_lopen(kArchive.c_str(), OF_READWRITE));  // as a compression holds it
   ASSERT_NE(HFILE_ERROR, held.get());
   EXPECT_EQ(kZipOk, extract_member(kArchive.c_str(), "C/a.txt", kTarget.c_str()));
   held.reset();
@@ -317,8 +317,8 @@ TEST_F(MemberAccess, VerificationReadsBackEachMember) {
   damaged[flipped] ^= 0x10;
   ASSERT_TRUE(write_file(kArchive, archive));
   ASSERT_TRUE(write_file(drive_path("damaged.zip"), damaged));
-  unique_hfile good(_lopen(kArchive.c_str(), OF_READ));
-  unique_hfile bad(_lopen(drive_path("damaged.zip").c_str(), OF_READ));
+  UniqueHFile good(_lopen(kArchive.c_str(), OF_READ));
+  UniqueHFile bad(_lopen(drive_path("damaged.zip").c_str(), OF_READ));
   ASSERT_NE(HFILE_ERROR, good.get());
   ASSERT_NE(HFILE_ERROR, bad.get());
   std::vector<source_member> src = sources();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "handles.h"
-#include "zip_status.h"
+#include "zip_exports.h"
 
 namespace fixture {
 
@@ -163,7 +163,7 @@ inline bytes build(const std::vector<member>& members, const std::string& commen
 inline std::string drive_path(const std::string& name) { return "T:\\" + name; }
 
 inline bool write_file(const std::string& path, const bytes& data) {
-  unique_file f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return false;
   DWORD done = 0;
   BOOL ok = data.empty() || WriteFile(f.get(), data.data(), static_cast<DWORD>(data.size()), &done, nullptr);
@@ -173,7 +173,7 @@ inline bool write_file(const std::string& path, const bytes& data) {
 
 inline bytes read_file(const std::string& path) {
   bytes out;
-  unique_file f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueFile f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!f) return out;
   uint8_t buf[65536];
   DWORD got = 0;
@@ -193,7 +193,7 @@ inline bool mark_drive_folder(const std::string& folder) {
   if (!write_file(mark, text("drive folder"))) return false;
   const FILETIME long_ago = {0x256D4000, 0x01BF53EB};  // 1 January 2000
   SetFileAttributesA(mark.c_str(), FILE_ATTRIBUTE_HIDDEN);
-  unique_file f(CreateFileA(mark.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueFile f(CreateFileA(mark.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   return f && SetFileTime(f.get(), nullptr, nullptr, &long_ago);
 }
 
@@ -201,7 +201,7 @@ inline bool mark_drive_folder(const std::string& folder) {
 inline std::vector<std::string> names_in(const std::string& folder) {
   std::vector<std::string> out;
   WIN32_FIND_DATAA found;
-  unique_find search(FindFirstFileA((folder + "\\*").c_str(), &found));
+  UniqueFind search(FindFirstFileA((folder + "\\*").c_str(), &found));
   if (!search) return out;
   do {
     const std::string name = found.cFileName;
@@ -213,8 +213,8 @@ inline std::vector<std::string> names_in(const std::string& folder) {
 
 // Sets a file's last-write time.
 inline bool set_write_time(const std::string& path, const FILETIME& t) {
-  unique_file f(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  UniqueFile f(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!f) return false;
   BOOL ok = SetFileTime(f.get(), nullptr, nullptr, &t);
   return ok != 0;

@@ -23,6 +23,7 @@
 #include "handles.h"
 #include "member_access.h"
 #include "phase_times.h"
+#include "zip_exports.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ int update(int argc, char** argv) {
   g_pairs = argv + first;
   g_pair_count = (argc - first) / 2;
   std::snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", argv[2]);
-  unique_hfile archive(_lopen(argv[2], OF_READWRITE));
+  UniqueHFile archive(_lopen(argv[2], OF_READWRITE));
   if (!archive) archive.reset(_lcreat(argv[2], 0));
   if (!archive) return 3;
   const member_source source = {next_pair, kept};
@@ -63,7 +64,7 @@ int update(int argc, char** argv) {
 }
 
 int read(const char* path) {
-  unique_hfile archive(_lopen(path, OF_READ));
+  UniqueHFile archive(_lopen(path, OF_READ));
   if (!archive) return 3;
   archive_directory dir{};
   int status = read_archive(archive.get(), dir);
@@ -78,12 +79,11 @@ int read(const char* path) {
 }
 
 int call_export(int argc, char** argv) {
-  typedef int32_t(WINAPI * compress_fn)(const char*);
   for (int i = 3; i < argc; ++i) {
-    unique_module lib(LoadLibraryA(argv[2]));
+    UniqueModule lib(LoadLibraryA(argv[2]));
     if (!lib) return 4;
-    compress_fn fn =
-        reinterpret_cast<compress_fn>(reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(2))));
+    auto fn = reinterpret_cast<ZipCompressFn>(
+        reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(kZipCompressOrdinal))));
     if (!fn) return 5;
     LARGE_INTEGER freq, start, end;
     QueryPerformanceFrequency(&freq);
@@ -106,13 +106,12 @@ int32_t WINAPI print_member(const ZipMemberInfo* m, void*) {
 }
 
 int member_exports(int argc, char** argv) {
-  typedef int32_t(WINAPI * list_fn)(const char*, int32_t(WINAPI*)(const ZipMemberInfo*, void*), void*);
-  typedef int32_t(WINAPI * extract_fn)(const char*, const char*, const char*);
-  unique_module lib(LoadLibraryA(argv[2]));
+  UniqueModule lib(LoadLibraryA(argv[2]));
   if (!lib) return 4;
-  list_fn list = reinterpret_cast<list_fn>(reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(3))));
-  extract_fn extract =
-      reinterpret_cast<extract_fn>(reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(4))));
+  auto list = reinterpret_cast<ZipListMembersFn>(
+      reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(kZipListMembersOrdinal))));
+  auto extract = reinterpret_cast<ZipExtractMemberFn>(
+      reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(kZipExtractMemberOrdinal))));
   if (!list || !extract) return 5;
   if (std::strcmp(argv[1], "list") == 0) {
     std::printf("status\t%ld\n", static_cast<long>(list(argv[3], print_member, nullptr)));

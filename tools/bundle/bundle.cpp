@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive_writer.h"
+#include "zip_exports.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bundle: %s exists already\n", archive_path);
     return 1;
   }
-  unique_hfile archive(_lcreat(archive_path, 0));
+  UniqueHFile archive(_lcreat(archive_path, 0));
   if (!archive) {
     std::fprintf(stderr, "bundle: cannot create %s\n", archive_path);
     return 1;

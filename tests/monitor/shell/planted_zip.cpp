@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../../../monitor/engine/handles.h"
+#include "../../../common/handles.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../../../monitor/engine/handles.h"
+#include "../../../common/handles.h"
 
 extern "C" int32_t WINAPI compress(const char* root) {
   char run[MAX_PATH], done[MAX_PATH];

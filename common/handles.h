@@ -1,12 +1,13 @@
-// Owning wrappers for the configuration program's kernel, registry, file and GDI handles: one type per
-// close function, each with its own invalid value. Movable, not copyable; closed when the owner goes.
+// Owning wrappers for the programs' kernel, file, search, module, registry and GDI handles: one type
+// per close function, each with its own invalid value. Movable, not copyable; the handle is closed
+// when the owner goes.
 #pragma once
 
 #include <windows.h>
 
 #include <utility>
 
-// Traits: the handle type, its invalid value and the call that closes it.
+// Traits: the handle type, its invalid value and the call that closes it, true when the close worked.
 template <typename Traits>
 class UniqueHandleOf {
  public:
@@ -29,10 +30,12 @@ class UniqueHandleOf {
 
   // Gives the handle up without closing it.
   Handle release() { return std::exchange(handle_, Traits::Invalid()); }
-  // Closes what is owned and owns handle instead.
-  void reset(Handle handle = Traits::Invalid()) {
-    if (valid()) Traits::Close(handle_);
+  // Closes what is owned and owns handle instead. False when the close itself failed: a file written
+  // through the handle may then not be whole, which a caller that wrote one needs to know.
+  bool reset(Handle handle = Traits::Invalid()) {
+    const bool closed = !valid() || Traits::Close(handle_);
     handle_ = handle;
+    return closed;
   }
   // For calls that return a handle through a pointer: closes what is owned first.
   Handle* put() {
@@ -45,44 +48,62 @@ class UniqueHandleOf {
 };
 
 namespace handle_traits {
-struct Kernel {  // mutexes, processes, threads
+struct File {  // CreateFileA and the change watch's folder handle, whose failure value is INVALID_HANDLE_VALUE
+  using Handle = HANDLE;
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static bool Close(HANDLE h) { return CloseHandle(h) != FALSE; }
+};
+struct Kernel {  // threads, processes, events, mutexes, whose failure value is NULL
   using Handle = HANDLE;
   static HANDLE Invalid() { return nullptr; }
-  static void Close(HANDLE h) { CloseHandle(h); }
+  static bool Close(HANDLE h) { return CloseHandle(h) != FALSE; }
 };
 struct Find {  // FindFirstFileA, whose failure value is INVALID_HANDLE_VALUE
   using Handle = HANDLE;
   static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
-  static void Close(HANDLE h) { FindClose(h); }
-};
-struct RegKey {
-  using Handle = HKEY;
-  static HKEY Invalid() { return nullptr; }
-  static void Close(HKEY h) { RegCloseKey(h); }
+  static bool Close(HANDLE h) { return FindClose(h) != FALSE; }
 };
 struct HFile {  // _lcreat and _lopen, whose failure value is HFILE_ERROR
   using Handle = HFILE;
   static HFILE Invalid() { return HFILE_ERROR; }
-  static void Close(HFILE h) { _lclose(h); }
+  static bool Close(HFILE h) { return _lclose(h) == 0; }
+};
+struct Module {  // LoadLibraryA
+  using Handle = HMODULE;
+  static HMODULE Invalid() { return nullptr; }
+  static bool Close(HMODULE h) { return FreeLibrary(h) != FALSE; }
+};
+struct RegKey {
+  using Handle = HKEY;
+  static HKEY Invalid() { return nullptr; }
+  static bool Close(HKEY h) { return RegCloseKey(h) == ERROR_SUCCESS; }
 };
 struct GdiObject {  // fonts, brushes, pens and bitmaps the program made
   using Handle = HGDIOBJ;
   static HGDIOBJ Invalid() { return nullptr; }
-  static void Close(HGDIOBJ h) { DeleteObject(h); }
+  static bool Close(HGDIOBJ h) { return DeleteObject(h) != FALSE; }
 };
 struct MemoryDC {  // CreateCompatibleDC
   using Handle = HDC;
   static HDC Invalid() { return nullptr; }
-  static void Close(HDC h) { DeleteDC(h); }
+  static bool Close(HDC h) { return DeleteDC(h) != FALSE; }
+};
+struct Icon {  // icons the program makes (CreateIconIndirect), not shared resource icons
+  using Handle = HICON;
+  static HICON Invalid() { return nullptr; }
+  static bool Close(HICON h) { return DestroyIcon(h) != FALSE; }
 };
 }  // namespace handle_traits
 
+using UniqueFile = UniqueHandleOf<handle_traits::File>;
 using UniqueHandle = UniqueHandleOf<handle_traits::Kernel>;
 using UniqueFind = UniqueHandleOf<handle_traits::Find>;
-using UniqueRegKey = UniqueHandleOf<handle_traits::RegKey>;
 using UniqueHFile = UniqueHandleOf<handle_traits::HFile>;
+using UniqueModule = UniqueHandleOf<handle_traits::Module>;
+using UniqueRegKey = UniqueHandleOf<handle_traits::RegKey>;
 using UniqueGdiObject = UniqueHandleOf<handle_traits::GdiObject>;
 using UniqueMemoryDC = UniqueHandleOf<handle_traits::MemoryDC>;
+using UniqueIcon = UniqueHandleOf<handle_traits::Icon>;
 
 // A window's (or with NULL the screen's) device context from GetDC, released when the scope ends.
 class ScopedGetDC {
