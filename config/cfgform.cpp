@@ -7,6 +7,7 @@
 #include "info.h"
 #include "inifile.h"
 #include "language.h"
+#include "monitor_window.h"
 #include "monitorstart.h"
 #include "pages.h"
 #include "resource.h"
@@ -231,7 +232,7 @@ void TMainForm::ShowPage(int index) {
 void TMainForm::SaveAll() {
   if (Modified) {
     for (cBasis* page : Pages) page->Save();
-    if (HWND monitor = FindWindowA(kMonitorWindowClass, nullptr)) PostMessageA(monitor, ReloadMessage, 0, 0);
+    if (HWND monitor = FindWindowA(kMonitorWindowClass, nullptr)) PostMessageA(monitor, kReloadMessage, 0, 0);
   }
   Modified = false;
 }

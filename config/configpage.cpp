@@ -11,10 +11,10 @@
 
 void cConfig::Load() {
   TMainForm* f = MainForm;
-  f->EditBackupPath->SetText(ReadValue(kSectionBackup, kKeyPath, "c:\\backup", kValueBytes));
+  f->EditBackupPath->SetText(ReadValue(kSectionBackup, kKeyPath, kDefaultBackupFolder, kValueBytes));
   f->CDate->SetChecked(!ReadValue(kSectionBackup, kKeyDate, "", kValueBytes).empty());
   f->CCompress->SetChecked(!ReadValue(kSectionBackup, kKeyCompress, "", kValueBytes).empty());
-  f->EHis->SetText(ReadValue(kSectionBackup, kKeyVersions, "0", kValueBytes));
+  f->EHis->SetText(ReadValue(kSectionBackup, kKeyVersions, std::to_string(kDefaultVersions).c_str(), kValueBytes));
   Panel = f->PanelConfig;
   FocusControl = f->EditBackupPath;
   f->CAutostart->SetChecked(ReadAutostart());

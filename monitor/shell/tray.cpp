@@ -51,7 +51,7 @@ TnaWnd::TnaWnd() : notifyData{} {}
 
 DWORD TnaWnd::Style() { return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN; }
 
-const char* TnaWnd::ClassName() { return "_CORVMON_WND"; }
+const char* TnaWnd::ClassName() { return kMonitorWindowClass; }
 
 void TnaWnd::OnCreate() {
   StartEngine(hwnd);
@@ -213,7 +213,7 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case TrayCallbackMessage:
       OnTrayMouse(LOWORD(lParam));
       break;
-    case ReloadMessage:
+    case kReloadMessage:
       OnReload();
       break;
     case WM_COPYDATA:
