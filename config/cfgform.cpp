@@ -243,6 +243,11 @@ int TMainForm::Ask(int id) {
 
 bool TMainForm::ConfirmBackupFolder() {
   if (!Modified) return true;
+  std::string refusal = ConfigPage.BackupFolderRefusal();
+  if (!refusal.empty()) {
+    MessageBoxA(handle_, refusal.c_str(), Tr("Backup folder", "Sicherungsordner"), MB_ICONERROR | MB_OK);
+    return false;
+  }
   std::string warning = ConfigPage.BackupFolderWarning();
   if (warning.empty()) return true;
   return MessageBoxA(handle_, warning.c_str(), Tr("Backup folder", "Sicherungsordner"),

@@ -54,6 +54,46 @@ std::string WithBackslash(const std::string& folder) {
 
 }  // namespace
 
+std::string cConfig::BackupFolderRefusal() const {
+  std::string path = MainForm->EditBackupPath->Text();
+  if (path.empty()) return std::string();
+  const char* reason = nullptr;
+  switch (BackupFolderFault(path)) {
+    case FolderTextFault::kNone:
+      return std::string();
+    case FolderTextFault::kNotFullPath:
+      reason =
+          Tr("it is not a full path. A full path begins with a drive, such as C:\\, or with a network share, "
+             "such as \\\\server\\share.",
+             "er ist kein vollst\xE4ndiger Pfad. Ein vollst\xE4ndiger Pfad beginnt mit einem Laufwerk, etwa C:\\, "
+             "oder mit einer Netzwerkfreigabe, etwa \\\\Server\\Freigabe.");
+      break;
+    case FolderTextFault::kStrayColon:
+      reason = Tr("a colon may only follow the drive letter at its start.",
+                  "ein Doppelpunkt darf nur nach dem Laufwerksbuchstaben am Anfang stehen.");
+      break;
+    case FolderTextFault::kForbiddenCharacter:
+      reason = Tr("it holds a character that no folder name can hold: * ? \" < > | or a control character.",
+                  "er enth\xE4lt ein Zeichen, das in keinem Ordnernamen stehen kann: * ? \" < > | oder ein "
+                  "Steuerzeichen.");
+      break;
+    case FolderTextFault::kDeviceName:
+      reason =
+          Tr("a part of it is the name of a device, such as CON, NUL, COM1 or LPT1 (also with an extension), "
+             "not of a folder.",
+             "ein Teil davon ist der Name eines Ger\xE4ts, etwa CON, NUL, COM1 oder LPT1 (auch mit Endung), "
+             "nicht eines Ordners.");
+      break;
+    case FolderTextFault::kTooLong:
+      reason = Tr("it is longer than 255 characters.", "er ist l\xE4nger als 255 Zeichen.");
+      break;
+  }
+  return Fill(Tr("The backup folder %1 cannot be used: %2\n\nNothing has been saved. Please enter another folder.",
+                 "Der Sicherungsordner %1 kann nicht verwendet werden: %2\n\nEs wurde nichts gespeichert. Bitte "
+                 "einen anderen Ordner eingeben."),
+              path, reason);
+}
+
 std::string cConfig::BackupFolderWarning() const {
   std::string path = MainForm->EditBackupPath->Text();
   std::string example;
