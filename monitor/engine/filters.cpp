@@ -133,11 +133,3 @@ bool IsQueueable(const char* path) {
   UnlockFiltersShared();
   return queueable;
 }
-
-void AddExcludedFolder(const char* folder) {
-  char entry[kPathBytes];
-  lstrcpynA(entry, folder, sizeof entry);
-  LockFiltersExclusive();
-  ExcludedFolders.Add(entry);
-  UnlockFiltersExclusive();
-}

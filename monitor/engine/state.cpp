@@ -111,14 +111,41 @@ void RequestFileListRefresh() {
   if (!PostMessageA(MainWnd, kMsgRefreshFileList, 0, 0)) FileListRefreshWaiting = false;
 }
 
-void SetCurrentBackupFolder(const char* folder) {
-  const size_t length = std::strlen(folder);
+namespace {
+
+char* HeapCopy(const char* text) {
+  const size_t length = std::strlen(text);
   char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (copy) std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+// The folder the last drain wrote into, and the load it was written under: a load makes it old.
+// Both under backupFolderLock.
+char* drainFolder = nullptr;
+uint32_t loads = 0;
+uint32_t drainLoad = 0;
+
+}  // namespace
+
+void SetCurrentBackupFolder(const char* folder) {
+  char* copy = HeapCopy(folder);
   if (!copy) return;
-  std::memcpy(copy, folder, length + 1);
   AcquireSRWLockExclusive(&backupFolderLock);
   char* old = CurrentBackupFolder;
   CurrentBackupFolder = copy;
+  ++loads;
+  ReleaseSRWLockExclusive(&backupFolderLock);
+  std::free(old);
+}
+
+void NoteDrainFolder(const char* folder) {
+  char* copy = HeapCopy(folder);
+  if (!copy) return;
+  AcquireSRWLockExclusive(&backupFolderLock);
+  char* old = drainFolder;
+  drainFolder = copy;
+  drainLoad = loads;
   ReleaseSRWLockExclusive(&backupFolderLock);
   std::free(old);
 }
@@ -126,7 +153,7 @@ void SetCurrentBackupFolder(const char* folder) {
 void GetCurrentBackupFolder(char* out, int outBytes) {
   if (outBytes <= 0) return;
   AcquireSRWLockShared(&backupFolderLock);
-  const char* folder = CurrentBackupFolder ? CurrentBackupFolder : "";
-  lstrcpynA(out, folder, outBytes);
+  const char* folder = drainFolder && drainLoad == loads ? drainFolder : CurrentBackupFolder;
+  lstrcpynA(out, folder ? folder : "", outBytes);
   ReleaseSRWLockShared(&backupFolderLock);
 }
