@@ -25,6 +25,9 @@ constexpr UINT kMsgRefreshFileList = WM_USER + 20;
 // on the GUI thread, while the worker is idle and no watcher runs: values written only there need no
 // lock for their readers.
 
+// A heap copy of text (std::free gives it back), or nullptr when memory ran out.
+char* HeapCopy(const char* text);
+
 // The six lists, alive for the whole process.
 extern cFolderFilter ExcludedFolders;  // the load, under the filter lock; read under it (filters.h)
 extern cFolderFilter IncludedFolders;  // the load, under the filter lock

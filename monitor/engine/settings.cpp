@@ -2,7 +2,6 @@
 #include "settings.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "backup_folder.h"
 #include "catchup_schedule.h"
@@ -10,13 +9,6 @@
 #include "wake_schedule.h"
 
 namespace {
-
-char* HeapCopy(const char* text) {
-  const size_t length = std::strlen(text);
-  char* copy = static_cast<char*>(std::malloc(length + 1));
-  if (copy) std::memcpy(copy, text, length + 1);
-  return copy;
-}
 
 // The list upper-cases what it takes in place, so it gets a copy of its own.
 void Fill(cString& list, const std::vector<std::string>& entries) {

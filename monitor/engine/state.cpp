@@ -111,8 +111,6 @@ void RequestFileListRefresh() {
   if (!PostMessageA(MainWnd, kMsgRefreshFileList, 0, 0)) FileListRefreshWaiting = false;
 }
 
-namespace {
-
 char* HeapCopy(const char* text) {
   const size_t length = std::strlen(text);
   char* copy = static_cast<char*>(std::malloc(length + 1));
@@ -120,35 +118,34 @@ char* HeapCopy(const char* text) {
   return copy;
 }
 
+namespace {
+
 // The folder the last drain wrote into, and the load it was written under: a load makes it old.
 // Both under backupFolderLock.
 char* drainFolder = nullptr;
 uint32_t loads = 0;
 uint32_t drainLoad = 0;
 
+// Puts a heap copy of folder into slot; a load counts itself, a drain takes the count of the last load.
+void StoreFolder(char*& slot, const char* folder, bool load) {
+  char* copy = HeapCopy(folder);
+  if (!copy) return;
+  AcquireSRWLockExclusive(&backupFolderLock);
+  char* old = slot;
+  slot = copy;
+  if (load)
+    ++loads;
+  else
+    drainLoad = loads;
+  ReleaseSRWLockExclusive(&backupFolderLock);
+  std::free(old);
+}
+
 }  // namespace
 
-void SetCurrentBackupFolder(const char* folder) {
-  char* copy = HeapCopy(folder);
-  if (!copy) return;
-  AcquireSRWLockExclusive(&backupFolderLock);
-  char* old = CurrentBackupFolder;
-  CurrentBackupFolder = copy;
-  ++loads;
-  ReleaseSRWLockExclusive(&backupFolderLock);
-  std::free(old);
-}
+void SetCurrentBackupFolder(const char* folder) { StoreFolder(CurrentBackupFolder, folder, true); }
 
-void NoteDrainFolder(const char* folder) {
-  char* copy = HeapCopy(folder);
-  if (!copy) return;
-  AcquireSRWLockExclusive(&backupFolderLock);
-  char* old = drainFolder;
-  drainFolder = copy;
-  drainLoad = loads;
-  ReleaseSRWLockExclusive(&backupFolderLock);
-  std::free(old);
-}
+void NoteDrainFolder(const char* folder) { StoreFolder(drainFolder, folder, false); }
 
 void GetCurrentBackupFolder(char* out, int outBytes) {
   if (outBytes <= 0) return;
