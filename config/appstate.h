@@ -15,10 +15,8 @@ extern cBasis* const Pages[4];     // Configuration, Drives, Folder, Files: the 
 extern int PageLeft;               // left edge of the page area
 extern int ToolHeight;             // height of the tool strip at the top
 
-constexpr UINT ReloadMessage = WM_USER + 11;  // tells a running monitor to read the file again
-constexpr char kMonitorWindowClass[] = "_CORVMON_WND";
-
 // True on the NT family, by the version rule the file name depends on.
 bool RunningOnNT();
-// Fills IniPath (and creates nothing): the application data folder, "\corvan" and the file name.
+// Fills IniPath (and creates nothing): the application data folder, "\corvan" and the file name;
+// empty when that folder is unknown or the name does not fit.
 void MakeIniPath(bool is_nt);

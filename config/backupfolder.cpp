@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "appstate.h"
@@ -25,27 +24,15 @@ std::string CanonicalFolder(const std::string& path) {
   char expanded[kPathBytes];
   DWORD e = ExpandEnvironmentStringsA(path.c_str(), expanded, sizeof expanded);
   if (e == 0 || e > sizeof expanded) return std::string();
-  char full[kPathBytes];
-  DWORD n = GetFullPathNameA(expanded, sizeof full, full, nullptr);
-  if (n == 0 || n >= sizeof full) return std::string();
-  std::string out;
-  bool after_separator = false;
-  // By character, so that the second byte of a double-byte character is never taken for a separator.
-  for (const char* p = full; *p;) {
-    const char* next = CharNextA(p);
-    if (next == p + 1 && (*p == '\\' || *p == '/')) {
-      // Doubled separators collapse, except the two that start a network path.
-      if (!after_separator || out.size() == 1) out += '\\';
-      after_separator = true;
-    } else {
-      out.append(p, next);
-      after_separator = false;
-    }
-    p = next;
-  }
-  if (out.size() > 3 && after_separator) out.pop_back();  // separators never stand doubled here
-  if (out.size() == 2 && out[1] == ':') out += '\\';
-  return out;
+  char canonical[kPathBytes];
+  return CanonicalBackupFolder(expanded, canonical) ? canonical : std::string();
+}
+
+FolderTextFault BackupFolderFault(const std::string& path) {
+  char expanded[kPathBytes];
+  DWORD e = ExpandEnvironmentStringsA(path.c_str(), expanded, sizeof expanded);
+  if (e == 0 || e > sizeof expanded) return FolderTextFault::kTooLong;
+  return BackupFolderTextFault(expanded);
 }
 
 bool IsDriveRoot(const std::string& canonical) {
@@ -80,9 +67,9 @@ bool IsBackupRootEntry(const std::string& name, bool is_folder) {
 std::string TodaysBackupFolder(const std::string& path, bool dated, const SYSTEMTIME& today) {
   std::string folder = CanonicalFolder(path);
   if (folder.empty() || !dated) return folder;
-  char day[8];
-  snprintf(day, sizeof day, "%02d%02d", today.wMonth % 100, today.wDay % 100);
-  return folder + day;
+  // The monitor writes into the folder itself when the dated one would not fit.
+  char day[kPathBytes];
+  return DatedBackupFolder(folder.c_str(), today, day, sizeof day) ? day : folder;
 }
 
 FolderConcern BackupFolderConcern(const std::string& path, std::string* example) {

@@ -7,17 +7,21 @@
 
 #include <string>
 
+#include "backup_folder_rule.h"
+
 enum class FolderConcern { kNone, kDriveRoot, kForeignContent };
 
-// The form the monitor compares: environment variables expanded, full path, single backslashes, no trailing backslash
-// (but "D:\" for the root of a drive). Empty when the path is empty or cannot be made full.
+// The form the monitor compares (CanonicalBackupFolder) after environment variables are expanded. Empty
+// when the path is empty or cannot be a backup folder (a drive-relative "D:" among them).
 std::string CanonicalFolder(const std::string& path);
+// Why the path, environment variables expanded, cannot be a backup folder, or kNone.
+FolderTextFault BackupFolderFault(const std::string& path);
 // True for the root of a drive ("D:\") or of a network share ("\\server\share").
 bool IsDriveRoot(const std::string& canonical);
 // True for a name the monitor makes at the backup root: "C" as a folder, "21.12.2026.zip" as a file.
 bool IsBackupRootEntry(const std::string& name, bool is_folder);
 // The folder that copies go to on the day TODAY: the canonical folder, with the month and day added
-// when DATED (a folder per day). Empty when the path is empty or cannot be made full.
+// when DATED (a folder per day, DatedBackupFolder). Empty when CanonicalFolder is.
 std::string TodaysBackupFolder(const std::string& path, bool dated, const SYSTEMTIME& today);
 // The concern about PATH, and in EXAMPLE one foreign entry found. A folder that does not exist yet or
 // cannot be listed raises none.

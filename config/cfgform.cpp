@@ -7,6 +7,7 @@
 #include "info.h"
 #include "inifile.h"
 #include "language.h"
+#include "monitor_window.h"
 #include "monitorstart.h"
 #include "pages.h"
 #include "resource.h"
@@ -232,7 +233,7 @@ void TMainForm::ShowPage(int index) {
 void TMainForm::SaveAll() {
   if (Modified) {
     for (cBasis* page : Pages) page->Save();
-    if (HWND monitor = FindWindowA(kMonitorWindowClass, nullptr)) PostMessageA(monitor, ReloadMessage, 0, 0);
+    if (HWND monitor = FindWindowA(kMonitorWindowClass, nullptr)) PostMessageA(monitor, kReloadMessage, 0, 0);
   }
   Modified = false;
 }
@@ -243,6 +244,11 @@ int TMainForm::Ask(int id) {
 
 bool TMainForm::ConfirmBackupFolder() {
   if (!Modified) return true;
+  std::string refusal = ConfigPage.BackupFolderRefusal();
+  if (!refusal.empty()) {
+    MessageBoxA(handle_, refusal.c_str(), LoadText(IDS_FOLDER_WARNING_CAPTION).c_str(), MB_ICONERROR | MB_OK);
+    return false;
+  }
   std::string warning = ConfigPage.BackupFolderWarning();
   if (warning.empty()) return true;
   return MessageBoxA(handle_, warning.c_str(), LoadText(IDS_FOLDER_WARNING_CAPTION).c_str(),

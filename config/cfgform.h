@@ -41,7 +41,8 @@ class TMainForm : public TForm {
   TSpeedButton* PageButton(int index) const;  // the page's button in the page column
   void SaveAll();
   int Ask(int id);
-  // Before a save with changes: false when the user, warned about the backup folder, goes back.
+  // Before a save with changes: false when the backup folder cannot be one (the user is told why), or
+  // when the user, warned about it, goes back.
   bool ConfirmBackupFolder();
   // After Ok: when no monitor runs, asks whether to start the one beside this program.
   void OfferMonitorStart();

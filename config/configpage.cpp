@@ -12,10 +12,10 @@
 
 void cConfig::Load() {
   TMainForm* f = MainForm;
-  f->EditBackupPath->SetText(ReadValue(kSectionBackup, kKeyPath, "c:\\backup", kValueBytes));
+  f->EditBackupPath->SetText(ReadValue(kSectionBackup, kKeyPath, kDefaultBackupFolder, kValueBytes));
   f->CDate->SetChecked(!ReadValue(kSectionBackup, kKeyDate, "", kValueBytes).empty());
   f->CCompress->SetChecked(!ReadValue(kSectionBackup, kKeyCompress, "", kValueBytes).empty());
-  f->EHis->SetText(ReadValue(kSectionBackup, kKeyVersions, "0", kValueBytes));
+  f->EHis->SetText(ReadValue(kSectionBackup, kKeyVersions, std::to_string(kDefaultVersions).c_str(), kValueBytes));
   Panel = f->PanelConfig;
   FocusControl = f->EditBackupPath;
   f->CAutostart->SetChecked(ReadAutostart());
@@ -54,6 +54,32 @@ std::string WithBackslash(const std::string& folder) {
 }
 
 }  // namespace
+
+std::string cConfig::BackupFolderRefusal() const {
+  std::string path = MainForm->EditBackupPath->Text();
+  if (path.empty()) return std::string();
+  int reason = 0;
+  switch (BackupFolderFault(path)) {
+    case FolderTextFault::kNone:
+      return std::string();
+    case FolderTextFault::kNotFullPath:
+      reason = IDS_REFUSE_NOT_FULL_PATH;
+      break;
+    case FolderTextFault::kStrayColon:
+      reason = IDS_REFUSE_STRAY_COLON;
+      break;
+    case FolderTextFault::kForbiddenCharacter:
+      reason = IDS_REFUSE_CHARACTER;
+      break;
+    case FolderTextFault::kDeviceName:
+      reason = IDS_REFUSE_DEVICE_NAME;
+      break;
+    case FolderTextFault::kTooLong:
+      reason = IDS_REFUSE_TOO_LONG;
+      break;
+  }
+  return Fill(LoadText(IDS_REFUSE_FOLDER), path, LoadText(reason));
+}
 
 std::string cConfig::BackupFolderWarning(const SYSTEMTIME& today) const {
   const std::string path = MainForm->EditBackupPath->Text();

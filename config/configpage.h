@@ -13,6 +13,9 @@ class cConfig : public cBasis {
   void Save() override;
   void Help() override;
   void BrowseBackupFolder();
+  // Why the backup folder of the field cannot be one, for a box before saving (which then does not
+  // happen), or empty when it can. An empty field is no fault: the monitor takes its default then.
+  std::string BackupFolderRefusal() const;
   // The warning to show before the backup folder of the field is saved, or empty when it raises none:
   // about the folder the copies go to on TODAY with the page's settings (the day's folder, when there
   // is one a day).

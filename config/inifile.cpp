@@ -50,7 +50,7 @@ void DeleteSection(const char* section) {
 
 std::string ListKey(int n) {
   char key[16];
-  snprintf(key, sizeof key, "F%d", n);
+  snprintf(key, sizeof key, kListKeyFormat, n);
   return key;
 }
 

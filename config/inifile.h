@@ -6,17 +6,8 @@
 
 #include <string>
 
-// Sections and keys of the configuration file, spelled as this program writes them.
-constexpr char kSectionBackup[] = "BACKUP";
-constexpr char kSectionFolders[] = "FOLDERS";
-constexpr char kSectionTypes[] = "TYPES";
-constexpr char kSectionFiles[] = "FILES";
-constexpr char kKeyPath[] = "path";
-constexpr char kKeyVersions[] = "his";
-constexpr char kKeyDate[] = "DATE";
-constexpr char kKeyCompress[] = "COMPRESS";
-constexpr char kKeyDisks[] = "DISKS";
-constexpr char kKeyPos[] = "pos";
+#include "config_file.h"  // the sections, keys and defaults both programs use
+
 // Read buffers: single values and folders, type and file entries, the drive letters, the placement.
 constexpr DWORD kValueBytes = 256;
 constexpr DWORD kListValueBytes = 512;

@@ -89,4 +89,12 @@
 
 #define IDS_SPECIAL_FOLDER_FIRST 120  // the 17 rows of the special-folder list, in row order
 
-#define IDS_LAST 136  // the highest number of a text
+// Why a backup folder is refused before saving: the frame (%1 the folder, %2 the reason), then the reasons.
+#define IDS_REFUSE_FOLDER 140
+#define IDS_REFUSE_NOT_FULL_PATH 141
+#define IDS_REFUSE_STRAY_COLON 142
+#define IDS_REFUSE_CHARACTER 143
+#define IDS_REFUSE_DEVICE_NAME 144
+#define IDS_REFUSE_TOO_LONG 145
+
+#define IDS_LAST 145  // the highest number of a text

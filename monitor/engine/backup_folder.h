@@ -1,16 +1,9 @@
-// The configured backup folder in the one form by which the monitor tells the backup tree apart, and
-// the notice shown when a configured folder cannot be used.
+// The notice shown when a configured backup folder cannot be used (its canonical form and the rule of
+// what it may be are shared with the configuration program: backup_folder_rule.h).
 #pragma once
 
+#include "backup_folder_rule.h"  // CanonicalBackupFolder
 #include "seam.h"
-
-// Brings a configured backup folder (environment variables already expanded) to its canonical form in
-// out (kPathBytes): the full path, "." and ".." resolved, every separator a single backslash, short
-// names replaced by long ones as far as the folder exists already (on a drive, not on a share), no
-// trailing backslash (a drive root keeps its "X:\"). False, with out empty, when the folder is not a full path
-// ("X:\..." or
-// "\\server\share..."), holds a character that no folder name can hold, or does not fit.
-bool CanonicalBackupFolder(const char* configured, char* out);
 
 // Tells the user that the configured backup folder cannot be used and nothing is backed up; a seam,
 // so that tests see the notice instead of a box.

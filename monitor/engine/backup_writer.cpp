@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "backup_folder_rule.h"
 #include "engine.h"
 #include "path_chars.h"
 #include "rename_journal.h"
@@ -405,15 +406,14 @@ const char* ChooseBackupFolder() {
     SYSTEMTIME now;
     Platform().LocalDate(&now);
     char dated[kPathBytes];
-    const int n = std::snprintf(dated, sizeof dated, "%s%02d%02d", folder, now.wMonth, now.wDay);
-    if (n > 0 && n < kPathBytes) {
-      // The compression may have seen the day first; the dated folder is excluded through BackupRoot all
-      // the same.
-      if (LastDay.exchange(now.wDay) != now.wDay) AddExcludedFolder(dated);
+    if (DatedBackupFolder(folder, now, dated, sizeof dated)) {
+      // The day is shared with the compression: whichever sees a new day first records it. The
+      // dated folder needs no filter entry of its own: IsInBackupTree keeps it out.
+      LastDay = now.wDay;
       lstrcpynA(folder, dated, sizeof folder);
     }
   }
-  SetCurrentBackupFolder(folder);
+  NoteDrainFolder(folder);
   return folder;
 }
 

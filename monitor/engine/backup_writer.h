@@ -5,9 +5,9 @@
 #include <windows.h>
 
 // The folder this drain writes into: BackupRoot, or with DatedFolders its dated folder of the day
-// (BackupRoot followed directly by month and day, "%s%02d%02d"). On a day not seen before it stores
-// the day in LastDay and adds the dated folder to ExcludedFolders. Updates CurrentBackupFolder.
-// The worker, or a holder of the pending list; the result stays valid until the next call.
+// (DatedBackupFolder). Stores the day in LastDay and notes the folder (NoteDrainFolder); changes no
+// setting or filter. The worker, or a holder of the pending list; the result stays valid until the
+// next call.
 const char* ChooseBackupFolder();
 
 // The backup copy of source below folder ("%s\%c\%s": folder, drive letter, path below the drive

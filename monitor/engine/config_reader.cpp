@@ -4,16 +4,14 @@
 #include <shlobj.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "backup_folder.h"
-#include "catchup_schedule.h"
+#include "config_file.h"
 #include "engine.h"
 #include "folder_codes.h"
 #include "handles.h"
-#include "locks.h"
-#include "wake_schedule.h"
+#include "settings.h"
 
 namespace {
 
@@ -23,11 +21,7 @@ constexpr int kFlagValueBytes = 16;
 constexpr int kRawValueBytes = 1024;
 constexpr int kTooLong = kConfigValueBytes + 1;
 constexpr int kMostScanMinutes = 7 * 24 * 60;
-
-const char kSectionBackup[] = "BACKUP";
-const char kSectionFolders[] = "FOLDERS";
-const char kSectionTypes[] = "TYPES";
-const char kSectionFiles[] = "FILES";
+constexpr int kMostRetrySeconds = 86400;
 
 constexpr int kRegistryFilesCode = 0;
 constexpr int kSystemRestoreCode = 1;
@@ -53,49 +47,43 @@ bool HasValue(const char* key) {
   return GetPrivateProfileStringA(kSectionBackup, key, "", value, sizeof value, IniPath) != 0;
 }
 
-char* HeapCopy(const char* text) {
-  const size_t length = std::strlen(text);
-  char* copy = static_cast<char*>(std::malloc(length + 1));
-  if (copy) std::memcpy(copy, text, length + 1);
-  return copy;
+// A number of [BACKUP]; 0 when missing. A name without a folder would make the profile functions look
+// in the Windows directory.
+int ReadNumber(const char* key) {
+  return IniPath[0] != 0 ? static_cast<int>(GetPrivateProfileIntA(kSectionBackup, key, 0, IniPath)) : 0;
 }
 
-void AddTo(cString& list, const char* text) {
-  char entry[kPathBytes];
-  lstrcpynA(entry, text, sizeof entry);
-  list.Add(entry);
-}
-
-void ReadBackupSettings(char* path) {
-  const int length = ReadConfigValue(kSectionBackup, "PATH", path);
+void ReadBackupSettings(Settings& settings) {
+  char path[kConfigValueBytes];
+  const int length = ReadConfigValue(kSectionBackup, kKeyPath, path);
   if (length == 0) lstrcpyA(path, kDefaultBackupFolder);
   char canonical[kPathBytes];
   if (length > kConfigValueBytes || !CanonicalBackupFolder(path, canonical) ||
       std::strlen(canonical) >= static_cast<size_t>(kConfigValueBytes)) {
-    Seam<BackupFolderNotice>::Get().Show(path);
-    path[0] = 0;  // no usable folder: nothing is watched or backed up
+    settings.refusedFolder = path;  // no usable folder: nothing is watched or backed up
   } else {
-    lstrcpynA(path, canonical, kConfigValueBytes);
+    settings.backupFolder = canonical;
   }
-  // A name without a folder would make the profile functions look in the Windows directory.
-  const int history = IniPath[0] != 0 ? static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "HIS", 0, IniPath)) : 0;
-  HistoryCount = history > 0 ? history : 0;
-  // Not shown by the configuration program: seconds between the worker's retries of pending files
-  // (and the longest wait of a new one), for machines and tests that want them short.
-  const int retrySeconds =
-      IniPath[0] != 0 ? static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "RETRY", 0, IniPath)) : 0;
-  const DWORD retryMs = retrySeconds > 0 && retrySeconds < 86400 ? static_cast<DWORD>(retrySeconds) * 1000 : 0;
-  SetWakePeriods(retryMs, retryMs);
-  DatedFolders = HasValue("DATE") ? 1 : 0;
-  CompressOld = HasValue("COMPRESS") ? 1 : 0;
+  const int history = ReadNumber(kKeyVersions);
+  settings.historyCount = history > 0 ? history : kDefaultVersions;
+  const int retrySeconds = ReadNumber(kKeyRetry);
+  settings.retryMs = retrySeconds > 0 && retrySeconds < kMostRetrySeconds ? static_cast<DWORD>(retrySeconds) * 1000 : 0;
+  settings.datedFolders = HasValue(kKeyDate);
+  settings.compressOld = HasValue(kKeyCompress);
+  // A week at most; negative or odd values mean never.
+  const int minutes = ReadNumber(kKeyScan);
+  settings.scanMinutes = minutes > 0 ? (minutes < kMostScanMinutes ? minutes : kMostScanMinutes) : 0;
+  char disks[kConfigValueBytes] = "";
+  if (IniPath[0] != 0) GetPrivateProfileStringA(kSectionBackup, kKeyDisks, "", disks, sizeof disks, IniPath);
+  settings.unwatchedDrives = disks;
 }
 
-void ReadFolders() {
+void ReadFolders(Settings& settings) {
   UniqueRegKey shellFolders(OpenShellFolders());
   char key[16];
   char value[kConfigValueBytes];
   for (int n = 0;; ++n) {
-    std::snprintf(key, sizeof key, "f%d", n);
+    std::snprintf(key, sizeof key, kListKeyFormat, n);
     const int length = ReadConfigValue(kSectionFolders, key, value);
     if (length == 0) break;
     if (length > kConfigValueBytes) continue;
@@ -104,8 +92,8 @@ void ReadFolders() {
       const bool known = ParseEntryCode(value + 1, &code);
       value[0] = 0;
       if (known && code == kRecycleBinsCode) {
-        AddTo(ExcludedFolders, "?:\\Recycled");
-        AddTo(ExcludedFolders, "?:\\Recycler");
+        settings.excludedFolders.push_back("?:\\Recycled");
+        settings.excludedFolders.push_back("?:\\Recycler");
       } else if (known) {
         ResolveSpecialFolder(code, shellFolders.get(), value);
       }
@@ -114,43 +102,43 @@ void ReadFolders() {
     CharUpperA(value);
     if (value[0] == '+') {
       // An empty included folder would be a prefix of every path.
-      if (value[1] != 0) IncludedFolders.Add(value + 1);
+      if (value[1] != 0) settings.includedFolders.push_back(value + 1);
     } else {
-      ExcludedFolders.Add(value);
+      settings.excludedFolders.push_back(value);
     }
   }
 }
 
-void ReadTypes() {
+void ReadTypes(Settings& settings) {
   char key[16];
   char value[kConfigValueBytes];
   for (int n = 0;; ++n) {
-    std::snprintf(key, sizeof key, "f%d", n);
+    std::snprintf(key, sizeof key, kListKeyFormat, n);
     const int length = ReadRawValue(kSectionTypes, key, value);
     if (length == 0) break;
-    if (length <= kConfigValueBytes) ExcludedTypes.Add(value);
+    if (length <= kConfigValueBytes) settings.excludedTypes.push_back(value);
   }
 }
 
-void AddRegistryFiles() {
+void AddRegistryFiles(Settings& settings) {
   char pattern[kConfigValueBytes];
   const DWORD length = ExpandEnvironmentStringsA("%USERPROFILE%\\ntuser*", pattern, sizeof pattern);
-  if (length != 0 && length <= sizeof pattern) ExcludedFiles.Add(pattern);
+  if (length != 0 && length <= sizeof pattern) settings.excludedFiles.push_back(pattern);
   // The registry's own files lie in the system32\config folder of the Windows directory.
   char folder[kPathBytes];
   const UINT windows = GetWindowsDirectoryA(folder, kConfigValueBytes);
   const char suffix[] = "\\system32\\config";
   if (windows != 0 && windows + sizeof suffix <= static_cast<UINT>(kConfigValueBytes)) {
     lstrcatA(folder, suffix);
-    ExcludedFolders.Add(folder);
+    settings.excludedFolders.push_back(folder);
   }
 }
 
-void ReadFiles() {
+void ReadFiles(Settings& settings) {
   char key[16];
   char value[kConfigValueBytes];
   for (int n = 0;; ++n) {
-    std::snprintf(key, sizeof key, "f%d", n);
+    std::snprintf(key, sizeof key, kListKeyFormat, n);
     const int length = ReadConfigValue(kSectionFiles, key, value);
     if (length == 0) break;
     if (length > kConfigValueBytes) continue;
@@ -158,14 +146,14 @@ void ReadFiles() {
       int code = -1;
       if (!ParseEntryCode(value + 1, &code)) continue;
       if (code == kRegistryFilesCode) {
-        AddRegistryFiles();
+        AddRegistryFiles(settings);
       } else if (code == kSystemRestoreCode) {
-        AddTo(ExcludedFolders, "?:\\SYSTEM VOLUME INFORMATION");
+        settings.excludedFolders.push_back("?:\\SYSTEM VOLUME INFORMATION");
       }
     } else if (value[0] == '+') {
-      if (value[1] != 0) IncludedFiles.Add(value + 1);
+      if (value[1] != 0) settings.includedFiles.push_back(value + 1);
     } else {
-      ExcludedFiles.Add(value);
+      settings.excludedFiles.push_back(value);
     }
   }
 }
@@ -190,50 +178,20 @@ int ReadConfigValue(const char* section, const char* key, char* out) {
   return static_cast<int>(expandedLength);
 }
 
-void FindConfigFile() {
-  char folder[MAX_PATH];
-  const char suffix[] = "\\corvan\\corvand.ini";
-  IniPath[0] = 0;
-  if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_APPDATA, FALSE)) return;
-  if (std::strlen(folder) + sizeof suffix > sizeof IniPath) return;
-  lstrcpyA(IniPath, folder);
-  lstrcatA(IniPath, suffix);
+void FindConfigFile() { ConfigFilePath(true, IniPath, sizeof IniPath); }
+
+Settings ReadSettings() {
+  Settings settings;
+  ReadBackupSettings(settings);
+  ReadFolders(settings);
+  ReadTypes(settings);
+  ReadFiles(settings);
+  return settings;
 }
-
-namespace {
-
-// [BACKUP] SCAN: minutes between catch-ups of every watched drive, 0 for never.
-int32_t ReadScanMinutes() {
-  if (IniPath[0] == 0) return 0;
-  const int minutes = static_cast<int>(GetPrivateProfileIntA(kSectionBackup, "SCAN", 0, IniPath));
-  // A week at most; negative or odd values mean never.
-  return minutes > 0 ? (minutes < kMostScanMinutes ? minutes : kMostScanMinutes) : 0;
-}
-
-}  // namespace
 
 void ReadConfiguration(char* disks) {
   FindConfigFile();
-  char path[kConfigValueBytes];
-  ReadBackupSettings(path);
-
-  {
-    ExclusiveLock held(FilterLock());
-    std::free(BackupRoot);
-    ExcludedFolders.Clear();
-    IncludedFolders.Clear();
-    ExcludedTypes.Clear();
-    ExcludedFiles.Clear();
-    IncludedFiles.Clear();
-    SetCurrentBackupFolder(path);
-    BackupRoot = HeapCopy(path);
-    if (BackupRoot && BackupRoot[0] != 0) ExcludedFolders.Add(BackupRoot);
-    ReadFolders();
-    ReadTypes();
-    ReadFiles();
-  }
-
-  disks[0] = 0;
-  if (IniPath[0] != 0) GetPrivateProfileStringA(kSectionBackup, "DISKS", "", disks, kConfigValueBytes, IniPath);
-  ScanMinutes = ReadScanMinutes();
+  const Settings settings = ReadSettings();
+  ApplySettings(settings);
+  lstrcpynA(disks, settings.unwatchedDrives.c_str(), kConfigValueBytes);
 }

@@ -16,49 +16,65 @@ class cFiles;  // the pending list's class (pending_list.h)
 constexpr int kConfigValueBytes = 256;  // every configuration value, terminator included
 constexpr int kMaxWatchers = 26;        // one per drive letter A to Z
 
-// Posted (never sent) to MainWnd by the worker and the watchers when the pending list changed while a
-// file list dialog is open; both parameters 0. The shell handles it on the GUI thread by refreshing
-// FileListDlg if it is still open. Posting keeps the requester from ever waiting for the GUI thread.
+// Posted (never sent) to MainWnd by RequestFileListRefresh when the pending list changed while a file
+// list dialog is open (a new entry, the end of a drain, a reload); both parameters 0. The shell serves
+// it on the GUI thread (ServeFileListRefreshRequest). Posting keeps the requester from ever waiting
+// for the GUI thread.
 constexpr UINT kMsgRefreshFileList = WM_USER + 20;
 
+// Each shared value says who writes it and what guards it. "The load" is ApplySettings (settings.h)
+// on the GUI thread, while the worker is idle and no watcher runs: values written only there need no
+// lock for their readers.
+
+// A heap copy of text (std::free gives it back), or nullptr when memory ran out.
+char* HeapCopy(const char* text);
+
 // The six lists, alive for the whole process.
-extern cFolderFilter ExcludedFolders;
-extern cFolderFilter IncludedFolders;
-extern cTypFilter ExcludedTypes;
-extern cFilesFilter ExcludedFiles;
-extern cFilesFilter IncludedFiles;
-extern cFiles PendingFiles;
+extern cFolderFilter ExcludedFolders;  // the load, under the filter lock; read under it (filters.h)
+extern cFolderFilter IncludedFolders;  // the load, under the filter lock
+extern cTypFilter ExcludedTypes;       // the load, under the filter lock
+extern cFilesFilter ExcludedFiles;     // the load, under the filter lock
+extern cFilesFilter IncludedFiles;     // the load, under the filter lock
+extern cFiles PendingFiles;            // whoever has the list (the protocol below), shape under PendingListLock
 
 enum : int32_t { kModeActive = 0, kModeStop = 1, kModeRecord = 2 };
 
-extern std::atomic<int32_t> Mode;  // kModeActive, kModeStop or kModeRecord; Active at every start
-extern int32_t SavedMode;          // GUI thread only
+// kModeActive, kModeStop or kModeRecord; Active at every start. The GUI thread (SetMode); atomic.
+extern std::atomic<int32_t> Mode;
+extern int32_t SavedMode;  // the GUI thread only
+// The quiet timer's countdown: set to 2 by whoever queues (any thread), counted down by the GUI
+// thread's timer; atomic.
 extern std::atomic<int8_t> QuietCountdown;
-extern std::atomic<bool> ListBusy;
-extern std::atomic<uint16_t> LastDay;  // day of the month last seen by the dated folder or the compression
+extern std::atomic<bool> ListBusy;  // the holds of the pending list, under their count's lock; atomic
+// Day of the month last seen by the dated folder (the worker) or the compression (the GUI thread);
+// atomic, never reset by a load.
+extern std::atomic<uint16_t> LastDay;
 
-// Set by LoadConfiguration on the GUI thread while the worker is idle and no watcher runs.
 // BackupRoot is upper case; it is an empty string while no usable backup folder is configured.
-extern char* BackupRoot;
-extern int32_t HistoryCount;
-extern int16_t DatedFolders;
-extern uint8_t CompressOld;
-extern char IniPath[kPathBytes];
+extern char* BackupRoot;          // the load, also under the filter lock
+extern int32_t HistoryCount;      // the load
+extern int16_t DatedFolders;      // the load
+extern uint8_t CompressOld;       // the load
+extern char IniPath[kPathBytes];  // FindConfigFile at the load (and before it at the start)
 
-// Written by the worker and by a configuration load, read by the GUI thread: use the two helpers.
+// The configured backup folder as the load read it. The load writes it (SetCurrentBackupFolder), the
+// writer notes the folder of each drain (NoteDrainFolder); both under the backup-folder lock.
+// GetCurrentBackupFolder gives the folder of the last drain since the last load, else the configured
+// one: the folder the tray opens and the status names. Any thread.
 extern char* CurrentBackupFolder;
 void SetCurrentBackupFolder(const char* folder);
+void NoteDrainFolder(const char* folder);
 void GetCurrentBackupFolder(char* out, int outBytes);
 
-extern int32_t LanguageOffset;         // 0 German, 1000 English; set by the process entry
-extern HWND MainWnd;                   // set by StartEngine before any thread starts
-extern std::atomic<HWND> FileListDlg;  // the open file list dialog, or NULL; set by the shell
+extern int32_t LanguageOffset;         // 0 German, 1000 English; the process entry, before any thread
+extern HWND MainWnd;                   // StartEngine, before any thread starts
+extern std::atomic<HWND> FileListDlg;  // the open file list dialog, or NULL: the shell's GUI thread; atomic
 
-extern HANDLE WatcherThreads[kMaxWatchers];
-extern int32_t WatcherCount;
+extern HANDLE WatcherThreads[kMaxWatchers];  // Start/StopWatchers on the GUI thread only
+extern int32_t WatcherCount;                 // Start/StopWatchers on the GUI thread only
 
-extern HANDLE WorkerIdle;  // manual reset: signalled while the worker waits for work
-extern HANDLE WorkerWake;  // auto reset: set by the quiet timer to make the worker drain
+extern HANDLE WorkerIdle;  // manual reset: signalled while the worker waits for work; made by StartEngine
+extern HANDLE WorkerWake;  // auto reset: set by the quiet timer to make the worker drain; made by StartEngine
 
 // The pending-list protocol. The worker has the list while it is not idle: it resets WorkerIdle and only
 // then tests ListBusy, and tests it again before every entry of a drain. Any other thread that changes

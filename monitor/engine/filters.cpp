@@ -133,10 +133,3 @@ bool IsQueueable(const char* path) {
   SharedLock held(filterLock);
   return !InTreeOfUsableFolder(path) && FolderRulesAdmit(path);
 }
-
-void AddExcludedFolder(const char* folder) {
-  char entry[kPathBytes];
-  lstrcpynA(entry, folder, sizeof entry);
-  ExclusiveLock held(filterLock);
-  ExcludedFolders.Add(entry);
-}

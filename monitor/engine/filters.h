@@ -64,9 +64,6 @@ bool IsQueueable(const char* path);
 // changes only while the worker is idle and no watcher runs, so it needs no lock.
 bool IsInBackupTree(const char* path);
 
-// Appends a folder to ExcludedFolders under the filter lock (the worker's dated folder of a new day).
-void AddExcludedFolder(const char* folder);
-
 // The filter lock: shared for every test, exclusive while the lists are rebuilt or appended to.
 // Never held while waiting for anything else.
 //   SharedLock held(FilterLock());

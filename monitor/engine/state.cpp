@@ -115,23 +115,47 @@ void RequestFileListRefresh() {
   if (!PostMessageA(MainWnd, kMsgRefreshFileList, 0, 0)) FileListRefreshWaiting = false;
 }
 
-void SetCurrentBackupFolder(const char* folder) {
-  const size_t length = std::strlen(folder);
+char* HeapCopy(const char* text) {
+  const size_t length = std::strlen(text);
   char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (copy) std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+namespace {
+
+// The folder the last drain wrote into, and the load it was written under: a load makes it old.
+// Both under backupFolderLock.
+char* drainFolder = nullptr;
+uint32_t loads = 0;
+uint32_t drainLoad = 0;
+
+// Puts a heap copy of folder into slot; a load counts itself, a drain takes the count of the last load.
+void StoreFolder(char*& slot, const char* folder, bool load) {
+  char* copy = HeapCopy(folder);
   if (!copy) return;
-  std::memcpy(copy, folder, length + 1);
   char* old = nullptr;
   {
     ExclusiveLock held(backupFolderLock);
-    old = CurrentBackupFolder;
-    CurrentBackupFolder = copy;
+    old = slot;
+    slot = copy;
+    if (load)
+      ++loads;
+    else
+      drainLoad = loads;
   }
   std::free(old);
 }
 
+}  // namespace
+
+void SetCurrentBackupFolder(const char* folder) { StoreFolder(CurrentBackupFolder, folder, true); }
+
+void NoteDrainFolder(const char* folder) { StoreFolder(drainFolder, folder, false); }
+
 void GetCurrentBackupFolder(char* out, int outBytes) {
   if (outBytes <= 0) return;
   SharedLock held(backupFolderLock);
-  const char* folder = CurrentBackupFolder ? CurrentBackupFolder : "";
-  lstrcpynA(out, folder, outBytes);
+  const char* folder = drainFolder && drainLoad == loads ? drainFolder : CurrentBackupFolder;
+  lstrcpynA(out, folder ? folder : "", outBytes);
 }

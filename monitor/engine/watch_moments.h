@@ -16,6 +16,7 @@ bool WatchedUntil(char letter, FILETIME* moment);
 // through a temporary file, so that a crash leaves the old or the new one. GUI thread.
 void NoteWatchedUntilNow(const char* letters);
 
-// The moments as the text of the file, and back; exposed for tests. Parse ignores lines it cannot read.
+// The moments as the text of the file, and back: what NoteWatchedUntilNow writes and LoadWatchMoments
+// reads. Parse ignores lines it cannot read.
 void FormatWatchMoments(char* out, int outBytes);
 void ParseWatchMoments(const char* text);

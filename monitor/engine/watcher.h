@@ -1,5 +1,5 @@
-// Change watching: one thread per watched drive turns the file system's change records into entries
-// of the pending list.
+// Change watching: one thread per watched drive turns the file system's change records into paths
+// handed over to the pending list (incoming.h); a watcher never holds the list nor waits for it.
 #pragma once
 
 #include <windows.h>

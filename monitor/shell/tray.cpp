@@ -53,7 +53,7 @@ TnaWnd::TnaWnd() : notifyData{} {}
 
 DWORD TnaWnd::Style() { return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN; }
 
-const char* TnaWnd::ClassName() { return "_CORVMON_WND"; }
+const char* TnaWnd::ClassName() { return kMonitorWindowClass; }
 
 void TnaWnd::OnCreate() {
   StartEngine(hwnd);
@@ -211,7 +211,7 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case TrayCallbackMessage:
       OnTrayMouse(LOWORD(lParam));
       break;
-    case ReloadMessage:
+    case kReloadMessage:
       OnReload();
       break;
     case WM_COPYDATA:

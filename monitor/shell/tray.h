@@ -2,6 +2,7 @@
 // opens the popup menu, runs the quiet timer, receives the menu commands and the reload message.
 #pragma once
 
+#include "monitor_window.h"  // the class and the reload message, shared with the configuration program
 #include "window.h"
 
 #include <shellapi.h>
@@ -10,7 +11,6 @@
 
 constexpr UINT TrayIconId = 4749;
 constexpr UINT TrayCallbackMessage = WM_USER + 10;  // 1034: mouse messages of the icon
-constexpr UINT ReloadMessage = WM_USER + 11;        // 1035: posted by the configuration program
 constexpr UINT kMsgShowVersions = WM_USER + 21;     // posted to itself: open the versions window
 constexpr UINT_PTR kQuietTimerId = 1;               // the id of the quiet timer on MainWnd
 constexpr UINT kQuietTickMs = 16000;

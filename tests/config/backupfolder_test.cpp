@@ -1,8 +1,10 @@
 // The backup folder check before a save: drive roots and folders that already hold other things
-// are warned about, the monitor's own entries are not; the user may go back or go on.
+// are warned about, the monitor's own entries are not; the user may go back or go on. A folder that
+// cannot be one is refused, and nothing is saved.
 #include "backupfolder.h"
 
 #include "form_fixture.h"
+#include "language.h"
 
 namespace {
 
@@ -33,7 +35,10 @@ TEST(BackupFolder, CanonicalFormHasOneBackslashAndNoTrailingOne) {
   } cases[] = {{"T:\\\\BACKUP\\", "T:\\BACKUP"},
                {"t:/backup/", "t:\\backup"},
                {"T:\\A\\..\\BACKUP", "T:\\BACKUP"},
-               {"D:", "D:\\"},
+               {"D:", ""},  // drive-relative: refused, as the monitor refuses it
+               {"T:BACKUP", ""},
+               {"BACKUP", ""},
+               {"C:\\BACKUPB:\\", ""},
                {"\\\\server\\share\\\\x\\", "\\\\server\\share\\x"},
                {"D:\\", "D:\\"},
                {"", ""}};
@@ -70,7 +75,8 @@ TEST(BackupFolder, OnlyTheMonitorsOwnEntriesAreAtHome) {
 TEST(BackupFolder, ConcernOfRootsFilledEmptyAndMissingFolders) {
   std::string example;
   EXPECT_EQ(FolderConcern::kDriveRoot, BackupFolderConcern("C:\\"));
-  EXPECT_EQ(FolderConcern::kDriveRoot, BackupFolderConcern("c:"));
+  EXPECT_EQ(FolderConcern::kDriveRoot, BackupFolderConcern("c:\\"));
+  EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern("c:")) << "refused before any concern";
   EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern(MakeFolder("corv-empty", {})));
   EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern(MakeFolder("corv-empty", {}) + "\\not-yet"));
   EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern(MakeFolder("corv-own", {"C\\", "D\\", "21.12.2026.zip"})));
@@ -91,6 +97,60 @@ TEST_F(FormTest, PageModelWarnsOfARootAndOfAFolderWithOtherFiles) {
   EXPECT_NE(ConfigPage.BackupFolderWarning().find("\"letter.doc\""), std::string::npos);
   form->EditBackupPath->SetText(MakeFolder("corv-own", {"C\\"}));
   EXPECT_EQ("", ConfigPage.BackupFolderWarning());
+}
+
+// The words of each refusal, in both languages; an empty field is the monitor's default, no fault.
+TEST_F(FormTest, PageModelRefusesAFolderThatCannotBeOneAndSaysWhy) {
+  Open("[BACKUP]\npath=C:\\BACKUP\n");
+  const struct {
+    const char* path;
+    const char* english;  // nullptr: no refusal
+    const char* german;
+  } cases[] = {
+      {"C:\\BACKUP", nullptr, nullptr},
+      {"%SYSTEMDRIVE%\\Bak", nullptr, nullptr},
+      {"", nullptr, nullptr},
+      {"C:\\BACKUPB:\\", "colon", "Doppelpunkt"},
+      {"C:\\BACK|UP", "character", "Zeichen"},
+      {"BACKUP", "full path", "vollst\xE4ndiger Pfad"},
+      {"C:", "full path", "vollst\xE4ndiger Pfad"},
+      {"C:\\NUL.txt", "device", "Ger\xE4ts"},
+      {"C:\\LPT1\\BACKUP", "device", "Ger\xE4ts"},
+      {"C:\\x%CORV_FOLDER_TAIL%", "255 characters", "255 Zeichen"},
+  };
+  SetEnvironmentVariableA("CORV_FOLDER_TAIL", std::string(300, 'x').c_str());
+  for (const auto& c : cases) {
+    form->EditBackupPath->SetText(c.path);
+    for (bool german : {false, true}) {
+      German = german;
+      const std::string refusal = ConfigPage.BackupFolderRefusal();
+      if (!c.english) {
+        EXPECT_EQ("", refusal) << c.path;
+        continue;
+      }
+      EXPECT_NE(std::string::npos, refusal.find(german ? c.german : c.english)) << c.path << "\n" << refusal;
+      EXPECT_EQ(0u, refusal.find(german ? "Der Sicherungsordner " : "The backup folder ")) << refusal;
+      EXPECT_NE(std::string::npos, refusal.find(c.path)) << "the folder as written";
+    }
+  }
+  German = false;
+}
+
+TEST_F(FormTest, OkRefusesAFolderThatCannotBeOneAndSavesNothing) {
+  Open("[BACKUP]\npath=C:\\BACKUP\nhis=1\n");
+  const std::string before = File();
+  form->EditBackupPath->SetText("C:\\BACKUPB:\\");
+  form->EHis->SetText("4");
+  {
+    BoxAnswer refusal("Backup folder", IDOK);
+    form->SpeedButton3->Click();  // Ok
+    EXPECT_TRUE(refusal.Seen());
+    EXPECT_NE(std::string::npos, refusal.Text().find("C:\\BACKUPB:\\")) << refusal.Text();
+  }
+  Pump();
+  EXPECT_TRUE(form->Visible()) << "the window stays for another folder";
+  EXPECT_TRUE(Modified);
+  EXPECT_EQ(before, File()) << "nothing is saved, the other values neither";
 }
 
 TEST_F(FormTest, OkWarnsBeforeSavingAFolderWithOtherFilesNoGoesBackYesSaves) {

@@ -17,6 +17,7 @@
 #include "appstate.h"
 #include "cfgform.h"
 #include "inifile.h"
+#include "monitor_window.h"
 #include "pages.h"
 #include "shellutil.h"
 
@@ -129,7 +130,7 @@ class MonitorWindow {
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == ReloadMessage && wp == 0 && lp == 0) ++count_;
+    if (msg == kReloadMessage && wp == 0 && lp == 0) ++count_;
     return DefWindowProcA(hwnd, msg, wp, lp);
   }
   static inline int count_ = 0;

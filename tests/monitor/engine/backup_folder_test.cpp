@@ -67,6 +67,8 @@ TEST_F(CanonicalFolder, EverySpellingOfAFolderGivesOneForm) {
       {"T:\\BACK?UP", ""},
       {"T:\\BACK:UP", ""},
       {"T:\\BACK\"UP", ""},
+      {"T:\\CON", ""},
+      {"T:\\Canonical Backup Folder\\lpt1.log", ""},
       {"T:\\" + std::string(300, 'x'), ""},
   };
   for (const Case& c : cases) {
@@ -97,7 +99,9 @@ TEST_F(CanonicalFolder, TheLoadedFolderIsCanonicalAndAnUnusableOneIsRefused) {
     EXPECT_TRUE(IsQueueable("T:\\Elsewhere\\A.TXT"));
     EXPECT_TRUE(notice.folders.empty());
   }
-  for (const std::string& configured : {std::string("Backup"), std::string("T:Backup"), std::string("T:\\B*")}) {
+  for (const std::string& configured :
+       {std::string("Backup"), std::string("T:Backup"), std::string("T:\\B*"), std::string("T:\\BACKUPB:\\"),
+        std::string("T:\\Backup\\NUL.txt"), std::string("T:\\COM1")}) {
     SCOPED_TRACE(configured);
     fixture::RecordingFolderNotice notice;
     WriteConfiguredFolder(configured);

@@ -471,7 +471,8 @@ TEST_F(BackupFolders, FailsWhereAFileBlocksTheWay) {
   EXPECT_FALSE(Exists(backup + "\\C\\Data\\Sub"));
 }
 
-// Dated folders are named after the day of the drain; a new day is recorded once.
+// Dated folders are named after the day of the drain, which is shared with the compression. The
+// drain changes no filter: the backup folder's rule keeps each dated folder out by itself.
 TEST_F(BackupWriter, ChoosesTheDatedFolderOfTheDay) {
   RecordingPlatform platform;
   SYSTEMTIME& fakeToday = platform.today;
@@ -489,22 +490,29 @@ TEST_F(BackupWriter, ChoosesTheDatedFolderOfTheDay) {
   EXPECT_EQ(1, LastDay.load());
   char current[kPathBytes];
   GetCurrentBackupFolder(current, sizeof current);
-  EXPECT_STREQ("D:\\BACKUP0301", current);
+  EXPECT_STREQ("D:\\BACKUP0301", current) << "the tray opens the folder of the last drain";
   EXPECT_STREQ("D:\\BACKUP0301", ChooseBackupFolder());
-  ASSERT_EQ(1, ExcludedFolders.count) << "the same day is added once";
-  EXPECT_STREQ("D:\\BACKUP0301", ExcludedFolders.items[0]);
+  EXPECT_FALSE(IsQueueable("D:\\BACKUP0301\\C\\A.TXT"));
 
   fakeToday.wDay = 2;
   EXPECT_STREQ("D:\\BACKUP0302", ChooseBackupFolder());
-  ASSERT_EQ(2, ExcludedFolders.count);
-  EXPECT_STREQ("D:\\BACKUP0302", ExcludedFolders.items[1]);
+  EXPECT_EQ(2, LastDay.load());
+  EXPECT_FALSE(IsQueueable("D:\\BACKUP0302\\C\\A.TXT"));
 
-  // The compression saw the new day first: the folder is not added again, and is used all the same.
+  // The compression saw the new day first: the folder is used all the same.
   fakeToday = SYSTEMTIME{2026, 12, 0, 24, 12, 0, 0, 0};
   LastDay = 24;
   EXPECT_STREQ("D:\\BACKUP1224", ChooseBackupFolder());
-  EXPECT_EQ(2, ExcludedFolders.count);
-  ExcludedFolders.Clear();
+  EXPECT_EQ(24, LastDay.load());
+  EXPECT_EQ(0, ExcludedFolders.count) << "the drain writes no filter";
+
+  // A load makes the drain's folder old: until the next drain the tray opens the configured one.
+  SetCurrentBackupFolder("D:\\Backup");
+  GetCurrentBackupFolder(current, sizeof current);
+  EXPECT_STREQ("D:\\Backup", current);
+  EXPECT_STREQ("D:\\BACKUP1224", ChooseBackupFolder());
+  GetCurrentBackupFolder(current, sizeof current);
+  EXPECT_STREQ("D:\\BACKUP1224", current);
   DatedFolders = 0;
 }
 
@@ -528,10 +536,9 @@ TEST_F(BackupWriter, TheDatedFolderFollowsTheDayAcrossMonthsAndYears) {
     platform.today = drain.day;
     EXPECT_STREQ(drain.folder, ChooseBackupFolder()) << drain.day.wYear;
     EXPECT_EQ(drain.day.wDay, LastDay.load()) << drain.folder;
-    ASSERT_LT(0, ExcludedFolders.count);
-    EXPECT_STREQ(drain.folder, ExcludedFolders.items[ExcludedFolders.count - 1]);
+    EXPECT_FALSE(IsQueueable((std::string(drain.folder) + "\\C\\A.TXT").c_str())) << drain.folder;
   }
-  ExcludedFolders.Clear();
+  EXPECT_EQ(0, ExcludedFolders.count);
   DatedFolders = 0;
 }
 

@@ -166,11 +166,4 @@ TEST_F(Filters, WithoutAUsableBackupFolderFilesWaitAndNothingIsCopied) {
   EXPECT_FALSE(IsQueueable("T:\\PLAIN\\A.TXT"));
 }
 
-TEST_F(Filters, AddExcludedFolderUpperCasesACopy) {
-  const char dated[] = "u:\\backup0301";
-  AddExcludedFolder(dated);
-  EXPECT_STREQ("u:\\backup0301", dated);
-  EXPECT_STREQ("U:\\BACKUP0301", ExcludedFolders.items[ExcludedFolders.count - 1]);
-}
-
 }  // namespace
