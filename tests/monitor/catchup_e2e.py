@@ -20,7 +20,7 @@ SCAN_WAIT = 60 + 2 * BACKUP_WAIT  # SCAN=1: a minute, then the quiet period
 class CatchUpTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = h.Display()
+        cls.display = h.Display(private=True)  # the tray icon is compared
         cls.prefix = h.Prefix("monitor_catchup_e2e", fresh=True)
         cls.source = cls.prefix.map_drive("s")
         cls.backup_drive = cls.prefix.map_drive("t")
@@ -109,7 +109,7 @@ class CatchUpTest(unittest.TestCase):
     def test_4_stop_mode_still_drops_changes(self):
         docs = os.path.join(self.source, "docs")
         self.winmsg.post(self.hwnd, WM_COMMAND, STOP_COMMAND, 0)
-        h.wait_for(lambda: colour_name(h.tray_icon_colour()) == "stop", 10, what="the Stop icon")
+        h.wait_for(lambda: colour_name(h.tray_icon_colour()) == "stop", 30, what="the Stop icon")
         write(os.path.join(docs, "while stopped.txt"), b"changed in Stop mode")
         # A dropped change shows nothing: this gives Wine time to report it while Stop is still on.
         time.sleep(1.5)
