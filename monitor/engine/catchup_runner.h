@@ -26,3 +26,5 @@ void ResumeCatchUps();
 
 // The drive being scanned and the files looked at so far; false while no scan runs.
 bool CatchUpStatus(char* letter, uint64_t* filesChecked);
+// Counts the looks that found many changes the watching had missed (kManyMissedChanges).
+uint64_t LooksWithManyMissed();
