@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "backup_health.h"
 #include "catchup_scan.h"
 #include "engine.h"
 #include "file_time.h"
@@ -31,6 +32,8 @@ std::atomic<char> scanningLetter{0};
 std::atomic<uint64_t> scanningChecked{0};
 std::atomic<uint64_t> scanQueued{0};       // files the running scan found changed
 std::atomic<uint64_t> manyMissedLooks{0};  // looks that ended with many of them
+std::atomic<char> manyMissedLetter{0};     // the last of them: its drive and what it found
+std::atomic<uint64_t> manyMissedFound{0};
 
 class QueueingSink : public ScanSink {
  public:
@@ -90,13 +93,18 @@ DWORD WINAPI ScanThread(LPVOID) {
     scanningChecked = 0;
     scanQueued = 0;
     scanningLetter = letter;
+    if (MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);  // the tip counts along
     QueueingSink sink;
     if (folder[0] != 0) ScanTree(root, since, folder, sink);
     scanningLetter = 0;
     if (folder[0] != 0 && !stopRequested) {
       const char drive[3] = {letter, ':', 0};
       RecordHistory(HistoryKind::kLook, static_cast<DWORD>(scanQueued), scanningChecked, drive);
-      if (scanQueued >= kManyMissedChanges) ++manyMissedLooks;
+      if (scanQueued >= kManyMissedChanges) {
+        manyMissedLetter = letter;
+        manyMissedFound = scanQueued.load();
+        ++manyMissedLooks;
+      }
     }
     AcquireSRWLockExclusive(&requestLock);
     // A scan cut short by a pause is done again from its start.
@@ -156,4 +164,8 @@ bool CatchUpStatus(char* letter, uint64_t* filesChecked) {
   return true;
 }
 
-uint64_t LooksWithManyMissed() { return manyMissedLooks; }
+uint64_t LooksWithManyMissed(char* letter, uint64_t* found) {
+  if (letter) *letter = manyMissedLetter;
+  if (found) *found = manyMissedFound;
+  return manyMissedLooks;
+}

@@ -155,6 +155,7 @@ void cFiles::BackupAll() {
     if (items[i] && items[i][0]) ++waiting;
   drainDone = 0;
   drainTotal = waiting;
+  if (waiting && MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);  // the tip counts along
   for (int32_t i = 0; i < end && !ListBusy; ++i) {
     TakeOverIncoming(*this);  // between two entries: the watchers never wait for a drain
     char* entry = items[i];
