@@ -68,7 +68,8 @@ TEST(Resources, TrayMenusInBothLanguages) {
        {{201, "Dateiliste ..."},
         {202, "Sicherungsordner"},
         {203, "Verpasste \xc4nderungen ..."},
-        {204, "Versionen einer Datei ..."}}},
+        {204, "Versionen einer Datei ..."},
+        {205, "Verlauf ..."}}},
       {1100,
        {{101, "Active"},
         {102, "Stop"},
@@ -81,7 +82,11 @@ TEST(Resources, TrayMenusInBothLanguages) {
         {107, "Corvana Homepage"},
         {0, ""},
         {999, "Close"}},
-       {{201, "File list ..."}, {202, "Backup folder"}, {203, "Missed changes ..."}, {204, "File versions ..."}}},
+       {{201, "File list ..."},
+        {202, "Backup folder"},
+        {203, "Missed changes ..."},
+        {204, "File versions ..."},
+        {205, "History ..."}}},
   };
   for (const MenuCase& c : cases) {
     HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(c.id));
