@@ -105,6 +105,7 @@ void TnaWnd::UpdateTip() {
   }
   if (std::strcmp(tip, notifyData.szTip) == 0) return;  // an idle tick costs the shell nothing
   lstrcpynA(notifyData.szTip, tip, kTipChars);
+  SetTextProperty(kTipProperty, tip);
   notifyData.uFlags = NIF_TIP;
   Shell_NotifyIconA(NIM_MODIFY, &notifyData);
 }
@@ -194,7 +195,29 @@ void TnaWnd::ShowBalloon(const std::string& title, const std::string& text, bool
   balloon.uTimeout = kBalloonMs;
   balloon.dwInfoFlags = warning ? NIIF_WARNING : NIIF_INFO;
   Shell_NotifyIconA(NIM_MODIFY, &balloon);
-  lastBalloon = title + "\n" + text;
+  // Kept where another program can read it: the tray draws the balloon in a window of its own.
+  ++balloonsShown;
+  SetTextProperty(kBalloonTitleProperty, title);
+  SetTextProperty(kBalloonTextProperty, text);
+  SetPropA(hwnd, kBalloonCountProperty, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(balloonsShown)));
+}
+
+void TnaWnd::SetTextProperty(const char* name, const std::string& text) {
+  const ATOM old = static_cast<ATOM>(reinterpret_cast<uintptr_t>(GetPropA(hwnd, name)));
+  if (old) GlobalDeleteAtom(old);
+  const ATOM atom = GlobalAddAtomA(text.substr(0, 255).c_str());
+  if (atom)
+    SetPropA(hwnd, name, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(atom)));
+  else
+    RemovePropA(hwnd, name);
+}
+
+void TnaWnd::RemoveTextProperties() {
+  for (const char* name : {kBalloonTitleProperty, kBalloonTextProperty, kTipProperty}) {
+    const ATOM atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(RemovePropA(hwnd, name)));
+    if (atom) GlobalDeleteAtom(atom);
+  }
+  RemovePropA(hwnd, kBalloonCountProperty);
 }
 
 void TnaWnd::FollowProgress() {
@@ -258,6 +281,7 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       FollowProgress();
       break;
     case WM_DESTROY:
+      RemoveTextProperties();
       RemoveIcon();
       EndEngine();
       break;

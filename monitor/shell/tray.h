@@ -14,6 +14,12 @@ constexpr UINT TrayIconId = 4749;
 constexpr UINT TrayCallbackMessage = WM_USER + 10;  // 1034: mouse messages of the icon
 constexpr UINT ReloadMessage = WM_USER + 11;        // 1035: posted by the configuration program
 constexpr UINT kMsgShowVersions = WM_USER + 21;     // posted to itself: open the versions window
+// Properties of the main window that keep the tip and the last balloon (global atoms) and how many
+// balloons were shown: the tray shows them in windows of its own, where other programs cannot read them.
+constexpr char kTipProperty[] = "CorvanaTip";
+constexpr char kBalloonTitleProperty[] = "CorvanaBalloonTitle";
+constexpr char kBalloonTextProperty[] = "CorvanaBalloonText";
+constexpr char kBalloonCountProperty[] = "CorvanaBalloons";
 constexpr UINT_PTR QuietTimer = 1;
 constexpr UINT kQuietTickMs = 16000;
 // While a look or a drain runs: the tip counts along. It is no quiet tick.
@@ -60,8 +66,10 @@ class TnaWnd : public MainWindow {
   void OnHealthChanged();
   // Tells the causes that are due (HealthNotices), one balloon each.
   void TellNotices();
-  // The balloon of the icon; its text stays in lastBalloon.
+  // The balloon of the icon; its title and text stay in the window's properties.
   void ShowBalloon(const std::string& title, const std::string& text, bool warning);
+  void SetTextProperty(const char* name, const std::string& text);
+  void RemoveTextProperties();
   // Runs the progress timer while a look or a drain runs, and stops it when none does.
   void FollowProgress();
   // Removes the icon and saves the pending list: the session may end. (When the window goes, the
@@ -72,12 +80,7 @@ class TnaWnd : public MainWindow {
   HealthNotices notices;
   FILETIME startedAt{};  // the monitor's start (UTC): the reference of "nothing backed up" before a copy
   bool progressTimer = false;
-
- public:
-  // The title and text of the last balloon shown, a line each.
-  std::string lastBalloon;
-
- private:
+  unsigned balloonsShown = 0;
   UINT taskbarCreated = 0;  // registered message of a restarted shell
   bool iconShown = false;
 };

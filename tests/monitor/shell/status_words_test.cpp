@@ -189,7 +189,7 @@ TEST_F(StatusWords, BalloonsInBothLanguages) {
       {NoticeCause::kFolderUnreachable, 0, "Der Sicherungsordner Q:\\BACKUP ist nicht erreichbar", true},
       {NoticeCause::kDiskFull, 1000, "The backup drive of Q:\\BACKUP is full", true},
       {NoticeCause::kNothingBackedUp, 1000,
-       "Nothing has been backed up for 2 days, and " + PlatformNumber("1200") + " files wait", true},
+       "Nothing has been backed up for 2 days,\nand " + PlatformNumber("1200") + " files wait", true},
       {NoticeCause::kManyMissed, 0, "Die Durchsicht von W: fand " + PlatformNumber("5000") + " \xC4nderungen", false},
       {NoticeCause::kHealthy, 1000, "Backups work again.", false},
   };
