@@ -17,7 +17,6 @@
 #include "quiet_timer.h"
 #include "resource_ids.h"
 #include "status_words.h"
-#include "tray_tip.h"
 #include "versions_dialog.h"
 #include "versions_request.h"
 #include "warning_icon.h"
@@ -81,28 +80,8 @@ void TnaWnd::AddIcon() {
 }
 
 void TnaWnd::UpdateTip() {
-  char scanning = 0;
-  uint64_t checked = 0;
-  if (!CatchUpStatus(&scanning, &checked)) scanning = 0;
   char tip[kTipChars];
-  if (scanning) {
-    FormatTrayTip(scanning, checked, LanguageOffset, tip, sizeof tip);
-  } else {
-    BackupHealth health = CurrentBackupHealth();
-    char lastCopy[32] = "";
-    FILETIME local;
-    SYSTEMTIME t;
-    if ((health.lastCopy.dwLowDateTime || health.lastCopy.dwHighDateTime) &&
-        FileTimeToLocalFileTime(&health.lastCopy, &local) && FileTimeToSystemTime(&local, &t))
-      GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &t, nullptr, lastCopy, sizeof lastCopy);
-    TipState state;
-    state.mode = Mode;
-    state.pending = PendingCount();
-    state.lastCopy = lastCopy;
-    state.failure = health.failure;
-    state.folder = health.folder;
-    FormatHealthTip(state, LanguageOffset, tip, sizeof tip);
-  }
+  lstrcpynA(tip, TipLine(CurrentStatus()).c_str(), sizeof tip);
   if (std::strcmp(tip, notifyData.szTip) == 0) return;  // an idle tick costs the shell nothing
   lstrcpynA(notifyData.szTip, tip, kTipChars);
   SetTextProperty(kTipProperty, tip);

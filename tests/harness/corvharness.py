@@ -531,7 +531,7 @@ class Winmsg:
     def prop_atom(self, window, name):
         """The text of the global atom held in the property NAME of WINDOW, or None."""
         rc, out = self("propatom", window, name)
-        return out.rstrip("\r\n") if rc == 0 else None
+        return out.replace("\r\n", "\n").rstrip("\n") if rc == 0 else None
 
     def focus(self, window):
         """The handle of the window that has the keyboard focus in the thread of WINDOW (a handle), or None."""
