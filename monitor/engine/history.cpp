@@ -12,6 +12,7 @@ namespace {
 
 const char kFileName[] = "history.log";
 const char kOldFileName[] = "history.old.log";
+constexpr size_t kMostUnwritten = 200000;
 
 struct KindName {
   HistoryKind kind;
@@ -170,7 +171,8 @@ void RecordHistory(HistoryKind kind, DWORD code, uint64_t value, const char* pat
   event.path = path ? path : "";
   AcquireSRWLockExclusive(&queueLock);
   Memory& state = State();
-  state.unwritten.push_back(event);
+  // Without the quiet tick that writes them (a program that only drains), the file misses the excess.
+  if (state.unwritten.size() < kMostUnwritten) state.unwritten.push_back(event);
   Show(state, event);
   ReleaseSRWLockExclusive(&queueLock);
 }

@@ -1,6 +1,7 @@
 // What the monitor did, for the history window: copies made, copies that failed and why, daily
-// archives, looks for missed changes, restores. Any thread records; the events wait in memory and go to
-// a UTF-8 file in the configuration folder in batches, so a drain never waits for the file. The file
+// archives, looks for missed changes, restores. Any thread records; the events wait in memory and the
+// GUI thread's quiet tick writes them to a UTF-8 file in the configuration folder in batches, so a
+// drain never waits for the file. The file
 // is bounded: when it grows past kHistoryFileBytes it becomes the old part (one only) and a new one
 // starts. Events are codes and values; the shell words them.
 #pragma once
@@ -13,12 +14,15 @@
 
 enum class HistoryKind : int {
   kCopy = 1,     // path copied
-  kFailure = 2,  // path not copied; code is the error
+  kFailure = 2,  // path not copied; code is the error; value kFolderFailure: path is the backup folder,
+                 // which failed every copy
   kArchive = 3,  // the daily archive run; code is its result, path the backup folder
   kLook = 4,     // a look for missed changes; path is the drive ("C:"), value the files looked at,
                  // code the files it found changed
   kRestore = 5,  // a version written back to path; code 0, or the error
 };
+
+constexpr uint64_t kFolderFailure = 1;
 
 struct HistoryEvent {
   FILETIME when{};  // UTC

@@ -202,12 +202,10 @@ void cFiles::BackupAll() {
   if (!ListBusy) TakeOverIncoming(*this);
   if (tried) {
     if (failure != lastDrainFailure && (IsUnreachableFolder(failure) || IsDiskFull(failure)))
-      RecordHistory(HistoryKind::kFailure, failure, 0, folder);
+      RecordHistory(HistoryKind::kFailure, failure, kFolderFailure, folder);
     lastDrainFailure = failure;
     NoteDrainHealth(failure, failedFile, folder, madeCopies);
   }
-  // After the drain, not between its copies: the file never slows one.
-  FlushHistory();
   RequestFileListRefresh();
 }
 

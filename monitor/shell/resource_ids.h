@@ -54,6 +54,7 @@
 #define IDS_HISTORY_RESTORE 424     // "%s": the file
 #define IDS_HISTORY_RESTORE_FAILED 425  // "%s %s": the file, the reason
 #define IDS_HISTORY_EMPTY 426       // the list while nothing is recorded
+#define IDS_HISTORY_FOLDER_FAILURE 427  // "%s %s": the backup folder, the reason
 #define IDS_NOTICE_TITLE 430        // the balloon's title while something is wrong
 #define IDS_NOTICE_TITLE_WELL 431   // the balloon's title when all is well
 #define IDS_NOTICE_UNREACHABLE 432  // "%s": the backup folder

@@ -167,7 +167,8 @@ std::string HistoryRow(const HistoryEvent& event, const SYSTEMTIME& today) {
       what = Fill(IDS_HISTORY_COPY, path);
       break;
     case HistoryKind::kFailure:
-      what = Fill(IDS_HISTORY_FAILURE, path, ReasonText(event.code).c_str());
+      what = Fill(event.value == kFolderFailure ? IDS_HISTORY_FOLDER_FAILURE : IDS_HISTORY_FAILURE, path,
+                  ReasonText(event.code).c_str());
       break;
     case HistoryKind::kArchive:
       what = Fill(IDS_HISTORY_ARCHIVE, path, LocaleNumber(event.value).c_str());

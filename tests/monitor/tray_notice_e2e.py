@@ -53,6 +53,18 @@ class TrayNoticeTest(unittest.TestCase):
         self.assertEqual(self.tip(), "Corvana \x96 Active \x96 backup folder Q:\\BACKUP not reachable")
         m.screenshot("tray-notice-unreachable.png")
 
+        # A click on the balloon opens the status and history window.
+        balloon = h.wait_for(lambda: [w for w in m.winmsg.find("tooltips_class32") if w["visible"]], 10,
+                             what="the balloon on screen")[0]
+        left, top, right, bottom = balloon["rect"]
+        h.click((left + right) // 2, (top + bottom) // 2)
+        window = h.wait_for(lambda: [w for w in m.winmsg.find("#32770") if w["visible"] and
+                                     w["caption"] == "Corvana \x96 State and history"], 15,
+                            what="the history window")[0]
+        state = [c["text"] for c in m.winmsg.children(window["hwnd"]) if c["id"] == 301][0]
+        self.assertIn("backup folder Q:\\BACKUP not reachable", state)
+        m.winmsg.post(window["hwnd"], 0x0111, 2, 0)  # Close
+
         # Another file, another drain that fails alike: no second balloon (the sleep proves an absence).
         self.change("second.txt", b"second")
         time.sleep(QUIET_PERIODS)

@@ -149,6 +149,7 @@ TEST_F(StatusWords, HistoryRowsSayWhenWhatAndWhy) {
       {HistoryKind::kLook, 12, 21000, "W:", 0,
        "Durchsicht von W:: " + PlatformNumber("21000") + " Dateien, 12 davon ge\xE4ndert"},
       {HistoryKind::kRestore, 0, 0, "C:\\Data\\c.doc", 0, "Wiederhergestellt: C:\\Data\\c.doc"},
+      {HistoryKind::kFailure, ERROR_PATH_NOT_FOUND, kFolderFailure, "Q:\\BACKUP", 1000, "Backup folder Q:\\BACKUP: "},
   };
   for (const Case& c : cases) {
     LanguageOffset = c.languageOffset;
