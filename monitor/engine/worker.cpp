@@ -101,9 +101,9 @@ namespace {
 
 // Said once, at the third attempt in a row that fails for the same reason; the tray shows it too. A
 // backup folder out of reach or a full disk fails every file alike: the box and the tray say that once,
-// and a line for each file would push the log's other lines out.
-// The history gets a file's failure once, at the first attempt of a run that fails alike; a folder out
-// of reach or a full disk is the drain's failure, not the file's (BackupAll records it).
+// and a line for each file would push the log's other lines out. The history gets a file's failure once,
+// at the first of the attempts in a row that fail alike; the folder's failure is the drain's
+// (BackupAll records it).
 void NoteFailedAttempt(const char* entry, DWORD code) {
   const int times = NoteAttempt(entry, code);
   if (IsUnreachableFolder(code) || IsDiskFull(code)) return;
@@ -163,12 +163,12 @@ void cFiles::BackupAll() {
       NoteBlankEntry(*this, i);
       continue;
     }
+    drainDone.fetch_add(1, std::memory_order_relaxed);
     // Never copy the backup tree into itself, whatever the filters say.
     if (IsExcluded(entry) || IsInBackupTree(entry)) {
       BlankEntry(*this, i);
       continue;
     }
-    drainDone.fetch_add(1, std::memory_order_relaxed);
     char target[kPathBytes];
     if (!BackupPathOf(folder, entry, target)) {
       // Too long for a backup path: it can never be copied. Say so once and let it go.

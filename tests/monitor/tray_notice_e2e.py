@@ -14,6 +14,8 @@ import corvharness as h
 from backup_monitor import BACKUP_WAIT, read, write
 from monitor_ui import Monitor
 
+TRAY_CALLBACK = 1034
+NIN_BALLOONUSERCLICK = 0x0405
 QUIET_PERIODS = 2 * 16 + 10  # two quiet ticks and a margin: a drain has run after a new file
 
 
@@ -53,11 +55,9 @@ class TrayNoticeTest(unittest.TestCase):
         self.assertEqual(self.tip(), "Corvana \x96 Active \x96 backup folder Q:\\BACKUP not reachable")
         m.screenshot("tray-notice-unreachable.png")
 
-        # A click on the balloon opens the status and history window.
-        balloon = h.wait_for(lambda: [w for w in m.winmsg.find("tooltips_class32") if w["visible"]], 10,
-                             what="the balloon on screen")[0]
-        left, top, right, bottom = balloon["rect"]
-        h.click((left + right) // 2, (top + bottom) // 2)
+        # A click on the balloon opens the status and history window. Wine's balloon lets clicks through
+        # and tells the program nothing: the test sends what the shell sends for a click.
+        self.assertTrue(m.winmsg.post(m.hwnd, TRAY_CALLBACK, 0, NIN_BALLOONUSERCLICK))
         window = h.wait_for(lambda: [w for w in m.winmsg.find("#32770") if w["visible"] and
                                      w["caption"] == "Corvana \x96 State and history"], 15,
                             what="the history window")[0]
