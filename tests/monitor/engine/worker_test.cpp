@@ -127,7 +127,7 @@ TEST_F(Drain, TheHistoryHasEachCopyAndEachFailureOnce) {
   CharUpperA(upperLocked);
   CharUpperA(upperRoot);
   EXPECT_EQ((std::vector<std::string>{
-                copy + upperFree, failure + std::to_string(ERROR_SHARING_VIOLATION) + " 0 " + upperLocked,
+                failure + std::to_string(ERROR_SHARING_VIOLATION) + " 0 " + upperLocked, copy + upperFree,
                 failure + std::to_string(ERROR_DISK_FULL) + " " + std::to_string(kFolderFailure) + " " + upperRoot}),
             seen);
 }
