@@ -24,7 +24,9 @@ def main():
     rounds = int(sys.argv[2])
     exes = [os.path.abspath(e) for e in sys.argv[3:]]
     corpus = os.path.join(build, "bench-corpus")
-    prefix = os.path.join(build, "bench-prefix")
+    # The corpus benchmarks' prefix, where bench_setup.sh makes it.
+    scratch = os.environ.get("CORVANA_BENCH_ROOT") or os.path.join(build, "bench-run")
+    prefix = os.path.join(scratch, "corpus-prefix")
     drive = os.path.join(prefix, "dosdevices", "t:")
     if not os.path.isdir(os.path.join(corpus, "text")) or not os.path.isdir(os.path.join(prefix, "dosdevices")):
         sys.exit("run bench/run_deflate_bench.sh first: it makes the corpus and the Wine prefix")

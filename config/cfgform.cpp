@@ -100,10 +100,11 @@ void TMainForm::FormShow(TObject*) {
   char module[kPathBytes] = "";
   GetModuleFileNameA(nullptr, module, sizeof module);
   if (char* slash = strrchr(module, '\\')) *slash = '\0';
-  if (strlen(module) + strlen("\\corvhelp.chm") < sizeof HelpFile) {
-    strcpy(HelpFile, module);
-    strcat(HelpFile, "\\corvhelp.chm");
-  }
+  // The help of the program's language beside it; the English one where the German one is missing.
+  std::string help = std::string(module) + (German ? "\\corvhelp-de.chm" : "\\corvhelp.chm");
+  if (German && GetFileAttributesA(help.c_str()) == INVALID_FILE_ATTRIBUTES)
+    help = std::string(module) + "\\corvhelp.chm";
+  if (help.size() < sizeof HelpFile) strcpy(HelpFile, help.c_str());
   std::string pos = ReadValue(kSectionBackup, kKeyPos, "", kPosBytes);
   int place[4];
   if (!pos.empty() && ParsePos(pos, place)) SetBounds(place[0], place[1], place[2], place[3]);

@@ -2,6 +2,7 @@
 // hidden tray window until the monitor ends.
 #include <windows.h>
 
+#include "backup_words.h"
 #include "engine.h"
 #include "handles.h"
 #include "tray.h"
@@ -29,6 +30,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   TnaWnd trayWindow;  // the one window of the run
   // Every German variant (Germany, Austria, Switzerland, Liechtenstein, Luxembourg) reads German.
   LanguageOffset = (GetUserDefaultLCID() & kPrimaryLanguageMask) == LANG_GERMAN ? 0 : kEnglishOffset;
+  GiveEngineItsWords();
   VersionsRequestOf(commandLine, StartupVersionsPath);
   // Another monitor runs: leave it alone and end without a word, handing it a versions request. One
   // that is just starting gets a few seconds to make its window.

@@ -10,13 +10,11 @@
 #include <cstdint>
 
 #include "handles.h"
-#include "phase_times.h"
+#include "writer_options.h"
 #include "zip_records.h"
 #include "zip_status.h"
 
 constexpr uint32_t kCopyBufferBytes = 262144;
-constexpr uint64_t kLargestArchiveBytes = 0xFFFFFFFF;  // no Zip64: sizes and offsets are 32 bits
-constexpr uint32_t kMostMembers = 0xFFFF;              // the end record counts members in 16 bits
 
 // Where new members come from: next hands out a source path (ANSI) and a member name (OEM, backslashes
 // as separators) until it returns false; keep is told of every handed-out file that was left out of
@@ -36,30 +34,20 @@ struct zip_writer {
   archive_directory dir;
   zip_entry* new_list;
   uint64_t central_bytes;  // central directory bytes of the members now in the archive
-  uint64_t size_limit;     // largest archive allowed, in bytes
-  uint32_t member_limit;   // most members allowed
   char temp_name[260];
   char archive_name[260];
-  bool skip_read_back;  // for the benchmark alone, which times what reading new members back costs
-  int threads;          // encoder threads: 0 for one per core (at most 16); 1 encodes in the writer's own thread
-  // For tests: called once a new member's data is in the temporary file (where it starts and its
-  // length); it may change those bytes and must leave the file position at their end.
-  void (*after_member_data)(HFILE temp, uint64_t data_at, uint64_t data_bytes);
-  phase_times* times;  // for the benchmark: where the time goes, when set
+  writer_options options;  // as handed to the update in progress
 };
 
 extern zip_writer g_writer;
 
-// State at load: level 9, method not chosen, no handles, no members, the format's limits.
-void writer_reset(zip_writer& w);
+// State at load: level 9, method not chosen, no handles, no members, the default options.
+void writer_reset(zip_writer& writer);
 
-// Rebuilds w.archive_name from the archive open behind archive (read/write) plus the members of src.
-// Result kZipOk or a status. On success archive is a fresh read/write handle to the rebuilt archive; on
-// failure it is the handle that came in, or none when that had to be closed and the archive could not
-// be opened again. The archive on disk is replaced only when everything was written and
-// flushed; on failure it is left as it was and the temporary file is gone. Frees the member records.
-int archive_update(zip_writer& w, unique_hfile& archive, const member_source& src);
-
-// Appends e (name and source path set) as a new member at w.out_offset. Sets left_out instead when the
-// file cannot be described in the archive or would push it past w's limits; nothing is then written.
-int add_member(zip_writer& w, zip_entry& e, bool& left_out);
+// Rebuilds writer.archive_name from the archive open behind archive (read/write) plus the members of
+// source, as options say (the defaults: the product's update). Result kZipOk or a status. On success archive is a fresh
+// read/write handle to the rebuilt archive; on failure it is the handle that came in, or none when that had to be
+// closed and the archive could not be opened again. The archive on disk is replaced only when everything was written
+// and flushed; on failure it is left as it was and the temporary file is gone. Frees the member records.
+int archive_update(zip_writer& writer, unique_hfile& archive, const member_source& source,
+                   const writer_options& options = writer_options());

@@ -6,7 +6,7 @@
 
 namespace {
 
-void write_out(BitWriter& w, const void* data, uint32_t length) {
+void write_out(bit_writer& w, const void* data, uint32_t length) {
   if (length == 0) return;
   UINT written = _lwrite(w.out_handle, static_cast<LPCCH>(data), length);
   if (written != length) w.write_failed = true;
@@ -14,7 +14,7 @@ void write_out(BitWriter& w, const void* data, uint32_t length) {
 
 }  // namespace
 
-void bits_start(BitWriter& w, HFILE out_handle) {
+void bits_start(bit_writer& w, HFILE out_handle) {
   w.out_handle = out_handle;
   w.bit_buf = 0;
   w.bit_count = 0;
@@ -22,18 +22,18 @@ void bits_start(BitWriter& w, HFILE out_handle) {
   w.write_failed = false;
 }
 
-void bits_flush_buffer(BitWriter& w) {
+void bits_flush_buffer(bit_writer& w) {
   write_out(w, w.out_buf, w.out_fill);
   w.out_fill = 0;
 }
 
-void bits_flush_full(BitWriter& w) {
+void bits_flush_full(bit_writer& w) {
   write_out(w, w.out_buf, kOutBufBytes);
   w.out_fill -= kOutBufBytes;
   std::memcpy(w.out_buf, w.out_buf + kOutBufBytes, w.out_fill);
 }
 
-void bits_align(BitWriter& w) {
+void bits_align(bit_writer& w) {
   bits_spill(w);
   if (w.bit_count != 0) w.out_buf[w.out_fill++] = static_cast<uint8_t>(w.bit_buf);
   w.bit_buf = 0;
@@ -41,7 +41,7 @@ void bits_align(BitWriter& w) {
   bits_flush_buffer(w);
 }
 
-void bits_write_raw(BitWriter& w, const uint8_t* data, uint32_t length, bool stored_block_header) {
+void bits_write_raw(bit_writer& w, const uint8_t* data, uint32_t length, bool stored_block_header) {
   bits_align(w);
   if (stored_block_header) {
     uint16_t complement = static_cast<uint16_t>(~length);
@@ -55,7 +55,7 @@ void bits_write_raw(BitWriter& w, const uint8_t* data, uint32_t length, bool sto
   write_out(w, data, length);
 }
 
-bool bits_output_seekable(BitWriter& w) {
+bool bits_output_seekable(bit_writer& w) {
   HFILE h = w.out_handle;
   if (_llseek(h, -1, FILE_CURRENT) == HFILE_ERROR) return false;
   if (_llseek(h, 1, FILE_CURRENT) == HFILE_ERROR) {

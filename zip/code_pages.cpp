@@ -8,7 +8,7 @@ UINT g_forced_oem = 0;
 }  // namespace
 
 UINT code_page_of(text_kind kind) {
-  if (kind == text_kind::ansi) return g_forced_ansi ? g_forced_ansi : GetACP();
+  if (kind == text_kind::kAnsi) return g_forced_ansi ? g_forced_ansi : GetACP();
   return g_forced_oem ? g_forced_oem : GetOEMCP();
 }
 
@@ -36,9 +36,9 @@ bool ansi_to_oem(const char* ansi, char* out, size_t out_bytes) {
   out[0] = '\0';
   if (*ansi == '\0') return true;
   WCHAR wide[MAX_PATH];
-  int n = MultiByteToWideChar(code_page_of(text_kind::ansi), 0, ansi, -1, wide, MAX_PATH);
+  int n = MultiByteToWideChar(code_page_of(text_kind::kAnsi), 0, ansi, -1, wide, MAX_PATH);
   if (n <= 0) return false;
-  int m = WideCharToMultiByte(code_page_of(text_kind::oem), 0, wide, -1, out, static_cast<int>(out_bytes), nullptr,
+  int m = WideCharToMultiByte(code_page_of(text_kind::kOem), 0, wide, -1, out, static_cast<int>(out_bytes), nullptr,
                               nullptr);
   if (m <= 0) {
     out[0] = '\0';

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-enum class text_kind { ansi, oem };
+enum class text_kind { kAnsi, kOem };
 
 // The code page text of this kind is in: the system's, unless a test forces another.
 UINT code_page_of(text_kind kind);

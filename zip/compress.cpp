@@ -10,6 +10,7 @@
 #include "code_pages.h"
 #include "handles.h"
 #include "leftovers.h"
+#include "phase_times.h"
 #include "sweep.h"
 
 namespace {
@@ -31,7 +32,7 @@ bool archive_path_for(const char* backup_root, const char* date_text, char* out,
   char name[kDateTextBytes];
   std::snprintf(name, sizeof name, "%s", date_text);
   for (char* c = name; *c;) {
-    char* next = next_char(text_kind::ansi, c);
+    char* next = next_char(text_kind::kAnsi, c);
     if (next - c == 1 && !is_name_safe(static_cast<unsigned char>(*c))) *c = '-';
     c = next;
   }
@@ -45,7 +46,7 @@ bool archive_path_of_day(const char* backup_root, const SYSTEMTIME& day, char* o
   return archive_path_for(backup_root, date_text, out, out_size);
 }
 
-int32_t compress_backup(const char* backup_root) {
+int32_t compress_backup(const char* backup_root, const writer_options& options) {
   // No root is no tree: an empty one would sweep the root of the current drive.
   if (!backup_root || !*backup_root) return -1;
   const FILETIME now = clock_now();
@@ -53,7 +54,7 @@ int32_t compress_backup(const char* backup_root) {
   if (!clock_local_of(now, &today)) return 0;
   remove_leftovers(backup_root, today);
   sweep_set_cutoff(now);
-  phase_clock clock(g_writer.times);
+  phase_clock clock(options.times);
   int swept = sweep_tree(backup_root, 0);
   clock.lap(&phase_times::sweep);
   if (g_sweep.old_files.count == 0) return swept;
@@ -72,7 +73,7 @@ int32_t compress_backup(const char* backup_root) {
   }
 
   const member_source source = {next_member, sweep_keep};
-  int status = archive_update(g_writer, archive, source);
+  int status = archive_update(g_writer, archive, source, options);
   // The result of the close, as _lclose gives it: 0, or HFILE_ERROR when the close failed.
   int closed = archive.reset() ? 0 : HFILE_ERROR;
   if (status != kZipOk) {
@@ -80,7 +81,7 @@ int32_t compress_backup(const char* backup_root) {
     if (created) DeleteFileA(archive_name);
     return closed;
   }
-  phase_clock removing(g_writer.times);
+  phase_clock removing(options.times);
   sweep_remove_archived(backup_root);
   removing.lap(&phase_times::remove);
   return g_sweep.seen_folders.count;

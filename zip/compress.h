@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "writer_options.h"
+
 // Sets up the library's state, as at load. False when memory runs out.
 bool library_attach();
 // Frees the library's state, as at unload.
@@ -24,5 +26,5 @@ bool archive_path_of_day(const char* backup_root, const SYSTEMTIME& day, char* o
 // removes emptied folders. First removes what a killed update left at the root (leftovers.h). Result: the
 // number of folders met when files were archived; 0 when the archive could not be opened or updated (nothing is deleted
 // then); -1 when backup_root cannot be listed (or is empty); another nonzero value when there was nothing to archive.
-// One call per load.
-int32_t compress_backup(const char* backup_root);
+// One call per load. The export calls it with the default options.
+int32_t compress_backup(const char* backup_root, const writer_options& options = writer_options());

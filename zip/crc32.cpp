@@ -10,9 +10,9 @@ namespace {
 
 // Table 0 is the standard one entry per byte value; tables 1 to 7 let the loop take eight bytes per
 // step (slicing by eight).
-struct Crc32Tables {
+struct crc32_tables {
   uint32_t entry[8][256];
-  constexpr Crc32Tables() : entry() {
+  constexpr crc32_tables() : entry() {
     for (uint32_t n = 0; n < 256; n++) {
       uint32_t c = n;
       for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
@@ -23,7 +23,7 @@ struct Crc32Tables {
     }
   }
 };
-constexpr Crc32Tables kCrc;
+constexpr crc32_tables kCrc;
 
 uint32_t crc32_add_table(uint32_t c, const uint8_t* p, size_t n) {
   while (n >= 8) {

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "deflate_parse.h"
 #include "deflate_state.h"
 
 namespace {

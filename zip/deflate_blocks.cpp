@@ -10,7 +10,7 @@ constexpr uint32_t kFixedBlock = 1;
 constexpr uint32_t kDynamicBlock = 2;
 constexpr uint32_t kMaxStoredBlockBytes = 65535;
 
-void block_reset(BlockCoder& c) {
+void block_reset(block_coder& c) {
   std::memset(c.match_flags, 0, (c.sym_count + 7) / 8);
   for (int n = 0; n < kLitSymbols; n++) c.lit_tree[n].fc = 0;
   for (int n = 0; n < kDistSymbols; n++) c.dist_tree[n].fc = 0;
@@ -24,7 +24,7 @@ void block_reset(BlockCoder& c) {
 
 // Builds the code-length tree over the run-length coded lengths of both trees; result the index, in
 // the sending order, of the last code-length code sent.
-int build_len_tree(BlockCoder& c) {
+int build_len_tree(block_coder& c) {
   tree_count_runs(c.lit_tree, c.lit_desc.max_code, c.len_tree);
   tree_count_runs(c.dist_tree, c.dist_desc.max_code, c.len_tree);
   tree_build(c.scratch, c.len_desc, c.bits);
@@ -36,7 +36,7 @@ int build_len_tree(BlockCoder& c) {
   return last;
 }
 
-void send_trees(BlockCoder& c, BitWriter& w, int lit_codes, int dist_codes, int len_codes) {
+void send_trees(block_coder& c, bit_writer& w, int lit_codes, int dist_codes, int len_codes) {
   bits_put(w, static_cast<uint32_t>(lit_codes - kFirstLengthCode), 5);
   bits_put(w, static_cast<uint32_t>(dist_codes - 1), 5);
   bits_put(w, static_cast<uint32_t>(len_codes - 4), 4);
@@ -45,7 +45,7 @@ void send_trees(BlockCoder& c, BitWriter& w, int lit_codes, int dist_codes, int 
   tree_send_runs(w, c.dist_tree, dist_codes - 1, c.len_tree);
 }
 
-void send_symbols(const BlockCoder& c, BitWriter& w, const TreeNode* lit, const TreeNode* dist) {
+void send_symbols(const block_coder& c, bit_writer& w, const tree_node* lit, const tree_node* dist) {
   // The writer's figures in locals for the loop. A symbol takes at most 15 + 5 + 15 + 13 bits, so
   // after whole bytes have gone to the buffer one always fits the 64 pending bits.
   bits_spill(w);
@@ -67,7 +67,7 @@ void send_symbols(const BlockCoder& c, BitWriter& w, const TreeNode* lit, const 
       add(lit[value].fc, lit[value].dl);
     } else {
       uint32_t code = length_to_code[value];
-      const TreeNode& lc = lit[kFirstLengthCode + code];
+      const tree_node& lc = lit[kFirstLengthCode + code];
       add(lc.fc, lc.dl);
       add(value - static_cast<uint32_t>(length_base[code]), kExtraLengthBits[code]);
       uint32_t d = c.dist_buf[dx++];
@@ -94,7 +94,7 @@ void send_symbols(const BlockCoder& c, BitWriter& w, const TreeNode* lit, const 
 
 }  // namespace
 
-void coder_setup(BlockCoder& c, uint16_t* member_method) {
+void coder_setup(block_coder& c, uint16_t* member_method) {
   c.member_bits = 0;
   c.member_method = member_method;
   trees_ensure();
@@ -105,7 +105,7 @@ void coder_setup(BlockCoder& c, uint16_t* member_method) {
   block_reset(c);
 }
 
-bool block_ends_early(const BlockCoder& c, int64_t block_input_bytes) {
+bool block_ends_early(const block_coder& c, int64_t block_input_bytes) {
   uint64_t out_length = static_cast<uint64_t>(c.sym_count) * 8;
   for (int code = 0; code < kDistSymbols; code++) {
     out_length += static_cast<uint64_t>(c.dist_tree[code].fc) * (5 + kExtraDistBits[code]);
@@ -115,7 +115,7 @@ bool block_ends_early(const BlockCoder& c, int64_t block_input_bytes) {
   return c.dist_count < c.sym_count / 2 && out_length < in_length / 2;
 }
 
-uint64_t block_write(BlockCoder& c, BitWriter& w, const uint8_t* block_bytes, uint32_t block_length, bool last) {
+uint64_t block_write(block_coder& c, bit_writer& w, const uint8_t* block_bytes, uint32_t block_length, bool last) {
   tree_build(c.scratch, c.lit_desc, c.bits);
   tree_build(c.scratch, c.dist_desc, c.bits);
   int last_len_code = build_len_tree(c);

@@ -1,42 +1,68 @@
-// Hash-chain match finding with one step of lazy evaluation, the only strategy in use (level 9).
+// The Deflate match finder: for each position of a member's input, the longest earlier match within
+// reach, found along hash chains. The lazy parse (deflate_parse.cpp) asks for matches and decides
+// between a literal and a match; this file only finds them.
+//
+// How a search works
+// ------------------
+// The window holds 64 KiB of input; positions are 16 bits, and 0 marks an empty chain. Every position
+// goes into the chain of its first three bytes (hash_heads, hash_links). A search walks that chain
+// from the newest entry down, at most chain_limit candidates (a quarter of them once the previous
+// match is chain_cut_len long) and no farther back than kMaxDistance, and keeps the first longest
+// match. That walk, the plain walk, defines the result: all that follows only finds it sooner.
+//
+// Prefix levels
+// -------------
+// On a long chain most candidates share the three bytes but fall short of the match in hand. So the
+// finder also keeps chains of longer prefixes, one per level, on the hash of the first 4, 6, 8, 12
+// or 16 bytes (prefix_heads, prefix_links). Once a match of n bytes is in hand, only a candidate that
+// shares n + 1 bytes can do better, and every such candidate lies on the chain of the longest level
+// of at most n + 1 bytes: the walk goes on along that chain and skips the rest. Three rules keep the
+// result that of the plain walk:
+//  (1) A prefix chain holds every position within reach, or it is not used: the chains are built
+//      over the whole reach when they are taken up, and every insertion goes into them while they
+//      are kept.
+//  (2) Entries of a prefix chain that do not share the first three bytes are collisions of the
+//      longer hash and are passed over; the others are the three-byte chain's entries, in its order.
+//  (3) Each position keeps its rank in its three-byte chain (chain_rank, its hash's insertion count).
+//      The difference of two ranks is the number of candidates the plain walk takes from one to the
+//      other, so the chain budget ends at the same candidate.
+// A run of one byte value is the hard case of every chain: each earlier position of such a run is on
+// it, one apart. The walk weighs such a stretch at once, from the lengths of the two runs.
+//
+// Why these levels
+// ----------------
+// Every level costs an insertion per position: two scattered table writes. Text, whose walks find
+// matches of 5 to 20 bytes all along, spends less with three levels (5, 8 and 16 bytes) than two more
+// would save it, and below 5 bytes its three-byte chains serve as well as a four-byte one; programs
+// and other binary data spend less with all five. A member whose first kTextProbeBytes hold no zero
+// byte is taken for text. The prefix tables are smaller than the three-byte one, so that their
+// insertions stay in the cache; their collisions only add entries that the walk passes over. Measured
+// and dropped: other sets for text (4, 8, 16; 5, 8, 14; 5, 12 and more) and for programs (5, 6, 8, 12,
+// 16; 4, 5, 8, 12, 16), larger tables (more cache misses than the collisions they save), and filling a
+// level only once a walk needs it (text needs every level all along, and the fills in the search's
+// path cost more than they saved).
+//
+// When they are kept
+// ------------------
+// The prefix chains pay only where the three-byte chains are long, and a member starts without them.
+// Every kAdaptSpan positions prefix_adapt weighs the span just ended: chains kept but used by fewer
+// than kPrefixKeepSearches searches are dropped; chains not kept are built as soon as the plain walks
+// took more than kPrefixBuildSteps candidates that a prefix chain would have passed by.
+//
+// Threads
+// -------
+// A finder belongs to one encoder state, and each thread that encodes has a state of its own: nothing
+// here is shared but constant tables.
 #include "deflate_match.h"
 
-#include <algorithm>
 #include <cstring>
 
-#include "deflate_state.h"
-
 namespace {
-
-constexpr uint32_t kHashMask = kHashEntries - 1;
-constexpr uint32_t kHashShift = 5;
 
 inline uint16_t load16(const uint8_t* p) {
   uint16_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
-}
-
-inline uint64_t load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-inline uint32_t hash_update(uint32_t h, uint8_t c) { return ((h << kHashShift) ^ c) & kHashMask; }
-
-constexpr uint64_t kMix1 = 0x9E3779B97F4A7C15ull;
-constexpr uint64_t kMix2 = 0xC2B2AE3D27D4EB4Full;
-
-// kPrefixHashBits-bit hash of the first bytes bytes (4 to 16), given as the 16 bytes lo, hi.
-inline uint32_t prefix_hash_of(uint32_t bytes, uint64_t lo, uint64_t hi) {
-  uint64_t h;
-  if (bytes <= 8) {
-    h = (lo << (64 - 8 * bytes)) * kMix1;
-  } else {
-    h = lo * kMix1 ^ (hi << (128 - 8 * bytes)) * kMix2;
-  }
-  return static_cast<uint32_t>(h >> (64 - kPrefixHashBits));
 }
 
 inline uint32_t prefix_hash(uint32_t bytes, const uint8_t* p) {
@@ -45,10 +71,10 @@ inline uint32_t prefix_hash(uint32_t bytes, const uint8_t* p) {
 
 // Per best length, the prefix level whose chain holds every candidate longer than best: the longest
 // prefix of at most best + 1 bytes; -1 for the three-byte chain itself.
-template <const PrefixLevelSet& kSet>
-struct LevelTable {
+template <const prefix_level_set& kSet>
+struct level_table {
   int8_t level[kMaxMatch + 1];
-  constexpr LevelTable() : level() {
+  constexpr level_table() : level() {
     for (uint32_t best = 0; best <= kMaxMatch; best++) {
       int l = -1;
       while (l + 1 < kSet.count && kSet.bytes[l + 1] <= best + 1) l++;
@@ -56,10 +82,10 @@ struct LevelTable {
     }
   }
 };
-template <const PrefixLevelSet& kSet>
-constexpr LevelTable<kSet> kLevelFor;
+template <const prefix_level_set& kSet>
+constexpr level_table<kSet> kLevelFor;
 
-template <const PrefixLevelSet& kSet>
+template <const prefix_level_set& kSet>
 inline int level_for(uint32_t best) {
   return kLevelFor<kSet>.level[best];
 }
@@ -81,22 +107,9 @@ bool looks_like_text(const uint8_t* data, uint32_t length) {
 // Slide a chain entry with the window: positions of the lower half fall out of the chains.
 inline uint16_t slid(uint16_t v) { return v >= kHalfWindowBytes ? static_cast<uint16_t>(v - kHalfWindowBytes) : 0; }
 
-// Ends the current block at scan_pos: writes it with its bytes from the window, while they are still
-// there, and starts the next block at scan_pos.
-uint64_t end_block_here(deflate_state& s, bool last) {
-  MatchFinder& m = s.finder;
-  const uint8_t* bytes = m.block_origin >= 0 ? m.window_buf + m.block_origin : nullptr;
-  uint32_t length = static_cast<uint32_t>(static_cast<int64_t>(m.scan_pos) - m.block_origin);
-  uint64_t written = block_write(s.coder, s.bits, bytes, length, last);
-  m.block_origin = static_cast<int32_t>(m.scan_pos);
-  return written;
-}
-
-inline int64_t block_input_bytes(const MatchFinder& m) { return static_cast<int64_t>(m.scan_pos) - m.block_origin; }
-
 }  // namespace
 
-void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_flags) {
+void match_setup(match_finder& m, input_reader& in, int level, uint16_t* member_flags) {
   std::memset(m.hash_heads, 0, sizeof m.hash_heads);
   // Every level is coded like level 9.
   m.chain_cut_len = kLevel9.chain_cut_len;
@@ -134,37 +147,7 @@ void match_setup(MatchFinder& m, InputReader& in, int level, uint16_t* member_fl
   m.run_hash = hash_update(m.run_hash, m.window_buf[1]);
 }
 
-namespace {
-
-// Inserts position p, with the rolling hash in run_hash (a local of the caller's loop, or the field).
-__attribute__((always_inline)) inline uint32_t insert_at(MatchFinder& m, uint32_t p, uint32_t& run_hash) {
-  run_hash = hash_update(run_hash, m.window_buf[p + 2]);
-  HashHead& slot = m.hash_heads[run_hash];
-  uint32_t head = slot.pos;
-  m.hash_links[p & kLinkMask] = slot.pos;
-  slot.pos = static_cast<uint16_t>(p);
-  m.chain_rank[p & kLinkMask] = ++slot.count;
-  return head;
-}
-
-// Inserts position p into the prefix chains.
-template <const PrefixLevelSet& kSet>
-__attribute__((always_inline)) inline void insert_prefixes(MatchFinder& m, uint32_t p) {
-  // The prefix hashes, from two loads shared by all levels.
-  const uint8_t* bytes = m.window_buf + p;
-  const uint64_t lo = load64(bytes);
-  const uint64_t hi = load64(bytes + 8);
-  const uint32_t link = p & kLinkMask;
-  for (int level = 0; level < kSet.count; level++) {
-    uint32_t h = prefix_hash_of(kSet.bytes[level], lo, hi);
-    m.prefix_links[level][link] = m.prefix_heads[level][h];
-    m.prefix_heads[level][h] = static_cast<uint16_t>(p);
-  }
-}
-
-}  // namespace
-
-uint32_t hash_insert(MatchFinder& m, uint32_t p) {
+uint32_t hash_insert(match_finder& m, uint32_t p) {
   uint32_t head = insert_at(m, p, m.run_hash);
   if (m.prefix_on) {
     if (m.text_levels) {
@@ -178,8 +161,8 @@ uint32_t hash_insert(MatchFinder& m, uint32_t p) {
 
 namespace {
 
-template <const PrefixLevelSet& kSet>
-void prefix_adapt_with(MatchFinder& m, uint32_t scan) {
+template <const prefix_level_set& kSet>
+void prefix_adapt_with(match_finder& m, uint32_t scan) {
   if (m.prefix_on) {
     if (m.prefix_searches < m.prefix_keep_searches) {
       m.prefix_on = false;
@@ -198,7 +181,7 @@ void prefix_adapt_with(MatchFinder& m, uint32_t scan) {
 
 }  // namespace
 
-void prefix_adapt(MatchFinder& m, uint32_t scan) {
+void prefix_adapt(match_finder& m, uint32_t scan) {
   if (m.text_levels) {
     prefix_adapt_with<kTextPrefixLevels>(m, scan);
   } else {
@@ -206,7 +189,7 @@ void prefix_adapt(MatchFinder& m, uint32_t scan) {
   }
 }
 
-void window_refill(MatchFinder& m, InputReader& in) {
+void window_refill(match_finder& m, input_reader& in) {
   uint32_t free_bytes = kWindowBytes - m.ahead_bytes - m.scan_pos;
   if (m.scan_pos >= kSlidePoint) {
     std::memcpy(m.window_buf, m.window_buf + kHalfWindowBytes, kHalfWindowBytes);
@@ -286,8 +269,8 @@ inline uint32_t run_start(const uint8_t* window, uint32_t top, uint32_t low, uin
 }
 
 // The first entry below candidate on the scan position's chain of the given prefix level.
-template <const PrefixLevelSet& kSet>
-inline uint32_t prefix_next(const MatchFinder& m, int level, uint32_t candidate, uint32_t limit) {
+template <const prefix_level_set& kSet>
+inline uint32_t prefix_next(const match_finder& m, int level, uint32_t candidate, uint32_t limit) {
   const uint16_t* links = m.prefix_links[level];
   const uint32_t bytes = kSet.bytes[level];
   if (prefix_hash(bytes, m.window_buf + candidate) == prefix_hash(bytes, m.window_buf + m.scan_pos)) {
@@ -299,8 +282,10 @@ inline uint32_t prefix_next(const MatchFinder& m, int level, uint32_t candidate,
   return e;
 }
 
-template <const PrefixLevelSet& kSet>
-uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
+}  // namespace
+
+template <const prefix_level_set& kSet>
+uint32_t match_search_with(match_finder& m, uint32_t candidate) {
   uint32_t chain = m.chain_limit;
   if (m.last_len >= m.chain_cut_len) chain >>= 2;
   const uint32_t budget = chain;
@@ -354,21 +339,21 @@ uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
   const uint32_t scan_run = run_forward(scan, pattern, kMaxMatch + 1);  // counted up to kMaxMatch + 1
   // An entry that shares the first three bytes: past the budget the walk ends; a longer match is
   // taken, and where it needs a longer prefix the walk goes on in that level's chain from e.
-  enum class Weighed { kNext, kLevelUp, kEnd };
+  enum class weighed { kNext, kLevelUp, kEnd };
   const auto weigh = [&](uint32_t & e) __attribute__((always_inline)) {
     uint32_t rank = static_cast<uint16_t>(head_rank - m.chain_rank[e & kLinkMask]) + 1u;
-    if (rank > budget) return Weighed::kEnd;
+    if (rank > budget) return weighed::kEnd;
     uint32_t len = match_length(scan, window + e);
-    if (len <= best) return Weighed::kNext;
+    if (len <= best) return weighed::kNext;
     m.found_pos = e;
     best = len;
-    if (len >= enough) return Weighed::kEnd;
+    if (len >= enough) return weighed::kEnd;
     scan_end = load16(scan + best - 1);
     int up = level_for<kSet>(best);
-    if (up == level) return Weighed::kNext;
+    if (up == level) return weighed::kNext;
     level = up;
     e = prefix_next<kSet>(m, level, e, limit);
-    return Weighed::kLevelUp;
+    return weighed::kLevelUp;
   };
 
   uint32_t e = prefix_next<kSet>(m, level, candidate, limit);
@@ -409,9 +394,9 @@ uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
       }
     }
     if (load16(match + best - 1) == scan_end && load16(match) == scan_start && match[2] == scan[2]) {
-      const Weighed w = weigh(e);
-      if (w == Weighed::kEnd) return best;
-      if (w == Weighed::kLevelUp) continue;
+      const weighed w = weigh(e);
+      if (w == weighed::kEnd) return best;
+      if (w == weighed::kLevelUp) continue;
     }
     e = m.prefix_links[level][e & kLinkMask];
   }
@@ -421,9 +406,9 @@ uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
   while (e > limit) {
     const uint8_t* match = window + e;
     if (load16(match + best - 1) == scan_end && load16(match) == scan_start && match[2] == scan[2]) {
-      const Weighed w = weigh(e);
-      if (w == Weighed::kEnd) break;
-      if (w == Weighed::kLevelUp) {
+      const weighed w = weigh(e);
+      if (w == weighed::kEnd) break;
+      if (w == weighed::kLevelUp) {
         links = m.prefix_links[level];
         continue;
       }
@@ -433,115 +418,10 @@ uint32_t match_search_with(MatchFinder& m, uint32_t candidate) {
   return best;
 }
 
-template <const PrefixLevelSet& kSet>
-uint64_t deflate_member_with(deflate_state& s) {
-  MatchFinder& m = s.finder;
-  InputReader& in = s.input;
-  BlockCoder& c = s.coder;
-  const uint8_t* window = m.window_buf;
-  // The scan's figures live in locals; the finder's fields are brought up to date before the calls
-  // that read them: the search, the refill and the end of a block.
-  uint32_t scan = m.scan_pos;
-  uint32_t ahead = m.ahead_bytes;
-  uint32_t hash = m.run_hash;
-  uint32_t found_len = kMinMatch - 1;
-  bool literal_pending = false;
-  uint32_t adapt_at = scan + kAdaptSpan;
-  while (ahead != 0) {
-    if (scan >= adapt_at || m.plain_deep_steps > m.prefix_build_steps) {
-      prefix_adapt(m, scan);
-      adapt_at = scan + kAdaptSpan;
-    }
-    uint32_t head = insert_at(m, scan, hash);
-    if (m.prefix_on) insert_prefixes<kSet>(m, scan);
-    if (literal_pending && found_len < kMinMatch && ahead > kMinLookahead) {
-      // A stretch of literals, as data that does not compress has: while no candidate within reach
-      // starts with the position's three bytes, there is nothing to search, and the byte before the
-      // position is counted as a literal. The stretch stops short of the next refill, the next
-      // weighing of the prefix chains and the next tally that may end the block; the position where
-      // it stops is inserted and goes on below.
-      const uint32_t start = scan;
-      const uint32_t end =
-          start + std::min({adapt_at - start - 1, ahead - kMinLookahead, tally_check_at(c) - c.sym_count - 1});
-      while (scan < end && (head == 0 || scan - head > kMaxDistance || !chain_has_three(m, scan, head))) {
-        literal_tally(c, window[scan - 1]);
-        scan++;
-        head = insert_at(m, scan, hash);
-        __builtin_prefetch(&m.hash_heads[hash_update(hash, window[scan + 3])]);
-        if (m.prefix_on) insert_prefixes<kSet>(m, scan);
-      }
-      ahead -= scan - start;
-    }
-    const uint32_t last_len = found_len;
-    const uint32_t prev_match = m.found_pos;
-    found_len = kMinMatch - 1;
+template uint32_t match_search_with<kTextPrefixLevels>(match_finder& m, uint32_t candidate);
+template uint32_t match_search_with<kAllPrefixLevels>(match_finder& m, uint32_t candidate);
 
-    if (head != 0 && last_len < m.lazy_limit && scan - head <= kMaxDistance &&
-        (last_len >= kMinMatch || chain_has_three(m, scan, head))) {
-      m.scan_pos = scan;
-      m.last_len = last_len;
-      found_len = match_search_with<kSet>(m, head);
-      if (found_len > ahead) found_len = ahead;
-      if (found_len == kMinMatch && scan - m.found_pos > kTooFar) found_len = kMinMatch - 1;
-    }
-
-    if (last_len >= kMinMatch && found_len <= last_len) {
-      // The match that starts at the previous position wins.
-      const bool flush =
-          symbol_tally(c, scan - 1 - prev_match, last_len - kMinMatch, static_cast<int64_t>(scan) - m.block_origin);
-      ahead -= last_len - 1;
-      if (m.prefix_on) {
-        for (uint32_t n = last_len - 2; n != 0; n--) {
-          insert_at(m, ++scan, hash);
-          insert_prefixes<kSet>(m, scan);
-        }
-      } else {
-        for (uint32_t n = last_len - 2; n != 0; n--) insert_at(m, ++scan, hash);
-      }
-      scan++;
-      literal_pending = false;
-      found_len = kMinMatch - 1;
-      if (flush) {
-        m.scan_pos = scan;
-        end_block_here(s, false);
-      }
-    } else if (literal_pending) {
-      if (symbol_tally(c, 0, window[scan - 1], static_cast<int64_t>(scan) - m.block_origin)) {
-        m.scan_pos = scan;
-        end_block_here(s, false);
-      }
-      scan++;
-      ahead--;
-    } else {
-      literal_pending = true;
-      scan++;
-      ahead--;
-    }
-    if (ahead < kMinLookahead && !m.input_ended) {
-      m.scan_pos = scan;
-      m.ahead_bytes = ahead;
-      do {
-        window_refill(m, in);
-      } while (m.ahead_bytes < kMinLookahead && !m.input_ended);
-      if (m.scan_pos < scan) adapt_at -= kHalfWindowBytes;  // the window slid
-      scan = m.scan_pos;
-      ahead = m.ahead_bytes;
-    }
-  }
-  m.scan_pos = scan;
-  m.ahead_bytes = 0;
-  m.run_hash = hash;
-  if (literal_pending) symbol_tally(c, 0, window[scan - 1], block_input_bytes(m));
-  return end_block_here(s, true);
-}
-
-}  // namespace
-
-uint32_t match_search(MatchFinder& m, uint32_t candidate) {
+uint32_t match_search(match_finder& m, uint32_t candidate) {
   return m.text_levels ? match_search_with<kTextPrefixLevels>(m, candidate)
                        : match_search_with<kAllPrefixLevels>(m, candidate);
-}
-
-uint64_t deflate_member(deflate_state& s) {
-  return s.finder.text_levels ? deflate_member_with<kTextPrefixLevels>(s) : deflate_member_with<kAllPrefixLevels>(s);
 }

@@ -9,8 +9,8 @@
 #include "input_reader.h"
 
 struct deflate_state {
-  InputReader input;
-  BitWriter bits;
-  BlockCoder coder;
-  MatchFinder finder;
+  input_reader input;
+  bit_writer bits;
+  block_coder coder;
+  match_finder finder;
 };

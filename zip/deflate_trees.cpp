@@ -12,8 +12,8 @@ uint8_t length_to_code[256];
 int32_t length_base[kLengthCodes];
 uint8_t dist_to_code[512];
 int32_t dist_base[kDistSymbols];
-TreeNode fixed_lit_tree[kFixedLitSymbols + 2];
-TreeNode fixed_dist_tree[kDistSymbols];
+tree_node fixed_lit_tree[kFixedLitSymbols + 2];
+tree_node fixed_dist_tree[kDistSymbols];
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr int kRepeatZeroLong = 18;  // 11..138 zero lengths (7 extra bits)
 
 // The node order: lower frequency, or equal frequency and a depth that is not greater. As one key,
 // frequency above depth, a node is smaller than another when its key is not greater.
-inline uint64_t keyed_node(const TreeScratch& s, const TreeNode* tree, int n) {
+inline uint64_t keyed_node(const tree_scratch& s, const tree_node* tree, int n) {
   return static_cast<uint64_t>(static_cast<uint32_t>(tree[n].fc) << 8 | s.depth[n]) << 32 | static_cast<uint32_t>(n);
 }
 
@@ -32,7 +32,7 @@ inline int node_of(uint64_t entry) { return static_cast<int>(static_cast<uint32_
 
 // Chooses the child without a branch: near-equal frequencies make that comparison unpredictable.
 // Only the keys are compared, so equal keys are ordered by their places in the heap alone.
-void sift_down(TreeScratch& s, int k) {
+void sift_down(tree_scratch& s, int k) {
   uint64_t* const heap = s.keyed_heap;
   const int len = s.heap_len;
   const uint64_t v = heap[k];
@@ -55,8 +55,8 @@ void sift_down(TreeScratch& s, int k) {
 
 // Code lengths from the finished tree, limited to max_length, with the overflow moved back into
 // the tree; sums the block sizes.
-void assign_lengths(TreeScratch& s, TreeDesc& desc, BlockBits& bits) {
-  TreeNode* tree = desc.tree;
+void assign_lengths(tree_scratch& s, tree_desc& desc, block_bits& bits) {
+  tree_node* tree = desc.tree;
   for (int b = 0; b <= kMaxCodeBits; b++) s.len_counts[b] = 0;
 
   tree[s.heap[s.heap_max]].dl = 0;  // the root
@@ -153,7 +153,7 @@ void trees_init() {
   }
 }
 
-void tree_assign_codes(TreeNode* tree, int max_code) {
+void tree_assign_codes(tree_node* tree, int max_code) {
   uint16_t counts[kMaxCodeBits + 1] = {};
   for (int n = 0; n <= max_code; n++) counts[tree[n].dl]++;
   uint16_t next_code[kMaxCodeBits + 1];
@@ -169,8 +169,8 @@ void tree_assign_codes(TreeNode* tree, int max_code) {
   }
 }
 
-void tree_build(TreeScratch& s, TreeDesc& desc, BlockBits& bits) {
-  TreeNode* tree = desc.tree;
+void tree_build(tree_scratch& s, tree_desc& desc, block_bits& bits) {
+  tree_node* tree = desc.tree;
   int max_code = -1;
   s.heap_len = 0;
   s.heap_max = kHeapSize;
@@ -222,7 +222,7 @@ namespace {
 // Walks the runs of tree's code lengths and hands each piece to emit as (symbol, count, kind): kind 0
 // sends the symbol count times, 1 is symbol 16 for count repeats, 2 symbol 17, 3 symbol 18.
 template <typename Emit>
-void walk_runs(TreeNode* tree, int max_code, Emit emit) {
+void walk_runs(tree_node* tree, int max_code, Emit emit) {
   int prev_len = -1;
   int next_len = tree[0].dl;
   int count = 0;
@@ -267,15 +267,15 @@ void walk_runs(TreeNode* tree, int max_code, Emit emit) {
 
 }  // namespace
 
-void tree_count_runs(TreeNode* tree, int max_code, TreeNode* len_tree) {
+void tree_count_runs(tree_node* tree, int max_code, tree_node* len_tree) {
   walk_runs(tree, max_code, [len_tree](int symbol, int count, int kind) {
     len_tree[symbol].fc = static_cast<uint16_t>(len_tree[symbol].fc + (kind == 0 ? count : 1));
   });
 }
 
-void tree_send_runs(BitWriter& w, TreeNode* tree, int max_code, const TreeNode* len_tree) {
+void tree_send_runs(bit_writer& w, tree_node* tree, int max_code, const tree_node* len_tree) {
   walk_runs(tree, max_code, [&w, len_tree](int symbol, int count, int kind) {
-    const TreeNode& c = len_tree[symbol];
+    const tree_node& c = len_tree[symbol];
     switch (kind) {
       case 0:
         for (int i = 0; i < count; i++) bits_put(w, c.fc, c.dl);

@@ -19,14 +19,14 @@ constexpr int kHeapSize = 2 * kLitSymbols + 1;  // 573
 
 // One node: fc is the frequency while counting and the code once assigned; dl is the parent while
 // building and the code length once assigned.
-struct TreeNode {
+struct tree_node {
   uint16_t fc;
   uint16_t dl;
 };
 
-struct TreeDesc {
-  TreeNode* tree;
-  const TreeNode* fixed;  // the fixed counterpart, or nullptr
+struct tree_desc {
+  tree_node* tree;
+  const tree_node* fixed;  // the fixed counterpart, or nullptr
   const uint8_t* extra_bits;
   int extra_base;  // first symbol with extra bits
   int elems;       // number of symbols
@@ -37,7 +37,7 @@ struct TreeDesc {
 // Working storage of tree_build: the heap of nodes, each beside its key (frequency above depth,
 // fixed once the node exists) so that sifting reads no node; the finished nodes in order of
 // frequency; the depths that break ties; the codes per length.
-struct TreeScratch {
+struct tree_scratch {
   uint64_t keyed_heap[kHeapSize];  // key << 32 | node, from index 1
   int heap[kHeapSize];             // finished nodes, from heap_max up
   int heap_len;
@@ -47,7 +47,7 @@ struct TreeScratch {
 };
 
 // Running sizes of the block in bits: with its own trees, and with the fixed code.
-struct BlockBits {
+struct block_bits {
   int64_t dyn_bits;
   int64_t fixed_bits;
 };
@@ -62,8 +62,8 @@ extern uint8_t length_to_code[256];  // match length - 3 -> length code 0..28
 extern int32_t length_base[kLengthCodes];
 extern uint8_t dist_to_code[512];  // distance - 1 below 256; then (distance - 1) / 128 from 256 on
 extern int32_t dist_base[kDistSymbols];
-extern TreeNode fixed_lit_tree[kFixedLitSymbols + 2];
-extern TreeNode fixed_dist_tree[kDistSymbols];
+extern tree_node fixed_lit_tree[kFixedLitSymbols + 2];
+extern tree_node fixed_dist_tree[kDistSymbols];
 
 inline int dist_code(uint32_t dist_minus_1) {
   return dist_minus_1 < 256 ? dist_to_code[dist_minus_1] : dist_to_code[256 + (dist_minus_1 >> 7)];
@@ -77,14 +77,14 @@ void trees_ensure();
 
 // Builds the code for desc's frequencies: code lengths limited to desc.max_length, codes assigned,
 // desc.max_code set, and the block's sizes in bits summed into bits.
-void tree_build(TreeScratch& s, TreeDesc& desc, BlockBits& bits);
+void tree_build(tree_scratch& s, tree_desc& desc, block_bits& bits);
 
 // Assigns bit-reversed canonical codes to the symbols 0..max_code from their code lengths.
-void tree_assign_codes(TreeNode* tree, int max_code);
+void tree_assign_codes(tree_node* tree, int max_code);
 
 // Counts, into the frequencies of len_tree, the code-length symbols that send tree's lengths 0..max_code.
 // Puts a guard length after max_code.
-void tree_count_runs(TreeNode* tree, int max_code, TreeNode* len_tree);
+void tree_count_runs(tree_node* tree, int max_code, tree_node* len_tree);
 
 // Sends tree's lengths 0..max_code run-length coded with len_tree's codes.
-void tree_send_runs(BitWriter& w, TreeNode* tree, int max_code, const TreeNode* len_tree);
+void tree_send_runs(bit_writer& w, tree_node* tree, int max_code, const tree_node* len_tree);

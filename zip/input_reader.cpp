@@ -3,14 +3,14 @@
 
 #include "crc32.h"
 
-void input_begin(InputReader& in, HFILE source) {
+void input_begin(input_reader& in, HFILE source) {
   in.source = source;
   in.crc_register = kCrc32Start;
   in.bytes_read = 0;
   in.read_failed = false;
 }
 
-uint32_t read_input(InputReader& in, uint8_t* buf, uint32_t count) {
+uint32_t read_input(input_reader& in, uint8_t* buf, uint32_t count) {
   if (count == 0 || in.read_failed) return 0;
   UINT got = _lread(in.source, buf, count);
   // _lread reports a failure as HFILE_ERROR in place of a count; anything above count is one too.

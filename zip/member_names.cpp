@@ -7,15 +7,13 @@
 
 namespace {
 
-constexpr text_kind kOem = text_kind::oem;
-
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 // name with every separator written as '\'; false when it does not fit a record's name field.
 bool with_backslashes(const char* name, char (&out)[kMaxNameBytes + 1]) {
   uint32_t i = 0;
   for (const char* p = name; *p;) {
-    const char* next = next_char(kOem, p);
+    const char* next = next_char(text_kind::kOem, p);
     if (i + (next - p) > kMaxNameBytes) return false;
     if (next - p == 1 && is_separator(*p))
       out[i++] = '\\';
@@ -29,7 +27,7 @@ bool with_backslashes(const char* name, char (&out)[kMaxNameBytes + 1]) {
 
 // Length in bytes of the character at name[i] within length: 2 for a lead byte with its trail byte.
 uint32_t char_bytes(const char* name, uint32_t i, uint32_t length) {
-  if (i + 1 < length && IsDBCSLeadByteEx(code_page_of(kOem), static_cast<BYTE>(name[i]))) return 2;
+  if (i + 1 < length && IsDBCSLeadByteEx(code_page_of(text_kind::kOem), static_cast<BYTE>(name[i]))) return 2;
   return 1;
 }
 

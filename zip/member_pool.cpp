@@ -82,7 +82,7 @@ bool member_pool::may_take(bool needs_spill) const {
 }
 
 void member_pool::work() {
-  const bool encodes = work_ == pool_work::encode;
+  const bool encodes = work_ == pool_work::kEncode;
   deflate_state* state = encodes ? deflate_state_create() : nullptr;
   size_t spill = kNoSpill;  // the file this thread appends to
   for (;;) {
@@ -105,7 +105,7 @@ void member_pool::work() {
     const bool more = next_ < count_ && may_take(true);
     const size_t close_from = closed_;
     // A pool that only opens closes what the writer is done with.
-    const size_t close_to = work_ == pool_work::open ? released_ : closed_;
+    const size_t close_to = work_ == pool_work::kOpen ? released_ : closed_;
     closed_ = close_to;
     ReleaseSRWLockExclusive(&lock_);
     if (more) WakeConditionVariable(&slot_free_);

@@ -31,7 +31,7 @@ struct pooled_member {
   uint32_t size = 0;                    // the source's size (low 32 bits)
 };
 
-enum class pool_work { encode, open };
+enum class pool_work { kEncode, kOpen };
 
 constexpr uint64_t kSpillDataAt = 1;
 
@@ -69,7 +69,7 @@ class member_pool {
   // The writer is done with member i: a worker may run one further ahead, and the room of its data in
   // the spill file may be used again.
   void release(size_t i);
-  bool encodes() const { return work_ == pool_work::encode; }
+  bool encodes() const { return work_ == pool_work::kEncode; }
 
  private:
   static DWORD WINAPI run(void* pool);

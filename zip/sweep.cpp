@@ -130,8 +130,8 @@ bool next_member(const char** full_path_out, const char** member_name_out) {
     }
     // The name is what follows the first backslash from the fourth character on.
     char* from = name;
-    for (int i = 0; i < 3 && *from; ++i) from = next_char(text_kind::oem, from);
-    char* slash = find_char(text_kind::oem, from, '\\');
+    for (int i = 0; i < 3 && *from; ++i) from = next_char(text_kind::kOem, from);
+    char* slash = find_char(text_kind::kOem, from, '\\');
     if (slash) name = slash + 1;
     *full_path_out = path;
     *member_name_out = name;
@@ -207,7 +207,7 @@ void sweep_remove_archived(const char* backup_root) {
     for (;;) {
       drop_lone_record(path);
       RemoveDirectoryA(path);
-      char* cut = find_last_char(text_kind::ansi, path, '\\');
+      char* cut = find_last_char(text_kind::kAnsi, path, '\\');
       if (!cut || static_cast<size_t>(cut - path) <= root_length) break;
       *cut = '\0';
     }

@@ -1,7 +1,5 @@
 #include "backup_health.h"
 
-#include <cstdio>
-
 #include "engine.h"
 
 namespace {
@@ -72,37 +70,3 @@ bool FolderOutOfReach(DWORD failure, const char* folder) {
 }
 
 bool IsDiskFull(DWORD failure) { return failure == ERROR_DISK_FULL || failure == ERROR_HANDLE_DISK_FULL; }
-
-void FormatBackupErrorText(DWORD code, const char* systemText, const char* file, const char* folder, int languageOffset,
-                           char* out, size_t outBytes) {
-  const bool german = languageOffset == 0;
-  const char* advice;
-  if (IsUnreachableFolder(code)) {
-    advice = german ? "Schlie\xDF"
-                      "en Sie das Laufwerk des Sicherungsordners an oder w\xE4hlen Sie in der Konfiguration einen "
-                      "anderen Ordner. Die Datei bleibt in der Liste und wird beim n\xE4"
-                      "chsten Versuch kopiert."
-                    : "Connect the drive of the backup folder, or choose another folder in the configuration. The "
-                      "file stays in the list and is copied at the next attempt.";
-  } else if (IsDiskFull(code)) {
-    advice = german ? "Schaffen Sie Platz auf dem Sicherungslaufwerk oder w\xE4hlen Sie in der Konfiguration einen "
-                      "anderen Ordner. Die Datei bleibt in der Liste und wird beim n\xE4"
-                      "chsten Versuch kopiert."
-                    : "Make room on the backup drive, or choose another folder in the configuration. The file stays "
-                      "in the list and is copied at the next attempt.";
-  } else if (code == ERROR_FILENAME_EXCED_RANGE) {
-    // Such a file can never be copied: the worker lets it go.
-    advice = german ? "Ihr Pfad w\xE4re im Sicherungsordner zu lang. W\xE4hlen Sie einen k\xFCrzeren Sicherungsordner "
-                      "oder einen k\xFCrzeren Pfad f\xFCr die Datei; sie wird nicht gesichert."
-                    : "Its path would be too long in the backup folder. Choose a shorter backup folder or a shorter "
-                      "path for the file; it is not backed up.";
-  } else {
-    advice = german ? "Die Datei bleibt in der Liste und wird beim n\xE4"
-                      "chsten Versuch wieder kopiert."
-                    : "The file stays in the list and is tried again at the next attempt.";
-  }
-  std::snprintf(out, outBytes,
-                german ? "%s\r\n\r\nDatei: %s\r\nSicherungsordner: %s\r\n\r\n%s"
-                       : "%s\r\n\r\nFile: %s\r\nBackup folder: %s\r\n\r\n%s",
-                systemText, file, folder, advice);
-}

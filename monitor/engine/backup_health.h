@@ -33,8 +33,3 @@ bool IsUnreachableFolder(DWORD failure);
 bool FolderOutOfReach(DWORD failure, const char* folder);
 // True for a full backup disk.
 bool IsDiskFull(DWORD failure);
-
-// The text of the error box of a failed drain: the system's text for code, the file, the backup
-// folder and what to do, in German (languageOffset 0) or English.
-void FormatBackupErrorText(DWORD code, const char* systemText, const char* file, const char* folder, int languageOffset,
-                           char* out, size_t outBytes);

@@ -1,6 +1,6 @@
 // "Why is this file not backed up?": the answer for one path from the monitor's live state: the rule
 // that leaves it out, or that it waits (with the error of its last attempt), or where and when its
-// copy was made.
+// copy was made. The shell words it (backup_words.h).
 #pragma once
 
 #include <windows.h>
@@ -34,6 +34,3 @@ struct BackupStatusReport {
 // The answer for path (a full path, as the user gives it). Takes the filter lock and the pending-list
 // lock briefly; GUI thread.
 BackupStatusReport BackupStatusOf(const char* path);
-
-// The answer in plain words, in the user's language (languageOffset 0 German, 1000 English).
-void DescribeBackupStatus(const BackupStatusReport& report, int languageOffset, char* out, int outBytes);

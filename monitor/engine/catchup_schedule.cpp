@@ -9,7 +9,23 @@
 
 int32_t ScanMinutes = 0;
 
+CatchUpRequests& CatchUpRequests::Real() {
+  class System : public CatchUpRequests {
+   public:
+    FILETIME Now() override {
+      FILETIME now;
+      GetSystemTimeAsFileTime(&now);
+      return now;
+    }
+    void Request(char letter, const FILETIME& since) override { RequestCatchUp(letter, since); }
+  };
+  static auto* system = new System;  // never destroyed: a watcher may ask after static destruction
+  return *system;
+}
+
 namespace {
+
+CatchUpRequests& Requests() { return Seam<CatchUpRequests>::Get(); }
 
 // About every five minutes of 16-second ticks: a crash costs a rescan of at most that long.
 constexpr int kTicksPerMomentWrite = 19;
@@ -24,7 +40,7 @@ uint64_t lastPeriodicMs = 0;    // when the SCAN catch-ups last ran; 0: not yet
 FILETIME lastPeriodicMoment{};  // the moment they looked back from
 
 void RequestForWatched(const FILETIME& since) {
-  for (const char* p = WatchedLetters(); *p; ++p) RequestCatchUp(*p, since);
+  for (const char* p = WatchedLetters(); *p; ++p) Requests().Request(*p, since);
 }
 
 // The drives there are now. A drive mapped while the program runs shows in GetDriveTypeA but not in
@@ -45,7 +61,7 @@ DWORD PresentDrives(bool askEachLetter = true) {
 void WatchAgain(char letter) {
   if (!StartWatcherFor(letter)) return;
   FILETIME moment;
-  if (WatchedUntil(letter, &moment)) RequestCatchUp(letter, moment);
+  if (WatchedUntil(letter, &moment)) Requests().Request(letter, moment);
 }
 
 void LookForNewDrives(bool askEachLetter) {
@@ -72,9 +88,9 @@ void CatchUpAtStart() {
   knownDrives = PresentDrives();
   for (const char* p = WatchedLetters(); *p; ++p) {
     FILETIME moment;
-    if (WatchedUntil(*p, &moment)) RequestCatchUp(*p, moment);
+    if (WatchedUntil(*p, &moment)) Requests().Request(*p, moment);
   }
-  GetSystemTimeAsFileTime(&lastPeriodicMoment);
+  lastPeriodicMoment = Requests().Now();
   lastPeriodicMs = 0;
 }
 
@@ -85,8 +101,7 @@ void CatchUpTick(uint64_t nowMs) {
   if (ScanMinutes > 0) {
     if (lastPeriodicMs == 0) lastPeriodicMs = nowMs;
     if (nowMs - lastPeriodicMs >= static_cast<uint64_t>(ScanMinutes) * kMsPerMinute) {
-      FILETIME now;
-      GetSystemTimeAsFileTime(&now);
+      const FILETIME now = Requests().Now();
       RequestForWatched(lastPeriodicMoment);
       lastPeriodicMoment = now;
       lastPeriodicMs = nowMs;
@@ -115,7 +130,7 @@ void CatchUpAtEnd(const char* watchedToTheEnd) {
 }
 
 void CatchUpModeChanged(int32_t previousMode, int32_t mode) {
-  if (previousMode == kModeStop && mode != kModeStop) GetSystemTimeAsFileTime(&lastPeriodicMoment);
+  if (previousMode == kModeStop && mode != kModeStop) lastPeriodicMoment = Requests().Now();
 }
 
-void CatchUpAfterLostChanges(char letter, const FILETIME& moment) { RequestCatchUp(letter, moment); }
+void CatchUpAfterLostChanges(char letter, const FILETIME& moment) { Requests().Request(letter, moment); }

@@ -7,9 +7,22 @@
 
 #include <cstdint>
 
+#include "seam.h"
+
 // Minutes between catch-ups of every watched drive ([BACKUP] SCAN); 0: never. Set by the configuration
 // load.
 extern int32_t ScanMinutes;
+
+// The clock of the schedule and the catch-ups it asks for, a seam so that a test can move the clock
+// and see the requests without scans. Watchers that lost changes ask through it from their threads.
+class CatchUpRequests {
+ public:
+  virtual ~CatchUpRequests() = default;
+  virtual FILETIME Now() = 0;                                    // UTC
+  virtual void Request(char letter, const FILETIME& since) = 0;  // RequestCatchUp
+
+  static CatchUpRequests& Real();
+};
 
 // After the first configuration load: every watched drive that was watched before is scanned for the
 // changes made since (a log-off, a crash, an update). A first start has no moments and scans nothing.

@@ -8,6 +8,7 @@
 #include "file_list_log.h"
 #include "handles.h"
 #include "last_attempts.h"
+#include "user_text.h"
 
 namespace {
 
@@ -17,47 +18,21 @@ constexpr DWORD kMostLogBytes = 32768;
 
 SRWLOCK logLock = SRWLOCK_INIT;
 
+void AppendLine(const char* line);
+
 }  // namespace
 
 bool LostChangesLogPath(char* out) { return ConfigFolderFile(kLogName, out); }
 
 void FormatLostChangesLine(const SYSTEMTIME& local, char letter, char* out, int outBytes) {
-  const char* text = LanguageOffset == 0 ? "%02u.%02u.%04u %02u:%02u:%02u  Laufwerk %c: \xC4nderungen gingen verloren, "
-                                           "das Laufwerk wird nach ihnen durchsucht"
-                                         : "%04u-%02u-%02u %02u:%02u:%02u  Drive %c: changes were missed; the drive "
-                                           "is being searched for them";
-  if (LanguageOffset == 0) {
-    std::snprintf(out, static_cast<size_t>(outBytes), text, local.wDay, local.wMonth, local.wYear, local.wHour,
-                  local.wMinute, local.wSecond, letter);
-  } else {
-    std::snprintf(out, static_cast<size_t>(outBytes), text, local.wYear, local.wMonth, local.wDay, local.wHour,
-                  local.wMinute, local.wSecond, letter);
-  }
+  std::snprintf(out, static_cast<size_t>(outBytes), UserText(IDS_LOG_LOST_CHANGES).c_str(),
+                MomentText(local, UserText(IDS_MOMENT_SECONDS)).c_str(), letter);
 }
-
-namespace {
-
-// The date and time at the start of a line, in the user's language's order.
-int FormatMoment(const SYSTEMTIME& local, char* out, int outBytes) {
-  if (LanguageOffset == 0)
-    return std::snprintf(out, static_cast<size_t>(outBytes), "%02u.%02u.%04u %02u:%02u:%02u", local.wDay, local.wMonth,
-                         local.wYear, local.wHour, local.wMinute, local.wSecond);
-  return std::snprintf(out, static_cast<size_t>(outBytes), "%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth,
-                       local.wDay, local.wHour, local.wMinute, local.wSecond);
-}
-
-void AppendLine(const char* line);
-
-}  // namespace
 
 void FormatStuckFileLine(const SYSTEMTIME& local, const char* path, const char* reason, int attempts, char* out,
                          int outBytes) {
-  char moment[32];
-  FormatMoment(local, moment, sizeof moment);
-  std::snprintf(out, static_cast<size_t>(outBytes),
-                LanguageOffset == 0 ? "%s  %s: nach %d Versuchen nicht gesichert: %s"
-                                    : "%s  %s: not backed up after %d attempts: %s",
-                moment, path, attempts, reason);
+  std::snprintf(out, static_cast<size_t>(outBytes), UserText(IDS_LOG_STUCK_FILE).c_str(),
+                MomentText(local, UserText(IDS_MOMENT_SECONDS)).c_str(), path, attempts, reason);
 }
 
 void NoteStuckFile(const char* path, DWORD code) {

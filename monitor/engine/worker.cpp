@@ -24,6 +24,7 @@ constexpr UINT kProductNameString = 1;  // "Corvana", loaded without LanguageOff
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;  // 0x10030
 
 std::atomic<bool> boxOpen{false};
+std::atomic<BackupErrorWords> errorWords{nullptr};
 
 // The job waiting, the job running and JobDone change together under jobLock, so that the event is never
 // set while a job waits or runs.
@@ -57,23 +58,32 @@ bool IsPassingFailure(DWORD code) {
          code == kSourceChangedDuringCopy;
 }
 
+}  // namespace
+
+std::string BackupErrorBoxText(DWORD code, const char* file, const char* folder) {
+  char system[kPathBytes] = "";
+  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, system,
+                      sizeof system, nullptr)) {
+    wsprintfA(system, "%lu", code);
+  }
+  char text[4 * kPathBytes + 512];
+  const BackupErrorWords words = errorWords.load();
+  if (file[0] && words)
+    words(code, system, file, folder, text, sizeof text);
+  else
+    lstrcpynA(text, system, sizeof text);
+  return text;
+}
+
+namespace {
+
 class RealErrorBox : public BackupErrorBox {
  public:
   // At most one box at a time: while one is open, further failures are not shown.
   void Show(DWORD code) override { Show(code, "", ""); }
   void Show(DWORD code, const char* file, const char* folder) override {
     if (boxOpen.exchange(true)) return;
-    char system[kPathBytes] = "";
-    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, system,
-                        sizeof system, nullptr)) {
-      wsprintfA(system, "%lu", code);
-    }
-    char text[4 * kPathBytes + 512];
-    if (file[0])
-      FormatBackupErrorText(code, system, file, folder, LanguageOffset, text, sizeof text);
-    else
-      lstrcpynA(text, system, sizeof text);
-    auto* owned = new std::string(text);
+    auto* owned = new std::string(BackupErrorBoxText(code, file, folder));
     UniqueHandle thread(CreateThread(nullptr, 0, ErrorBoxThread, owned, 0, nullptr));
     if (!thread) {
       delete owned;
@@ -96,6 +106,8 @@ void ShowBackupError(DWORD code, const char* file, const char* folder) {
 }
 
 bool ErrorBoxOpen() { return boxOpen; }
+
+void SetBackupErrorWords(BackupErrorWords words) { errorWords = words; }
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "seam.h"
 
@@ -35,6 +36,16 @@ class BackupErrorBox {
 
 // True while the real box is open.
 bool ErrorBoxOpen();
+
+// Words the real box for a file of a drain: out gets the system's text for code, the file, the backup
+// folder and what to do, in the user's language. The engine has no words of its own: the shell hands
+// them over once, before StartEngine; without them the box shows the system's text alone.
+using BackupErrorWords = void (*)(DWORD code, const char* systemText, const char* file, const char* folder, char* out,
+                                  size_t outBytes);
+void SetBackupErrorWords(BackupErrorWords words);
+// The text of the real box: for a file of a drain the words handed over, else the system's text for
+// code alone.
+std::string BackupErrorBoxText(DWORD code, const char* file, const char* folder);
 
 // Shows the error box in use.
 void ShowBackupError(DWORD code);

@@ -11,6 +11,7 @@
 #define IDC_FILE_LIST_BOX 101
 #define IDC_FILE_LIST_SAVE 102
 #define IDC_FILE_LIST_DELETE 110
+#define IDC_FILE_LIST_COUNT 111  // how many files the list holds
 
 // Controls of the versions window. Show is IDOK (Enter in the path field), Close is IDCANCEL.
 #define IDC_VERSIONS_PATH 201
@@ -38,6 +39,9 @@
 // Strings of the save dialog (+1000 English): its title, and its filter with '#' for the NUL separators.
 #define IDS_SAVE_LIST_TITLE 4
 #define IDS_SAVE_LIST_FILTER 5
+// The file list's count (+1000 English): "%s" is the number in the user's format; one file has its own.
+#define IDS_FILE_LIST_COUNT 64
+#define IDS_FILE_LIST_COUNT_ONE 65
 
 // Help context of the file list dialog in the help file.
 #define HELP_CONTEXT_FILE_LIST 308

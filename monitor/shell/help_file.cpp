@@ -4,11 +4,13 @@
 
 #include <cstring>
 
+#include "engine.h"
 #include "handles.h"
 #include "program_folder.h"
 
 namespace {
 
+constexpr char kEnglishHelpFile[] = "corvhelp.chm";
 constexpr UINT kHelpContextCommand = 0x000F;   // HH_HELP_CONTEXT
 constexpr UINT kHelpCloseAllCommand = 0x0012;  // HH_CLOSE_ALL
 
@@ -58,8 +60,13 @@ HelpViewer& HelpViewer::Real() {
   return *viewer;
 }
 
+const char* HelpFileName(int languageOffset) { return languageOffset == 0 ? "corvhelp-de.chm" : kEnglishHelpFile; }
+
 void ShowHelpContext(unsigned context) {
   char file[MAX_PATH];
-  if (!ProgramFolderFile("corvhelp.chm", file, sizeof file)) return;
+  if (!ProgramFolderFile(HelpFileName(LanguageOffset), file, sizeof file)) return;
+  // A folder with the English help alone (copied by hand, say) still has help.
+  if (GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES && !ProgramFolderFile(kEnglishHelpFile, file, sizeof file))
+    return;
   Seam<HelpViewer>::Get().Show(file, context);
 }

@@ -1,6 +1,8 @@
 #include "list_dialog.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +11,23 @@
 #include "engine.h"
 #include "file_dialog.h"
 #include "help_file.h"
+#include "number_text.h"
 #include "pending_list.h"
+
+// One fill of the list box: the entries of the list when it began, sorted out on a thread of its own,
+// since IsExcluded asks the file system about each (seconds for tens of thousands under Wine). The
+// thread hands over the lines to show and posts kMsgFillMore; the dialog takes them on its own thread.
+// A fill the dialog gives up (closed, or refilled) is only marked: its thread ends at the next entry,
+// and the last of the two owners frees it.
+struct ListFill {
+  HWND dialog = nullptr;
+  std::vector<std::string> entries;  // read by the thread alone once it runs
+  std::atomic<bool> cancelled{false};
+  std::atomic<bool> notified{false};  // a kMsgFillMore is on its way
+  SRWLOCK lock = SRWLOCK_INIT;
+  std::vector<std::string> ready;  // under lock: lines sorted out and not yet taken
+  bool finished = false;           // under lock: every entry has been looked at
+};
 
 namespace {
 
@@ -21,6 +39,52 @@ bool CurrentOpen = false;
 // one took: the GUI thread then spends at most a third of its time refilling.
 constexpr ULONGLONG kMinRefillPauseMs = 250;
 constexpr UINT_PTR kRefillTimer = 1;
+
+// Posted by a fill's thread (and by the dialog to itself): lines are ready. lParam names the fill, so
+// that a message of a fill given up is known as such.
+constexpr UINT kMsgFillMore = WM_APP + 1;
+// The fill's thread posts at most this often; the dialog adds lines for at most this long a message,
+// so that the window answers the user in between.
+constexpr ULONGLONG kFillPostMs = 50;
+constexpr ULONGLONG kFillSliceMs = 40;
+
+void NotifyFill(ListFill& fill) {
+  if (!fill.notified.exchange(true)) PostMessageA(fill.dialog, kMsgFillMore, 0, reinterpret_cast<LPARAM>(&fill));
+}
+
+DWORD WINAPI FillThread(LPVOID parameter) {
+  std::unique_ptr<std::shared_ptr<ListFill>> owner(static_cast<std::shared_ptr<ListFill>*>(parameter));
+  ListFill& fill = **owner;
+  ULONGLONG postedAt = GetTickCount64();
+  for (std::string& entry : fill.entries) {
+    if (fill.cancelled.load()) return 0;
+    if (!IsExcluded(entry.c_str())) {
+      AcquireSRWLockExclusive(&fill.lock);
+      fill.ready.push_back(std::move(entry));
+      ReleaseSRWLockExclusive(&fill.lock);
+    }
+    const ULONGLONG now = GetTickCount64();
+    if (now - postedAt >= kFillPostMs) {
+      postedAt = now;
+      NotifyFill(fill);
+    }
+  }
+  AcquireSRWLockExclusive(&fill.lock);
+  fill.finished = true;
+  ReleaseSRWLockExclusive(&fill.lock);
+  NotifyFill(fill);
+  return 0;
+}
+
+// "47,244 files" in the user's language and number format.
+std::string CountText(size_t count) {
+  char format[64] = "";
+  const UINT id = (count == 1 ? IDS_FILE_LIST_COUNT_ONE : IDS_FILE_LIST_COUNT) + static_cast<UINT>(LanguageOffset);
+  if (LoadStringA(GetModuleHandleA(nullptr), id, format, sizeof format) <= 0) return LocaleCount(count);
+  char text[96];
+  std::snprintf(text, sizeof text, format, LocaleCount(count).c_str());
+  return text;
+}
 
 // The non-blank entries of the pending list, copied under the list lock, and the count of them.
 std::vector<std::string> PendingSnapshot() {
@@ -57,6 +121,8 @@ bool ListDlg::OnCancel() {
 }
 
 void ListDlg::OnDestroy() {
+  if (fill) fill->cancelled = true;
+  fill.reset();
   listFont.reset();
   dc.reset();
   if (FileListDlg == hwnd) FileListDlg = nullptr;
@@ -89,26 +155,101 @@ LRESULT ListDlg::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     Refill();
     return 0;
   }
+  if (message == kMsgFillMore) {
+    if (fill && reinterpret_cast<ListFill*>(lParam) == fill.get()) TakeFromFill();
+    return 0;  // a message of a fill given up
+  }
   return UnModalDialog::WndProc(message, wParam, lParam);
 }
 
 void ListDlg::Refill() {
-  ULONGLONG start = GetTickCount64();
-  // Redrawn once at the end rather than at every line.
-  SendItem(IDC_FILE_LIST_BOX, WM_SETREDRAW, FALSE, 0);
+  if (fill) fill->cancelled = true;
+  fill.reset();
+  batch.clear();
+  batchNext = 0;
+  fillGuiMs = 0;
   SendItem(IDC_FILE_LIST_BOX, LB_RESETCONTENT, 0, 0);
   std::vector<std::string> entries = PendingSnapshot();
-  for (const std::string& entry : entries) AddLine(entry.c_str());
-  SendItem(IDC_FILE_LIST_BOX, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(Item(IDC_FILE_LIST_BOX), nullptr, TRUE);
-  // Entries that are not shown count too: the record is what gets saved, not what exists now.
-  EnableItem(IDC_FILE_LIST_SAVE, Mode == kModeRecord && !entries.empty());
-  ULONGLONG end = GetTickCount64();
-  nextRefillAt = end + std::max(kMinRefillPauseMs, 2 * (end - start));
+  SetDlgItemTextA(hwnd, IDC_FILE_LIST_COUNT, CountText(entries.size()).c_str());
+  // Entries that are not shown count too: the record is what gets saved, not what exists now. Saving
+  // waits for the whole list, though: it writes the lines shown.
+  anyEntries = !entries.empty();
+  EnableItem(IDC_FILE_LIST_SAVE, false);
+  if (entries.empty()) {
+    EndFill();
+    return;
+  }
+  auto started = std::make_shared<ListFill>();
+  started->dialog = hwnd;
+  started->entries = std::move(entries);
+  auto* threadOwner = new std::shared_ptr<ListFill>(started);
+  HANDLE thread = CreateThread(nullptr, 0, FillThread, threadOwner, 0, nullptr);
+  if (!thread) {
+    // No thread: the entries are sorted out here, as one batch.
+    delete threadOwner;
+    for (std::string& entry : started->entries) {
+      if (!IsExcluded(entry.c_str())) started->ready.push_back(std::move(entry));
+    }
+    started->finished = true;
+    fill = started;
+    NotifyFill(*fill);
+    return;
+  }
+  CloseHandle(thread);
+  fill = started;
+}
+
+void ListDlg::TakeFromFill() {
+  fill->notified = false;  // lines handed over from now on are announced again
+  const ULONGLONG start = GetTickCount64();
+  bool finished = false;
+  bool more = false;  // the slice is over with lines left: the next message goes on
+  for (;;) {
+    if (batchNext == batch.size()) {
+      batch.clear();
+      batchNext = 0;
+      AcquireSRWLockExclusive(&fill->lock);
+      batch.swap(fill->ready);
+      finished = fill->finished;
+      ReleaseSRWLockExclusive(&fill->lock);
+      if (batch.empty()) break;
+    }
+    // Redrawn once a slice rather than at every line.
+    SendItem(IDC_FILE_LIST_BOX, WM_SETREDRAW, FALSE, 0);
+    while (batchNext < batch.size() && GetTickCount64() - start < kFillSliceMs) AddLine(batch[batchNext++].c_str());
+    SendItem(IDC_FILE_LIST_BOX, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(Item(IDC_FILE_LIST_BOX), nullptr, TRUE);
+    if (GetTickCount64() - start >= kFillSliceMs) {
+      more = true;
+      break;
+    }
+  }
+  fillGuiMs += GetTickCount64() - start;
+  if (more)
+    NotifyFill(*fill);  // after the messages that wait meanwhile
+  else if (finished)
+    EndFill();
+  // Otherwise the thread has more to sort out, and says so when it has.
+}
+
+void ListDlg::EndFill() {
+  fill.reset();
+  batch.clear();
+  batchNext = 0;
+  EnableItem(IDC_FILE_LIST_SAVE, Mode == kModeRecord && anyEntries);
+  nextRefillAt = GetTickCount64() + std::max(kMinRefillPauseMs, 2 * fillGuiMs);
+  if (refreshWanted) {
+    refreshWanted = false;
+    ServeRefreshRequest();
+  }
 }
 
 void ListDlg::ServeRefreshRequest() {
   if (refillTimerSet) return;  // the coming refill serves this request too; the flag stays raised
+  if (fill) {
+    refreshWanted = true;  // served when this fill is complete; the flag stays raised until then
+    return;
+  }
   ULONGLONG now = GetTickCount64();
   if (now < nextRefillAt && SetTimer(hwnd, kRefillTimer, static_cast<UINT>(nextRefillAt - now), nullptr)) {
     refillTimerSet = true;
@@ -119,7 +260,6 @@ void ListDlg::ServeRefreshRequest() {
 }
 
 void ListDlg::AddLine(const char* path) {
-  if (IsExcluded(path)) return;
   SIZE size{};
   if (dc && *dc && GetTextExtentPoint32A(dc->get(), path, lstrlenA(path), &size) && size.cx > maxExtent) {
     maxExtent = size.cx;

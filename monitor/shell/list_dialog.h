@@ -1,13 +1,20 @@
 // The file list dialog: shows the pending list (in record mode the record of changed files), clears
 // it, and saves it to a file in record mode. Modeless; at most one is open. GUI thread only.
+// It opens at once with the count of the list's entries; a thread of its own sorts out the entries that
+// are not shown (each one asks the file system), and the dialog adds the others in batches.
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "dialog.h"
 #include "handles.h"
+
+struct ListFill;
 
 class ListDlg : public UnModalDialog {
  public:
@@ -20,12 +27,15 @@ class ListDlg : public UnModalDialog {
 
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  // Rebuilds the list box from PendingFiles and sets the state of "Save..".
+  // Rebuilds the list box from PendingFiles: the count at once, the lines as the fill brings them;
+  // "Save.." is enabled once the fill is complete. A fill that runs is given up.
   void Refill();
+  // True while a fill has lines to come.
+  bool Filling() const { return fill != nullptr; }
   // A refresh asked for by another thread: refills now, or once the pause after the last refill is
   // over, so that a burst of queued files costs a few refills a second and never the whole GUI thread.
   void ServeRefreshRequest();
-  // Shows one entry unless IsExcluded rejects it, widening the horizontal extent when needed.
+  // Shows one line, widening the horizontal extent when needed.
   void AddLine(const char* path);
   // Writes the shown lines in order, each ended by CR LF; false when the file cannot be created.
   bool SaveLines(const char* fileName) const;
@@ -38,6 +48,16 @@ class ListDlg : public UnModalDialog {
  private:
   void Save();
   void DeleteList();
+  // Adds lines the fill has sorted out, within a short time, and asks to go on when more are there.
+  void TakeFromFill();
+  void EndFill();
+
+  std::shared_ptr<ListFill> fill;  // the running fill, shared with its thread; null when done
+  std::vector<std::string> batch;  // lines taken from the fill, shown up to batchNext
+  size_t batchNext = 0;
+  ULONGLONG fillGuiMs = 0;                     // time the GUI thread spent adding this fill's lines
+  bool anyEntries = false;                     // the list had entries when the fill began (they count for "Save..")
+  bool refreshWanted = false;                  // a refresh was asked for while a fill ran
   std::optional<ScopedSelectObject> listFont;  // given back before the DC
   ULONGLONG nextRefillAt = 0;                  // GetTickCount64 before which a requested refill waits
   bool refillTimerSet = false;

@@ -7,6 +7,45 @@
 #define IDS_HOMEPAGE 3           // + LanguageOffset: the product's page (address, or file beside us)
 // Strings 4 and 5 (+ LanguageOffset) belong to the file list's save dialog: see dialog_ids.h.
 #define IDS_REFUSED_BACKUP_FOLDER 6  // + LanguageOffset: the engine's notice of an unusable backup folder
+// Strings 20 to 30 belong to the versions window (dialog_ids.h), 40 to 49 to the engine (text_ids.h).
+
+// Why a file is or is not backed up (+ LanguageOffset), for each answer of BackupStatusOf.
+#define IDS_STATUS_BACKED_UP 50       // "%s %s": when (IDS_MOMENT_MINUTES), the copy
+#define IDS_STATUS_PENDING 51         // queued, nothing tried yet
+#define IDS_STATUS_PENDING_FAILED 52  // "%s": the system's text of the last attempt's error
+#define IDS_STATUS_NOT_BACKED_UP_YET 53
+#define IDS_STATUS_MISSING 54
+#define IDS_STATUS_NO_BACKUP_FOLDER 55
+#define IDS_STATUS_DRIVE_NOT_WATCHED 56
+#define IDS_STATUS_NETWORK_DRIVE 57
+#define IDS_STATUS_BACKUP_TREE 58
+#define IDS_STATUS_FOLDER_NOT_WATCHED 59  // "%s": the folder rule
+#define IDS_STATUS_FILE_TYPE 60           // "%s": the type rule
+#define IDS_STATUS_FILE_PATTERN 61        // "%s": the file pattern
+#define IDS_STATUS_NAME_NOT_ANSI 62
+#define IDS_STATUS_PATH_TOO_LONG 63
+
+// The tip of the tray icon (+ LanguageOffset).
+#define IDS_TIP_SCANNING 70     // "%c %s": the drive of the catch-up scan, its count of files
+#define IDS_TIP_DIGIT_GROUP 71  // the one character between groups of thousands in that count
+#define IDS_MODE_ACTIVE 72      // the name of a mode is IDS_MODE_ACTIVE + Mode
+#define IDS_MODE_STOP 73
+#define IDS_MODE_RECORD 74
+#define IDS_TIP_MODE 75                // "%s": the mode
+#define IDS_TIP_MODE_DETAIL 76         // "%s %s": the mode, the state (one of the texts below)
+#define IDS_TIP_FOLDER_UNREACHABLE 77  // "%s": the backup folder
+#define IDS_TIP_DISK_FULL 78
+#define IDS_TIP_COPIES_FAIL 79    // "%lu": the error code
+#define IDS_TIP_ONE_WAITING 80    // one file waits
+#define IDS_TIP_FILES_WAITING 81  // "%s": the files waiting, more than one, with the locale's separators
+#define IDS_TIP_LAST_BACKUP 82    // "%s": the time of the last copy
+
+// The error box of a failed copy (+ LanguageOffset).
+#define IDS_BACKUP_ERROR 90               // "%s %s %s %s": the system's text, the file, the backup folder, advice
+#define IDS_ADVICE_FOLDER_UNREACHABLE 91  // the advice for a backup folder out of reach
+#define IDS_ADVICE_DISK_FULL 92
+#define IDS_ADVICE_PATH_TOO_LONG 93  // such a file is let go, not retried
+#define IDS_ADVICE_TRY_AGAIN 94      // any other failure
 
 #define IDM_TRAY 100  // + LanguageOffset: the popup menu; also the hidden window's menu bar
 
@@ -30,21 +69,13 @@
 #define CMD_RESUME 996
 #define CMD_CLOSE 999
 
-// Texts of the state, the history window and the notifications (+ LanguageOffset).
-#define IDS_MODE_ACTIVE 400  // the mode's name; IDS_MODE_ACTIVE + Mode
-#define IDS_MODE_STOP 401
-#define IDS_MODE_RECORD 402
+// Texts of the state line of the history window and of the tip beside those above, of the history
+// and of the notifications (+ LanguageOffset).
 #define IDS_STATE_SEPARATOR 403     // between the parts of the state line
-#define IDS_STATE_LAST_BACKUP 404   // "%s": when
 #define IDS_STATE_NO_BACKUP 405     // no copy made since the start
-#define IDS_STATE_ONE_WAITING 406   // one file waits
-#define IDS_STATE_WAITING 407       // "%s": the count
 #define IDS_STATE_COPYING 408       // "%s %s": done, of all
 #define IDS_STATE_CHECKING 409      // "%c %s": drive letter, files looked at
 #define IDS_STATE_ARCHIVING 410     // the daily archive is being made
-#define IDS_STATE_UNREACHABLE 411   // "%s": the backup folder
-#define IDS_STATE_DISK_FULL 412     // the backup disk is full
-#define IDS_STATE_FAILING 413       // "%lu": the error
 #define IDS_MOMENT_YESTERDAY 414    // "%s": the time of yesterday
 #define IDS_MOMENT_DAY 415          // "%s %s": the date, the time
 #define IDS_HISTORY_COPY 420        // a row: "%s": the file

@@ -52,15 +52,14 @@ std::string LastBackup(const StatusFacts& facts) {
   if (IsZero(facts.lastCopy) || !FileTimeToLocalFileTime(&facts.lastCopy, &local) ||
       !FileTimeToSystemTime(&local, &when))
     return std::string();
-  return Fill(IDS_STATE_LAST_BACKUP, MomentWords(when, facts.today).c_str());
+  return Fill(IDS_TIP_LAST_BACKUP, MomentWords(when, facts.today).c_str());
 }
 
 std::string Failure(const StatusFacts& facts) {
   if (!facts.failure) return std::string();
-  if (facts.unreachable) return Fill(IDS_STATE_UNREACHABLE, facts.folder.c_str());
-  if (facts.failure == ERROR_DISK_FULL || facts.failure == ERROR_HANDLE_DISK_FULL)
-    return ShellText(IDS_STATE_DISK_FULL);
-  return Fill(IDS_STATE_FAILING, static_cast<unsigned long>(facts.failure));
+  if (facts.unreachable) return Fill(IDS_TIP_FOLDER_UNREACHABLE, facts.folder.c_str());
+  if (facts.failure == ERROR_DISK_FULL || facts.failure == ERROR_HANDLE_DISK_FULL) return ShellText(IDS_TIP_DISK_FULL);
+  return Fill(IDS_TIP_COPIES_FAIL, static_cast<unsigned long>(facts.failure));
 }
 
 std::string Running(const StatusFacts& facts) {
@@ -73,8 +72,8 @@ std::string Running(const StatusFacts& facts) {
 }
 
 std::string Waiting(const StatusFacts& facts) {
-  if (facts.pending == 1) return ShellText(IDS_STATE_ONE_WAITING);
-  if (facts.pending > 1) return Fill(IDS_STATE_WAITING, LocaleNumber(static_cast<uint64_t>(facts.pending)).c_str());
+  if (facts.pending == 1) return ShellText(IDS_TIP_ONE_WAITING);
+  if (facts.pending > 1) return Fill(IDS_TIP_FILES_WAITING, LocaleNumber(static_cast<uint64_t>(facts.pending)).c_str());
   return std::string();
 }
 
@@ -84,11 +83,7 @@ std::string ModeName(int mode) {
 
 }  // namespace
 
-std::string ShellText(UINT id) {
-  char text[kTextChars];
-  if (LoadText(id + static_cast<UINT>(LanguageOffset), text, sizeof text) <= 0) return std::string();
-  return text;
-}
+std::string ShellText(UINT id) { return LanguageText(id, LanguageOffset); }
 
 std::string LocaleNumber(uint64_t n) {
   char digits[24];
@@ -133,15 +128,15 @@ std::string StatusLine(const StatusFacts& facts) {
 
 std::string TipLine(const StatusFacts& facts) {
   std::string detail = Failure(facts);
+  // A look has a tip of its own, without the mode.
+  if (detail.empty() && facts.scanning)
+    return Fill(IDS_TIP_SCANNING, facts.scanning, LocaleNumber(facts.scanned).c_str());
   if (detail.empty()) detail = Running(facts);
   if (detail.empty()) detail = Waiting(facts);
   if (detail.empty()) detail = LastBackup(facts);
-  const std::string separator = ShellText(IDS_STATE_SEPARATOR);
-  char product[64] = "";
-  LoadText(IDS_PRODUCT, product, sizeof product);  // one for both languages
-  std::string line = std::string(product) + separator + ModeName(facts.mode);
-  if (!detail.empty()) line += separator + detail;
-  return line;
+  const std::string mode = ModeName(facts.mode);
+  if (detail.empty()) return Fill(IDS_TIP_MODE, mode.c_str());
+  return Fill(IDS_TIP_MODE_DETAIL, mode.c_str(), detail.c_str());
 }
 
 std::string ReasonText(DWORD code) {

@@ -66,7 +66,7 @@ void TnaWnd::OnCreate() {
 
   popupMenu = LoadMenuA(Module(), MAKEINTRESOURCEA(IDM_TRAY + LanguageOffset));
 
-  SetTimer(MainWnd, QuietTimer, kQuietTickMs, nullptr);
+  SetTimer(MainWnd, kQuietTimerId, kQuietTickMs, nullptr);
   // Sent to every top-level window when the shell (re)starts: its notification area is then empty.
   taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
 }

@@ -20,7 +20,7 @@ constexpr char kTipProperty[] = "CorvanaTip";
 constexpr char kBalloonTitleProperty[] = "CorvanaBalloonTitle";
 constexpr char kBalloonTextProperty[] = "CorvanaBalloonText";
 constexpr char kBalloonCountProperty[] = "CorvanaBalloons";
-constexpr UINT_PTR QuietTimer = 1;
+constexpr UINT_PTR kQuietTimerId = 1;  // the id of the quiet timer on MainWnd
 constexpr UINT kQuietTickMs = 16000;
 // While a look or a drain runs: the tip counts along. It is no quiet tick.
 constexpr UINT_PTR kProgressTimer = 2;

@@ -4,6 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "resource_ids.h"
+#include "window.h"
 
 namespace {
 
@@ -24,49 +28,39 @@ void Grouped(uint64_t n, char separator, char* out, size_t outBytes) {
 void FormatTrayTip(char scanning, uint64_t filesChecked, int languageOffset, char* out, int outChars) {
   const size_t size = static_cast<size_t>(outChars);
   if (scanning == 0) {
-    std::snprintf(out, size, "Corvana");
+    LoadText(IDS_PRODUCT, out, outChars);
     return;
   }
-  const bool english = languageOffset != 0;
   char count[32];
-  Grouped(filesChecked, english ? ',' : '.', count, sizeof count);
-  // "\x96" is the en dash of the ANSI code page the tip is shown in.
-  if (english) {
-    std::snprintf(out, size, "Corvana \x96 checking %c: (%s files)", scanning, count);
-  } else {
-    std::snprintf(out, size,
-                  "Corvana \x96 pr\xFC"
-                  "fe %c: (%s Dateien)",
-                  scanning, count);
-  }
+  Grouped(filesChecked, LanguageText(IDS_TIP_DIGIT_GROUP, languageOffset)[0], count, sizeof count);
+  std::snprintf(out, size, LanguageText(IDS_TIP_SCANNING, languageOffset).c_str(), scanning, count);
 }
 
 void FormatHealthTip(const TipState& state, int languageOffset, char* out, int outChars) {
   const size_t size = static_cast<size_t>(outChars);
-  const bool english = languageOffset != 0;
-  static const char* const kModesEnglish[] = {"Active", "Stop", "Record mode"};
-  static const char* const kModesGerman[] = {"Aktiv", "Stop", "Protokoll-Modus"};
   const int mode = state.mode >= 0 && state.mode <= 2 ? state.mode : 0;
-  const char* modeName = english ? kModesEnglish[mode] : kModesGerman[mode];
+  const std::string modeName = LanguageText(IDS_MODE_ACTIVE + static_cast<UINT>(mode), languageOffset);
   char detail[96] = "";
   if (state.failure) {
     if (IsUnreachableFolder(state.failure))
-      std::snprintf(detail, sizeof detail,
-                    english ? "backup folder %s not reachable" : "Sicherungsordner %s nicht erreichbar", state.folder);
+      std::snprintf(detail, sizeof detail, LanguageText(IDS_TIP_FOLDER_UNREACHABLE, languageOffset).c_str(),
+                    state.folder);
     else if (IsDiskFull(state.failure))
-      std::snprintf(detail, sizeof detail, english ? "backup disk full" : "Sicherungsplatte voll");
+      std::snprintf(detail, sizeof detail, "%s", LanguageText(IDS_TIP_DISK_FULL, languageOffset).c_str());
     else
-      std::snprintf(detail, sizeof detail, english ? "copies fail (error %lu)" : "Kopien scheitern (Fehler %lu)",
-                    state.failure);
+      std::snprintf(detail, sizeof detail, LanguageText(IDS_TIP_COPIES_FAIL, languageOffset).c_str(), state.failure);
   } else if (state.pending == 1) {
-    std::snprintf(detail, sizeof detail, english ? "1 file waiting" : "1 Datei wartet");
+    std::snprintf(detail, sizeof detail, "%s", LanguageText(IDS_TIP_ONE_WAITING, languageOffset).c_str());
   } else if (state.pending > 1) {
-    std::snprintf(detail, sizeof detail, english ? "%d files waiting" : "%d Dateien warten", state.pending);
+    char count[32];
+    Grouped(static_cast<uint64_t>(state.pending), LanguageText(IDS_TIP_DIGIT_GROUP, languageOffset)[0], count,
+            sizeof count);
+    std::snprintf(detail, sizeof detail, LanguageText(IDS_TIP_FILES_WAITING, languageOffset).c_str(), count);
   } else if (state.lastCopy[0]) {
-    std::snprintf(detail, sizeof detail, english ? "last backup %s" : "letzte Sicherung %s", state.lastCopy);
+    std::snprintf(detail, sizeof detail, LanguageText(IDS_TIP_LAST_BACKUP, languageOffset).c_str(), state.lastCopy);
   }
   if (detail[0])
-    std::snprintf(out, size, "Corvana \x96 %s \x96 %s", modeName, detail);
+    std::snprintf(out, size, LanguageText(IDS_TIP_MODE_DETAIL, languageOffset).c_str(), modeName.c_str(), detail);
   else
-    std::snprintf(out, size, "Corvana \x96 %s", modeName);
+    std::snprintf(out, size, LanguageText(IDS_TIP_MODE, languageOffset).c_str(), modeName.c_str());
 }

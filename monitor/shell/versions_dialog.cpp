@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "backup_status.h"
+#include "backup_words.h"
 #include "dialog_ids.h"
 #include "engine.h"
 #include "file_dialog.h"
@@ -23,11 +24,7 @@ constexpr int kListTabStops[] = {170, 280};
 std::unique_ptr<VersionsDlg> Current;
 bool CurrentOpen = false;
 
-std::string Text(UINT id) {
-  char text[kTextChars];
-  if (LoadText(id + LanguageOffset, text, sizeof text) <= 0) return std::string();
-  return text;
-}
+std::string Text(UINT id) { return LanguageText(id, LanguageOffset); }
 
 std::string LocalTimeText(const FILETIME& written) {
   FILETIME local;

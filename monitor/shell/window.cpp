@@ -90,6 +90,12 @@ LRESULT CALLBACK RouteMessage(HWND handle, UINT message, WPARAM wParam, LPARAM l
 
 int LoadText(UINT id, char* buffer, int size) { return LoadStringA(Module(), id, buffer, size); }
 
+std::string LanguageText(UINT id, int languageOffset) {
+  char text[1024];  // the longest text of the table, with room to spare
+  const int length = LoadText(id + static_cast<UINT>(languageOffset), text, sizeof text);
+  return length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
+}
+
 // --- Window ----------------------------------------------------------------------------------------
 
 LRESULT Window::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 // Module whose resources the windows and dialogs load (the process entry sets it).
 extern HINSTANCE AppInstance;
 // AppInstance, or the executable's own module while none is set.
@@ -50,6 +52,9 @@ LRESULT CALLBACK RouteMessage(HWND handle, UINT message, WPARAM wParam, LPARAM l
 
 // LoadStringA on the program's module; returns the number of characters.
 int LoadText(UINT id, char* buffer, int size);
+// The text of id in a language (languageOffset 0 German, 1000 English); "" when the table lacks it.
+// Any thread: every user text of the shell is looked up here.
+std::string LanguageText(UINT id, int languageOffset);
 
 class Window : public WinBase {
  public:

@@ -104,7 +104,7 @@ class BackupFolderSpellingTest(unittest.TestCase):
         # Runs last (by name): it ends the refused monitor.
         m = self.refused
         h.wait_for(lambda: m.winmsg.find("#32770", "Corvana"), timeout=30, what="the notice")
-        time.sleep(5)  # longer than the list's autosave takes
+        time.sleep(5)  # an absence: longer than the list's autosave takes to rewrite files.log
         self.assertEqual(WAITING, read(os.path.join(m.appdata, "files.log")))
         m.winmsg.post(m.winmsg.find("_CORVMON_WND")[0]["hwnd"], WM_COMMAND, EXIT_COMMAND)
         h.wait_for(lambda: m.proc.poll() is not None, timeout=30, what="the monitor to end")

@@ -121,7 +121,8 @@ class LanguageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.m = Monitor("monitor_commands_language_e2e")
-        shutil.copy(os.path.join(h.bin_dir(), "USER-GUIDE.txt"), cls.m.prefix.c_path(Monitor.PROGRAM_FOLDER))
+        for name in ("USER-GUIDE.txt", "USER-GUIDE-DE.txt"):
+            shutil.copy(os.path.join(h.bin_dir(), name), cls.m.prefix.c_path(Monitor.PROGRAM_FOLDER))
         # Text files open with the stand-in browser instead of Notepad.
         cls.m.session.run("reg", "add", "HKLM\\Software\\Classes\\.txt", "/ve", "/d", "txtfile", "/f", check=True)
         cls.m.session.run("reg", "add", "HKLM\\Software\\Classes\\txtfile\\shell\\open\\command", "/ve", "/d",
@@ -135,10 +136,10 @@ class LanguageTest(unittest.TestCase):
         self.m.stop()
 
     def test_about_box_follows_the_language_and_the_homepage_opens_the_guide(self):
-        guide = "C:\\%s\\USER-GUIDE.txt" % Monitor.PROGRAM_FOLDER
+        guide = "C:\\%s\\%s" % (Monitor.PROGRAM_FOLDER, "%s")
         cases = {
-            "de": ("Info \xfcber Corvana", "Schlie\xdfen", guide),
-            "en": ("Info about Corvana", "&Close", guide),
+            "de": ("Info \xfcber Corvana", "Schlie\xdfen", guide % "USER-GUIDE-DE.txt"),
+            "en": ("Info about Corvana", "&Close", guide % "USER-GUIDE.txt"),
         }
         browser = self.m.prefix.c_path("standin", "browser.exe")
         for language, (caption, button, address) in cases.items():

@@ -9,6 +9,7 @@ import corvharness as h
 from monitor_ui import CLOSE_BUTTON, DELETE_BUTTON, SAVE_BUTTON, Monitor
 
 FILE_NAME_FIELD = 0x47C  # the name field of the save dialog (an edit inside a combo box)
+COUNT_LABEL = 111  # how many files the list holds
 
 
 def read(path):
@@ -55,6 +56,10 @@ class FileListTest(unittest.TestCase):
         self.m.choose("show", "file_list")
         return self.m.wait_dialog(self.m.texts["list_caption"])
 
+    def count_shown(self, dialog):
+        """The count above the list."""
+        return {c["id"]: c["text"] for c in self.m.winmsg.children(dialog["hwnd"])}.get(COUNT_LABEL)
+
     def wait_lines(self, dialog, lines):
         return h.wait_for(lambda: self.m.list_lines(dialog) == lines, 15,
                           what="the list %s (shown: %s)" % (lines, self.m.list_lines(dialog)))
@@ -66,6 +71,7 @@ class FileListTest(unittest.TestCase):
         dialog = self.open_file_list()
         self.wait_lines(dialog, paths)
         self.assertTrue(self.m.enabled(dialog, SAVE_BUTTON))
+        self.assertEqual(self.count_shown(dialog), "3 files")
         self.m.screenshot("file-list-en.png")
 
         # Save.., type a name without extension, press Enter.
@@ -119,8 +125,8 @@ class FileListTest(unittest.TestCase):
         self.wait_lines(dialog, paths)
         self.assertFalse(self.m.enabled(dialog, SAVE_BUTTON))
         texts = {c["id"]: c["text"] for c in self.m.winmsg.children(dialog["hwnd"])}
-        self.assertEqual((texts[SAVE_BUTTON], texts[DELETE_BUTTON], texts[CLOSE_BUTTON]),
-                         ("Speichern..", "Liste l\xf6schen", "Schlie\xdfen"))
+        self.assertEqual((texts[SAVE_BUTTON], texts[DELETE_BUTTON], texts[CLOSE_BUTTON], texts[COUNT_LABEL]),
+                         ("Speichern..", "Liste l\xf6schen", "Schlie\xdfen", "3 Dateien"))
         self.m.screenshot("file-list-de.png")
 
 

@@ -23,7 +23,7 @@ MENU_SEPARATOR_HEIGHT = 8
 
 LANGUAGES = {"de": "de_DE.UTF-8", "en": "en_US.UTF-8"}
 
-# Menu texts by language (the texts a user reads).
+# Menu texts by language (the texts a user reads, without the marks of their access keys).
 TEXTS = {
     "de": {"active": "Aktiv", "stop": "Stop", "record": "Protokoll-Modus", "show": "Anzeigen",
            "file_list": "Dateiliste ...", "backup_folder": "Sicherungsordner", "versions": "Versionen einer Datei ...",
@@ -150,16 +150,19 @@ class Monitor:
     def _point_at(self, text, rect):
         """Moves the mouse onto the item TEXT of the newest open menu (RECT) and checks that it is the
         one highlighted; returns the point."""
-        items = h.wait_for(lambda: (lambda got: got if got and text in [i[3] for i in got] else None)(self.winmsg.menu()),
+        def shown(item):
+            return item[3].replace("&", "")  # the text as read, without its access key's mark
+
+        items = h.wait_for(lambda: (lambda got: got if got and text in [shown(i) for i in got] else None)(self.winmsg.menu()),
                            10, what="the item %r in the open menu" % text)
-        names = [item[3] for item in items]
+        names = [shown(item) for item in items]
         index = names.index(text)
         x = (rect[0] + rect[2]) // 2
         y = self._item_y(items, index, rect[1])
         for dy in (0, -3, 3, -6, 6):
             h.xdotool("mousemove", "--sync", x, y + dy)
             time.sleep(0.15)
-            lit = [item[3] for item in self.winmsg.menu() or [] if item[2] & MFS_HILITE]
+            lit = [shown(item) for item in self.winmsg.menu() or [] if item[2] & MFS_HILITE]
             if lit == [text]:
                 return x, y + dy
         return x, y  # the highlight could not be read; the estimate stands

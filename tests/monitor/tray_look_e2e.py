@@ -45,7 +45,7 @@ class TrayLookTest(unittest.TestCase):
         m.start("en")
         counts = []
         deadline = time.time() + 120
-        pattern = re.compile(r"^Corvana \x96 Active \x96 checking T: \(([\d,]+) files\)$")
+        pattern = re.compile(r"^Corvana \x96 checking T: \(([\d,]+) files\)$")
         while time.time() < deadline:
             tip = self.tip()
             found = pattern.match(tip)

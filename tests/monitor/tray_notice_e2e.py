@@ -103,7 +103,7 @@ class TrayNoticeTest(unittest.TestCase):
             title, text = self.balloon()
             self.assertEqual(title, "Corvana: Sicherung gest\xf6rt")
             self.assertTrue(text.startswith("Das Sicherungslaufwerk von Q:\\BACKUP ist voll."), text)
-            self.assertEqual(self.tip(), "Corvana \x96 Aktiv \x96 Sicherungslaufwerk voll")
+            self.assertEqual(self.tip(), "Corvana \x96 Aktiv \x96 Sicherungsplatte voll")
             # The drain's one error box says the same; it goes with OK.
             for box in m.dialogs("Corvana"):
                 m.winmsg.click_button("Corvana", 1)

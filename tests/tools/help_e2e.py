@@ -1,10 +1,13 @@
-"""The help: the built corvhelp.chm and its context map, read back with chmls; the plain-text guide;
-and every help entry of the real programs, which must ask the system's help viewer for the file beside
-them by its full path and for their page's context. Wine's own viewer has no HTML engine here, so a
-stand-in viewer planted in the prefix records the calls."""
+"""The help: the built help files of both languages and their context maps, read back with chmls; the
+plain-text guides; and every help entry of the real programs in both languages, which must ask the
+system's help viewer for the file of the user's language beside them by its full path and for their
+page's context. Wine's own viewer has no HTML engine here, so a stand-in viewer planted in the prefix
+records the calls."""
+import html
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import unittest
@@ -17,100 +20,134 @@ from monitor_ui import Monitor  # noqa: E402
 HH_DISPLAY_TOPIC = 0
 HH_HELP_CONTEXT = 15
 
-# The context numbers the programs pass, and the heading of the page each must open.
+# The context numbers the programs pass, and the heading of the page each must open, by language.
 PAGES = {
-    10: 'The page "Configuration"',
-    20: 'The page "Drives"',
-    30: 'The page "Folder"',
-    40: 'The page "Files"',
-    308: "The file list",
-    309: "The icon and its modes",
-    310: "Getting a file back",  # the versions window
+    "en": {
+        10: 'The page "Configuration"',
+        20: 'The page "Drives"',
+        30: 'The page "Folder"',
+        40: 'The page "Files"',
+        308: "The file list",
+        309: "The icon and its modes",
+        310: "Getting a file back",  # the versions window
+    },
+    "de": {
+        10: "Die Seite \u201eEinstellungen\u201c",
+        20: "Die Seite \u201eLaufwerke\u201c",
+        30: "Die Seite \u201eOrdner\u201c",
+        40: "Die Seite \u201eDateien\u201c",
+        308: "Die Dateiliste",
+        309: "Das Symbol und seine Modi",
+        310: "Eine Datei zur\u00fcckholen",
+    },
 }
-CAPTION = "Corvana Configuration"
+# Per language: the help file, its language id, the guide's title, its second page, the plain-text guide.
+FILES = {
+    "en": ("corvhelp.chm", 0x409, "Corvana user guide", "the-icon-and-its-modes.html", "USER-GUIDE.txt"),
+    "de": ("corvhelp-de.chm", 0x407, "Corvana Benutzerhandbuch", "das-symbol-und-seine-modi.html",
+           "USER-GUIDE-DE.txt"),
+}
+CAPTION = {"en": "Corvana Configuration", "de": "Corvana Einstellungen"}
 # The stand-in is loaded only when Wine is told to prefer a native help viewer over its own.
 NATIVE_VIEWER = {"WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe=;hhctrl.ocx=n"}
 
 
-def chmls(*args):
-    done = subprocess.run(["chmls", *args], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+def chmls(*args, cwd=None):
+    done = subprocess.run(["chmls", *args], cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
     return done.returncode, done.stdout.decode("utf-8", errors="replace")
 
 
-class HelpFileTest(unittest.TestCase):
-    """The file the build puts beside the programs."""
+def as_in_page(text):
+    """TEXT as the pages write it: escaped, every character beyond ASCII a character reference."""
+    return html.escape(text, quote=True).encode("ascii", "xmlcharrefreplace").decode("ascii")
 
-    chm = os.path.join(h.bin_dir(), "corvhelp.chm")
+
+class HelpFileTest(unittest.TestCase):
+    """The files the build puts beside the programs, one help file and one plain-text guide a language."""
 
     def setUp(self):
         self.work = os.path.join(h.test_root(), "help_file")
         shutil.rmtree(self.work, ignore_errors=True)
         os.makedirs(self.work)
 
-    def page(self, name):
+    def page(self, chm, name, encoding="ascii"):
         target = os.path.join(self.work, name)
-        rc, out = chmls("extract", self.chm, "/" + name, target)
+        rc, out = chmls("extract", chm, "/" + name, target)
         self.assertEqual(rc, 0, out)
-        with open(target, encoding="ascii") as f:
+        with open(target, encoding=encoding) as f:
             return f.read()
 
-    def test_every_context_of_the_programs_opens_its_page(self):
-        rc, listing = chmls("-n", "list", self.chm)
-        self.assertEqual(rc, 0, listing)
-        names = set(line.strip() for line in listing.splitlines())
-        # chmls writes the map as corvhelp.ali beside the file it reads.
-        shutil.copy(self.chm, self.work)
-        done = subprocess.run(["chmls", "extractalias", "corvhelp.chm"], cwd=self.work, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, timeout=60)
-        self.assertEqual(done.returncode, 0, done.stdout)
-        with open(os.path.join(self.work, "corvhelp.ali")) as f:
-            aliases = dict(line.strip().split("=", 1) for line in f if "=" in line)
-        contexts = {int(k[len("helpid"):]): v for k, v in aliases.items()}
-        self.assertEqual(sorted(PAGES), sorted(contexts))
-        for number, heading in PAGES.items():
-            with self.subTest(context=number):
-                topic = contexts[number]
-                self.assertNotIn("/", topic, "the topic is a page of the file, not a path of the build")
-                self.assertIn("/" + topic, names)
-                self.assertIn("<h1>%s</h1>" % heading.replace('"', "&quot;"), self.page(topic))
+    def test_every_context_of_the_programs_opens_its_page_in_both_languages(self):
+        for language, (name, _, _, _, _) in FILES.items():
+            with self.subTest(language=language):
+                chm = os.path.join(h.bin_dir(), name)
+                rc, listing = chmls("-n", "list", chm)
+                self.assertEqual(rc, 0, listing)
+                names = set(line.strip() for line in listing.splitlines())
+                # chmls writes the map as NAME.ali beside the file it reads.
+                shutil.copy(chm, self.work)
+                rc, out = chmls("extractalias", name, cwd=self.work)
+                self.assertEqual(rc, 0, out)
+                with open(os.path.join(self.work, os.path.splitext(name)[0] + ".ali")) as f:
+                    aliases = dict(line.strip().split("=", 1) for line in f if "=" in line)
+                contexts = {int(k[len("helpid"):]): v for k, v in aliases.items()}
+                self.assertEqual(sorted(PAGES[language]), sorted(contexts))
+                for number, heading in PAGES[language].items():
+                    topic = contexts[number]
+                    self.assertNotIn("/", topic, "the topic is a page of the file, not a path of the build")
+                    self.assertIn("/" + topic, names)
+                    self.assertIn("<h1>%s</h1>" % as_in_page(heading), self.page(chm, topic), number)
 
-    def test_contents_lists_every_page_and_starts_with_the_guide(self):
-        rc, listing = chmls("-n", "list", self.chm)
-        pages = sorted(line.strip()[1:] for line in listing.splitlines() if line.strip().endswith(".html"))
-        toc = self.page("toc.hhc")
-        linked = sorted(set(re.findall(r'name="Local" value="([^"]+)"', toc)))
-        self.assertEqual(pages, linked)
-        self.assertLess(toc.index('value="index.html"'), toc.index('value="the-icon-and-its-modes.html"'))
-        self.assertIn("<h1>Corvana user guide</h1>", self.page("index.html"))
+    def test_contents_lists_every_page_and_starts_with_the_guide_in_its_language(self):
+        for language, (name, lcid, title, second, _) in FILES.items():
+            with self.subTest(language=language):
+                chm = os.path.join(h.bin_dir(), name)
+                with open(chm, "rb") as f:
+                    header = f.read(0x18)
+                self.assertEqual(struct.unpack_from("<I", header, 0x14)[0], lcid, "the viewer's language")
+                rc, listing = chmls("-n", "list", chm)
+                pages = sorted(line.strip()[1:] for line in listing.splitlines() if line.strip().endswith(".html"))
+                toc = self.page(chm, "toc.hhc", "cp1252")
+                linked = sorted(set(re.findall(r'name="Local" value="([^"]+)"', toc)))
+                self.assertEqual(pages, linked)
+                self.assertLess(toc.index('value="index.html"'), toc.index('value="%s"' % second))
+                self.assertIn("<h1>%s</h1>" % title, self.page(chm, "index.html"))
+                for heading in PAGES[language].values():
+                    self.assertIn('value="%s"' % html.escape(heading, quote=True), toc, "the title as it is")
 
-    def test_plain_text_guide_reads_in_notepad(self):
-        with open(os.path.join(h.bin_dir(), "USER-GUIDE.txt"), "rb") as f:
-            raw = f.read()
-        self.assertNotIn(b"\n", raw.replace(b"\r\n", b""), "every line ends in CR LF")
-        text = raw.decode("cp1252")
-        for markup in ("`", "**", "<!--", "](", "|---"):
-            self.assertNotIn(markup, text)
-        self.assertTrue(text.startswith("CORVANA USER GUIDE\r\n"))
-        for heading in PAGES.values():
-            self.assertIn("\r\n%s\r\n" % heading, text)
-        long_lines = [line for line in text.split("\r\n") if len(line) > 78 and " " in line.strip()]
-        self.assertEqual(long_lines, [])
+    def test_plain_text_guides_read_in_notepad(self):
+        for language, (_, _, title, _, text_name) in FILES.items():
+            with self.subTest(language=language):
+                with open(os.path.join(h.bin_dir(), text_name), "rb") as f:
+                    raw = f.read()
+                self.assertNotIn(b"\n", raw.replace(b"\r\n", b""), "every line ends in CR LF")
+                text = raw.decode("cp1252")
+                for markup in ("`", "**", "<!--", "](", "|---"):
+                    self.assertNotIn(markup, text)
+                self.assertTrue(text.startswith(title.upper() + "\r\n"))
+                for heading in PAGES[language].values():
+                    self.assertIn("\r\n%s\r\n" % heading, text)
+                long_lines = [line for line in text.split("\r\n") if len(line) > 78 and " " in line.strip()]
+                self.assertEqual(long_lines, [])
+        with open(os.path.join(h.bin_dir(), "USER-GUIDE-DE.txt"), "rb") as f:
+            self.assertIn("\u00dcberwachung".encode("cp1252"), f.read(), "umlauts in the Windows code page")
 
 
 class HelpCallsTest(unittest.TestCase):
-    """Every help entry of both programs, chosen with real clicks and keys."""
+    """Every help entry of both programs in both languages, chosen with real clicks and keys."""
 
     @classmethod
     def setUpClass(cls):
         cls.m = Monitor("tools_help_e2e")
         folder = cls.m.prefix.c_path(Monitor.PROGRAM_FOLDER)
-        for name in ("corvset.exe", "corvhelp.chm"):  # the real configuration program, not a stand-in
+        # the real configuration program, not a stand-in
+        for name in ("corvset.exe", "corvhelp.chm", "corvhelp-de.chm"):
             shutil.copy(os.path.join(h.bin_dir(), name), os.path.join(folder, name))
         viewer = cls.m.prefix.c_path("windows", "system32", "hhctrl.ocx")
         os.unlink(viewer)  # shared with the template prefix by a hard link: never written through
         shutil.copy(os.path.join(h.test_bin_dir(), "standin", "hhctrl.ocx"), viewer)
         cls.log = cls.m.prefix.c_path("windows", "system32", "hhctrl.calls")
-        cls.chm = "C:\\%s\\corvhelp.chm" % Monitor.PROGRAM_FOLDER
+        cls.chm = {language: "C:\\%s\\%s" % (Monitor.PROGRAM_FOLDER, files[0]) for language, files in FILES.items()}
 
     @classmethod
     def tearDownClass(cls):
@@ -127,38 +164,48 @@ class HelpCallsTest(unittest.TestCase):
         return h.wait_for(lambda: self.calls()[before:], 20, what="a call of the help viewer")
 
     def test_monitor_help_file_list_help_and_versions_help(self):
-        self.m.start("en", env=NATIVE_VIEWER)
-        try:
-            before = len(self.calls())
-            self.m.choose("help")
-            self.assertEqual(self.next_call(before), [(self.chm, str(HH_HELP_CONTEXT), "309")])
+        captions = {"en": ("File list", "File versions"), "de": ("Dateiliste", "Versionen einer Datei")}
+        for language, (list_caption, versions_caption) in captions.items():
+            with self.subTest(language=language):
+                chm = self.chm[language]
+                self.m.start(language, env=NATIVE_VIEWER)
+                try:
+                    before = len(self.calls())
+                    self.m.choose("help")
+                    self.assertEqual(self.next_call(before), [(chm, str(HH_HELP_CONTEXT), "309")])
 
-            self.m.choose("show", "file_list")
-            dialog = self.m.wait_dialog("File list")
-            before = len(self.calls())
-            self.m.click_control(dialog, 9)
-            self.assertEqual(self.next_call(before), [(self.chm, str(HH_HELP_CONTEXT), "308")])
-            self.m.click_control(dialog, 2)
+                    self.m.choose("show", "file_list")
+                    dialog = self.m.wait_dialog(list_caption)
+                    before = len(self.calls())
+                    self.m.click_control(dialog, 9)
+                    self.assertEqual(self.next_call(before), [(chm, str(HH_HELP_CONTEXT), "308")])
+                    self.m.click_control(dialog, 2)
 
-            self.m.choose("show", "versions")
-            versions = self.m.wait_dialog("File versions")
-            before = len(self.calls())
-            self.m.click_control(versions, 9)
-            self.assertEqual(self.next_call(before), [(self.chm, str(HH_HELP_CONTEXT), "310")])
-            self.m.click_control(versions, 2)
-        finally:
-            self.m.stop()
+                    self.m.choose("show", "versions")
+                    versions = self.m.wait_dialog(versions_caption)
+                    before = len(self.calls())
+                    self.m.click_control(versions, 9)
+                    self.assertEqual(self.next_call(before), [(chm, str(HH_HELP_CONTEXT), "310")])
+                    self.m.click_control(versions, 2)
+                finally:
+                    self.m.stop()
 
-    def test_configuration_pages_f1_help_button_and_contents(self):
+    def start_configuration(self, language):
         session = self.m.session
         winmsg = self.m.winmsg
-        proc = session.start("C:\\%s\\corvset.exe" % Monitor.PROGRAM_FOLDER, env=NATIVE_VIEWER)
-        try:
-            win = h.wait_for(lambda: [w for w in winmsg.find("-", CAPTION) if w["visible"]], 60,
-                             what="the configuration window")[0]
-            for wid in h.x_windows_named("^%s$" % CAPTION):
-                h.xdotool("windowraise", wid, check=False)
+        locale = {"en": "en_US.UTF-8", "de": "de_DE.UTF-8"}[language]
+        proc = session.start("C:\\%s\\corvset.exe" % Monitor.PROGRAM_FOLDER, env=dict(NATIVE_VIEWER, LC_ALL=locale))
+        win = h.wait_for(lambda: [w for w in winmsg.find("-", CAPTION[language]) if w["visible"]], 60,
+                         what="the configuration window")[0]
+        for wid in h.x_windows_named("^%s$" % CAPTION[language]):
+            h.xdotool("windowraise", wid, check=False)
+        return proc, win
 
+    def test_configuration_pages_f1_help_button_and_contents(self):
+        winmsg = self.m.winmsg
+        chm = self.chm["en"]
+        proc, win = self.start_configuration("en")
+        try:
             def shown(text):
                 """The visible control whose text, without its mnemonic mark, is TEXT."""
                 for c in winmsg.children(win["hwnd"]):
@@ -180,10 +227,10 @@ class HelpCallsTest(unittest.TestCase):
                     h.wait_for(lambda: shown(own), 10, what="the page %s" % button)
                     before = len(self.calls())
                     h.key("F1")
-                    self.assertEqual(self.next_call(before), [(self.chm, str(HH_HELP_CONTEXT), str(context))])
+                    self.assertEqual(self.next_call(before), [(chm, str(HH_HELP_CONTEXT), str(context))])
                     before = len(self.calls())
                     click("Help")
-                    self.assertEqual(self.next_call(before), [(self.chm, str(HH_HELP_CONTEXT), str(context))])
+                    self.assertEqual(self.next_call(before), [(chm, str(HH_HELP_CONTEXT), str(context))])
 
             # Help, Contents: the help file's start page.
             left, top = win["rect"][0], win["rect"][1]
@@ -193,9 +240,31 @@ class HelpCallsTest(unittest.TestCase):
             row = (pb - pt - 6) // 2
             before = len(self.calls())
             h.click((pl + pr) // 2, pt + 3 + row // 2)
-            self.assertEqual(self.next_call(before), [(self.chm, str(HH_DISPLAY_TOPIC), "0")])
+            self.assertEqual(self.next_call(before), [(chm, str(HH_DISPLAY_TOPIC), "0")])
             click("Cancel")
             proc.wait(20)
+        finally:
+            h._end(proc)
+
+    def test_configuration_in_german_opens_the_german_pages(self):
+        # "Hilfe" on the first page; then Ctrl+Tab steps through the other three, and F1 asks for each
+        # one's page.
+        chm = self.chm["de"]
+        proc, win = self.start_configuration("de")
+        try:
+            help_button = h.wait_for(lambda: [c for c in self.m.winmsg.children(win["hwnd"])
+                                              if c["visible"] and c["text"].replace("&", "") == "Hilfe"], 10,
+                                     what="the button Hilfe")[0]
+            left, top, right, bottom = help_button["rect"]
+            before = len(self.calls())
+            h.click((left + right) // 2, (top + bottom) // 2)
+            self.assertEqual(self.next_call(before), [(chm, str(HH_HELP_CONTEXT), "10")])
+            for context in (20, 30, 40):
+                with self.subTest(context=context):
+                    h.key("ctrl+Tab")
+                    before = len(self.calls())
+                    h.key("F1")
+                    self.assertEqual(self.next_call(before), [(chm, str(HH_HELP_CONTEXT), str(context))])
         finally:
             h._end(proc)
 

@@ -1,6 +1,6 @@
-"""The release bundle as a Windows user gets it: built by tools/package, readable by Zip readers, with
-the help file and the plain-text guide the build made; unpacked into a fresh prefix, where corvset.exe
-writes its template and corvand.exe backs up a file."""
+"""The release bundle as a Windows user gets it: built by tools/package (a line per stage, no build
+chatter), readable by Zip readers, with the help files and the plain-text guides the build made; unpacked
+into a fresh prefix, where corvset.exe writes its template and corvand.exe backs up a file."""
 import os
 import subprocess
 import unittest
@@ -12,7 +12,8 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 WM_COMMAND = 0x0111
 FILE_LIST_COMMAND = 201  # the tray menu's "File list ..."
 IDCANCEL = 2
-EXPECTED = ["corvand.exe", "corvset.exe", "zip.dll", "corvhelp.chm", "USER-GUIDE.txt", "LICENSE.txt"]
+EXPECTED = ["corvand.exe", "corvset.exe", "zip.dll", "corvhelp.chm", "corvhelp-de.chm", "USER-GUIDE.txt",
+            "USER-GUIDE-DE.txt", "LICENSE.txt"]
 
 
 def version():
@@ -30,8 +31,10 @@ class PackageTest(unittest.TestCase):
         cls.display = h.Display(private=True)
         cls.dist = os.path.join(h.test_root(), "dist")
         env = dict(os.environ, CORVANA_DIST_DIR=cls.dist)
-        out = subprocess.run([os.path.join(REPO, "tools", "package"), "--no-build"], cwd=REPO, env=env,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+        # With its build step: everything it packs is built already, so the build only checks that.
+        out = subprocess.run([os.path.join(REPO, "tools", "package")], cwd=REPO, env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
+        cls.package_rc = out.returncode
         cls.package_output = out.stdout.decode(errors="replace")
         cls.bundle = os.path.join(cls.dist, "corvana-%s-win64.zip" % version())
         cls.prefix = h.Prefix("tools_package_e2e", fresh=True)
@@ -47,11 +50,21 @@ class PackageTest(unittest.TestCase):
         with zipfile.ZipFile(self.bundle) as z:
             self.assertIsNone(z.testzip())
             self.assertEqual(sorted(z.namelist()), sorted(EXPECTED))
-            for name in ("corvand.exe", "corvset.exe", "zip.dll", "corvhelp.chm", "USER-GUIDE.txt"):
+            for name in EXPECTED[:-1]:
                 with open(os.path.join(h.bin_dir(), name), "rb") as built:
                     self.assertEqual(z.read(name), built.read(), name)
         seven = subprocess.run(["7z", "t", self.bundle], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.assertEqual(seven.returncode, 0, seven.stdout.decode(errors="replace"))
+
+    def test_output_is_a_line_per_stage_ending_with_the_bundle(self):
+        lines = self.package_output.splitlines()
+        self.assertEqual(self.package_rc, 0, self.package_output)
+        for stage in ("Checking the tools", "Building corvand.exe, corvset.exe, zip.dll", "Writing corvana-"):
+            self.assertEqual(len([l for l in lines if l.startswith(stage)]), 1, stage + "\n" + self.package_output)
+        self.assertEqual([l for l in lines if "CMake" in l or l.startswith("[") or "warning" in l.lower()], [],
+                         self.package_output)
+        self.assertLess(len(lines), 10, self.package_output)
+        self.assertEqual(lines[-1], self.bundle)
 
     def test_unpacked_bundle_configures_and_backs_up(self):
         install = self.prefix.c_path("Corvana")

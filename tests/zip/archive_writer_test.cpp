@@ -42,16 +42,17 @@ int update(const std::string& archive, std::vector<std::pair<std::string, std::s
   g_next = 0;
   g_kept.clear();
   writer_reset(g_writer);
-  g_writer.size_limit = lim.size;
-  g_writer.member_limit = lim.members;
-  g_writer.after_member_data = after_member_data;
-  g_writer.threads = lim.threads;
+  writer_options options;
+  options.size_limit = lim.size;
+  options.member_limit = lim.members;
+  options.after_member_data = after_member_data;
+  options.threads = lim.threads;
   snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", archive.c_str());
   unique_hfile f(_lopen(archive.c_str(), OF_READWRITE));
   if (!f) f.reset(_lcreat(archive.c_str(), 0));
   EXPECT_TRUE(f.valid());
   const member_source src = {next_source, keep_source};
-  int status = archive_update(g_writer, f, src);
+  int status = archive_update(g_writer, f, src, options);
   EXPECT_TRUE(f.reset());
   return status;
 }

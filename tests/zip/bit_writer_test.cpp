@@ -26,7 +26,7 @@ class BitWriterTest : public ::testing::Test {
   }
   std::string path_;
   unique_hfile out_;
-  BitWriter& w_ = testutil::state().bits;
+  bit_writer& w_ = testutil::state().bits;
 };
 
 TEST_F(BitWriterTest, BitsGoOutLowestFirstAndAlignPadsWithZeros) {

@@ -24,10 +24,10 @@ TEST(DoubleByteNames, TrailBytesAreNeverSeparators) {
   ASSERT_TRUE(IsDBCSLeadByteEx(kShiftJis, 0x95)) << "no Shift-JIS table in this Wine";
 
   char path[] = "D:\\" HYOU "\\C\\" SO ".txt";
-  EXPECT_EQ(find_last_char(text_kind::ansi, path, '\\') - path, 7);
-  EXPECT_EQ(find_char(text_kind::ansi, path + 3, '\\') - path, 5);
+  EXPECT_EQ(find_last_char(text_kind::kAnsi, path, '\\') - path, 7);
+  EXPECT_EQ(find_char(text_kind::kAnsi, path + 3, '\\') - path, 5);
   char only_trail[] = "D:" HYOU;
-  EXPECT_EQ(find_last_char(text_kind::ansi, only_trail, '\\'), nullptr);
+  EXPECT_EQ(find_last_char(text_kind::kAnsi, only_trail, '\\'), nullptr);
 
   const struct {
     const char* name;

@@ -95,8 +95,9 @@ class Compress : public ::testing::TestWithParam<FILETIME> {
   // One call with fresh state, as the monitor makes it: load, compress, unload.
   int32_t call(const char* root = kRoot, void (*after_member_data)(HFILE, uint64_t, uint64_t) = nullptr) {
     EXPECT_TRUE(library_attach());
-    g_writer.after_member_data = after_member_data;
-    int32_t result = compress_backup(root);
+    writer_options options;
+    options.after_member_data = after_member_data;
+    int32_t result = compress_backup(root, options);
     library_detach();
     return result;
   }

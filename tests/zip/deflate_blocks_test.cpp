@@ -60,8 +60,8 @@ class BlockCoderTest : public ::testing::Test {
   std::string path_;
   unique_hfile out_;
   uint16_t method_ = 8;
-  BitWriter& w_ = testutil::state().bits;
-  BlockCoder& c_ = testutil::state().coder;
+  bit_writer& w_ = testutil::state().bits;
+  block_coder& c_ = testutil::state().coder;
 };
 
 TEST_F(BlockCoderTest, FixedBlockOfOneLiteralHasTheRfcBits) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,31 @@ inline std::vector<uint8_t> text_bytes(size_t n, uint32_t seed) {
     const char* w = words[(x >> 16) % (sizeof words / sizeof words[0])];
     for (const char* p = w; *p && out.size() < n; p++) out.push_back(static_cast<uint8_t>(*p));
     if (out.size() < n) out.push_back((x >> 8) % 11 == 0 ? '\n' : ' ');
+  }
+  return out;
+}
+
+inline std::vector<uint8_t> concat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+inline std::vector<uint8_t> bytes_of(const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); }
+
+// Bytes with few distinct values and matches of all lengths, like a program's tables.
+inline std::vector<uint8_t> binary_like(size_t n, uint32_t seed) {
+  std::vector<uint8_t> random = random_bytes(n, seed);
+  std::vector<uint8_t> out;
+  size_t i = 0;
+  while (out.size() < n) {
+    uint8_t r = random[i++ % n];
+    if (r < 40 && out.size() > 300) {
+      size_t back = 1 + (random[i++ % n] * 7u) % 300, len = 3 + random[i++ % n] % 40;
+      for (size_t k = 0; k < len && out.size() < n; k++) out.push_back(out[out.size() - back]);
+    } else {
+      out.push_back(r < 128 ? 0 : static_cast<uint8_t>(r & 0x1F));
+    }
   }
   return out;
 }

@@ -60,17 +60,17 @@ TEST_F(TreesTest, FixedCodeIsTheRfcOne) {
 }
 
 struct BuiltTree {
-  std::vector<TreeNode> nodes;
-  TreeDesc desc;
-  BlockBits bits{0, 0};
+  std::vector<tree_node> nodes;
+  tree_desc desc;
+  block_bits bits{0, 0};
 };
 
 BuiltTree build(const std::vector<uint16_t>& freqs, int elems, int max_length) {
   BuiltTree t;
-  t.nodes.assign(static_cast<size_t>(2 * elems + 1), TreeNode{0, 0});
+  t.nodes.assign(static_cast<size_t>(2 * elems + 1), tree_node{0, 0});
   for (size_t i = 0; i < freqs.size(); i++) t.nodes[i].fc = freqs[i];
   t.desc = {t.nodes.data(), nullptr, kExtraLenCodeBits, elems, elems, max_length, 0};
-  TreeScratch scratch;
+  tree_scratch scratch;
   tree_build(scratch, t.desc, t.bits);
   return t;
 }
@@ -179,9 +179,9 @@ TEST_F(TreesTest, CodeLengthRunsAreCountedByTheRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<TreeNode> tree(c.lengths.size() + 2, TreeNode{0, 0});
+    std::vector<tree_node> tree(c.lengths.size() + 2, tree_node{0, 0});
     for (size_t i = 0; i < c.lengths.size(); i++) tree[i].dl = c.lengths[i];
-    std::vector<TreeNode> len_tree(2 * kLenSymbols + 1, TreeNode{0, 0});
+    std::vector<tree_node> len_tree(2 * kLenSymbols + 1, tree_node{0, 0});
     tree_count_runs(tree.data(), static_cast<int>(c.lengths.size()) - 1, len_tree.data());
     std::vector<int> want(kLenSymbols, 0);
     for (auto [symbol, freq] : c.counts) want[static_cast<size_t>(symbol)] = freq;

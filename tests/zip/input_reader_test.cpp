@@ -23,7 +23,7 @@ class InputReaderTest : public ::testing::Test {
   }
   std::string path_;
   unique_hfile handle_;
-  InputReader& in_ = testutil::state().input;
+  input_reader& in_ = testutil::state().input;
 };
 
 // Bitwise CRC-32 (reflected, polynomial 0xEDB88320), independent of the table in the library.

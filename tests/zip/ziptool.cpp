@@ -22,6 +22,7 @@
 #include "compress.h"
 #include "handles.h"
 #include "member_access.h"
+#include "phase_times.h"
 
 namespace {
 
@@ -42,8 +43,9 @@ void kept(const char* path) { std::printf("kept\t%s\n", path); }
 int update(int argc, char** argv) {
   if (!library_attach()) return 2;
   int first = 3;
+  writer_options options;
   if (argc > 4 && std::strcmp(argv[3], "--limit") == 0) {
-    g_writer.size_limit = std::strtoull(argv[4], nullptr, 0);
+    options.size_limit = std::strtoull(argv[4], nullptr, 0);
     first = 5;
   }
   g_pairs = argv + first;
@@ -53,7 +55,7 @@ int update(int argc, char** argv) {
   if (!archive) archive.reset(_lcreat(argv[2], 0));
   if (!archive) return 3;
   const member_source source = {next_pair, kept};
-  int status = archive_update(g_writer, archive, source);
+  int status = archive_update(g_writer, archive, source, options);
   archive.reset();
   std::printf("status\t%d\n", status);
   library_detach();
@@ -123,14 +125,15 @@ int member_exports(int argc, char** argv) {
 
 int call_in_process(char** argv) {
   if (!library_attach()) return 2;
-  g_writer.threads = std::atoi(argv[3]);
-  g_writer.skip_read_back = std::atoi(argv[4]) == 0;
+  writer_options options;
+  options.threads = std::atoi(argv[3]);
+  options.read_back = std::atoi(argv[4]) != 0;
   phase_times times{};
-  g_writer.times = &times;
+  options.times = &times;
   LARGE_INTEGER freq, start, end;
   QueryPerformanceFrequency(&freq);
   QueryPerformanceCounter(&start);
-  int32_t result = compress_backup(argv[2]);
+  int32_t result = compress_backup(argv[2], options);
   QueryPerformanceCounter(&end);
   library_detach();
   std::printf("result\t%ld\n", static_cast<long>(result));

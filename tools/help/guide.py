@@ -22,8 +22,13 @@ class Page:
         self.file = "index.html" if level == 1 else slug(title) + ".html"
 
 
+FOLDED = {"\u00e4": "ae", "\u00f6": "oe", "\u00fc": "ue", "\u00df": "ss"}
+
+
 def slug(title):
-    return "-".join(re.findall(r"[a-z0-9]+", title.lower()))
+    """The page's file name and anchor: "Eine Datei zur\u00fcckholen" gives "eine-datei-zurueckholen"."""
+    folded = "".join(FOLDED.get(c, c) for c in title.lower())
+    return "-".join(re.findall(r"[a-z0-9]+", folded))
 
 
 def read(text):
@@ -101,7 +106,9 @@ def inline_html(text, anchors):
         else:
             target = m.group(4)
             if target.startswith("#"):
-                target = anchors.get(target[1:], "index.html")
+                if target[1:] not in anchors:
+                    raise ValueError("the link %s names no heading of the guide" % target)
+                target = anchors[target[1:]]
             out.append('<a href="%s">%s</a>' % (_escape(target), _escape(m.group(3))))
         pos = m.end()
     out.append(_escape(text[pos:]))
@@ -183,10 +190,12 @@ def _children(pages, index):
 
 
 def contents(pages):
-    """The table of contents (a sitemap file) with the start page first and the sections nested."""
+    """The table of contents (a sitemap file) with the start page first and the sections nested. Its
+    titles keep their own characters (the file is written in the help file's code page): the viewer
+    shows a sitemap's values as they are."""
     def item(page):
         return ('<li><object type="text/sitemap"><param name="Name" value="%s">'
-                '<param name="Local" value="%s"></object>' % (_escape(page.title), page.file))
+                '<param name="Local" value="%s"></object>' % (html.escape(page.title, quote=True), page.file))
 
     parts = ["<html><body>", "<ul>", item(pages[0])]
     level = 2

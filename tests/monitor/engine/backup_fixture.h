@@ -69,6 +69,31 @@ inline bool MakeFile(const std::string& path, const std::string& text = "x") {
   return WriteText(path, text);
 }
 
+// Looks every 50 ms whether condition() holds, for at most timeoutMs; true once it does. The machine
+// is often loaded: callers give generous deadlines and say in their failure what did not happen.
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD timeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  for (;;) {
+    if (condition()) return true;
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(50);
+  }
+}
+
+// Writes path again every half second until seen() holds, for at most timeoutMs. Wine watches inside
+// a folder only from the moment it has handled the folder's creation, and says nothing about that
+// moment: a write before it goes unseen, so the write is repeated until a watcher has seen one.
+template <typename Seen>
+bool WriteUntilSeen(const std::string& path, Seen seen, DWORD timeoutMs = 60000) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  for (;;) {
+    if (!WriteText(path, "probe")) return false;
+    if (WaitUntil(seen, 500)) return true;
+    if (GetTickCount64() >= deadline) return false;
+  }
+}
+
 // Where the monitor looks for its configuration file: %APPDATA%\corvan\corvand.ini.
 inline std::string ConfigFile() {
   char folder[MAX_PATH] = "";

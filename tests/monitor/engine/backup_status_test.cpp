@@ -86,9 +86,6 @@ TEST_F(BackupStatusTest, PendingWithItsLastErrorThenBackedUpWithPlaceAndTime) {
   NoteAttempt(path.c_str(), ERROR_DISK_FULL);
   report = BackupStatusOf(path.c_str());
   EXPECT_EQ(static_cast<DWORD>(ERROR_DISK_FULL), report.lastError);
-  char text[400];
-  DescribeBackupStatus(report, 1000, text, sizeof text);
-  EXPECT_NE(std::string::npos, std::string(text).find("the last attempt failed")) << text;
   // Gone from the list other than by a copy and queued again: nothing has been tried since.
   PendingFiles.Clear();
   lstrcpyA(queued, path.c_str());
@@ -103,21 +100,7 @@ TEST_F(BackupStatusTest, PendingWithItsLastErrorThenBackedUpWithPlaceAndTime) {
   report = BackupStatusOf(path.c_str());
   EXPECT_EQ(static_cast<int>(BackupStatus::kBackedUp), static_cast<int>(report.status));
   EXPECT_STREQ(copy.c_str(), report.copy);
-  DescribeBackupStatus(report, 1000, text, sizeof text);
-  EXPECT_NE(std::string::npos, std::string(text).find(copy)) << text;
-}
-
-TEST(DescribeBackupStatus, EveryAnswerHasWordsInBothLanguages) {
-  for (int s = 0; s <= static_cast<int>(BackupStatus::kPathTooLong); ++s) {
-    BackupStatusReport report;
-    report.status = static_cast<BackupStatus>(s);
-    lstrcpyA(report.rule, "RULE");
-    for (int language : {0, 1000}) {
-      char text[400] = "x";
-      DescribeBackupStatus(report, language, text, sizeof text);
-      EXPECT_GT(std::string(text).size(), 10u) << "status " << s << " language " << language;
-    }
-  }
+  EXPECT_NE(0u, report.copiedAt.dwLowDateTime | report.copiedAt.dwHighDateTime);
 }
 
 }  // namespace

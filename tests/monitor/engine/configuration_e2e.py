@@ -31,10 +31,16 @@ class ConfigurationE2E(unittest.TestCase):
         with open(self.prefix.appdata("corvan", "corvand.ini"), "wb") as f:
             f.write("".join(line + "\r\n" for line in lines).encode("ascii"))
 
-    def start(self):
+    def start(self, watching=False):
+        """Starts the monitor; with WATCHING, also waits until its watcher of T: runs: a folder made
+        before that would never be watched."""
         proc = self.session.start(os.path.join(h.bin_dir(), "corvand.exe"))
-        windows = h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), timeout=30, what="the monitor's window")
-        time.sleep(1.0)  # the watchers open their drives
+        windows = h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), timeout=60, what="the monitor's window")
+        if watching:
+            # A file in the root of T: is listed once the watcher runs. It goes again at once: the list
+            # keeps only files that exist, and the worker passes by a file that is gone.
+            self.write_until_seen("probe.txt", lambda: "T:\\probe.txt" in self.listed())
+            os.remove(os.path.join(self.t, "probe.txt"))
         return proc, windows[0]["hwnd"]
 
     def close(self, proc, hwnd):
@@ -53,24 +59,41 @@ class ConfigurationE2E(unittest.TestCase):
         self.assertTrue(data.endswith(b"\r\n"), data)
         return data.decode("latin-1").split("\r\n")[:-1]
 
+    def listed(self):
+        """The entries of files.log as the monitor's autosave left it so far."""
+        try:
+            with open(self.log, "rb") as f:
+                return f.read().decode("latin-1").split("\r\n")
+        except OSError:
+            return []
+
+    def write_until_seen(self, relative, seen, text="data"):
+        """Writes RELATIVE on T: again every second until SEEN() holds. Wine watches inside a new folder
+        only once it has handled the folder's creation and says nothing about that moment, so a write is
+        repeated until the monitor has seen one."""
+        def attempt():
+            self.write(relative, text)
+            return seen()
+        h.wait_for(attempt, timeout=90, step=1, what="the monitor to see T:\\" + relative.replace("/", "\\"))
+
     def test_record_survives_a_restart_and_a_reload_keeps_what_still_qualifies(self):
         config = ["[BACKUP]", "path=U:\\BACKUP", "his=2", "DISKS=CU", "[TYPES]", "F0=TMP",
                   "[FOLDERS]", "F0=T:\\SKIP"]
         self.write_ini(*config)
-        proc, hwnd = self.start()
+        proc, hwnd = self.start(watching=True)
         self.assertTrue(self.winmsg.post(hwnd, WM_COMMAND, CMD_RECORD))
         # Folders made after the monitor started: Wine reports changes only below those.
         # Wine watches a new folder only once it has seen it made: one level at a time.
         os.makedirs(os.path.join(self.t, "work"))
         os.makedirs(os.path.join(self.t, "SKIP"))
-        time.sleep(0.5)
+        # The list is saved a few seconds after each change: a file in it was seen.
+        self.write_until_seen("work/a.txt", lambda: "T:\\work\\a.txt" in self.listed())
         os.makedirs(os.path.join(self.t, "work", "sub"))
-        time.sleep(0.5)
-        self.write("work/a.txt")
-        self.write("work/sub/b.txt")
+        # SKIP was made before a.txt was seen, so it is watched by now. One watcher sees the changes
+        # of T: in order: once b.txt is seen, so were the two written before it.
         self.write("work/c.tmp")
         self.write("SKIP/d.txt")
-        time.sleep(3)
+        self.write_until_seen("work/sub/b.txt", lambda: "T:\\work\\sub\\b.txt" in self.listed())
         self.close(proc, hwnd)
         self.assertEqual(sorted(self.log_lines()), ["T:\\work\\a.txt", "T:\\work\\sub\\b.txt"])
         self.assertFalse(os.path.exists(os.path.join(self.u, "BACKUP")), "record mode copies nothing")
@@ -79,7 +102,9 @@ class ConfigurationE2E(unittest.TestCase):
         proc, hwnd = self.start()
         self.write_ini(*(config + ["F1=T:\\WORK\\SUB"]))
         self.assertTrue(self.winmsg.post(hwnd, RELOAD))
-        time.sleep(2)
+        # A reload saves the list again with the new filters.
+        h.wait_for(lambda: self.listed() == ["T:\\work\\a.txt", ""], timeout=60,
+                   what="files.log without T:\\work\\sub\\b.txt after the reload")
         self.close(proc, hwnd)
         self.assertEqual(self.log_lines(), ["T:\\work\\a.txt"])
 
@@ -92,19 +117,22 @@ class ConfigurationE2E(unittest.TestCase):
     def test_backup_tree_inside_an_included_folder_is_never_copied_again(self):
         self.write_ini("[BACKUP]", "path=T:\\BACKUP", "his=0", "DATE=Y", "DISKS=CU",
                        "[FOLDERS]", "F0=T:\\", "F1=+T:\\")
-        proc, hwnd = self.start()
+        proc, hwnd = self.start(watching=True)
         os.makedirs(os.path.join(self.t, "data"))
-        time.sleep(0.5)
-        self.write("data/x.txt", "first")
-        # The worker starts 16 to 32 s after the last newly queued file.
         copies = lambda name: [os.path.join(d, name) for d, _, files in os.walk(self.t) if name in files
                                and os.path.join(d, name) != os.path.join(self.t, "data", name)]
-        first = h.wait_for(lambda: copies("x.txt"), timeout=60, what="the backup of x.txt")
+        # Seen once it is in the saved list (or already copied).
+        self.write_until_seen("data/x.txt", lambda: "T:\\data\\x.txt" in self.listed() or copies("x.txt"),
+                              text="first")
+        # The worker starts 16 to 32 s after the last newly queued file.
+        first = h.wait_for(lambda: copies("x.txt"), timeout=120, what="the backup of x.txt")
         self.assertEqual(len(first), 1, first)
         self.assertRegex(first[0], r"/BACKUP\d{4}/T/data/x\.txt$")
         # The worker's writes reached the watcher of T:; a second drain must not copy them.
         self.write("data/y.txt", "second")
-        h.wait_for(lambda: copies("y.txt"), timeout=60, what="the backup of y.txt")
+        h.wait_for(lambda: copies("y.txt"), timeout=120, what="the backup of y.txt")
+        # An absence: the watcher of T: has this long to see the copy of y.txt being written; had it
+        # queued it, the list would not be empty at the close.
         time.sleep(1)
         self.assertEqual(copies("x.txt"), first, "the backup copy was copied again")
         self.assertEqual(len(copies("y.txt")), 1)

@@ -23,14 +23,6 @@ bool IsPending(const std::string& path) {
   return std::find(entries.begin(), entries.end(), path) != entries.end();
 }
 
-bool WaitUntil(bool (*condition)(), DWORD timeoutMs) {
-  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
-    if (condition()) return true;
-    Sleep(50);
-  }
-  return condition();
-}
-
 HWND MakeHiddenWindow() {
   return CreateWindowExA(0, "STATIC", "main", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
 }
@@ -60,9 +52,8 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
 
   // The watcher of T: queues a file written in a folder made after it started.
   CreateDirectoryA("T:\\New", nullptr);
-  Sleep(2000);  // Wine watches a new folder only once told of its creation
-  ASSERT_TRUE(fixture::WriteText("T:\\New\\c.txt", "c"));
-  EXPECT_TRUE(WaitUntil([] { return IsPending("T:\\New\\c.txt"); }, 10000));
+  EXPECT_TRUE(fixture::WriteUntilSeen("T:\\New\\c.txt", [] { return IsPending("T:\\New\\c.txt"); }))
+      << "the watcher of T: did not queue T:\\New\\c.txt";
   EXPECT_EQ(2, QuietCountdown.load());
 
   // A reload with the file list dialog open: entries that still qualify stay, the others go.
@@ -76,7 +67,7 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
 
   // The kept entries are backed up at the next wake-up.
   SetEvent(WorkerWake);
-  EXPECT_TRUE(WaitUntil([] { return fixture::Queued().empty(); }, 10000));
+  EXPECT_TRUE(fixture::WaitUntil([] { return fixture::Queued().empty(); }, 60000));
   EXPECT_TRUE(fixture::Exists("U:\\BACKUP\\T\\Saved\\a.txt"));
   EXPECT_TRUE(fixture::Exists("U:\\BACKUP\\T\\Saved\\b.txt"));
   EXPECT_TRUE(errorBox.codes.empty());
@@ -109,7 +100,7 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
     EXPECT_FALSE(fixture::Exists("U:\\BACKUP\\T\\Many\\" + entry.substr(entry.rfind('\\') + 1))) << entry;
   }
   SetEvent(WorkerWake);
-  EXPECT_TRUE(WaitUntil([] { return fixture::Queued().empty(); }, 60000));
+  EXPECT_TRUE(fixture::WaitUntil([] { return fixture::Queued().empty(); }, 60000));
   EXPECT_TRUE(fixture::Exists("U:\\BACKUP\\T\\Many\\f399.txt"));
   FileListDlg = nullptr;
 

@@ -41,6 +41,13 @@ class Batch {
   size_t last = SIZE_MAX;
 };
 
+// Takes what the watchers handed over into PendingFiles; true when path is queued there.
+bool Taken(const std::string& path) {
+  TakeOverIncoming(PendingFiles);
+  const std::vector<std::string> queued = fixture::Queued(PendingFiles);
+  return std::find(queued.begin(), queued.end(), path) != queued.end();
+}
+
 class Watcher : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -167,6 +174,8 @@ TEST_F(Watcher, StoppingLeavesTheCallersListHeld) {
     WatcherThreads[0] = CreateThread(
         nullptr, 0,
         [](LPVOID) -> DWORD {
+          // Most often the stop is waiting for this thread by then; the file is handed over into the
+          // held list either way.
           Sleep(200);
           HandOverFile("U:\\last.txt");  // a file changed just before the end
           return 1;
@@ -190,19 +199,21 @@ TEST_F(Watcher, StoppingLeavesTheCallersListHeld) {
 // At the end the stop has a bound: a watcher that does not end in time stays in the table, told to
 // stop, and a later stop without bound still ends it.
 TEST_F(Watcher, StoppingWithABoundLeavesAWatcherThatDoesNotEnd) {
+  UniqueHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   WatcherThreads[0] = CreateThread(
       nullptr, 0,
-      [](LPVOID) -> DWORD {
-        Sleep(2500);  // busy elsewhere, deaf to the cancel
+      [](LPVOID event) -> DWORD {
+        WaitForSingleObject(event, INFINITE);  // busy elsewhere, deaf to the cancel
         return 1;
       },
-      nullptr, 0, nullptr);
+      release.get(), 0, nullptr);
   WatcherCount = 1;
   const DWORD started = GetTickCount();
   EXPECT_FALSE(StopWatchers(300));
   EXPECT_LT(GetTickCount() - started, 2000u);
   EXPECT_EQ(1, WatcherCount);
   EXPECT_NE(nullptr, WatcherThreads[0]);
+  SetEvent(release.get());
   EXPECT_TRUE(StopWatchers());
   EXPECT_EQ(0, WatcherCount);
 }
@@ -222,18 +233,16 @@ TEST_F(Watcher, WatchesTheDriveUntilStopped) {
   DWORD code = 1;
   GetExitCodeThread(WatcherThreads[1], &code);
   EXPECT_EQ(0u, code);
-  Sleep(500);
 
+  // The watch has begun once a file written in the root is queued; only then is the folder made.
+  const std::string probe = "U:\\probe" + std::to_string(GetTickCount()) + ".txt";
+  ASSERT_TRUE(fixture::WriteUntilSeen(probe, [&] { return Taken(probe); })) << "the watcher of U: saw nothing";
   fixture::MakeFolders(folder);
-  Sleep(300);
   const std::string file = folder + "\\letter.txt";
-  ASSERT_TRUE(fixture::WriteText(file, "dear"));
-  std::vector<std::string> queued;
-  for (int i = 0; i < 100 && queued.empty(); ++i) {
-    Sleep(100);
-    TakeOverIncoming(PendingFiles);
-    queued = fixture::Queued(PendingFiles);
-  }
+  ASSERT_TRUE(fixture::WriteUntilSeen(file, [&] { return Taken(file); }))
+      << "nothing written in the new folder was queued";
+  std::vector<std::string> queued = fixture::Queued(PendingFiles);
+  queued.erase(std::remove(queued.begin(), queued.end(), probe), queued.end());
   EXPECT_EQ((std::vector<std::string>{file}), queued);
 
   const DWORD started = GetTickCount();
@@ -242,12 +251,13 @@ TEST_F(Watcher, WatchesTheDriveUntilStopped) {
   EXPECT_EQ(0, WatcherCount);
   EXPECT_EQ(nullptr, WatcherThreads[0]);
 
-  // Changes after the stop reach nobody.
+  // Changes after the stop reach nobody. An absence: the wait gives a watcher that still ran the
+  // time it takes to hand a change over, which is well under this.
   ASSERT_TRUE(fixture::WriteText(folder + "\\after.txt", "late"));
   Sleep(500);
-  TakeOverIncoming(PendingFiles);
-  EXPECT_EQ(1u, fixture::Queued(PendingFiles).size());
+  EXPECT_FALSE(Taken(folder + "\\after.txt"));
   PendingFiles.Clear();
+  DeleteFileA(probe.c_str());
 }
 
 }  // namespace
@@ -290,14 +300,18 @@ TEST(LostBatch, ABurstThatOverflowsTheWatcherIsQueuedCompletely) {
   WatcherThreads[0] =
       CreateThread(nullptr, 0, WatchDrive, reinterpret_cast<LPVOID>(static_cast<INT_PTR>('U')), 0, nullptr);
   WatcherCount = 1;
-  Sleep(1000);
 
-  // Wine watches a folder only when told of its creation: both are made after the watch began.
+  // Wine watches a folder only when told of its creation: both are made after the watch began, each
+  // once a file written in the folder above it was queued.
+  const std::string probe = "U:\\LostBatch.txt";
+  ASSERT_TRUE(fixture::WriteUntilSeen(probe, [&] { return Taken(probe); })) << "the watcher of U: saw nothing";
   CreateDirectoryA(source.c_str(), nullptr);
-  Sleep(2000);
+  ASSERT_TRUE(fixture::WriteUntilSeen(source + "\\probe.txt", [&] { return Taken(source + "\\probe.txt"); }))
+      << "nothing written in " << source << " was queued";
   const std::string burst = source + "\\burst";
   CreateDirectoryA(burst.c_str(), nullptr);
-  Sleep(2000);
+  ASSERT_TRUE(fixture::WriteUntilSeen(burst + "\\probe.txt", [&] { return Taken(burst + "\\probe.txt"); }))
+      << "nothing written in " << burst << " was queued";
   // A fast watcher on an idle machine keeps up with the burst: it is held while the burst is
   // written, so the platform's record overflows as it does behind a busy watcher.
   const int files = 300;
@@ -310,18 +324,16 @@ TEST(LostBatch, ABurstThatOverflowsTheWatcherIsQueuedCompletely) {
   auto burstQueued = [&] {
     TakeOverIncoming(PendingFiles);
     const std::vector<std::string> all = fixture::Queued(PendingFiles);
-    return std::count_if(all.begin(), all.end(), [&](const std::string& p) { return p.rfind(burst, 0) == 0; });
+    return std::count_if(all.begin(), all.end(), [&](const std::string& p) { return p.rfind(burst + "\\f", 0) == 0; });
   };
   long queued = 0;
-  for (int i = 0; i < 300 && queued < files; ++i) {
-    Sleep(100);
-    queued = burstQueued();
-  }
+  fixture::WaitUntil([&] { return (queued = burstQueued()) >= files; }, 120000);
   StopWatchers();
   PauseCatchUps();
   EXPECT_EQ(files, queued) << "files of the burst were lost";
   EXPECT_TRUE(fixture::Exists("T:\\lostbatch\\missed.log")) << "the lost batches were not logged";
   PendingFiles.Clear();
+  DeleteFileA(probe.c_str());
   IniPath[0] = 0;
   ResumeCatchUps();
 }

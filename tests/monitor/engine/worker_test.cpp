@@ -436,7 +436,7 @@ TEST(ErrorBox, IsShownFromAThreadOfItsOwnOneAtATime) {
   }
   ASSERT_NE(nullptr, box) << "no box appeared";
   ShowBackupError(ERROR_DISK_FULL);
-  Sleep(500);
+  Sleep(500);  // an absence: a second box would be up well within this
   int open = 0;
   for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", "Corvana"); w;
        w = FindWindowExA(nullptr, w, "#32770", "Corvana")) {
@@ -513,7 +513,7 @@ TEST_F(Drain, WorkerDrainsOnlyWhenWokenInActiveMode) {
   ASSERT_TRUE(WriteText(after, "handed over during the job"));
   HandOverFile(after.c_str());  // returns at once
   SetEvent(WorkerWake);         // a drain comes due meanwhile
-  Sleep(200);
+  Sleep(200);                   // an absence: a drain alongside would have copied the file by then
   EXPECT_FALSE(Exists(CopyOf("after.txt"))) << "a drain ran alongside the job";
   SetEvent(jobMayEnd);
   for (int i = 0; i < 100 && !Exists(CopyOf("after.txt")); ++i) Sleep(100);

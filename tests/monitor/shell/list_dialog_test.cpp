@@ -1,11 +1,13 @@
 // The file list dialog on the real templates: what it shows, when "Save..", what "Delete list" and the
-// saving do, the horizontal extent, and that only one is ever open.
+// saving do, the horizontal extent, that only one is ever open, and that it opens with its count at
+// once and fills afterwards, also when it is closed before the fill is complete.
 #include "list_dialog.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,7 +74,27 @@ class ListDialogTest : public ::testing::Test {
   ListDlg* Open() {
     EXPECT_TRUE(ShowFileListDialog(Owner()));
     PumpMessages();
-    return OpenFileListDialog();
+    ListDlg* dialog = OpenFileListDialog();
+    if (dialog) Filled(dialog);
+    return dialog;
+  }
+
+  // Serves the dialog's messages until its fill is complete.
+  static void Filled(ListDlg* dialog) {
+    DWORD start = GetTickCount();
+    while (dialog->Filling() && GetTickCount() - start < 20000) PumpMessages(10);
+    EXPECT_FALSE(dialog->Filling()) << "the fill did not end within 20 s";
+  }
+
+  static void Refill(ListDlg* dialog) {
+    dialog->Refill();
+    Filled(dialog);
+  }
+
+  static std::string CountShown(ListDlg* dialog) {
+    char text[64] = "";
+    GetDlgItemTextA(dialog->hwnd, IDC_FILE_LIST_COUNT, text, sizeof text);
+    return text;
   }
 
   static std::vector<std::string> Shown(ListDlg* dialog) {
@@ -121,7 +143,7 @@ TEST_F(ListDialogTest, SaveIsEnabledOnlyInRecordModeWithEntries) {
     ClearPending();
     if (c.withEntries) QueueNewFile("entry.txt");
     Mode = c.mode;
-    dialog->Refill();
+    Refill(dialog);
     EXPECT_EQ(SaveEnabled(dialog), c.saveEnabled) << "mode " << c.mode << ", entries " << c.withEntries;
   }
 }
@@ -133,6 +155,7 @@ TEST_F(ListDialogTest, SwitchingToRecordWhileOpenEnablesSaveAtTheNextRefill) {
   EXPECT_FALSE(SaveEnabled(dialog));
   Mode = kModeRecord;
   RefillFileListDialog();  // what a mode switch does
+  Filled(dialog);
   EXPECT_TRUE(SaveEnabled(dialog));
 }
 
@@ -149,7 +172,7 @@ TEST_F(ListDialogTest, FoldersAndVanishedFilesAreNotShownButCountForSave) {
   EXPECT_TRUE(SaveEnabled(dialog));
 
   std::string kept = QueueNewFile("kept.txt");
-  dialog->Refill();
+  Refill(dialog);
   EXPECT_EQ(Shown(dialog), std::vector<std::string>{kept});
 }
 
@@ -160,7 +183,7 @@ TEST_F(ListDialogTest, RefreshRequestsRightAfterARefillWaitForOneLaterRefill) {
   ASSERT_NE(dialog, nullptr);
   std::string first = QueueNewFile("first.txt");  // queued before the dialog's timer runs: served now
   FileListRefreshWaiting = true;
-  dialog->Refill();
+  Refill(dialog);
   std::string second = QueueNewFile("second.txt");
   FileListRefreshWaiting = true;  // as RequestFileListRefresh leaves it
   ServeFileListRefreshRequest();
@@ -171,14 +194,93 @@ TEST_F(ListDialogTest, RefreshRequestsRightAfterARefillWaitForOneLaterRefill) {
   DWORD start = GetTickCount();
   while (FileListRefreshWaiting && GetTickCount() - start < 3000) PumpMessages(10);
   EXPECT_FALSE(FileListRefreshWaiting);
+  Filled(dialog);
   EXPECT_EQ(Shown(dialog), (std::vector<std::string>{first, second}));
 
-  // Closed with a refill put off: the next dialog can be asked again.
+  // A request while a fill runs waits for it; the flag stays raised until the refill that serves it.
+  std::string third = QueueNewFile("third.txt");
   dialog->Refill();
+  std::string fourth = QueueNewFile("fourth.txt");
+  FileListRefreshWaiting = true;
+  ServeFileListRefreshRequest();
+  EXPECT_TRUE(FileListRefreshWaiting);
+  start = GetTickCount();
+  while (FileListRefreshWaiting && GetTickCount() - start < 5000) PumpMessages(10);
+  EXPECT_FALSE(FileListRefreshWaiting);
+  Filled(dialog);
+  EXPECT_EQ(Shown(dialog), (std::vector<std::string>{first, second, third, fourth}));
+
+  // Closed with a refill put off: the next dialog can be asked again.
+  Refill(dialog);
   FileListRefreshWaiting = true;
   ServeFileListRefreshRequest();
   Press(dialog, IDCANCEL);
   EXPECT_FALSE(FileListRefreshWaiting);
+}
+
+// The count of the list's entries in the user's number format, in the dialog's language, right when it
+// opens: the lines come afterwards, with the dialog's messages, and "Save.." waits for all of them.
+TEST_F(ListDialogTest, OpensAtOnceWithItsCountAndFillsAfterwards) {
+  char thousands[8] = "";
+  ASSERT_GT(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, thousands, sizeof thousands), 0);
+  struct Case {
+    int32_t offset;
+    int entries;  // all but three are paths of files that do not exist: counted, not shown
+    std::string count;
+  };
+  const Case cases[] = {
+      {1000, 1, "1 file"},
+      {0, 1, "1 Datei"},
+      {1000, 3, "3 files"},
+      {1000, 1500, std::string("1") + thousands + "500 files"},
+      {0, 1500, std::string("1") + thousands + "500 Dateien"},
+  };
+  for (const Case& c : cases) {
+    ClearPending();
+    LanguageOffset = c.offset;
+    Mode = kModeRecord;
+    std::vector<std::string> existing;
+    for (int i = 0; i < std::min(c.entries, 3); ++i) existing.push_back(QueueNewFile("file" + std::to_string(i)));
+    for (int i = 3; i < c.entries; ++i) Queue(folder_ + "\\missing\\" + std::to_string(i));
+    ASSERT_TRUE(ShowFileListDialog(Owner()));
+    ListDlg* dialog = OpenFileListDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(c.count, CountShown(dialog)) << c.entries << " entries, offset " << c.offset;
+    EXPECT_TRUE(Shown(dialog).empty()) << "filled before the dialog served a message";
+    EXPECT_FALSE(SaveEnabled(dialog)) << "saving before the fill is complete would save a part";
+    Filled(dialog);
+    EXPECT_EQ(existing, Shown(dialog)) << c.entries << " entries";
+    EXPECT_TRUE(SaveEnabled(dialog));
+    EXPECT_EQ(c.count, CountShown(dialog));
+    DestroyWindow(dialog->hwnd);
+    PumpMessages(20);
+  }
+  LanguageOffset = 1000;
+}
+
+// Closed (or refilled) before its fill is complete, the dialog drops that fill: what its thread still
+// hands over goes nowhere, and the next dialog shows its own list once.
+TEST_F(ListDialogTest, ClosingOrRefillingMidFillDropsThatFill) {
+  std::vector<std::string> existing;
+  for (int i = 0; i < 3; ++i) existing.push_back(QueueNewFile("kept" + std::to_string(i)));
+  for (int i = 0; i < 4000; ++i) Queue(folder_ + "\\missing\\" + std::to_string(i));
+  ASSERT_TRUE(ShowFileListDialog(Owner()));
+  ListDlg* dialog = OpenFileListDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->Filling());
+  HWND first = dialog->hwnd;
+  Press(dialog, IDCANCEL);
+  EXPECT_FALSE(IsWindow(first));
+  PumpMessages(200);  // the dropped fill's thread ends meanwhile, or later: either is safe
+
+  ASSERT_TRUE(ShowFileListDialog(Owner()));
+  dialog = OpenFileListDialog();
+  ASSERT_NE(dialog, nullptr);
+  PumpMessages(20);
+  dialog->Refill();  // drops the fill that runs, with its lines taken or not
+  dialog->Refill();
+  Filled(dialog);
+  EXPECT_EQ(existing, Shown(dialog));
 }
 
 TEST_F(ListDialogTest, DeleteListBlanksEveryEntryAndDisablesSave) {
@@ -198,7 +300,7 @@ TEST_F(ListDialogTest, DeleteListBlanksEveryEntryAndDisablesSave) {
   int32_t slots = PendingFiles.count;
   QueueNewFile("one.txt");
   EXPECT_EQ(PendingFiles.count, slots);
-  dialog->Refill();
+  Refill(dialog);
   EXPECT_EQ(Shown(dialog).size(), 1u);
 }
 
@@ -217,7 +319,7 @@ TEST_F(ListDialogTest, HorizontalExtentReachesTheEndOfTheWidestLinePlusAScrollBa
   ASSERT_TRUE(WriteTestFile(wide, "x"));
   Queue(wide);
   QueueNewFile("short.txt");
-  dialog->Refill();
+  Refill(dialog);
 
   // Measured in the font the list box draws with.
   SIZE size{};
@@ -234,7 +336,7 @@ TEST_F(ListDialogTest, HorizontalExtentReachesTheEndOfTheWidestLinePlusAScrollBa
   // It never shrinks while the dialog is open.
   ClearPending();
   QueueNewFile("short.txt");
-  dialog->Refill();
+  Refill(dialog);
   EXPECT_EQ(SendMessageA(box, LB_GETHORIZONTALEXTENT, 0, 0), size.cx + GetSystemMetrics(SM_CXVSCROLL));
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,22 @@ void ExpectItems(const std::vector<Item>& got, const std::vector<Item>& want, co
   }
 }
 
+// Every item of a menu has one access key, and no two items of it share one: a shared key only
+// moves between them, and a text written later without its mark would go unnoticed above.
+void ExpectOwnAccessKeys(const std::vector<Item>& items, const char* where) {
+  std::string keys;
+  for (const Item& item : items) {
+    if (item.id == 0) continue;
+    size_t mark = item.text.find('&');
+    ASSERT_NE(std::string::npos, mark) << where << ": " << item.text;
+    ASSERT_LT(mark + 1, item.text.size()) << where << ": " << item.text;
+    EXPECT_EQ(std::string::npos, item.text.find('&', mark + 1)) << where << ": " << item.text;
+    char key = static_cast<char>(std::toupper(static_cast<unsigned char>(item.text[mark + 1])));
+    EXPECT_EQ(std::string::npos, keys.find(key)) << where << ": the key " << key << " of " << item.text;
+    keys += key;
+  }
+}
+
 struct MenuCase {
   int id;
   std::vector<Item> top;
@@ -54,39 +71,39 @@ TEST(Resources, TrayMenusInBothLanguages) {
   const UINT sub = static_cast<UINT>(-1);
   const MenuCase cases[] = {
       {100,
-       {{101, "Aktiv"},
-        {102, "Stop"},
-        {103, "Protokoll-Modus"},
-        {sub, "Anzeigen"},
+       {{101, "&Aktiv"},
+        {102, "&Stop"},
+        {103, "&Protokoll-Modus"},
+        {sub, "A&nzeigen"},
         {0, ""},
-        {105, "Corvana konfigurieren..."},
-        {106, "Hilfe zu Corvana"},
-        {104, "Info ..."},
-        {107, "Corvana Homepage"},
+        {105, "Corvana &konfigurieren..."},
+        {106, "&Hilfe zu Corvana"},
+        {104, "&Info ..."},
+        {107, "&Corvana Homepage"},
         {0, ""},
-        {999, "Beenden"}},
-       {{201, "Dateiliste ..."},
-        {202, "Sicherungsordner"},
-        {203, "Verpasste \xc4nderungen ..."},
-        {204, "Versionen einer Datei ..."},
-        {205, "Verlauf ..."}}},
+        {999, "&Beenden"}},
+       {{201, "&Dateiliste ..."},
+        {202, "&Sicherungsordner"},
+        {203, "&Verpasste \xc4nderungen ..."},
+        {204, "V&ersionen einer Datei ..."},
+        {205, "Ver&lauf ..."}}},
       {1100,
-       {{101, "Active"},
-        {102, "Stop"},
-        {103, "Record mode"},
-        {sub, "Show"},
+       {{101, "&Active"},
+        {102, "&Stop"},
+        {103, "&Record mode"},
+        {sub, "Sh&ow"},
         {0, ""},
-        {105, "Configure Corvana..."},
-        {106, "Help"},
-        {104, "Info ..."},
-        {107, "Corvana Homepage"},
+        {105, "&Configure Corvana..."},
+        {106, "&Help"},
+        {104, "&Info ..."},
+        {107, "Corvana Home&page"},
         {0, ""},
-        {999, "Close"}},
-       {{201, "File list ..."},
-        {202, "Backup folder"},
-        {203, "Missed changes ..."},
-        {204, "File versions ..."},
-        {205, "History ..."}}},
+        {999, "C&lose"}},
+       {{201, "&File list ..."},
+        {202, "&Backup folder"},
+        {203, "&Missed changes ..."},
+        {204, "File &versions ..."},
+        {205, "&History ..."}}},
   };
   for (const MenuCase& c : cases) {
     HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(c.id));
@@ -98,6 +115,8 @@ TEST(Resources, TrayMenusInBothLanguages) {
     std::string where = "menu " + std::to_string(c.id);
     ExpectItems(Items(tray), c.top, where.c_str());
     ExpectItems(Items(GetSubMenu(tray, 3)), c.show, (where + " submenu").c_str());
+    ExpectOwnAccessKeys(Items(tray), where.c_str());
+    ExpectOwnAccessKeys(Items(GetSubMenu(tray, 3)), (where + " submenu").c_str());
     DestroyMenu(menu);
   }
 }
@@ -127,7 +146,7 @@ TEST(Resources, StringsOfBothLanguages) {
   char de[128] = "", en[128] = "";
   ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), 3, de, sizeof de), 0);
   ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), 1003, en, sizeof en), 0);
-  EXPECT_STREQ("USER-GUIDE.txt", de);
+  EXPECT_STREQ("USER-GUIDE-DE.txt", de);
   EXPECT_STREQ("USER-GUIDE.txt", en);
 }
 

@@ -107,7 +107,7 @@ TEST_F(StatusWords, TheTipSaysWhatMattersMostAndTheWindowSaysItAll) {
        "Stop \x96 " + lastBackup + " \x96 " + PlatformNumber("47244") + " files waiting"},
       {"draining", facts(0), "Active \x96 copying 12 of 340",
        "Active \x96 " + lastBackup + " \x96 340 files waiting \x96 copying 12 of 340"},
-      {"looking", facts(0), "Active \x96 checking W: (" + PlatformNumber("21000") + " files)",
+      {"looking", facts(0), "checking W: (" + PlatformNumber("21000") + " files)",
        "Active \x96 " + lastBackup + " \x96 checking W: (" + PlatformNumber("21000") + " files)"},
       {"out of reach", facts(0), "Active \x96 backup folder Q:\\BACKUP not reachable",
        "Active \x96 " + lastBackup + " \x96 1 file waiting \x96 backup folder Q:\\BACKUP not reachable"},

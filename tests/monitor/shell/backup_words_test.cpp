@@ -1,0 +1,120 @@
+// The words of the engine's answers: why a file is or is not backed up, and the error box of a failed
+// drain, which names the file and the backup folder and says what to do, in the user's language.
+#include "backup_words.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "engine.h"
+#include "worker.h"
+
+namespace {
+
+TEST(BackupErrorText, NamesFileAndFolderAndWhatToDo) {
+  struct Case {
+    DWORD code;
+    int languageOffset;
+    const char* advice;  // a part of what to do
+  } cases[] = {
+      {ERROR_PATH_NOT_FOUND, 1000, "Connect the drive of the backup folder"},
+      {ERROR_DISK_FULL, 1000, "Make room on the backup drive"},
+      {ERROR_WRITE_FAULT, 1000, "tried again at the next attempt"},
+      {ERROR_NOT_READY, 0, "Laufwerk des Sicherungsordners an"},
+      {ERROR_HANDLE_DISK_FULL, 0, "Schaffen Sie Platz"},
+      {ERROR_FILENAME_EXCED_RANGE, 1000, "it is not backed up"},  // such a file is let go, not retried
+  };
+  for (const Case& c : cases) {
+    char text[2048];
+    FormatBackupErrorText(c.code, "System text.", "C:\\Data\\report.doc", "Q:\\BACKUP", c.languageOffset, text,
+                          sizeof text);
+    const std::string shown = text;
+    EXPECT_EQ(0u, shown.find("System text.\r\n\r\n")) << shown;
+    EXPECT_NE(std::string::npos,
+              shown.find(c.languageOffset ? "File: C:\\Data\\report.doc\r\n" : "Datei: C:\\Data\\report.doc\r\n"))
+        << shown;
+    EXPECT_NE(std::string::npos,
+              shown.find(c.languageOffset ? "Backup folder: Q:\\BACKUP" : "Sicherungsordner: Q:\\BACKUP"))
+        << shown;
+    EXPECT_NE(std::string::npos, shown.find(c.advice)) << shown;
+  }
+}
+
+// The engine's own box speaks with these words once the shell has handed them over, in the user's
+// language; a box without a file shows the system's text alone.
+TEST(BackupErrorText, TheEnginesBoxSpeaksWithTheShellsWords) {
+  LanguageOffset = 1000;
+  GiveEngineItsWords();
+  const std::string shown = BackupErrorBoxText(ERROR_DISK_FULL, "C:\\Data\\report.doc", "Q:\\BACKUP");
+  EXPECT_NE(std::string::npos, shown.find("\r\n\r\nFile: C:\\Data\\report.doc\r\nBackup folder: Q:\\BACKUP\r\n\r\n"
+                                          "Make room on the backup drive"))
+      << shown;
+  const std::string alone = BackupErrorBoxText(ERROR_DISK_FULL, "", "");
+  EXPECT_EQ(std::string::npos, alone.find("Make room")) << alone;
+  EXPECT_FALSE(alone.empty());
+  LanguageOffset = 0;
+  EXPECT_NE(std::string::npos,
+            BackupErrorBoxText(ERROR_DISK_FULL, "C:\\Data\\report.doc", "Q:\\BACKUP").find("Schaffen Sie Platz"));
+}
+
+TEST(DescribeBackupStatus, EveryAnswerHasWordsInBothLanguages) {
+  for (int s = 0; s <= static_cast<int>(BackupStatus::kPathTooLong); ++s) {
+    BackupStatusReport report;
+    report.status = static_cast<BackupStatus>(s);
+    lstrcpyA(report.rule, "RULE");
+    for (int language : {0, 1000}) {
+      char text[400] = "x";
+      DescribeBackupStatus(report, language, text, sizeof text);
+      EXPECT_GT(std::string(text).size(), 10u) << "status " << s << " language " << language;
+    }
+  }
+}
+
+TEST(DescribeBackupStatus, APendingFileSaysWhyItsLastAttemptFailedAndACopyWhereItIs) {
+  BackupStatusReport report;
+  report.status = BackupStatus::kPending;
+  report.lastError = ERROR_DISK_FULL;
+  char text[400];
+  DescribeBackupStatus(report, 1000, text, sizeof text);
+  EXPECT_NE(std::string::npos, std::string(text).find("the last attempt failed")) << text;
+
+  report.status = BackupStatus::kBackedUp;
+  lstrcpyA(report.copy, "Q:\\BACKUP\\U\\work\\report.doc");
+  GetSystemTimeAsFileTime(&report.copiedAt);
+  DescribeBackupStatus(report, 1000, text, sizeof text);
+  EXPECT_NE(std::string::npos, std::string(text).find("Q:\\BACKUP\\U\\work\\report.doc")) << text;
+}
+
+// The values of an answer stand where each language's words put them: the moment of the copy in the
+// language's order, then the copy; the rule that decided.
+TEST(DescribeBackupStatus, TheValuesStandWhereTheWordsPutThem) {
+  const SYSTEMTIME copied = {2026, 12, 2, 22, 9, 5, 7, 0};  // local time
+  FILETIME local, utc;
+  ASSERT_TRUE(SystemTimeToFileTime(&copied, &local));
+  ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc));
+  struct Case {
+    BackupStatus status;
+    int languageOffset;
+    const char* expected;
+  } cases[] = {
+      {BackupStatus::kBackedUp, 1000, "Backed up on 2026-12-22 09:05 to Q:\\BACKUP\\U\\report.doc."},
+      {BackupStatus::kBackedUp, 0, "Gesichert am 22.12.2026 09:05 nach Q:\\BACKUP\\U\\report.doc."},
+      {BackupStatus::kFileType, 1000, "Not backed up: files of type TMP are left out (Files page of the settings)."},
+      {BackupStatus::kFilePattern, 0,
+       "Nicht gesichert: das Dateimuster TMP l\xE4sst sie aus (Seite Dateien der Einstellungen)."},
+  };
+  for (const Case& c : cases) {
+    BackupStatusReport report;
+    report.status = c.status;
+    lstrcpyA(report.rule, "TMP");
+    lstrcpyA(report.copy, "Q:\\BACKUP\\U\\report.doc");
+    report.copiedAt = utc;
+    char text[400];
+    DescribeBackupStatus(report, c.languageOffset, text, sizeof text);
+    EXPECT_EQ(std::string(c.expected), text);
+  }
+}
+
+}  // namespace
