@@ -14,6 +14,8 @@ struct BackupHealth {
   char file[kPathBytes] = "";    // the file that could not be copied
   char folder[kPathBytes] = "";  // the backup folder it was to go to
   FILETIME lastCopy{};           // when the last copy was made (UTC); zero before the first
+  bool unreachable = false;      // the failure means the backup folder or its drive cannot be reached
+  FILETIME failingSince{};       // the first drain of those in a row that failed (UTC), zero while well
 };
 
 BackupHealth CurrentBackupHealth();
@@ -23,7 +25,11 @@ BackupHealth CurrentBackupHealth();
 void NoteDrainHealth(DWORD failure, const char* file, const char* folder, bool madeCopies);
 
 // True for the failures of a backup folder that cannot be reached (a missing drive or share, a
-// drive that is not ready, a folder that cannot be made).
+// drive that is not ready, a folder that cannot be made). Not found counts: the worker sees it only
+// while making the folders of a copy, when a part of the backup folder's own path is gone.
 bool IsUnreachableFolder(DWORD failure);
+// The same for a drain's failure, with the one case the code alone cannot tell: access denied
+// to the backup folder itself (not to a folder or file inside it). Looks at folder when it must.
+bool FolderOutOfReach(DWORD failure, const char* folder);
 // True for a full backup disk.
 bool IsDiskFull(DWORD failure);

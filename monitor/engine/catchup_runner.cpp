@@ -2,10 +2,13 @@
 
 #include <atomic>
 
+#include "backup_health.h"
 #include "catchup_scan.h"
 #include "engine.h"
 #include "file_time.h"
 #include "handles.h"
+#include "health_notices.h"
+#include "history.h"
 #include "incoming.h"
 #include "locks.h"
 
@@ -28,6 +31,10 @@ struct Requests {
 std::atomic<bool> stopRequested{false};
 std::atomic<char> scanningLetter{0};
 std::atomic<uint64_t> scanningChecked{0};
+std::atomic<uint64_t> scanQueued{0};       // files the running scan found changed
+std::atomic<uint64_t> manyMissedLooks{0};  // looks that ended with many of them
+std::atomic<char> manyMissedLetter{0};     // the last of them: its drive and what it found
+std::atomic<uint64_t> manyMissedFound{0};
 
 class QueueingSink : public ScanSink {
  public:
@@ -36,6 +43,7 @@ class QueueingSink : public ScanSink {
   void Queue(char* path) override {
     if (Mode == kModeStop) return;  // changes made while stopped are not backed up
     HandOverFile(path);             // as a watcher does: the take-over starts the quiet period of a new file
+    scanQueued.fetch_add(1, std::memory_order_relaxed);
   }
 };
 
@@ -83,10 +91,21 @@ DWORD WINAPI ScanThread(LPVOID) {
     char folder[kPathBytes];
     GetCurrentBackupFolder(folder, sizeof folder);
     scanningChecked = 0;
+    scanQueued = 0;
     scanningLetter = letter;
+    if (MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);  // the tip counts along
     QueueingSink sink;
     if (folder[0] != 0) ScanTree(root, since, folder, sink);
     scanningLetter = 0;
+    if (folder[0] != 0 && !stopRequested) {
+      const char drive[3] = {letter, ':', 0};
+      RecordHistory(HistoryKind::kLook, static_cast<DWORD>(scanQueued), scanningChecked, drive);
+      if (scanQueued >= kManyMissedChanges) {
+        manyMissedLetter = letter;
+        manyMissedFound = scanQueued.load();
+        ++manyMissedLooks;
+      }
+    }
     ExclusiveLock held(requestLock);
     // A scan cut short by a pause is done again from its start.
     if (stopRequested) Keep(letter - 'A', since);
@@ -140,4 +159,10 @@ bool CatchUpStatus(char* letter, uint64_t* filesChecked) {
   *letter = scanning;
   *filesChecked = scanningChecked;
   return true;
+}
+
+uint64_t LooksWithManyMissed(char* letter, uint64_t* found) {
+  if (letter) *letter = manyMissedLetter;
+  if (found) *found = manyMissedFound;
+  return manyMissedLooks;
 }

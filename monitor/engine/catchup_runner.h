@@ -26,3 +26,6 @@ void ResumeCatchUps();
 
 // The drive being scanned and the files looked at so far; false while no scan runs.
 bool CatchUpStatus(char* letter, uint64_t* filesChecked);
+// Counts the looks that found many changes the watching had missed (kManyMissedChanges), and gives
+// the drive and the count of the last of them.
+uint64_t LooksWithManyMissed(char* letter = nullptr, uint64_t* found = nullptr);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint64_t kProgressEveryFiles = 4096;
+constexpr uint64_t kProgressEveryFiles = 256;  // often enough for the tip to count along
 
 bool IsDots(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
 

@@ -2,6 +2,7 @@
 #include "catchup_schedule.h"
 #include "engine.h"
 #include "handles.h"
+#include "history.h"
 #include "incoming.h"
 #include "list_autosave.h"
 #include "pending_list.h"
@@ -20,6 +21,7 @@ constexpr DWORD kEndJobBoundMs = 60000;
 void StartEngine(HWND window) {
   MainWnd = window;
   LoadConfiguration();
+  LoadHistory();
   LoadList();
   StartListAutosave();
   NoteWorkerWoken(GetTickCount());  // the periods of the wake schedule count from the start
@@ -56,4 +58,5 @@ void EndEngine() {
   // bound. It never touches the list, so the list can be saved beside one that runs on.
   EndWorkerJob(kEndJobBoundMs);
   SaveList();
+  FlushHistory();
 }

@@ -8,6 +8,7 @@
 #include "box_thread.h"
 #include "drive_mark.h"
 #include "engine.h"
+#include "history.h"
 #include "incoming.h"
 #include "last_attempts.h"
 #include "leftover_copies.h"
@@ -90,13 +91,31 @@ namespace {
 
 // Said once, at the third attempt in a row that fails for the same reason; the tray shows it too. A
 // backup folder out of reach or a full disk fails every file alike: the box and the tray say that once,
-// and a line for each file would push the log's other lines out.
+// and a line for each file would push the log's other lines out. The history gets a file's failure once,
+// at the first of the attempts in a row that fail alike; the folder's failure is the drain's
+// (BackupAll records it).
 void NoteFailedAttempt(const char* entry, DWORD code) {
-  if (NoteAttempt(entry, code) == kStuckAttempts && !IsUnreachableFolder(code) && !IsDiskFull(code))
-    NoteStuckFile(entry, code);
+  const int times = NoteAttempt(entry, code);
+  if (IsUnreachableFolder(code) || IsDiskFull(code)) return;
+  if (times == 1) RecordHistory(HistoryKind::kFailure, code, 0, entry);
+  if (times == kStuckAttempts) NoteStuckFile(entry, code);
 }
 
+// The drain in progress, for the tip: entries gone through of those there at its start.
+std::atomic<int32_t> drainDone{0};
+std::atomic<int32_t> drainTotal{0};
+// The failure of the drain before, so that a lasting one is recorded once.
+DWORD lastDrainFailure = 0;
+
 }  // namespace
+
+bool DrainProgress(int32_t* done, int32_t* total) {
+  const int32_t all = drainTotal;
+  if (all <= 0) return false;
+  *done = drainDone;
+  *total = all;
+  return true;
+}
 
 void cFiles::BackupAll() {
   // WorkerIdle is already reset: a thread that raised ListBusy before this test has the list.
@@ -121,6 +140,12 @@ void cFiles::BackupAll() {
 
   // The entries there when the drain began: files handed over meanwhile get their quiet period first.
   const int32_t end = count;
+  int32_t waiting = 0;
+  for (int32_t i = 0; i < end; ++i)
+    if (items[i] && items[i][0]) ++waiting;
+  drainDone = 0;
+  drainTotal = waiting;
+  if (waiting && MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);  // the tip counts along
   for (int32_t i = 0; i < end && !ListBusy; ++i) {
     TakeOverIncoming(*this);  // between two entries: the watchers never wait for a drain
     char* entry = items[i];
@@ -128,6 +153,7 @@ void cFiles::BackupAll() {
       NoteBlankEntry(*this, i);
       continue;
     }
+    drainDone.fetch_add(1, std::memory_order_relaxed);
     // Never copy the backup tree into itself, whatever the filters say.
     if (IsExcluded(entry) || IsInBackupTree(entry)) {
       BlankEntry(*this, i);
@@ -154,6 +180,7 @@ void cFiles::BackupAll() {
     NoteFailedAttempt(entry, counted);
     if (result == 0 || result == ERROR_FILE_NOT_FOUND) {
       madeCopies = madeCopies || result == 0;
+      if (result == 0) RecordHistory(HistoryKind::kCopy, 0, 0, entry);
       BlankEntry(*this, i);
     } else {
       // A source that another program holds, or writes while it is copied, is no failure of the backup.
@@ -161,8 +188,14 @@ void cFiles::BackupAll() {
       if (!IsPassingFailure(result)) report(result, entry);  // the entry stays pending; the drain goes on
     }
   }
+  drainTotal = 0;
   if (!ListBusy) TakeOverIncoming(*this);
-  if (tried) NoteDrainHealth(failure, failedFile, folder, madeCopies);
+  if (tried) {
+    if (failure != lastDrainFailure && (IsUnreachableFolder(failure) || IsDiskFull(failure)))
+      RecordHistory(HistoryKind::kFailure, failure, kFolderFailure, folder);
+    lastDrainFailure = failure;
+    NoteDrainHealth(failure, failedFile, folder, madeCopies);
+  }
   RequestFileListRefresh();
 }
 

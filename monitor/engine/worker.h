@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "seam.h"
@@ -11,6 +12,9 @@
 // for WorkerWake or for changes handed over by the watchers; takes those over into PendingFiles while
 // nobody else holds it, and drains it (BackupAll) when woken in Active mode. Never returns.
 DWORD WINAPI WorkerThread(LPVOID);
+
+// The drain that runs: entries gone through and entries there at its start; false while none runs.
+bool DrainProgress(int32_t* done, int32_t* total);
 
 // The one error box of the monitor, a seam so that tests count the boxes instead of pressing OK.
 class BackupErrorBox {

@@ -5,6 +5,7 @@
 #define IDD_ABOUT 100      // about box (+1000 English)
 #define IDD_FILE_LIST 110  // file list dialog (+1000 English)
 #define IDD_VERSIONS 120   // versions window (+1000 English)
+#define IDD_HISTORY 130    // status and history window (+1000 English)
 
 // Controls of the file list dialog. Close is IDCANCEL (2), Help is IDHELP (9).
 #define IDC_FILE_LIST_BOX 101
@@ -46,3 +47,8 @@
 #define HELP_CONTEXT_FILE_LIST 308
 // Help context of the versions window.
 #define HELP_CONTEXT_VERSIONS 310
+
+// Controls of the status and history window. Close is IDCANCEL.
+#define IDC_HISTORY_STATE 301     // the state in one line
+#define IDC_HISTORY_LIST 302      // the events, newest first
+#define IDC_HISTORY_FAILURES 303  // check box: failures only

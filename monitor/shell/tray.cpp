@@ -8,17 +8,21 @@
 #include "backup_health.h"
 #include "catchup_runner.h"
 #include "catchup_schedule.h"
+#include "current_status.h"
 #include "watched_drives.h"
 #include "engine.h"
+#include "history.h"
+#include "history_dialog.h"
 #include "list_dialog.h"
 #include "local_time.h"
 #include "pending_list.h"
 #include "quiet_timer.h"
 #include "resource_ids.h"
-#include "tray_tip.h"
+#include "status_words.h"
 #include "versions_dialog.h"
 #include "versions_request.h"
 #include "warning_icon.h"
+#include "worker.h"
 
 namespace {
 
@@ -39,13 +43,7 @@ HICON TrayIcon(int mode) {
   return marked[mode] ? marked[mode].get() : ModeIcon(mode);
 }
 
-int PendingCount() {
-  PendingListLock lock;
-  int n = 0;
-  for (int32_t i = 0; i < PendingFiles.count; ++i)
-    if (PendingFiles.items[i] && PendingFiles.items[i][0]) ++n;
-  return n;
-}
+constexpr UINT kBalloonMs = 15000;
 
 }  // namespace
 
@@ -56,6 +54,7 @@ DWORD TnaWnd::Style() { return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN; }
 const char* TnaWnd::ClassName() { return kMonitorWindowClass; }
 
 void TnaWnd::OnCreate() {
+  GetSystemTimeAsFileTime(&startedAt);
   StartEngine(hwnd);
 
   notifyData.cbSize = kNotifyDataV1Bytes;
@@ -83,26 +82,11 @@ void TnaWnd::AddIcon() {
 }
 
 void TnaWnd::UpdateTip() {
-  char scanning = 0;
-  uint64_t checked = 0;
-  if (!CatchUpStatus(&scanning, &checked)) scanning = 0;
   char tip[kTipChars];
-  if (scanning) {
-    FormatTrayTip(scanning, checked, LanguageOffset, tip, sizeof tip);
-  } else {
-    BackupHealth health = CurrentBackupHealth();
-    std::string lastCopy;
-    if (health.lastCopy.dwLowDateTime || health.lastCopy.dwHighDateTime) lastCopy = LocalClockText(health.lastCopy);
-    TipState state;
-    state.mode = Mode;
-    state.pending = PendingCount();
-    state.lastCopy = lastCopy.c_str();
-    state.failure = health.failure;
-    state.folder = health.folder;
-    FormatHealthTip(state, LanguageOffset, tip, sizeof tip);
-  }
+  lstrcpynA(tip, TipLine(CurrentStatus()).c_str(), sizeof tip);
   if (std::strcmp(tip, notifyData.szTip) == 0) return;  // an idle tick costs the shell nothing
   lstrcpynA(notifyData.szTip, tip, kTipChars);
+  SetTextProperty(kTipProperty, tip);
   notifyData.uFlags = NIF_TIP;
   Shell_NotifyIconA(NIM_MODIFY, &notifyData);
 }
@@ -114,6 +98,7 @@ void TnaWnd::RemoveIcon() {
 
 void TnaWnd::EndSequence() {
   RemoveIcon();
+  FlushHistory();
   char live[kMaxWatchers + 1];
   LiveWatchedLetters(live);  // the session may end without the watchers being stopped
   CatchUpAtEnd(live);
@@ -152,6 +137,81 @@ void TnaWnd::OnHealthChanged() {
     Shell_NotifyIconA(NIM_MODIFY, &notifyData);
   }
   UpdateTip();
+  FollowProgress();
+  TellNotices();
+}
+
+void TnaWnd::TellNotices() {
+  const BackupHealth health = CurrentBackupHealth();
+  HealthFacts facts;
+  GetSystemTimeAsFileTime(&facts.now);
+  facts.folderUnreachable = health.failure && health.unreachable;
+  facts.diskFull = IsDiskFull(health.failure);
+  if (!facts.folderUnreachable && !facts.diskFull) facts.failingSince = health.failingSince;
+  facts.pending = PendingCount();
+  facts.lastCopy = health.lastCopy;
+  facts.watchingSince = startedAt;
+  NoticeDetail detail;
+  char letter = 0;
+  facts.lookMissedSeq = LooksWithManyMissed(&letter, &detail.lookFound);
+  if (letter) detail.lookDrive = std::string(1, letter) + ":";
+  detail.failingFile = health.file;
+  // Several at once: the last one told stays on screen, every one is told once.
+  for (NoticeCause cause = notices.Next(facts); cause != NoticeCause::kNone; cause = notices.Next(facts)) {
+    StatusFacts status = CurrentStatus();
+    const NoticeWords words = NoticeText(cause, status, detail);
+    ShowBalloon(words.title, words.text, words.warning);
+  }
+}
+
+void TnaWnd::ShowBalloon(const std::string& title, const std::string& text, bool warning) {
+  // The balloon needs the record's second form; the icon itself keeps the first.
+  NOTIFYICONDATAA balloon{};
+  balloon.cbSize = NOTIFYICONDATAA_V2_SIZE;
+  balloon.hWnd = hwnd;
+  balloon.uID = TrayIconId;
+  balloon.uFlags = NIF_INFO;
+  lstrcpynA(balloon.szInfo, text.c_str(), sizeof balloon.szInfo);
+  lstrcpynA(balloon.szInfoTitle, title.c_str(), sizeof balloon.szInfoTitle);
+  balloon.uTimeout = kBalloonMs;
+  balloon.dwInfoFlags = warning ? NIIF_WARNING : NIIF_INFO;
+  Shell_NotifyIconA(NIM_MODIFY, &balloon);
+  // Kept where another program can read it: the tray draws the balloon in a window of its own.
+  ++balloonsShown;
+  SetTextProperty(kBalloonTitleProperty, title);
+  SetTextProperty(kBalloonTextProperty, text);
+  SetPropA(hwnd, kBalloonCountProperty, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(balloonsShown)));
+}
+
+void TnaWnd::SetTextProperty(const char* name, const std::string& text) {
+  const ATOM old = static_cast<ATOM>(reinterpret_cast<uintptr_t>(GetPropA(hwnd, name)));
+  if (old) GlobalDeleteAtom(old);
+  const ATOM atom = GlobalAddAtomA(text.substr(0, 255).c_str());
+  if (atom)
+    SetPropA(hwnd, name, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(atom)));
+  else
+    RemovePropA(hwnd, name);
+}
+
+void TnaWnd::RemoveTextProperties() {
+  for (const char* name : {kBalloonTitleProperty, kBalloonTextProperty, kTipProperty}) {
+    const ATOM atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(RemovePropA(hwnd, name)));
+    if (atom) GlobalDeleteAtom(atom);
+  }
+  RemovePropA(hwnd, kBalloonCountProperty);
+}
+
+void TnaWnd::FollowProgress() {
+  char letter = 0;
+  uint64_t checked = 0;
+  int32_t done = 0, total = 0;
+  const bool running = CatchUpStatus(&letter, &checked) || DrainProgress(&done, &total);
+  if (running && !progressTimer) {
+    progressTimer = SetTimer(hwnd, kProgressTimer, kProgressTickMs, nullptr) != 0;
+  } else if (!running && progressTimer) {
+    KillTimer(hwnd, kProgressTimer);
+    progressTimer = false;
+  }
 }
 
 void TnaWnd::OnStart() {
@@ -179,6 +239,9 @@ void TnaWnd::OnTrayMouse(UINT mouseMessage) {
     case WM_RBUTTONDOWN:
       ShowPopupMenu();
       break;
+    case NIN_BALLOONUSERCLICK:
+      ShowHistoryWindow(hwnd);
+      break;
     default:
       break;  // button-up, double clicks and moves do nothing
   }
@@ -190,10 +253,16 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == DBT_DEVICEARRIVAL) CatchUpDrivesChanged();
       break;
     case WM_TIMER:
-      QuietTick();
+      if (wParam != kProgressTimer) {
+        QuietTick();
+        FlushHistory();  // what the GUI thread and the looks recorded
+        TellNotices();
+      }
       UpdateTip();
+      FollowProgress();
       break;
     case WM_DESTROY:
+      RemoveTextProperties();
       RemoveIcon();
       EndEngine();
       break;

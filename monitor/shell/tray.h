@@ -9,11 +9,22 @@
 
 #include <string>
 
+#include "health_notices.h"
+
 constexpr UINT TrayIconId = 4749;
 constexpr UINT TrayCallbackMessage = WM_USER + 10;  // 1034: mouse messages of the icon
 constexpr UINT kMsgShowVersions = WM_USER + 21;     // posted to itself: open the versions window
-constexpr UINT_PTR kQuietTimerId = 1;               // the id of the quiet timer on MainWnd
+// Properties of the main window that keep the tip and the last balloon (global atoms) and how many
+// balloons were shown: the tray shows them in windows of its own, where other programs cannot read them.
+constexpr char kTipProperty[] = "CorvanaTip";
+constexpr char kBalloonTitleProperty[] = "CorvanaBalloonTitle";
+constexpr char kBalloonTextProperty[] = "CorvanaBalloonText";
+constexpr char kBalloonCountProperty[] = "CorvanaBalloons";
+constexpr UINT_PTR kQuietTimerId = 1;  // the id of the quiet timer on MainWnd
 constexpr UINT kQuietTickMs = 16000;
+// While a look or a drain runs: the tip counts along. It is no quiet tick.
+constexpr UINT_PTR kProgressTimer = 2;
+constexpr UINT kProgressTickMs = 1000;
 // NOTIFYICONDATAA in its first form: size 88, a 64-character tip.
 constexpr DWORD kNotifyDataV1Bytes = 88;
 
@@ -50,13 +61,26 @@ class TnaWnd : public MainWindow {
   void RemoveIcon();
   // Shows a running catch-up scan and its progress in the tip, or the product name.
   void UpdateTip();
-  // The worker's drain changed how copying goes: the icon's warning mark and the tip follow.
+  // The worker's drain changed how copying goes: the icon's warning mark and the tip follow, and a
+  // notification when one is due.
   void OnHealthChanged();
+  // Tells the causes that are due (HealthNotices), one balloon each.
+  void TellNotices();
+  // The balloon of the icon; its title and text stay in the window's properties.
+  void ShowBalloon(const std::string& title, const std::string& text, bool warning);
+  void SetTextProperty(const char* name, const std::string& text);
+  void RemoveTextProperties();
+  // Runs the progress timer while a look or a drain runs, and stops it when none does.
+  void FollowProgress();
   // Removes the icon and saves the pending list: the session may end. (When the window goes, the
   // engine is ended as well.)
   void EndSequence();
 
   std::string handedOverPath;  // the last path handed over, for kMsgShowVersions
-  UINT taskbarCreated = 0;     // registered message of a restarted shell
+  HealthNotices notices;
+  FILETIME startedAt{};  // the monitor's start (UTC): the reference of "nothing backed up" before a copy
+  bool progressTimer = false;
+  unsigned balloonsShown = 0;
+  UINT taskbarCreated = 0;  // registered message of a restarted shell
   bool iconShown = false;
 };

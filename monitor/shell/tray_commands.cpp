@@ -10,6 +10,7 @@
 #include "engine.h"
 #include "handles.h"
 #include "help_file.h"
+#include "history_dialog.h"
 #include "list_dialog.h"
 #include "lost_changes_log.h"
 #include "program_folder.h"
@@ -141,6 +142,9 @@ void TnaWnd::OnCommand(int id) {
       break;
     case CMD_VERSIONS:
       ShowVersionsWindow(hwnd, "");
+      break;
+    case CMD_HISTORY:
+      ShowHistoryWindow(hwnd);
       break;
     case CMD_SUSPEND:
       SavedMode = Mode;

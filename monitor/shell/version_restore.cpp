@@ -7,6 +7,7 @@
 #include "engine.h"
 #include "path_chars.h"
 #include "handles.h"
+#include "history.h"
 
 namespace {
 
@@ -97,9 +98,12 @@ bool RestoreVersion(const StoredVersion& version, const char* original, ArchiveR
   if (!TemporaryBeside(original, staged)) return false;
   if (!WriteVersionTo(version, staged.c_str(), archives) || !BackUpBeforeRestore(original) ||
       !MoveFileExA(staged.c_str(), original, MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = GetLastError();
     DeleteFileA(staged.c_str());
+    RecordHistory(HistoryKind::kRestore, error ? error : ERROR_GEN_FAILURE, 0, original);
     return false;
   }
+  RecordHistory(HistoryKind::kRestore, 0, 0, original);
   return true;
 }
 

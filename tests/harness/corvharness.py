@@ -523,6 +523,16 @@ class Winmsg:
         rc, out = self("send", window, msg, w, l)
         return int(out.strip()) if rc == 0 and out.strip() else None
 
+    def prop(self, window, name):
+        """The property NAME of WINDOW (a handle) as a number, or None."""
+        rc, out = self("prop", window, name)
+        return int(out.strip()) if rc == 0 and out.strip() else None
+
+    def prop_atom(self, window, name):
+        """The text of the global atom held in the property NAME of WINDOW, or None."""
+        rc, out = self("propatom", window, name)
+        return out.replace("\r\n", "\n").rstrip("\n") if rc == 0 else None
+
     def focus(self, window):
         """The handle of the window that has the keyboard focus in the thread of WINDOW (a handle), or None."""
         rc, out = self("focus", window)

@@ -190,6 +190,20 @@ int main(int argc, char** argv) {
     printf("%lld\n", static_cast<long long>(result));
     return 0;
   }
+  // A property of a window (a number), or with "propatom" the global atom it holds, read as text.
+  if ((cmd == "prop" || cmd == "propatom") && argc >= 4) {
+    HWND h = ParseWindow(argv[2]);
+    if (!h) return 1;
+    const auto value = reinterpret_cast<uintptr_t>(GetPropA(h, argv[3]));
+    if (cmd == "prop") {
+      printf("%llu\n", static_cast<unsigned long long>(value));
+      return 0;
+    }
+    char text[256] = "";
+    if (!value || !GlobalGetAtomNameA(static_cast<ATOM>(value), text, sizeof text)) return 1;
+    printf("%s\n", text);
+    return 0;
+  }
   if (cmd == "focus" && argc >= 3) {
     HWND h = ParseWindow(argv[2]);
     GUITHREADINFO info{};

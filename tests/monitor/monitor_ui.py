@@ -27,12 +27,12 @@ LANGUAGES = {"de": "de_DE.UTF-8", "en": "en_US.UTF-8"}
 TEXTS = {
     "de": {"active": "Aktiv", "stop": "Stop", "record": "Protokoll-Modus", "show": "Anzeigen",
            "file_list": "Dateiliste ...", "backup_folder": "Sicherungsordner", "versions": "Versionen einer Datei ...",
-           "configure": "Corvana konfigurieren...", "help": "Hilfe zu Corvana", "info": "Info ...",
+           "history": "Verlauf ...", "configure": "Corvana konfigurieren...", "help": "Hilfe zu Corvana", "info": "Info ...",
            "homepage": "Corvana Homepage", "close": "Beenden",
            "list_caption": "Dateiliste", "about_caption": "Info \xfcber Corvana", "save_caption": "Dateiliste speichern"},
     "en": {"active": "Active", "stop": "Stop", "record": "Record mode", "show": "Show",
            "file_list": "File list ...", "backup_folder": "Backup folder", "versions": "File versions ...",
-           "configure": "Configure Corvana...", "help": "Help", "info": "Info ...",
+           "history": "History ...", "configure": "Configure Corvana...", "help": "Help", "info": "Info ...",
            "homepage": "Corvana Homepage", "close": "Close",
            "list_caption": "File list", "about_caption": "Info about Corvana", "save_caption": "Save file list"},
 }

@@ -158,7 +158,7 @@ TEST_F(ScanTreeTest, StopsWhenAsked) {
   sink.stopAfter = 0;  // stop at the first progress report
   const uint64_t checked = ScanTree(source.c_str(), since, backup.c_str(), sink);
   EXPECT_LT(checked, 9000u);
-  EXPECT_GE(checked, 4096u);
+  EXPECT_GE(checked, 256u);  // the first progress report, after 256 files
 }
 
 }  // namespace

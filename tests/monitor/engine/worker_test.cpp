@@ -9,6 +9,7 @@
 #include "backup_health.h"
 #include "backup_writer.h"
 #include "engine.h"
+#include "history.h"
 #include "incoming.h"
 #include "last_attempts.h"
 #include "lost_changes_log.h"
@@ -88,6 +89,47 @@ TEST_F(Drain, LockedFileIsRetriedAtEveryDrainWithoutABox) {
   PendingFiles.BackupAll();
   EXPECT_TRUE(Pending().empty());
   EXPECT_EQ("open", ReadText(CopyOf("open.doc")));
+}
+
+// The history of drains: each copy made, a file's failure once for the attempts in a row that fail
+// alike, and a full backup drive once for the drains it fails, as the folder's failure.
+TEST_F(Drain, TheHistoryHasEachCopyAndEachFailureOnce) {
+  const size_t before = RecentHistory().size();
+  ASSERT_LT(before + 10, kHistoryShown) << "room for this test's events";
+  const std::string locked = Queue("held.doc", "held");
+  const std::string free = Queue("free.doc", "free");
+  UniqueFile lock(CreateFileA(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(lock.valid());
+  PendingFiles.BackupAll();
+  PendingFiles.BackupAll();
+  lock.reset();
+  Queue("later.doc", "later");
+  platform.Fail(RecordingPlatform::kCopy, 1, ERROR_DISK_FULL, RecordingPlatform::kEvery);
+  PendingFiles.BackupAll();
+  PendingFiles.BackupAll();
+
+  const std::vector<HistoryEvent> all = RecentHistory();
+  std::vector<std::string> seen;
+  for (size_t i = before; i < all.size(); ++i) {
+    char path[kPathBytes];
+    lstrcpynA(path, all[i].path.c_str(), sizeof path);
+    CharUpperA(path);  // paths compare without regard to case
+    seen.push_back(std::to_string(static_cast<int>(all[i].kind)) + " " + std::to_string(all[i].code) + " " +
+                   std::to_string(all[i].value) + " " + path);
+  }
+  const std::string copy = std::to_string(static_cast<int>(HistoryKind::kCopy)) + " 0 0 ";
+  const std::string failure = std::to_string(static_cast<int>(HistoryKind::kFailure)) + " ";
+  char upperFree[kPathBytes], upperLocked[kPathBytes], upperRoot[kPathBytes];
+  lstrcpynA(upperFree, free.c_str(), sizeof upperFree);
+  lstrcpynA(upperLocked, locked.c_str(), sizeof upperLocked);
+  lstrcpynA(upperRoot, BackupRoot, sizeof upperRoot);
+  CharUpperA(upperFree);
+  CharUpperA(upperLocked);
+  CharUpperA(upperRoot);
+  EXPECT_EQ((std::vector<std::string>{
+                failure + std::to_string(ERROR_SHARING_VIOLATION) + " 0 " + upperLocked, copy + upperFree,
+                failure + std::to_string(ERROR_DISK_FULL) + " " + std::to_string(kFolderFailure) + " " + upperRoot}),
+            seen);
 }
 
 // One file's lasting failure shows one box and does not keep the files after it from their backup.

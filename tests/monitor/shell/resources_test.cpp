@@ -85,7 +85,8 @@ TEST(Resources, TrayMenusInBothLanguages) {
        {{201, "&Dateiliste ..."},
         {202, "&Sicherungsordner"},
         {203, "&Verpasste \xc4nderungen ..."},
-        {204, "V&ersionen einer Datei ..."}}},
+        {204, "V&ersionen einer Datei ..."},
+        {205, "Ver&lauf ..."}}},
       {1100,
        {{101, "&Active"},
         {102, "&Stop"},
@@ -98,7 +99,11 @@ TEST(Resources, TrayMenusInBothLanguages) {
         {107, "Corvana Home&page"},
         {0, ""},
         {999, "C&lose"}},
-       {{201, "&File list ..."}, {202, "&Backup folder"}, {203, "&Missed changes ..."}, {204, "File &versions ..."}}},
+       {{201, "&File list ..."},
+        {202, "&Backup folder"},
+        {203, "&Missed changes ..."},
+        {204, "File &versions ..."},
+        {205, "&History ..."}}},
   };
   for (const MenuCase& c : cases) {
     HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(c.id));

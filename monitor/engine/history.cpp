@@ -1,0 +1,211 @@
+#include "history.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "file_list_log.h"
+#include "handles.h"
+#include "locks.h"
+#include "paths.h"
+
+namespace {
+
+const char kFileName[] = "history.log";
+const char kOldFileName[] = "history.old.log";
+constexpr size_t kMostUnwritten = 200000;
+
+struct KindName {
+  HistoryKind kind;
+  const char* name;
+};
+// The words of the file: they stay as they are, whatever the shell calls them.
+constexpr KindName kKindNames[] = {{HistoryKind::kCopy, "copy"},
+                                   {HistoryKind::kFailure, "failure"},
+                                   {HistoryKind::kArchive, "archive"},
+                                   {HistoryKind::kLook, "look"},
+                                   {HistoryKind::kRestore, "restore"}};
+
+// Two locks: the recorders only ever take the first, for a push; the file is written under the second.
+SRWLOCK queueLock = SRWLOCK_INIT;
+SRWLOCK fileLock = SRWLOCK_INIT;
+
+struct Memory {
+  std::vector<HistoryEvent> unwritten;
+  std::deque<HistoryEvent> shown;
+};
+Memory& State() {
+  static auto* state = new Memory;  // lives as long as the worker
+  return *state;
+}
+
+std::string Utf8OfAnsi(const std::string& text) {
+  if (text.empty()) return text;
+  const int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &w[0], wide);
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, &out[0], bytes, nullptr, nullptr);
+  return out;
+}
+
+std::string AnsiOfUtf8(const std::string& text) {
+  if (text.empty()) return text;
+  const int wide = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (wide <= 0) return std::string();
+  std::wstring w(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &w[0], wide);
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, w.data(), wide, &out[0], bytes, nullptr, nullptr);
+  return out;
+}
+
+void Show(Memory& state, const HistoryEvent& event) {
+  state.shown.push_back(event);
+  if (state.shown.size() > kHistoryShown) state.shown.pop_front();
+}
+
+}  // namespace
+
+std::string HistoryLine(const HistoryEvent& event) {
+  SYSTEMTIME t{};
+  FileTimeToSystemTime(&event.when, &t);
+  const char* name = "copy";
+  for (const KindName& k : kKindNames)
+    if (k.kind == event.kind) name = k.name;
+  char head[96];
+  std::snprintf(head, sizeof head, "%04u-%02u-%02uT%02u:%02u:%02uZ\t%s\t%lu\t%llu\t", t.wYear, t.wMonth, t.wDay,
+                t.wHour, t.wMinute, t.wSecond, name, static_cast<unsigned long>(event.code),
+                static_cast<unsigned long long>(event.value));
+  return head + Utf8OfAnsi(event.path);
+}
+
+bool ParseHistoryLine(const std::string& line, HistoryEvent* event) {
+  unsigned year, month, day, hour, minute, second;
+  char name[16];
+  unsigned long code;
+  unsigned long long value;
+  int used = 0;
+  if (std::sscanf(line.c_str(), "%4u-%2u-%2uT%2u:%2u:%2uZ\t%15[a-z]\t%lu\t%llu\t%n", &year, &month, &day, &hour,
+                  &minute, &second, name, &code, &value, &used) != 9 ||
+      used == 0)
+    return false;
+  SYSTEMTIME t{};
+  t.wYear = static_cast<WORD>(year);
+  t.wMonth = static_cast<WORD>(month);
+  t.wDay = static_cast<WORD>(day);
+  t.wHour = static_cast<WORD>(hour);
+  t.wMinute = static_cast<WORD>(minute);
+  t.wSecond = static_cast<WORD>(second);
+  HistoryEvent parsed;
+  if (!SystemTimeToFileTime(&t, &parsed.when)) return false;
+  bool known = false;
+  for (const KindName& k : kKindNames)
+    if (std::strcmp(k.name, name) == 0) {
+      parsed.kind = k.kind;
+      known = true;
+    }
+  if (!known) return false;
+  parsed.code = static_cast<DWORD>(code);
+  parsed.value = value;
+  parsed.path = AnsiOfUtf8(line.substr(static_cast<size_t>(used)));
+  *event = std::move(parsed);
+  return true;
+}
+
+bool AppendHistoryFile(const char* file, const char* old, const std::vector<HistoryEvent>& events, uint64_t mostBytes) {
+  if (events.empty()) return true;
+  std::string text;
+  for (const HistoryEvent& event : events) text += HistoryLine(event) + "\r\n";
+  WIN32_FILE_ATTRIBUTE_DATA facts;
+  if (GetFileAttributesExA(file, GetFileExInfoStandard, &facts)) {
+    const uint64_t size = (static_cast<uint64_t>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
+    if (size + text.size() > mostBytes && size > 0) MoveFileExA(file, old, MOVEFILE_REPLACE_EXISTING);
+  }
+  UniqueFile out(
+      CreateFileA(file, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out) return false;
+  DWORD written = 0;
+  return WriteFile(out.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+         written == text.size();
+}
+
+std::vector<HistoryEvent> ReadHistoryFiles(const char* old, const char* file, size_t most) {
+  std::deque<HistoryEvent> kept;
+  for (const char* name : {old, file}) {
+    UniqueFile in(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!in) continue;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(in.get(), &size) || size.QuadPart <= 0 ||
+        static_cast<uint64_t>(size.QuadPart) > 4 * kHistoryFileBytes)
+      continue;  // not ours, or not readable in one piece
+    std::string text(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!ReadFile(in.get(), &text[0], static_cast<DWORD>(text.size()), &read, nullptr)) continue;
+    text.resize(read);
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      HistoryEvent event;
+      if (ParseHistoryLine(line, &event)) {
+        kept.push_back(std::move(event));
+        if (kept.size() > most) kept.pop_front();
+      }
+      start = end + 1;
+    }
+  }
+  return std::vector<HistoryEvent>(kept.begin(), kept.end());
+}
+
+void RecordHistory(HistoryKind kind, DWORD code, uint64_t value, const char* path) {
+  HistoryEvent event;
+  GetSystemTimeAsFileTime(&event.when);
+  event.kind = kind;
+  event.code = code;
+  event.value = value;
+  event.path = path ? path : "";
+  ExclusiveLock held(queueLock);
+  Memory& state = State();
+  // Without the quiet tick that writes them (a program that only drains), the file misses the excess.
+  if (state.unwritten.size() < kMostUnwritten) state.unwritten.push_back(event);
+  Show(state, event);
+}
+
+void FlushHistory() {
+  std::vector<HistoryEvent> batch;
+  {
+    ExclusiveLock held(queueLock);
+    batch.swap(State().unwritten);
+  }
+  if (batch.empty()) return;
+  char file[kPathBytes], old[kPathBytes];
+  if (!ConfigFolderFile(kFileName, file) || !ConfigFolderFile(kOldFileName, old)) return;
+  ExclusiveLock held(fileLock);
+  AppendHistoryFile(file, old, batch, kHistoryFileBytes);
+}
+
+void LoadHistory() {
+  char file[kPathBytes], old[kPathBytes];
+  if (!ConfigFolderFile(kFileName, file) || !ConfigFolderFile(kOldFileName, old)) return;
+  std::vector<HistoryEvent> earlier;
+  {
+    SharedLock held(fileLock);
+    earlier = ReadHistoryFiles(old, file, kHistoryShown);
+  }
+  ExclusiveLock held(queueLock);
+  Memory& state = State();
+  // What this run recorded so far goes after what earlier runs wrote.
+  state.shown.insert(state.shown.begin(), earlier.begin(), earlier.end());
+  while (state.shown.size() > kHistoryShown) state.shown.pop_front();
+}
+
+std::vector<HistoryEvent> RecentHistory() {
+  SharedLock held(queueLock);
+  return std::vector<HistoryEvent>(State().shown.begin(), State().shown.end());
+}
