@@ -28,7 +28,7 @@ std::string LocaleCount(uint64_t value) {
     groups *= 10;
   NUMBERFMTA format{};
   format.NumDigits = 0;
-  format.LeadingZero = 0;
+  format.LeadingZero = 1;  // else "0" comes out empty
   format.Grouping = groups;
   format.lpDecimalSep = decimal;
   format.lpThousandSep = thousand;
