@@ -19,15 +19,7 @@ using testutil::binary_like;
 using testutil::bytes_of;
 using testutil::concat;
 using testutil::Encoded;
-
-uint32_t reference_crc(const std::vector<uint8_t>& bytes) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (uint8_t b : bytes) {
-    c ^= b;
-    for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-  }
-  return ~c;
-}
+using testutil::reference_crc;
 
 // Encodes input and checks what every member must satisfy; returns the decoded structure (empty
 // for a member stored whole).

@@ -23,6 +23,16 @@ inline deflate_state& state() {
   return *s;
 }
 
+// Bitwise CRC-32 (reflected, polynomial 0xEDB88320), independent of the table in the library.
+inline uint32_t reference_crc(const std::vector<uint8_t>& bytes) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (uint8_t b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
 inline std::string t_path(const std::string& name) { return "T:\\" + name; }
 
 inline bool write_file(const std::string& path, const std::vector<uint8_t>& data) {

@@ -26,15 +26,7 @@ class InputReaderTest : public ::testing::Test {
   input_reader& in_ = testutil::state().input;
 };
 
-// Bitwise CRC-32 (reflected, polynomial 0xEDB88320), independent of the table in the library.
-uint32_t reference_crc(const std::vector<uint8_t>& bytes) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (uint8_t b : bytes) {
-    c ^= b;
-    for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-  }
-  return ~c;
-}
+using testutil::reference_crc;
 
 TEST_F(InputReaderTest, CrcAndCountOfKnownInputs) {
   struct Case {
