@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "appstate.h"
+#include "help_files.h"
 #include "helpcontexts.h"
 #include "info.h"
 #include "inifile.h"
@@ -101,10 +102,8 @@ void TMainForm::FormShow(TObject*) {
   char module[kPathBytes] = "";
   GetModuleFileNameA(nullptr, module, sizeof module);
   if (char* slash = strrchr(module, '\\')) *slash = '\0';
-  // The help of the program's language beside it; the English one where the German one is missing.
-  std::string help = std::string(module) + (German ? "\\corvhelp-de.chm" : "\\corvhelp.chm");
-  if (German && GetFileAttributesA(help.c_str()) == INVALID_FILE_ATTRIBUTES)
-    help = std::string(module) + "\\corvhelp.chm";
+  // The help of the program's language beside it.
+  std::string help = HelpFileIn(std::string(module) + "\\", German);
   if (help.size() < sizeof HelpFile) strcpy(HelpFile, help.c_str());
   std::string pos = ReadValue(kSectionBackup, kKeyPos, "", kPosBytes);
   int place[4];

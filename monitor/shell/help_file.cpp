@@ -6,12 +6,12 @@
 
 #include "engine.h"
 #include "handles.h"
+#include "help_files.h"
 #include "program_folder.h"
 #include "system_folder.h"
 
 namespace {
 
-constexpr char kEnglishHelpFile[] = "corvhelp.chm";
 constexpr UINT kHelpContextCommand = 0x000F;   // HH_HELP_CONTEXT
 constexpr UINT kHelpCloseAllCommand = 0x0012;  // HH_CLOSE_ALL
 
@@ -49,13 +49,10 @@ HelpViewer& HelpViewer::Real() {
   return *viewer;
 }
 
-const char* HelpFileName(int languageOffset) { return languageOffset == 0 ? "corvhelp-de.chm" : kEnglishHelpFile; }
-
 void ShowHelpContext(unsigned context) {
-  char file[MAX_PATH];
-  if (!ProgramFolderFile(HelpFileName(LanguageOffset), file, sizeof file)) return;
-  // A folder with the English help alone (copied by hand, say) still has help.
-  if (GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES && !ProgramFolderFile(kEnglishHelpFile, file, sizeof file))
-    return;
-  Seam<HelpViewer>::Get().Show(file, context);
+  char folder[MAX_PATH];
+  if (!ProgramFolderFile("", folder, sizeof folder)) return;
+  const std::string file = HelpFileIn(folder, LanguageOffset == 0);
+  if (file.size() >= MAX_PATH) return;
+  Seam<HelpViewer>::Get().Show(file.c_str(), context);
 }

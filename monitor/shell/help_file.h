@@ -13,10 +13,6 @@ class HelpViewer {
   static HelpViewer& Real();  // the system's viewer, loaded from the system folder on first use
 };
 
-// The help file of the language the monitor speaks: "corvhelp-de.chm" for languageOffset 0 (German),
-// "corvhelp.chm" (English) otherwise.
-const char* HelpFileName(int languageOffset);
-
 // Opens the page of `context` in the help file of the monitor's language beside the executable, or in
 // the English one when that is missing. A missing help file or help viewer is not reported.
 void ShowHelpContext(unsigned context);
