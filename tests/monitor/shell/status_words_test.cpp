@@ -148,7 +148,8 @@ TEST_F(StatusWords, HistoryRowsSayWhenWhatAndWhy) {
       {HistoryKind::kArchive, 0, 1048576, "Q:\\BACKUP\\x.zip", 1000,
        "Daily archive made: Q:\\BACKUP\\x.zip (" + PlatformNumber("1048576") + " bytes)"},
       {HistoryKind::kLook, 12, 21000, "W:", 0,
-       "Durchsicht von W:: " + PlatformNumber("21000") + " Dateien, 12 davon ge\xE4ndert"},
+       "Durchsicht von W: \x96 " + PlatformNumber("21000") + " Dateien, 12 davon ge\xE4ndert"},
+      {HistoryKind::kLook, 0, 7, "T:", 1000, "Look at T: \x96 7 files, 0 of them changed"},
       {HistoryKind::kRestore, 0, 0, "C:\\Data\\c.doc", 0, "Wiederhergestellt: C:\\Data\\c.doc"},
       {HistoryKind::kFailure, ERROR_PATH_NOT_FOUND, kFolderFailure, "Q:\\BACKUP", 1000, "Backup folder Q:\\BACKUP: "},
   };
