@@ -6,6 +6,7 @@
 #include "current_status.h"
 #include "dialog_ids.h"
 #include "engine.h"
+#include "handles.h"
 #include "history.h"
 #include "resource_ids.h"
 #include "status_words.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 1000;  // the state line counts along with a look or a drain
+constexpr int kTimeColumn = 72;    // where what happened begins, in dialog units
 
 std::unique_ptr<HistoryDlg> Current;
 bool CurrentOpen = false;
@@ -26,9 +28,8 @@ bool IsFailure(const HistoryEvent& event) {
 
 bool HistoryDlg::OnInitDialog() {
   // The moment, then what happened, in a column of its own.
-  const int tabs[] = {72};
+  const int tabs[] = {kTimeColumn};
   SendItem(IDC_HISTORY_LIST, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(tabs));
-  SendItem(IDC_HISTORY_LIST, LB_SETHORIZONTALEXTENT, 1600, 0);
   Refresh(true);
   SetTimer(hwnd, kRefreshTimer, kRefreshMs, nullptr);
   return true;
@@ -77,13 +78,28 @@ void HistoryDlg::Refresh(bool force) {
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   SYSTEMTIME today;
   GetLocalTime(&today);
+  // The list scrolls sideways only as far as its widest row reaches, tabs expanded as it expands them.
+  RECT column{0, 0, kTimeColumn, 0};
+  MapDialogRect(hwnd, &column);
+  int tabPixels = column.right;
+  ScopedGetDC dc(list);
+  ScopedSelectObject font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+  int widest = 0;
+  auto add = [&](const std::string& row) {
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+    if (dc.get()) {
+      const DWORD size = GetTabbedTextExtentA(dc.get(), row.c_str(), static_cast<int>(row.size()), 1, &tabPixels);
+      if (static_cast<int>(LOWORD(size)) > widest) widest = LOWORD(size);
+    }
+  };
   int rows = 0;
   for (auto event = events.rbegin(); event != events.rend(); ++event) {
     if (failuresOnly && !IsFailure(*event)) continue;
-    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(HistoryRow(*event, today).c_str()));
+    add(HistoryRow(*event, today));
     ++rows;
   }
-  if (rows == 0) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ShellText(IDS_HISTORY_EMPTY).c_str()));
+  if (rows == 0) add(ShellText(IDS_HISTORY_EMPTY));
+  SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 4), 0);
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
