@@ -19,14 +19,15 @@ constexpr int kFlagValueBytes = 16;
 // Raw values are read into more than the 256 bytes they may use, so that a longer one is seen and
 // skipped instead of being cut into a different path.
 constexpr int kRawValueBytes = 1024;
-constexpr int kTooLong = kConfigValueBytes + 1;
+// The length a read reports for a value too long to use: more than any usable value has.
+constexpr int kTooLongValueLength = kConfigValueBytes + 1;
 constexpr int kMostScanMinutes = 7 * 24 * 60;
 constexpr int kMostRetrySeconds = 86400;
 
 constexpr int kRegistryFilesCode = 0;
 constexpr int kSystemRestoreCode = 1;
 
-// 0 when missing or empty; kTooLong when the value does not fit kConfigValueBytes (out then holds its
+// 0 when missing or empty; kTooLongValueLength when the value does not fit kConfigValueBytes (out then holds its
 // start, for a notice to name); otherwise its length.
 int ReadRawValue(const char* section, const char* key, char* out) {
   if (IniPath[0] == 0) return 0;
@@ -35,7 +36,7 @@ int ReadRawValue(const char* section, const char* key, char* out) {
   if (length == 0) return 0;
   if (length >= static_cast<DWORD>(kConfigValueBytes)) {
     lstrcpynA(out, raw, kConfigValueBytes);
-    return kTooLong;
+    return kTooLongValueLength;
   }
   std::memcpy(out, raw, length + 1);
   return static_cast<int>(length);
@@ -166,13 +167,13 @@ int ReadConfigValue(const char* section, const char* key, char* out) {
   if (length == 0) return 0;
   if (length > kConfigValueBytes) {
     lstrcpyA(out, raw);  // already cut to fit
-    return kTooLong;
+    return kTooLongValueLength;
   }
   char expanded[kConfigValueBytes];
   const DWORD expandedLength = ExpandEnvironmentStringsA(raw, expanded, sizeof expanded);
   if (expandedLength == 0 || expandedLength > sizeof expanded) {
     lstrcpyA(out, raw);  // as written, unexpanded
-    return kTooLong;
+    return kTooLongValueLength;
   }
   lstrcpyA(out, expanded);
   return static_cast<int>(expandedLength);
