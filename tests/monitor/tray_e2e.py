@@ -1,6 +1,7 @@
 """The tray icon of the real monitor, used as a user would: real X clicks on the icon in Wine's system tray,
 the icon's colour read from screenshots, the popup menu read while it is open."""
 import os
+import time
 import unittest
 
 import corvharness as h
@@ -63,9 +64,18 @@ class TrayTest(unittest.TestCase):
         self.close_menu()
         self.step_to("active")
 
+    # A press within the double-click time of the one before makes a double click, which steps once:
+    # separate clicks keep more than that (500 ms by default) between them.
+    CLICK_APART = 0.8
+    last_click = 0.0
+
     def click_icon(self, button=1, repeat=1):
+        wait = TrayTest.last_click + self.CLICK_APART - time.monotonic()
+        if wait > 0:
+            time.sleep(wait)
         x, y = h.tray_icon_center()
         h.click(x, y, button=button, repeat=repeat)
+        TrayTest.last_click = time.monotonic()
 
     def wait_shown(self, mode, what=""):
         return h.wait_for(lambda: self.mode_shown() == mode, 10, what="the %s icon %s" % (mode, what))
