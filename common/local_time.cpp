@@ -14,13 +14,6 @@ std::string LocalDateTimeText(const FILETIME& utc) {
   return std::string(date) + " " + time;
 }
 
-std::string LocalClockText(const FILETIME& utc) {
-  SYSTEMTIME t;
-  char time[32] = "";
-  if (LocalTimeOf(utc, &t)) GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &t, nullptr, time, sizeof time);
-  return time;
-}
-
 bool MomentOfDosTime(uint32_t dosTime, FILETIME* utc) {
   FILETIME local;
   SYSTEMTIME wall, universal;

@@ -14,9 +14,6 @@ bool LocalTimeOf(const FILETIME& utc, SYSTEMTIME* local);
 // time.
 std::string LocalDateTimeText(const FILETIME& utc);
 
-// The user's time of day without seconds; empty when the moment has no local time.
-std::string LocalClockText(const FILETIME& utc);
-
 // An archive member's time is the local wall-clock time of its moment, with the daylight saving in
 // force then (not now, as LocalTimeOf takes it). The moment of a member's (DOS date << 16) | DOS time;
 // false when it names none.

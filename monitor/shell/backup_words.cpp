@@ -7,6 +7,7 @@
 #include "backup_health.h"
 #include "resource_ids.h"
 #include "engine.h"
+#include "local_time.h"
 #include "user_text.h"
 #include "window.h"
 #include "worker.h"
@@ -47,9 +48,8 @@ UINT StatusTextId(BackupStatus status) {
 
 // The moment of a copy, local time, as the language writes it to the minute; "?" when it has none.
 std::string LocalMinutes(const FILETIME& utc, int languageOffset) {
-  FILETIME local;
   SYSTEMTIME t{};
-  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &t)) return "?";
+  if (!LocalTimeOf(utc, &t)) return "?";
   return MomentText(t, LanguageText(IDS_MOMENT_MINUTES, languageOffset));
 }
 

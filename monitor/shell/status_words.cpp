@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "local_time.h"
 #include "number_text.h"
 #include "resource_ids.h"
 #include "window.h"
@@ -48,11 +49,8 @@ int64_t DayNumber(const SYSTEMTIME& t) {
 bool IsZero(const FILETIME& t) { return t.dwLowDateTime == 0 && t.dwHighDateTime == 0; }
 
 std::string LastBackup(const StatusFacts& facts) {
-  FILETIME local;
   SYSTEMTIME when;
-  if (IsZero(facts.lastCopy) || !FileTimeToLocalFileTime(&facts.lastCopy, &local) ||
-      !FileTimeToSystemTime(&local, &when))
-    return std::string();
+  if (IsZero(facts.lastCopy) || !LocalTimeOf(facts.lastCopy, &when)) return std::string();
   return Fill(IDS_TIP_LAST_BACKUP, MomentWords(when, facts.today).c_str());
 }
 
@@ -128,10 +126,8 @@ std::string ReasonText(DWORD code) {
 }
 
 std::string HistoryRow(const HistoryEvent& event, const SYSTEMTIME& today) {
-  FILETIME local;
   SYSTEMTIME when{};
-  FileTimeToLocalFileTime(&event.when, &local);
-  FileTimeToSystemTime(&local, &when);
+  LocalTimeOf(event.when, &when);
   std::string what;
   const char* path = event.path.c_str();
   switch (event.kind) {

@@ -131,6 +131,20 @@ def _copy_prefix(source, target):
     os.rename(tmp, target)
 
 
+def fill_disk(folder):
+    """Writes a file into folder until its file system is full; returns the file's path."""
+    path = os.path.join(folder, "filler")
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT)
+    try:
+        while True:
+            os.write(fd, b"\0" * 4096)
+    except OSError:
+        pass  # full
+    finally:
+        os.close(fd)
+    return path
+
+
 class Prefix:
     """A Wine prefix of one test group, with its own mapped drives."""
 

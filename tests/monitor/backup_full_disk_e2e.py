@@ -14,19 +14,6 @@ from backup_monitor import BACKUP_WAIT, BackupMonitor, make_folder, read, write
 RELOAD_MESSAGE = 1035
 
 
-def fill(folder):
-    """Writes a file into folder until the file system is full; returns its path."""
-    path = os.path.join(folder, "filler")
-    fd = os.open(path, os.O_WRONLY | os.O_CREAT)
-    try:
-        while True:
-            os.write(fd, b"\0" * 4096)
-    except OSError:
-        pass
-    os.close(fd)
-    return path
-
-
 class FullDiskTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -65,7 +52,7 @@ class FullDiskTest(unittest.TestCase):
         write(stored, b"stored before the drive filled up")
         h.wait_for(lambda: os.path.exists(m.backup("data", "stored.txt")), timeout=BACKUP_WAIT, step=1,
                    what="the first backup")
-        filler = fill(m.backup_drive)
+        filler = h.fill_disk(m.backup_drive)
 
         write(stored, b"changed while the drive is full")
         write(os.path.join(data, "new.txt"), b"new while the drive is full")

@@ -89,14 +89,7 @@ class TrayNoticeTest(unittest.TestCase):
             if small is None:
                 self.skipTest("cannot mount a small file system here")
             os.makedirs(os.path.join(small, "BACKUP"))
-            filler = os.path.join(small, "filler")
-            fd = os.open(filler, os.O_WRONLY | os.O_CREAT)
-            try:
-                while True:
-                    os.write(fd, b"\0" * 4096)
-            except OSError:
-                pass  # full
-            os.close(fd)
+            filler = h.fill_disk(small)
             m.start("de")
             self.change("big.bin", os.urandom(64 * 1024))
             h.wait_for(lambda: self.balloons() >= 1, BACKUP_WAIT, step=1, what="the balloon")
