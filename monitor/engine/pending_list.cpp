@@ -214,3 +214,10 @@ PathHash& PathHash::Real() {
   static auto* hash = new Fnv1aPathHash;  // never destroyed, like the index table
   return *hash;
 }
+
+int32_t cFiles::Waiting(int32_t end) const {
+  int32_t waiting = 0;
+  for (int32_t i = 0; i < end && i < count; ++i)
+    if (items[i] && items[i][0]) ++waiting;
+  return waiting;
+}

@@ -25,6 +25,8 @@ class cFiles : public cString {
   // queues it (so a queued entry follows the rename). True when the new name was newly queued.
   // Requires: the list is held.
   bool RenameFile(const char* oldPath, char* newPath);
+  // The entries below end that name a file (blanked ones do not). Requires: the list is held.
+  int32_t Waiting(int32_t end) const;
   // One drain; called only by the worker (worker.cpp).
   void BackupAll();
 

@@ -140,9 +140,7 @@ void cFiles::BackupAll() {
 
   // The entries there when the drain began: files handed over meanwhile get their quiet period first.
   const int32_t end = count;
-  int32_t waiting = 0;
-  for (int32_t i = 0; i < end; ++i)
-    if (items[i] && items[i][0]) ++waiting;
+  const int32_t waiting = Waiting(end);
   drainDone = 0;
   drainTotal = waiting;
   if (waiting && MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);  // the tip counts along

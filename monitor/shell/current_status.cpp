@@ -8,10 +8,7 @@
 
 int PendingCount() {
   PendingListLock lock;
-  int n = 0;
-  for (int32_t i = 0; i < PendingFiles.count; ++i)
-    if (PendingFiles.items[i] && PendingFiles.items[i][0]) ++n;
-  return n;
+  return PendingFiles.Waiting(PendingFiles.count);
 }
 
 StatusFacts CurrentStatus() {
