@@ -8,6 +8,32 @@
 #include "appstate.h"
 #include "handles.h"
 #include "resource.h"
+#include "unicode_text.h"
+
+namespace {
+
+const char kUtf16Mark[] = "\xFF\xFE";
+constexpr DWORD kMostConfigFileBytes = 1 << 20;  // far beyond any file the program writes
+
+void FlushProfileCache() { WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr); }
+
+// The bytes of the file; false when it cannot be read (a missing file reads as empty).
+bool ReadFileBytes(const char* path, std::string* bytes) {
+  bytes->clear();
+  UniqueFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > kMostConfigFileBytes) return false;
+  bytes->assign(static_cast<size_t>(size.QuadPart), '\0');
+  DWORD got = 0;
+  if (!bytes->empty() && !ReadFile(file.get(), &(*bytes)[0], static_cast<DWORD>(bytes->size()), &got, nullptr))
+    return false;
+  bytes->resize(got);
+  return true;
+}
+
+}  // namespace
 
 std::string TemplateBytes(bool is_nt, HMODULE module) {
   if (!module) module = GetModuleHandleA(nullptr);
@@ -46,6 +72,60 @@ void WriteValue(const char* section, const char* key, const std::string& value) 
 
 void DeleteSection(const char* section) {
   if (IniPath[0]) WritePrivateProfileStringA(section, nullptr, nullptr, IniPath);
+}
+
+std::wstring ReadWideValue(const char* section, const char* key, const wchar_t* def, DWORD size) {
+  if (!IniPath[0]) return def;
+  std::wstring buf(size, L'\0');
+  const DWORD n = GetPrivateProfileStringW(WideFromAnsi(section).c_str(), WideFromAnsi(key).c_str(), def, &buf[0], size,
+                                           WideFromAnsi(IniPath).c_str());
+  buf.resize(n);
+  return buf;
+}
+
+void WriteWideValue(const char* section, const char* key, const std::wstring& value) {
+  if (!IniPath[0]) return;
+  std::string ansi;
+  if (AnsiFromWide(value, &ansi)) {
+    WriteValue(section, key, ansi);
+    return;
+  }
+  if (!MakeUnicodeConfigFile(IniPath)) return;  // never a stand-in name in an ANSI file
+  WritePrivateProfileStringW(WideFromAnsi(section).c_str(), WideFromAnsi(key).c_str(), value.c_str(),
+                             WideFromAnsi(IniPath).c_str());
+}
+
+bool IsUnicodeConfigFile(const char* path) {
+  std::string bytes;
+  return ReadFileBytes(path, &bytes) && bytes.compare(0, 2, kUtf16Mark) == 0;
+}
+
+bool MakeUnicodeConfigFile(const char* path) {
+  FlushProfileCache();  // the file as the profile functions last changed it
+  std::string bytes;
+  if (!ReadFileBytes(path, &bytes)) return false;
+  if (bytes.compare(0, 2, kUtf16Mark) == 0) return true;
+  const std::wstring text = WideFromAnsi(bytes);
+  const std::string unicode =
+      kUtf16Mark + std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+  const std::string next = std::string(path) + ".new";
+  {
+    UniqueFile file(
+        CreateFileA(next.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.get(), unicode.data(), static_cast<DWORD>(unicode.size()), &written, nullptr) ||
+        written != unicode.size() || !FlushFileBuffers(file.get())) {
+      file.reset();
+      DeleteFileA(next.c_str());
+      return false;
+    }
+  }
+  if (!MoveFileExA(next.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(next.c_str());
+    return false;
+  }
+  FlushProfileCache();
+  return true;
 }
 
 std::string ListKey(int n) {

@@ -72,6 +72,77 @@ TEST(Values, ListKeysAndUpperCase) {
   EXPECT_EQ(UpperCase(""), "");
 }
 
+// The file of an earlier version is ANSI. Values the code page holds keep it so; the first one it
+// cannot hold turns it into the profile functions' Unicode form, every earlier value kept, and later
+// writes of either kind keep that form.
+TEST(Values, AValueOutsideTheCodePageTurnsTheFileUnicodeWithEveryValueKept) {
+  ASSERT_EQ(1252u, GetACP()) << "the fixture's bytes are those of code page 1252";
+  MakeIniPath(true);
+  CreateFolders(IniPath);
+  const std::string folder = "T:\\SICHERUNG M\xDCLLER";
+  WriteBytes(IniPath, Crlf("[BACKUP]\npath=" + folder + "\nhis=2\n[FOLDERS]\nF0=T:\\\xC4RGER\n"));
+  EXPECT_EQ(ReadValue("BACKUP", "path", "", kValueBytes), folder) << "the earlier file reads as before";
+
+  WriteWideValue("BACKUP", "his", L"3");
+  WriteWideValue("FOLDERS", "F1",
+                 L"T:\\\u00DC"
+                 L"BER");
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr);
+  std::string bytes = ReadBytes(IniPath);
+  EXPECT_FALSE(IsUnicodeConfigFile(IniPath)) << bytes;
+  EXPECT_NE(std::string::npos, bytes.find("F1=T:\\\xDC"
+                                          "BER"))
+      << "not in the code page's bytes: " << bytes;
+  EXPECT_EQ(ReadValue("BACKUP", "his", "", kValueBytes), "3");
+
+  const std::wstring greek = L"T:\\\u03A9mega \u041F\u0440\u0438\u0432\u0435\u0442 \U0001F600";
+  WriteWideValue("FOLDERS", "F2", greek);
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr);
+  bytes = ReadBytes(IniPath);
+  ASSERT_TRUE(IsUnicodeConfigFile(IniPath)) << bytes;
+  const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+  EXPECT_NE(std::wstring::npos, text.find(L"F2=" + greek)) << "the file is not UTF-16LE";
+  const struct {
+    const char* section;
+    const char* key;
+    std::wstring value;
+  } kept[] = {
+      {"BACKUP", "path", L"T:\\SICHERUNG M\u00DCLLER"},
+      {"BACKUP", "his", L"3"},
+      {"FOLDERS", "F0", L"T:\\\u00C4RGER"},
+      {"FOLDERS", "F1",
+       L"T:\\\u00DC"
+       L"BER"},
+      {"FOLDERS", "F2", greek},
+  };
+  for (const auto& k : kept) {
+    EXPECT_EQ(ReadWideValue(k.section, k.key, L"", kValueBytes), k.value) << k.section << "/" << k.key;
+  }
+  EXPECT_EQ(ReadValue("BACKUP", "path", "", kValueBytes), folder) << "the ANSI reading of the Unicode form";
+
+  WriteValue("BACKUP", "his", "4");
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(IsUnicodeConfigFile(IniPath)) << "an ANSI write turned the file back";
+  EXPECT_EQ(ReadWideValue("FOLDERS", "F2", L"", kValueBytes), greek);
+  EXPECT_EQ(ReadValue("BACKUP", "his", "", kValueBytes), "4");
+}
+
+// A missing file becomes an empty one in the Unicode form; one already in it stays as it is.
+TEST(Values, TheUnicodeFormOfAMissingOrUnicodeFile) {
+  MakeIniPath(true);
+  CreateFolders(IniPath);
+  DeleteFileA(IniPath);
+  ASSERT_TRUE(MakeUnicodeConfigFile(IniPath));
+  EXPECT_EQ(ReadBytes(IniPath), "\xFF\xFE");
+  WriteWideValue("BACKUP", "path", L"T:\\\u65E5\u672C");
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr);
+  const std::string once = ReadBytes(IniPath);
+  ASSERT_TRUE(MakeUnicodeConfigFile(IniPath));
+  EXPECT_EQ(ReadBytes(IniPath), once);
+  EXPECT_EQ(ReadWideValue("BACKUP", "path", L"", kValueBytes), L"T:\\\u65E5\u672C");
+  EXPECT_EQ(GetFileAttributesA((std::string(IniPath) + ".new").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(Values, PlacementRoundTripsModulo2To32) {
   struct {
     int left, top, width, height;
