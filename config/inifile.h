@@ -21,6 +21,9 @@ bool WriteTemplate(const char* path, bool is_nt, HMODULE module = nullptr);
 std::string TemplateBytes(bool is_nt, HMODULE module = nullptr);
 
 std::string ReadValue(const char* section, const char* key, const char* def, DWORD size);
+// A page's value, in the code page. Once its section was deleted for a rewrite, a value that the file
+// held outside the code page and the page writes back as it was shown (stand-ins and all, in any
+// letter case) goes back as it was stored.
 void WriteValue(const char* section, const char* key, const std::string& value);
 void DeleteSection(const char* section);
 

@@ -143,6 +143,37 @@ TEST(Values, TheUnicodeFormOfAMissingOrUnicodeFile) {
   EXPECT_EQ(GetFileAttributesA((std::string(IniPath) + ".new").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// The pages show and write ANSI text and rewrite their sections whole: a value stored outside the code
+// page that a page writes back unchanged (upper-cased, as the pages write folders) keeps its name;
+// one the user changed is written as changed. (The ANSI reading shows a best-fit "T:\\Omega" for
+// "T:\\Ωmega", and '?' for each Cyrillic letter.)
+TEST(Values, ASectionRewrittenWholeKeepsNamesOutsideTheCodePage) {
+  MakeIniPath(true);
+  CreateFolders(IniPath);
+  const std::wstring greek = L"T:\\\u03A9mega", cyrillic = L"+T:\\\u041F\u0440\u0438";
+  WriteBytes(IniPath, "");
+  ASSERT_TRUE(MakeUnicodeConfigFile(IniPath));
+  WriteWideValue("FOLDERS", "F0", greek);
+  WriteWideValue("FOLDERS", "F1", L"T:\\plain");
+  WriteWideValue("FOLDERS", "F2", cyrillic);
+  WriteWideValue("BACKUP", "path", L"T:\\\u65E5");
+  std::vector<std::string> shown;
+  ReadList("FOLDERS", kValueBytes, [&](const std::string& v) { shown.push_back(v); });
+  ASSERT_EQ(3u, shown.size());
+  const std::string path = ReadValue("BACKUP", "path", "", kValueBytes);
+
+  DeleteSection("FOLDERS");
+  WriteValue("FOLDERS", "F0", UpperCase(shown[2]));
+  WriteValue("FOLDERS", "F1", UpperCase(shown[0]));
+  WriteValue("FOLDERS", "F2", "T:\\NEW");
+  DeleteSection("BACKUP");
+  WriteValue("BACKUP", "path", "T:\\CHANGED " + path);
+  EXPECT_EQ(ReadWideValue("FOLDERS", "F0", L"", kValueBytes), cyrillic);
+  EXPECT_EQ(ReadWideValue("FOLDERS", "F1", L"", kValueBytes), greek);
+  EXPECT_EQ(ReadWideValue("FOLDERS", "F2", L"", kValueBytes), L"T:\\NEW");
+  EXPECT_EQ(ReadValue("BACKUP", "path", "", kValueBytes), "T:\\CHANGED " + path) << "a changed value is the user's";
+}
+
 TEST(Values, PlacementRoundTripsModulo2To32) {
   struct {
     int left, top, width, height;
