@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 // The longest plain path the platform's calls take, with its terminating NUL; and the one a folder
 // being created may have, which must leave room for an 8.3 file name inside it.

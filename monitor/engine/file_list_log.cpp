@@ -110,7 +110,8 @@ void WriteLocked(const cFiles& list) {
   Seam<FileListStore>::Get().Put(name, ListFileBytes(list));
 }
 
-// Queues a line of a list in UTF-8 when the pending list can hold it, else carries it over.
+// Queues a line of a list in UTF-8 when the pending list can hold it, else carries it over (a full
+// path only: nothing that a current folder could make name another file).
 void TakeUtf8Line(cFiles& list, const std::string& line, std::vector<std::wstring>* carried) {
   const std::wstring path = WideFromUtf8(line);
   if (path.empty() || path.size() > kMostPathChars) return;
@@ -120,7 +121,7 @@ void TakeUtf8Line(cFiles& list, const std::string& line, std::vector<std::wstrin
     char entry[kPathBytes];
     std::memcpy(entry, ansi.c_str(), ansi.size() + 1);
     list.AddFile(entry);
-  } else {
+  } else if (WidePath(path).IsAbsolute()) {
     carried->push_back(path);
   }
 }

@@ -275,13 +275,16 @@ TEST_F(FileListLog, EntriesTheListCannotHoldAreCarriedOverWhileTheirFileExists) 
 }
 
 // Damaged UTF-8 lists: a cut sequence becomes a replacement character and names no file; a line longer
-// than any path is skipped whole; the ones around them are queued.
+// than any path is skipped whole, and so is a relative one, even where the current folder holds its
+// file; the ones around them are queued.
 TEST_F(FileListLog, DamagedUtf8LinesAreSkippedQuietly) {
   fixture::MakeFile("T:\\Damage\\A.txt");
   fixture::MakeFile("T:\\Damage\\B.txt");
+  const wchar_t relative[] = L"\u041F\u0440\u0438.txt";
+  { UniqueFile made(CreateFileW(relative, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)); }
   fixture::WriteText(log, Stored("T:\\Damage\\A.txt\r\n"
                                  "T:\\Damage\\\xE6\x97.txt\r\n" +
-                                 std::string(3 * 32767 + 2, 'x') +
+                                 std::string(3 * 32767 + 2, 'x') + "\r\n" + Utf8FromWide(relative) +
                                  "\r\n"
                                  "\xEF\xBB\xBF\r\n"
                                  "T:\\Damage\\B.txt\n"));
@@ -289,6 +292,7 @@ TEST_F(FileListLog, DamagedUtf8LinesAreSkippedQuietly) {
   EXPECT_EQ((std::vector<std::string>{"T:\\Damage\\A.txt", "T:\\Damage\\B.txt"}), fixture::Queued());
   SaveList();
   EXPECT_EQ(Stored("T:\\Damage\\A.txt\r\nT:\\Damage\\B.txt\r\n"), fixture::ReadText(log));
+  DeleteFileW(relative);
 }
 
 }  // namespace
