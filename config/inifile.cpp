@@ -1,13 +1,91 @@
 #include "inifile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "appstate.h"
 #include "handles.h"
 #include "resource.h"
+#include "unicode_text.h"
+
+namespace {
+
+const char kUtf16Mark[] = "\xFF\xFE";
+constexpr DWORD kMostConfigFileBytes = 1 << 20;  // far beyond any file the program writes
+
+void FlushProfileCache() { WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr); }
+
+// The bytes of the file; false when it cannot be read (a missing file reads as empty).
+bool ReadFileBytes(const char* path, std::string* bytes) {
+  bytes->clear();
+  UniqueFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > kMostConfigFileBytes) return false;
+  bytes->assign(static_cast<size_t>(size.QuadPart), '\0');
+  DWORD got = 0;
+  if (!bytes->empty() && !ReadFile(file.get(), &(*bytes)[0], static_cast<DWORD>(bytes->size()), &got, nullptr))
+    return false;
+  bytes->resize(got);
+  return true;
+}
+
+// Values of a section that the code page cannot hold, as the ANSI calls show them (with stand-ins) and
+// as stored. The pages read and write ANSI text and rewrite a section whole: each such value that a
+// page writes back unchanged goes back as it was stored, not as its stand-ins.
+struct StandIn {
+  std::string section;
+  std::string shown;
+  std::wstring stored;
+  bool used = false;
+};
+std::vector<StandIn> standIns;
+
+// The "key=value" entries of a section listing, NUL-separated.
+template <typename Char>
+std::vector<std::basic_string<Char>> Entries(const Char* listing, DWORD length) {
+  std::vector<std::basic_string<Char>> entries;
+  for (DWORD start = 0; start < length;) {
+    std::basic_string<Char> entry(listing + start);
+    start += static_cast<DWORD>(entry.size()) + 1;
+    if (!entry.empty()) entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+void NoteStandIns(const char* section) {
+  standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
+                                [&](const StandIn& s) { return lstrcmpiA(s.section.c_str(), section) == 0; }),
+                 standIns.end());
+  constexpr DWORD kListingChars = 32767;
+  std::vector<wchar_t> wide(kListingChars);
+  std::vector<char> ansi(kListingChars);
+  const DWORD wideLength = GetPrivateProfileSectionW(WideFromAnsi(section).c_str(), wide.data(), kListingChars,
+                                                     WideFromAnsi(IniPath).c_str());
+  const DWORD ansiLength = GetPrivateProfileSectionA(section, ansi.data(), kListingChars, IniPath);
+  const auto wideEntries = Entries(wide.data(), wideLength);
+  const auto ansiEntries = Entries(ansi.data(), ansiLength);
+  if (wideEntries.size() != ansiEntries.size()) return;
+  for (size_t i = 0; i < wideEntries.size(); ++i) {
+    const size_t wideEquals = wideEntries[i].find(L'='), ansiEquals = ansiEntries[i].find('=');
+    if (wideEquals == std::wstring::npos || ansiEquals == std::string::npos) continue;
+    const std::wstring stored = wideEntries[i].substr(wideEquals + 1);
+    std::string held;
+    if (AnsiFromWide(stored, &held)) continue;
+    StandIn s;
+    s.section = section;
+    s.shown = ansiEntries[i].substr(ansiEquals + 1);
+    s.stored = stored;
+    standIns.push_back(std::move(s));
+  }
+}
+
+}  // namespace
 
 std::string TemplateBytes(bool is_nt, HMODULE module) {
   if (!module) module = GetModuleHandleA(nullptr);
@@ -41,11 +119,74 @@ std::string ReadValue(const char* section, const char* key, const char* def, DWO
 
 void WriteValue(const char* section, const char* key, const std::string& value) {
   if (!IniPath[0]) return;
+  for (StandIn& s : standIns) {
+    if (s.used || lstrcmpiA(s.section.c_str(), section) != 0 || UpperCase(s.shown) != UpperCase(value)) continue;
+    s.used = true;
+    WritePrivateProfileStringW(WideFromAnsi(section).c_str(), WideFromAnsi(key).c_str(), s.stored.c_str(),
+                               WideFromAnsi(IniPath).c_str());
+    return;
+  }
   WritePrivateProfileStringA(section, key, value.c_str(), IniPath);
 }
 
 void DeleteSection(const char* section) {
-  if (IniPath[0]) WritePrivateProfileStringA(section, nullptr, nullptr, IniPath);
+  if (!IniPath[0]) return;
+  NoteStandIns(section);
+  WritePrivateProfileStringA(section, nullptr, nullptr, IniPath);
+}
+
+std::wstring ReadWideValue(const char* section, const char* key, const wchar_t* def, DWORD size) {
+  if (!IniPath[0]) return def;
+  std::wstring buf(size, L'\0');
+  const DWORD n = GetPrivateProfileStringW(WideFromAnsi(section).c_str(), WideFromAnsi(key).c_str(), def, &buf[0], size,
+                                           WideFromAnsi(IniPath).c_str());
+  buf.resize(n);
+  return buf;
+}
+
+void WriteWideValue(const char* section, const char* key, const std::wstring& value) {
+  if (!IniPath[0]) return;
+  std::string ansi;
+  if (AnsiFromWide(value, &ansi)) {
+    WriteValue(section, key, ansi);
+    return;
+  }
+  if (!MakeUnicodeConfigFile(IniPath)) return;  // never a stand-in name in an ANSI file
+  WritePrivateProfileStringW(WideFromAnsi(section).c_str(), WideFromAnsi(key).c_str(), value.c_str(),
+                             WideFromAnsi(IniPath).c_str());
+}
+
+bool IsUnicodeConfigFile(const char* path) {
+  std::string bytes;
+  return ReadFileBytes(path, &bytes) && bytes.compare(0, 2, kUtf16Mark) == 0;
+}
+
+bool MakeUnicodeConfigFile(const char* path) {
+  FlushProfileCache();  // the file as the profile functions last changed it
+  std::string bytes;
+  if (!ReadFileBytes(path, &bytes)) return false;
+  if (bytes.compare(0, 2, kUtf16Mark) == 0) return true;
+  const std::wstring text = WideFromAnsi(bytes);
+  const std::string unicode =
+      kUtf16Mark + std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+  const std::string next = std::string(path) + ".new";
+  {
+    UniqueFile file(
+        CreateFileA(next.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.get(), unicode.data(), static_cast<DWORD>(unicode.size()), &written, nullptr) ||
+        written != unicode.size() || !FlushFileBuffers(file.get())) {
+      file.reset();
+      DeleteFileA(next.c_str());
+      return false;
+    }
+  }
+  if (!MoveFileExA(next.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(next.c_str());
+    return false;
+  }
+  FlushProfileCache();
+  return true;
 }
 
 std::string ListKey(int n) {

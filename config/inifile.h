@@ -21,8 +21,24 @@ bool WriteTemplate(const char* path, bool is_nt, HMODULE module = nullptr);
 std::string TemplateBytes(bool is_nt, HMODULE module = nullptr);
 
 std::string ReadValue(const char* section, const char* key, const char* def, DWORD size);
+// A page's value, in the code page. Once its section was deleted for a rewrite, a value that the file
+// held outside the code page and the page writes back as it was shown (stand-ins and all, in any
+// letter case) goes back as it was stored.
 void WriteValue(const char* section, const char* key, const std::string& value);
 void DeleteSection(const char* section);
+
+// Values in UTF-16. One that the code page holds is written as WriteValue writes it, so a file of
+// ANSI values stays ANSI, byte for byte what earlier versions read. One that it cannot hold first turns
+// the file into the profile functions' Unicode form (UTF-16LE behind its mark, every value kept),
+// which both programs read.
+std::wstring ReadWideValue(const char* section, const char* key, const wchar_t* def, DWORD size);
+void WriteWideValue(const char* section, const char* key, const std::wstring& value);
+
+// True when the file at path is in the Unicode form.
+bool IsUnicodeConfigFile(const char* path);
+// Rewrites the file at path (ANSI, as earlier versions wrote it, or missing) in the Unicode form,
+// through a file of its own so that a failure leaves the old one; true when it is in that form now.
+bool MakeUnicodeConfigFile(const char* path);
 
 // "F%d": the key of list entry n.
 std::string ListKey(int n);

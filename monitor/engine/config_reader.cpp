@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "backup_folder.h"
 #include "config_file.h"
@@ -12,6 +13,7 @@
 #include "folder_codes.h"
 #include "handles.h"
 #include "settings.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -27,19 +29,25 @@ constexpr int kMostRetrySeconds = 86400;
 constexpr int kRegistryFilesCode = 0;
 constexpr int kSystemRestoreCode = 1;
 
-// 0 when missing or empty; kTooLongValueLength when the value does not fit kConfigValueBytes (out then holds its
-// start, for a notice to name); otherwise its length.
+// 0 when missing or empty; kTooLongValueLength when the value does not fit kConfigValueBytes or holds a
+// character outside the ANSI code page, which the engine's paths cannot name yet (out then holds its
+// start, '?' for such characters, for a notice to name); otherwise its length. Read through the wide
+// call, so that a file in the profile functions' Unicode form is read exactly as an ANSI one.
 int ReadRawValue(const char* section, const char* key, char* out) {
   if (IniPath[0] == 0) return 0;
-  char raw[kRawValueBytes];
-  const DWORD length = GetPrivateProfileStringA(section, key, "", raw, sizeof raw, IniPath);
+  wchar_t raw[kRawValueBytes];
+  const DWORD length =
+      GetPrivateProfileStringW(WideFromAnsi(section).c_str(), WideFromAnsi(key).c_str(), L"", raw,
+                               static_cast<DWORD>(sizeof raw / sizeof raw[0]), WideFromAnsi(IniPath).c_str());
   if (length == 0) return 0;
-  if (length >= static_cast<DWORD>(kConfigValueBytes)) {
-    lstrcpynA(out, raw, kConfigValueBytes);
+  std::string ansi;
+  const bool held = AnsiFromWide(std::wstring(raw, length), &ansi);
+  if (!held || ansi.size() >= static_cast<size_t>(kConfigValueBytes)) {
+    lstrcpynA(out, ansi.c_str(), kConfigValueBytes);
     return kTooLongValueLength;
   }
-  std::memcpy(out, raw, length + 1);
-  return static_cast<int>(length);
+  std::memcpy(out, ansi.c_str(), ansi.size() + 1);
+  return static_cast<int>(ansi.size());
 }
 
 bool HasValue(const char* key) {

@@ -14,12 +14,17 @@
 #include "path_chars.h"
 #include "worker.h"
 #include "pending_list.h"
+#include "stored_text.h"
+#include "unicode_text.h"
+#include "wide_path.h"
 
 namespace {
 
 const char kLogName[] = "files.log";
 const char kNewLogName[] = "files.log.new";  // the next list, until it replaces the last one
 constexpr DWORD kReadChunkBytes = 4096;
+constexpr size_t kMostPathChars = 32767;                   // the longest path the platform names
+constexpr size_t kMostUtf8LineBytes = 3 * kMostPathChars;  // UTF-8 needs at most 3 bytes a UTF-16 unit
 
 bool ExistsAsFile(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
@@ -33,6 +38,17 @@ std::atomic<uint64_t> changes{0};
 std::atomic<bool> changeSignalled{false};
 uint64_t savedChanges = 0;  // under writeLock
 SRWLOCK writeLock = SRWLOCK_INIT;
+
+// Entries of a list in UTF-8 that the pending list cannot hold while it keeps ANSI paths of 260 bytes:
+// a name outside the code page, or a path longer than that. They are not queued (no stand-in name
+// may pick another file), but written again with each list while their file exists, so that none is
+// lost. Under writeLock.
+std::vector<std::wstring> carriedOver;
+
+bool ExistsAsFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(WidePath(path).ForPlatform().c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 class ReplacingStore : public FileListStore {
  public:
@@ -54,9 +70,10 @@ class ReplacingStore : public FileListStore {
   }
 };
 
-// The entries of the list that exist and pass the filters, each ended by CR LF. The list is copied
-// under the lock, and the files are looked at after it, so that queueing never waits for the disk.
-std::string ListText(const cFiles& list) {
+// The entries of the list that exist and pass the filters, each ended by CR LF, in the ANSI code page.
+// The list is copied under the lock, and the files are looked at after it, so that queueing never
+// waits for the disk.
+std::string AnsiListText(const cFiles& list) {
   std::vector<std::string> entries;
   {
     PendingListLock lock;
@@ -75,12 +92,38 @@ std::string ListText(const cFiles& list) {
   return text;
 }
 
+// The bytes of "files.log": the list's entries and the carried-over ones whose file still exists, in
+// UTF-8 behind its mark; empty when there are none. Requires: writeLock.
+std::string ListFileBytes(const cFiles& list) {
+  std::wstring text = WideFromAnsi(AnsiListText(list));
+  for (const std::wstring& path : carriedOver) {
+    if (ExistsAsFile(path)) text += path + L"\r\n";
+  }
+  return text.empty() ? std::string() : StoredTextBytes(text);
+}
+
 // Requires: writeLock.
 void WriteLocked(const cFiles& list) {
   savedChanges = changes.load();
   char name[kPathBytes];
   if (!FileListLogPath(name)) return;
-  Seam<FileListStore>::Get().Put(name, ListText(list));
+  Seam<FileListStore>::Get().Put(name, ListFileBytes(list));
+}
+
+// Queues a line of a list in UTF-8 when the pending list can hold it, else carries it over (a full
+// path only: nothing that a current folder could make name another file).
+void TakeUtf8Line(cFiles& list, const std::string& line, std::vector<std::wstring>* carried) {
+  const std::wstring path = WideFromUtf8(line);
+  if (path.empty() || path.size() > kMostPathChars) return;
+  std::string ansi;
+  if (AnsiFromWide(path, &ansi) && ansi.size() < static_cast<size_t>(kPathBytes) &&
+      ansi.find('\0') == std::string::npos) {
+    char entry[kPathBytes];
+    std::memcpy(entry, ansi.c_str(), ansi.size() + 1);
+    list.AddFile(entry);
+  } else if (WidePath(path).IsAbsolute()) {
+    carried->push_back(path);
+  }
 }
 
 }  // namespace
@@ -139,40 +182,60 @@ void cFiles::SaveList(DWORD waitMs) {
   WriteLocked(*this);
 }
 
-// Lines of more than 259 characters, empty lines and text after the last LF are skipped; a line
-// ended by LF alone is taken whole.
+// A list behind the UTF-8 mark has its lines in UTF-8; one without it is in the ANSI code page, as
+// every earlier version wrote it, and keeps their rules: lines of more than 259 bytes are skipped.
+// Either way empty lines and text after the last LF are skipped, and a line ended by LF alone is taken
+// whole.
 void cFiles::LoadList() {
   PendingListHold hold;  // at start there is no worker yet: nothing to wait for
+  std::vector<std::wstring> carried;
   char name[kPathBytes];
-  if (!FileListLogPath(name)) return;
-  UniqueFile file(
-      CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return;
-  char chunk[kReadChunkBytes];
-  char line[kPathBytes];
-  int length = 0;
-  bool overlong = false;
-  DWORD got = 0;
-  while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) {
-    for (DWORD k = 0; k < got; ++k) {
-      const char c = chunk[k];
-      if (c != '\n') {
-        if (length < kPathBytes) {
-          line[length++] = c;
-        } else {
-          overlong = true;
+  UniqueFile file;
+  if (FileListLogPath(name)) {
+    file.reset(
+        CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+  if (file) {
+    char chunk[kReadChunkBytes];
+    std::string line;
+    bool first = true, utf8 = false, overlong = false;
+    DWORD got = 0;
+    while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) {
+      DWORD k = 0;
+      if (first) {
+        first = false;
+        utf8 = got >= kUtf8MarkBytes && StartsWithUtf8Mark(std::string(chunk, kUtf8MarkBytes));
+        if (utf8) k = kUtf8MarkBytes;
+      }
+      const size_t mostBytes = utf8 ? kMostUtf8LineBytes : static_cast<size_t>(kPathBytes - 1);
+      for (; k < got; ++k) {
+        const char c = chunk[k];
+        if (c != '\n') {
+          // One byte beyond the most is kept, so that a CR before the LF still fits.
+          if (line.size() <= mostBytes) {
+            line += c;
+          } else {
+            overlong = true;
+          }
+          continue;
         }
-        continue;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!overlong && !line.empty() && line.size() <= mostBytes) {
+          if (utf8) {
+            TakeUtf8Line(*this, line, &carried);
+          } else {
+            char entry[kPathBytes];
+            std::memcpy(entry, line.c_str(), line.size() + 1);
+            AddFile(entry);
+          }
+        }
+        line.clear();
+        overlong = false;
       }
-      if (length > 0 && line[length - 1] == '\r') --length;
-      if (!overlong && length > 0 && length < kPathBytes) {
-        line[length] = 0;
-        AddFile(line);
-      }
-      length = 0;
-      overlong = false;
     }
   }
+  ExclusiveLock held(writeLock);
+  carriedOver = std::move(carried);
 }
 
 void SaveList() { PendingFiles.SaveList(); }

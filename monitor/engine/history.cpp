@@ -8,6 +8,7 @@
 #include "handles.h"
 #include "locks.h"
 #include "paths.h"
+#include "stored_text.h"
 
 namespace {
 
@@ -127,6 +128,9 @@ bool AppendHistoryFile(const char* file, const char* old, const std::vector<Hist
   UniqueFile out(
       CreateFileA(file, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) return false;
+  // A new file starts with the mark; one of an earlier version, UTF-8 without it, goes on as it is.
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(out.get(), &size) && size.QuadPart == 0) text.insert(0, kUtf8Mark);
   DWORD written = 0;
   return WriteFile(out.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
          written == text.size();
@@ -146,7 +150,7 @@ std::vector<HistoryEvent> ReadHistoryFiles(const char* old, const char* file, si
     DWORD read = 0;
     if (!ReadFile(in.get(), &text[0], static_cast<DWORD>(text.size()), &read, nullptr)) continue;
     text.resize(read);
-    size_t start = 0;
+    size_t start = StartsWithUtf8Mark(text) ? kUtf8MarkBytes : 0;
     while (start < text.size()) {
       size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();

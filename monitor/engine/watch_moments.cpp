@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "catchup_runner.h"
 #include "engine.h"
 #include "file_list_log.h"
 #include "file_time.h"
 #include "handles.h"
+#include "stored_text.h"
 
 namespace {
 
@@ -64,11 +66,13 @@ void LoadWatchMoments() {
   if (!ConfigFolderFile(kMomentsName, path)) return;
   UniqueFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file) return;
-  char text[kFileBytes + 1];
+  char text[kUtf8MarkBytes + kFileBytes + 1];
   DWORD got = 0;
-  if (!ReadFile(file.get(), text, kFileBytes, &got, nullptr)) return;
+  if (!ReadFile(file.get(), text, sizeof text - 1, &got, nullptr)) return;
   text[got] = 0;
-  ParseWatchMoments(text);
+  // Earlier versions wrote no mark; the text itself is the same either way.
+  const bool marked = got >= kUtf8MarkBytes && StartsWithUtf8Mark(std::string(text, kUtf8MarkBytes));
+  ParseWatchMoments(marked ? text + kUtf8MarkBytes : text);
 }
 
 bool WatchedUntil(char letter, FILETIME* moment) {
@@ -90,14 +94,15 @@ void NoteWatchedUntilNow(const char* letters) {
   if (!changed) return;
   char path[kPathBytes], temporary[kPathBytes];
   if (!ConfigFolderFile(kMomentsName, path) || !ConfigFolderFile("watched.$$$", temporary)) return;
-  char text[kFileBytes];
-  FormatWatchMoments(text, sizeof text);
+  char moments[kFileBytes];
+  FormatWatchMoments(moments, sizeof moments);
+  const std::string text = kUtf8Mark + std::string(moments);
   {
     UniqueFile file(CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;
     DWORD written = 0;
-    const DWORD length = static_cast<DWORD>(std::strlen(text));
-    if (!WriteFile(file.get(), text, length, &written, nullptr) || written != length) {
+    const DWORD length = static_cast<DWORD>(text.size());
+    if (!WriteFile(file.get(), text.data(), length, &written, nullptr) || written != length) {
       file.reset();
       DeleteFileA(temporary);
       return;

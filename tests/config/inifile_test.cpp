@@ -72,6 +72,108 @@ TEST(Values, ListKeysAndUpperCase) {
   EXPECT_EQ(UpperCase(""), "");
 }
 
+// The file of an earlier version is ANSI. Values the code page holds keep it so; the first one it
+// cannot hold turns it into the profile functions' Unicode form, every earlier value kept, and later
+// writes of either kind keep that form.
+TEST(Values, AValueOutsideTheCodePageTurnsTheFileUnicodeWithEveryValueKept) {
+  ASSERT_EQ(1252u, GetACP()) << "the fixture's bytes are those of code page 1252";
+  MakeIniPath(true);
+  CreateFolders(IniPath);
+  const std::string folder = "T:\\SICHERUNG M\xDCLLER";
+  WriteBytes(IniPath, Crlf("[BACKUP]\npath=" + folder + "\nhis=2\n[FOLDERS]\nF0=T:\\\xC4RGER\n"));
+  EXPECT_EQ(ReadValue("BACKUP", "path", "", kValueBytes), folder) << "the earlier file reads as before";
+
+  WriteWideValue("BACKUP", "his", L"3");
+  WriteWideValue("FOLDERS", "F1",
+                 L"T:\\\u00DC"
+                 L"BER");
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr);
+  std::string bytes = ReadBytes(IniPath);
+  EXPECT_FALSE(IsUnicodeConfigFile(IniPath)) << bytes;
+  EXPECT_NE(std::string::npos, bytes.find("F1=T:\\\xDC"
+                                          "BER"))
+      << "not in the code page's bytes: " << bytes;
+  EXPECT_EQ(ReadValue("BACKUP", "his", "", kValueBytes), "3");
+
+  const std::wstring greek = L"T:\\\u03A9mega \u041F\u0440\u0438\u0432\u0435\u0442 \U0001F600";
+  WriteWideValue("FOLDERS", "F2", greek);
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr);
+  bytes = ReadBytes(IniPath);
+  ASSERT_TRUE(IsUnicodeConfigFile(IniPath)) << bytes;
+  const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+  EXPECT_NE(std::wstring::npos, text.find(L"F2=" + greek)) << "the file is not UTF-16LE";
+  const struct {
+    const char* section;
+    const char* key;
+    std::wstring value;
+  } kept[] = {
+      {"BACKUP", "path", L"T:\\SICHERUNG M\u00DCLLER"},
+      {"BACKUP", "his", L"3"},
+      {"FOLDERS", "F0", L"T:\\\u00C4RGER"},
+      {"FOLDERS", "F1",
+       L"T:\\\u00DC"
+       L"BER"},
+      {"FOLDERS", "F2", greek},
+  };
+  for (const auto& k : kept) {
+    EXPECT_EQ(ReadWideValue(k.section, k.key, L"", kValueBytes), k.value) << k.section << "/" << k.key;
+  }
+  EXPECT_EQ(ReadValue("BACKUP", "path", "", kValueBytes), folder) << "the ANSI reading of the Unicode form";
+
+  WriteValue("BACKUP", "his", "4");
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(IsUnicodeConfigFile(IniPath)) << "an ANSI write turned the file back";
+  EXPECT_EQ(ReadWideValue("FOLDERS", "F2", L"", kValueBytes), greek);
+  EXPECT_EQ(ReadValue("BACKUP", "his", "", kValueBytes), "4");
+}
+
+// A missing file becomes an empty one in the Unicode form; one already in it stays as it is.
+TEST(Values, TheUnicodeFormOfAMissingOrUnicodeFile) {
+  MakeIniPath(true);
+  CreateFolders(IniPath);
+  DeleteFileA(IniPath);
+  ASSERT_TRUE(MakeUnicodeConfigFile(IniPath));
+  EXPECT_EQ(ReadBytes(IniPath), "\xFF\xFE");
+  WriteWideValue("BACKUP", "path", L"T:\\\u65E5\u672C");
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr);
+  const std::string once = ReadBytes(IniPath);
+  ASSERT_TRUE(MakeUnicodeConfigFile(IniPath));
+  EXPECT_EQ(ReadBytes(IniPath), once);
+  EXPECT_EQ(ReadWideValue("BACKUP", "path", L"", kValueBytes), L"T:\\\u65E5\u672C");
+  EXPECT_EQ(GetFileAttributesA((std::string(IniPath) + ".new").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The pages show and write ANSI text and rewrite their sections whole: a value stored outside the code
+// page that a page writes back unchanged (upper-cased, as the pages write folders) keeps its name;
+// one the user changed is written as changed. (The ANSI reading shows a best-fit "T:\\Omega" for
+// "T:\\Ωmega", and '?' for each Cyrillic letter.)
+TEST(Values, ASectionRewrittenWholeKeepsNamesOutsideTheCodePage) {
+  MakeIniPath(true);
+  CreateFolders(IniPath);
+  const std::wstring greek = L"T:\\\u03A9mega", cyrillic = L"+T:\\\u041F\u0440\u0438";
+  WriteBytes(IniPath, "");
+  ASSERT_TRUE(MakeUnicodeConfigFile(IniPath));
+  WriteWideValue("FOLDERS", "F0", greek);
+  WriteWideValue("FOLDERS", "F1", L"T:\\plain");
+  WriteWideValue("FOLDERS", "F2", cyrillic);
+  WriteWideValue("BACKUP", "path", L"T:\\\u65E5");
+  std::vector<std::string> shown;
+  ReadList("FOLDERS", kValueBytes, [&](const std::string& v) { shown.push_back(v); });
+  ASSERT_EQ(3u, shown.size());
+  const std::string path = ReadValue("BACKUP", "path", "", kValueBytes);
+
+  DeleteSection("FOLDERS");
+  WriteValue("FOLDERS", "F0", UpperCase(shown[2]));
+  WriteValue("FOLDERS", "F1", UpperCase(shown[0]));
+  WriteValue("FOLDERS", "F2", "T:\\NEW");
+  DeleteSection("BACKUP");
+  WriteValue("BACKUP", "path", "T:\\CHANGED " + path);
+  EXPECT_EQ(ReadWideValue("FOLDERS", "F0", L"", kValueBytes), cyrillic);
+  EXPECT_EQ(ReadWideValue("FOLDERS", "F1", L"", kValueBytes), greek);
+  EXPECT_EQ(ReadWideValue("FOLDERS", "F2", L"", kValueBytes), L"T:\\NEW");
+  EXPECT_EQ(ReadValue("BACKUP", "path", "", kValueBytes), "T:\\CHANGED " + path) << "a changed value is the user's";
+}
+
 TEST(Values, PlacementRoundTripsModulo2To32) {
   struct {
     int left, top, width, height;

@@ -568,6 +568,17 @@ class Winmsg:
         return items
 
 
+UTF8_MARK = b"\xef\xbb\xbf"
+
+
+def stored_text(data):
+    """The text of a file the monitor keeps for itself (files.log, its logs): UTF-8 behind the mark it
+    writes now, else the ANSI code page of the test prefixes (1252), as earlier versions wrote them."""
+    if data.startswith(UTF8_MARK):
+        return data[len(UTF8_MARK):].decode("utf-8")
+    return data.decode("cp1252")
+
+
 def plain_caption(caption):
     """A caption as it shows: without the "&" before a mnemonic letter ("&&" shows as "&")."""
     return caption.replace("&&", "\0").replace("&", "").replace("\0", "&")

@@ -29,8 +29,9 @@ class CrashTest(unittest.TestCase):
         if not os.path.exists(path):
             return []
         data = read(path)
+        self.assertTrue(data.startswith(h.UTF8_MARK), "files.log is written in UTF-8 behind its mark")
         self.assertTrue(data.endswith(b"\r\n"), "every line of files.log ends with CR LF")
-        return data[:-2].split(b"\r\n")
+        return data[len(h.UTF8_MARK):-2].split(b"\r\n")
 
     def temporaries(self):
         found = []

@@ -105,10 +105,11 @@ class BackupFolderSpellingTest(unittest.TestCase):
         m = self.refused
         h.wait_for(lambda: m.winmsg.find("#32770", "Corvana"), timeout=30, what="the notice")
         time.sleep(5)  # an absence: longer than the list's autosave takes to rewrite files.log
-        self.assertEqual(WAITING, read(os.path.join(m.appdata, "files.log")))
+        self.assertEqual(WAITING.decode(), h.stored_text(read(os.path.join(m.appdata, "files.log"))))
         m.winmsg.post(m.winmsg.find("_CORVMON_WND")[0]["hwnd"], WM_COMMAND, EXIT_COMMAND)
         h.wait_for(lambda: m.proc.poll() is not None, timeout=30, what="the monitor to end")
-        self.assertEqual(WAITING, read(os.path.join(m.appdata, "files.log")), "the waiting file is kept at the end")
+        self.assertEqual(h.UTF8_MARK + WAITING, read(os.path.join(m.appdata, "files.log")),
+                         "the waiting file is kept at the end, in UTF-8 behind the mark")
         self.assertEqual([], os.listdir(m.backup_drive), "nothing is written to the backup drive")
 
 

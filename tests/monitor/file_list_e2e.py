@@ -116,7 +116,7 @@ class FileListTest(unittest.TestCase):
         self.wait_lines(dialog, paths)
         self.m.choose("close")  # with the dialog still open
         self.assertEqual(self.m.wait_ended(), 0)
-        self.assertEqual(read(self.files_log()), b"".join(p.encode() + b"\r\n" for p in paths))
+        self.assertEqual(read(self.files_log()), h.UTF8_MARK + b"".join(p.encode() + b"\r\n" for p in paths))
 
         self.m.start("de")
         self.assertEqual(self.m.mode(), "active")

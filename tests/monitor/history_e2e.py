@@ -94,10 +94,11 @@ class HistoryWindowTest(unittest.TestCase):
         m.winmsg.post(dialog["hwnd"], 0x0111, 2, 0)  # Close (IDCANCEL)
         h.wait_for(lambda: not self.window("en"), 10, what="the window to close")
 
-        # The history is in the configuration folder as UTF-8 lines, and comes back after a restart.
+        # The history is in the configuration folder as UTF-8 lines behind the mark, and comes back after a
+        # restart.
         m.stop()
         h._end(locker)
-        with open(m.prefix.appdata("corvan", "history.log"), encoding="utf-8") as f:
+        with open(m.prefix.appdata("corvan", "history.log"), encoding="utf-8-sig") as f:
             lines = f.read().splitlines()
         self.assertTrue(any("\tcopy\t" in l and l.lower().endswith("t:\\work\\report.txt") for l in lines), lines)
         m.start("de")

@@ -117,6 +117,56 @@ TEST_F(ConfigReader, OverlongRawPathIsNotCut) {
   EXPECT_EQ(0u, notice.folders[0].find("T:\\aaa")) << "the notice names the value written";
 }
 
+// The configuration file as bytes: as earlier versions and the configuration program write it while
+// every value fits the code page (ANSI), or in the profile functions' Unicode form (UTF-16LE behind its
+// mark), which the configuration program writes once one does not.
+void WriteConfigBytes(const std::string& bytes) {
+  const std::string file = fixture::ConfigFile();
+  CreateDirectoryA(file.substr(0, file.rfind('\\')).c_str(), nullptr);
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());  // drop any cached copy
+  ASSERT_TRUE(fixture::WriteText(file, bytes)) << file;
+}
+
+std::string Utf16Form(const std::wstring& text) {
+  return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
+TEST_F(ConfigReader, TheUnicodeFormReadsAsTheAnsiOne) {
+  ASSERT_EQ(1252u, GetACP()) << "the ANSI fixture's bytes are those of code page 1252";
+  const std::string ansi =
+      "[BACKUP]\r\nPATH=T:\\Sicherung M\xFCller\r\n[FOLDERS]\r\nF0=t:\\\xC4rger\r\nF1=T:\\Last\r\n"
+      "[TYPES]\r\nF0=TMP\r\n";
+  const std::wstring wide =
+      L"[BACKUP]\r\nPATH=T:\\Sicherung M\u00FCller\r\n[FOLDERS]\r\nF0=t:\\\u00C4rger\r\nF1=T:\\Last\r\n"
+      L"[TYPES]\r\nF0=TMP\r\n";
+  for (const std::string& bytes : {ansi, Utf16Form(wide)}) {
+    WriteConfigBytes(bytes);
+    Read();
+    const bool unicode = bytes[0] == '\xFF';
+    EXPECT_STREQ("T:\\SICHERUNG M\xDCLLER", BackupRoot) << unicode;
+    EXPECT_EQ((std::vector<std::string>{"T:\\SICHERUNG M\xDCLLER", "T:\\\xC4RGER", "T:\\LAST"}),
+              fixture::Items(ExcludedFolders))
+        << unicode;
+    EXPECT_EQ(std::vector<std::string>{"TMP"}, fixture::Items(ExcludedTypes)) << unicode;
+  }
+}
+
+// A value the code page cannot hold is never used under a stand-in name while the engine's paths are
+// ANSI: such a backup folder is refused (the notice names it), such a filter folder is skipped.
+TEST_F(ConfigReader, AValueOutsideTheCodePageIsNotUsedUnderAStandInName) {
+  WriteConfigBytes(
+      Utf16Form(L"[BACKUP]\r\nPATH=T:\\\u041F\u0440\u0438\r\n[FOLDERS]\r\nF0=T:\\\u03A9mega\r\n"
+                L"F1=T:\\Omega\r\n"));
+  Read();
+  EXPECT_STREQ("", BackupRoot);
+  ASSERT_EQ(1u, notice.folders.size());
+  EXPECT_EQ("T:\\???", notice.folders[0]);
+  WriteConfigBytes(Utf16Form(L"[FOLDERS]\r\nF0=T:\\\u03A9mega\r\nF1=T:\\Omega\r\n"));
+  Read();
+  EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", "T:\\OMEGA"}), fixture::Items(ExcludedFolders))
+      << "the Greek name was taken for another folder";
+}
+
 TEST_F(ConfigReader, ListsStopAtAGapOrAnEmptyValue) {
   fixture::WriteConfigFile(
       {"[FOLDERS]", "F0=T:\\A", "f1=T:\\B", "F3=T:\\D", "[TYPES]", "F0=TMP", "F1=", "F2=BAK", "[FILES]", "F1=*.OLD"});

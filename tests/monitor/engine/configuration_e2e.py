@@ -57,13 +57,13 @@ class ConfigurationE2E(unittest.TestCase):
         with open(self.log, "rb") as f:
             data = f.read()
         self.assertTrue(data.endswith(b"\r\n"), data)
-        return data.decode("latin-1").split("\r\n")[:-1]
+        return h.stored_text(data).split("\r\n")[:-1]
 
     def listed(self):
         """The entries of files.log as the monitor's autosave left it so far."""
         try:
             with open(self.log, "rb") as f:
-                return f.read().decode("latin-1").split("\r\n")
+                return h.stored_text(f.read()).split("\r\n")
         except OSError:
             return []
 

@@ -11,9 +11,26 @@
 #include "backup_fixture.h"
 #include "engine.h"
 #include "pending_list.h"
+#include "handles.h"
 #include "seam.h"
+#include "stored_text.h"
+#include "unicode_text.h"
+#include "wide_path.h"
 
 namespace {
+
+// The bytes a list of ASCII lines is written as.
+std::string Stored(const std::string& ascii) { return kUtf8Mark + ascii; }
+
+// A file at a path of any name or length, with its folders.
+void MakeWideFile(const std::wstring& path) {
+  for (size_t i = 3; i < path.size(); ++i) {
+    if (path[i] == L'\\') CreateDirectoryW(WidePath(path.substr(0, i)).ForPlatform(kPlainFolderChars).c_str(), nullptr);
+  }
+  UniqueFile file(CreateFileW(WidePath(path).ForPlatform().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  EXPECT_TRUE(file.valid()) << Utf8FromWide(path);
+}
 
 void Queue(const std::string& path) {
   char buffer[kPathBytes];
@@ -82,7 +99,7 @@ TEST_F(FileListLog, WritesOnlyFilesThatExistAndPassTheFilters) {
   char type[] = "TMP";
   ExcludedTypes.Add(type);  // excluded since it was queued
   SaveList();
-  EXPECT_EQ("T:\\Keep\\One.txt\r\nT:\\Keep\\Three.doc\r\n", fixture::ReadText(log));
+  EXPECT_EQ(Stored("T:\\Keep\\One.txt\r\nT:\\Keep\\Three.doc\r\n"), fixture::ReadText(log));
 }
 
 TEST_F(FileListLog, NothingQualifyingDeletesTheFile) {
@@ -120,7 +137,7 @@ TEST_F(FileListLog, LongestLineSurvivesARoundTrip) {
   Queue(longest);
   Queue("T:\\Long\\B.txt");
   SaveList();
-  EXPECT_EQ(longest + "\r\nT:\\Long\\B.txt\r\n", fixture::ReadText(log));
+  EXPECT_EQ(Stored(longest + "\r\nT:\\Long\\B.txt\r\n"), fixture::ReadText(log));
   PendingFiles.Clear();
   LoadList();
   EXPECT_EQ((std::vector<std::string>{longest, "T:\\Long\\B.txt"}), fixture::Queued());
@@ -161,13 +178,13 @@ TEST_F(FileListLog, AutosaveWritesOnceAfterChangesAndCatchesAChangeDuringTheWrit
   EXPECT_TRUE(SaveListIfChanged());
   EXPECT_TRUE(SaveListIfChanged()) << "the change made during the write was taken as saved";
   EXPECT_FALSE(SaveListIfChanged());
-  EXPECT_EQ((std::vector<std::string>{"T:\\Auto\\A.txt\r\nT:\\Auto\\B.txt\r\n",
-                                      "T:\\Auto\\A.txt\r\nT:\\Auto\\B.txt\r\nT:\\Auto\\Late.txt\r\n"}),
+  EXPECT_EQ((std::vector<std::string>{Stored("T:\\Auto\\A.txt\r\nT:\\Auto\\B.txt\r\n"),
+                                      Stored("T:\\Auto\\A.txt\r\nT:\\Auto\\B.txt\r\nT:\\Auto\\Late.txt\r\n")}),
             store.texts);
   // A drain's blanking is a change too.
   BlankEntry(PendingFiles, 0);
   EXPECT_TRUE(SaveListIfChanged());
-  EXPECT_EQ("T:\\Auto\\B.txt\r\nT:\\Auto\\Late.txt\r\n", store.texts.back());
+  EXPECT_EQ(Stored("T:\\Auto\\B.txt\r\nT:\\Auto\\Late.txt\r\n"), store.texts.back());
 }
 
 // The new list goes in through a file of its own: a write that fails leaves the last list whole, and
@@ -182,7 +199,7 @@ TEST_F(FileListLog, AFailedWriteLeavesTheLastListWhole) {
   EXPECT_EQ("T:\\Whole\\Old.txt\r\n", fixture::ReadText(log));
   RemoveDirectoryA(next.c_str());
   SaveList();
-  EXPECT_EQ("T:\\Whole\\A.txt\r\n", fixture::ReadText(log));
+  EXPECT_EQ(Stored("T:\\Whole\\A.txt\r\n"), fixture::ReadText(log));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(next.c_str()));
 }
 
@@ -195,7 +212,87 @@ TEST_F(FileListLog, WaitingFilesStayWithoutAUsableBackupFolder) {
   LoadList();
   EXPECT_EQ((std::vector<std::string>{"T:\\Wait\\A.txt"}), fixture::Queued());
   SaveList();
-  EXPECT_EQ("T:\\Wait\\A.txt\r\n", fixture::ReadText(log));
+  EXPECT_EQ(Stored("T:\\Wait\\A.txt\r\n"), fixture::ReadText(log));
+}
+
+// A list as every earlier version wrote it: ANSI, no mark, umlauts as single bytes of code page 1252.
+// It reads as before; the next save writes the same entries in UTF-8 behind the mark, which reads back
+// to the same list.
+TEST_F(FileListLog, AnAnsiListOfEarlierVersionsReadsAsBeforeAndComesBackInUtf8) {
+  ASSERT_EQ(1252u, GetACP()) << "the fixture's bytes are those of code page 1252";
+  const std::string umlauts = "T:\\M\xFCller\\\xC4rger \xDF.txt";  // "Müller\Ärger ß.txt"
+  const std::string plain = "T:\\Plain\\A.txt";
+  fixture::MakeFile(umlauts);
+  fixture::MakeFile(plain);
+  fixture::WriteText(log, umlauts + "\r\n" + plain + "\r\n");
+  LoadList();
+  ASSERT_EQ((std::vector<std::string>{umlauts, plain}), fixture::Queued());
+  SaveList();
+  ReleaseKeptPendingList();
+  const std::string written = fixture::ReadText(log);
+  EXPECT_EQ(Stored("T:\\M\xC3\xBCller\\\xC3\x84rger \xC3\x9F.txt\r\n" + plain + "\r\n"), written);
+  EXPECT_EQ(TextOfStoredBytes(written), L"T:\\M\u00FCller\\\u00C4rger \u00DF.txt\r\n" + WideFromAnsi(plain) + L"\r\n");
+  PendingFiles.Clear();
+  LoadList();
+  EXPECT_EQ((std::vector<std::string>{umlauts, plain}), fixture::Queued()) << "the UTF-8 list read back differs";
+}
+
+// Entries the ANSI pending list cannot hold (a name outside the code page, a path of more than 259
+// bytes) are not queued under a stand-in name, and are written again while their file exists.
+TEST_F(FileListLog, EntriesTheListCannotHoldAreCarriedOverWhileTheirFileExists) {
+  const std::wstring kept[] = {
+      L"T:\\Carry\\Привет.txt", L"T:\\Carry\\写真\\\U0001F600.txt", L"T:\\Carry\\e\u0301t\u00E9.txt",
+      L"T:\\Carry\\" + std::wstring(120, L'a') + L"\\" + std::wstring(170, L'b') + L".txt",  // 300 characters
+  };
+  const std::wstring gone = L"T:\\Carry\\日本語.txt";
+  const std::wstring queued = L"T:\\Carry\\Gr\u00FC\u00DFe.txt";  // held by the code page: queued
+  std::wstring text;
+  for (const std::wstring& path : kept) {
+    MakeWideFile(path);
+    text += path + L"\r\n";
+  }
+  MakeWideFile(queued);
+  text += gone + L"\r\n" + queued + L"\r\n";
+  ASSERT_TRUE(fixture::WriteText(log, StoredTextBytes(text)));
+  LoadList();
+  std::string queuedAnsi;
+  ASSERT_TRUE(AnsiFromWide(queued, &queuedAnsi));
+  EXPECT_EQ((std::vector<std::string>{queuedAnsi}), fixture::Queued()) << "a stand-in name was queued";
+  SaveList();
+  ReleaseKeptPendingList();
+  std::wstring expected = queued + L"\r\n";
+  for (const std::wstring& path : kept) expected += path + L"\r\n";
+  const std::string written = fixture::ReadText(log);
+  EXPECT_TRUE(StartsWithUtf8Mark(written));
+  EXPECT_EQ(Utf8FromWide(expected), written.substr(kUtf8MarkBytes)) << "the one whose file is gone is left out";
+  // Once the files are gone, so are their entries.
+  for (const std::wstring& path : kept) DeleteFileW(WidePath(path).ForPlatform().c_str());
+  DeleteFileW(WidePath(queued).ForPlatform().c_str());
+  PendingFiles.Clear();
+  LoadList();
+  SaveList();
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(log));
+}
+
+// Damaged UTF-8 lists: a cut sequence becomes a replacement character and names no file; a line longer
+// than any path is skipped whole, and so is a relative one, even where the current folder holds its
+// file; the ones around them are queued.
+TEST_F(FileListLog, DamagedUtf8LinesAreSkippedQuietly) {
+  fixture::MakeFile("T:\\Damage\\A.txt");
+  fixture::MakeFile("T:\\Damage\\B.txt");
+  const wchar_t relative[] = L"\u041F\u0440\u0438.txt";
+  { UniqueFile made(CreateFileW(relative, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)); }
+  fixture::WriteText(log, Stored("T:\\Damage\\A.txt\r\n"
+                                 "T:\\Damage\\\xE6\x97.txt\r\n" +
+                                 std::string(3 * 32767 + 2, 'x') + "\r\n" + Utf8FromWide(relative) +
+                                 "\r\n"
+                                 "\xEF\xBB\xBF\r\n"
+                                 "T:\\Damage\\B.txt\n"));
+  LoadList();
+  EXPECT_EQ((std::vector<std::string>{"T:\\Damage\\A.txt", "T:\\Damage\\B.txt"}), fixture::Queued());
+  SaveList();
+  EXPECT_EQ(Stored("T:\\Damage\\A.txt\r\nT:\\Damage\\B.txt\r\n"), fixture::ReadText(log));
+  DeleteFileW(relative);
 }
 
 }  // namespace

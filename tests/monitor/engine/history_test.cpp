@@ -7,6 +7,7 @@
 #include <string>
 
 #include "backup_fixture.h"
+#include "stored_text.h"
 
 namespace {
 
@@ -120,6 +121,35 @@ TEST(HistoryFile, SkipsDamagedLinesAndMissingParts) {
   const std::vector<HistoryEvent> read = ReadHistoryFiles(old.c_str(), file.c_str(), 100);
   ASSERT_EQ(2u, read.size());
   EXPECT_EQ("C:\\kept", read[1].path);
+}
+
+// A new file starts with the mark, once; a file of an earlier version, UTF-8 without it, reads as
+// before and goes on without a mark in its middle. Paths with umlauts come back as they went in.
+TEST(HistoryFile, MarkedWhenNewAndReadEitherWay) {
+  TempFolder folder;
+  const std::string file = folder.path + "\\history.log", old = folder.path + "\\history.old.log";
+  const HistoryEvent umlaut = Event(HistoryKind::kCopy, 0, 0,
+                                    "C:\\Daten\\\xDC"
+                                    "bersicht.xls",
+                                    1);
+  ASSERT_TRUE(AppendHistoryFile(file.c_str(), old.c_str(), {umlaut}, 100000));
+  ASSERT_TRUE(AppendHistoryFile(file.c_str(), old.c_str(), {umlaut}, 100000));
+  std::string text = ReadText(file);
+  EXPECT_TRUE(StartsWithUtf8Mark(text)) << text;
+  EXPECT_EQ(std::string::npos, text.find(kUtf8Mark, 1)) << text;
+  std::vector<HistoryEvent> read = ReadHistoryFiles(old.c_str(), file.c_str(), 100);
+  ASSERT_EQ(2u, read.size());
+  ExpectSame(umlaut, read[0]);
+  ExpectSame(umlaut, read[1]);
+
+  const std::string earlier = HistoryLine(umlaut) + "\r\n";
+  ASSERT_EQ(std::string::npos, earlier.find('\xDC')) << "the line is not in UTF-8";
+  WriteText(file, earlier);
+  ASSERT_TRUE(AppendHistoryFile(file.c_str(), old.c_str(), {umlaut}, 100000));
+  EXPECT_EQ(earlier + earlier, ReadText(file));
+  read = ReadHistoryFiles(old.c_str(), file.c_str(), 100);
+  ASSERT_EQ(2u, read.size());
+  ExpectSame(umlaut, read[0]);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "stored_text.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ TEST(LostChangesLog, AppendsBesideTheFileListAndStartsAgainWhenLarge) {
   NoteLostChanges('C');
   NoteLostChanges('E');
   const std::string text = fixture::ReadText(path);
+  EXPECT_TRUE(StartsWithUtf8Mark(text)) << text;
   EXPECT_NE(std::string::npos, text.find("Drive C:")) << text;
   EXPECT_NE(std::string::npos, text.find("Drive E:")) << text;
   EXPECT_EQ(2u, static_cast<size_t>(std::count(text.begin(), text.end(), '\n'))) << text;
@@ -63,6 +65,35 @@ TEST(LostChangesLog, AppendsBesideTheFileListAndStartsAgainWhenLarge) {
   for (int i = 0; i < 400; ++i) NoteLostChanges('F');
   EXPECT_TRUE(fixture::Exists("T:\\lostlog\\missed.old")) << "the older part is kept beside it";
   EXPECT_LT(fixture::ReadText(path).size(), 40000u) << "the log stays short";
+  EXPECT_TRUE(StartsWithUtf8Mark(fixture::ReadText(path))) << "the log begun again has its mark";
+  IniPath[0] = 0;
+}
+
+// A log of an earlier version holds ANSI bytes without the mark: it is rewritten in UTF-8 before the
+// first new line, so that the file never mixes the two and no umlaut of its old lines is lost.
+TEST(LostChangesLog, AnEarlierVersionsAnsiLogGoesOnInUtf8) {
+  ASSERT_EQ(1252u, GetACP()) << "the fixture's bytes are those of code page 1252";
+  fixture::MakeFolders("T:\\lostlog");
+  lstrcpyA(IniPath, "T:\\lostlog\\corvand.ini");
+  const std::string earlier =
+      "01.03.2026 23:59:00  C:\\Daten\\\xDC"
+      "bersicht.xls: nach 3 Versuchen nicht gesichert\r\n";
+  ASSERT_TRUE(fixture::WriteText("T:\\lostlog\\missed.log", earlier));
+  LanguageOffset = 0;
+  NoteStuckFile("C:\\Daten\\M\xFCller.doc", ERROR_ACCESS_DENIED);
+  const std::string text = fixture::ReadText("T:\\lostlog\\missed.log");
+  const std::string earlierInUtf8 =
+      "\xEF\xBB\xBF"
+      "01.03.2026 23:59:00  C:\\Daten\\\xC3\x9C"
+      "bersicht.xls: nach 3 Versuchen nicht gesichert\r\n";
+  EXPECT_EQ(earlierInUtf8, text.substr(0, earlierInUtf8.size()));
+  EXPECT_NE(std::string::npos, text.find("C:\\Daten\\M\xC3\xBC"
+                                         "ller.doc",
+                                         earlierInUtf8.size()))
+      << text;
+  EXPECT_EQ(std::string::npos, text.find_first_of("\xDC\xFC")) << "an ANSI byte is left";
+  EXPECT_EQ(std::string::npos, text.find("\xEF\xBB\xBF", 1)) << "a second mark in the middle";
+  EXPECT_FALSE(fixture::Exists("T:\\lostlog\\missed.$$$"));
   IniPath[0] = 0;
 }
 

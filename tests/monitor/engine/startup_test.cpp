@@ -15,6 +15,7 @@
 #include "incoming.h"
 #include "worker.h"
 #include "recording_fakes.h"
+#include "stored_text.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
   EXPECT_EQ(0, WatcherCount);
   EXPECT_EQ(nullptr, WatcherThreads[0]);
   EXPECT_TRUE(ListBusy.load());
-  EXPECT_EQ("T:\\Saved\\a.txt\r\n", fixture::ReadText(log));
+  EXPECT_EQ(kUtf8Mark + std::string("T:\\Saved\\a.txt\r\n"), fixture::ReadText(log));
   ReleaseKeptPendingList();
 }
 

@@ -123,6 +123,23 @@ TEST_F(WatchMoments, NowIsRecordedForDrivesWhoseChangesAreAllSeenAndReadBackAtTh
   EXPECT_FALSE(fixture::Exists(kFolder + "\\watched.$$$"));
 }
 
+// Earlier versions wrote the moments without the mark, which is written now; both read the same.
+TEST_F(WatchMoments, ReadWithOrWithoutTheMark) {
+  for (const std::string& text : {std::string("C 5\r\nD 7\r\n"), std::string("\xEF\xBB\xBF"
+                                                                             "C 5\r\nD 7\r\n")}) {
+    ASSERT_TRUE(fixture::WriteText(kFile, text));
+    LoadWatchMoments();
+    EXPECT_EQ((std::map<char, uint64_t>{{'C', 5}, {'D', 7}}), Known()) << text;
+  }
+  NoteWatchedUntilNow("E");
+  const std::string written = fixture::ReadText(kFile);
+  EXPECT_EQ(
+      "\xEF\xBB\xBF"
+      "C 5\r\nD 7\r\n",
+      written.substr(0, 13))
+      << written;
+}
+
 TEST_F(WatchMoments, NothingToRecordWritesNoFile) {
   NoteWatchedUntilNow("");
   NoteWatchedUntilNow("1?");
