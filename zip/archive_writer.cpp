@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <new>
 
 #include "archive_reader.h"
@@ -66,25 +67,48 @@ int create_temp(zip_writer& writer) {
   return writer.temp ? kZipOk : kZipShortWrite;
 }
 
-// Takes every member of source into the new list, each in front of the one before.
+// Cheap test before the comparison: case is ignored letter by letter, which keeps the length.
+bool same_name(const zip_entry& a, const zip_entry& b) {
+  return a.wide_name[0] && std::wcslen(a.wide_name) == std::wcslen(b.wide_name) &&
+         same_unicode_name(a.wide_name, b.wide_name);
+}
+
+bool named_in_list(const zip_entry* list, const zip_entry& entry) {
+  for (const zip_entry* n = list; n; n = n->next)
+    if (same_name(*n, entry)) return true;
+  return false;
+}
+
+// Takes every member of source into the new list, each in front of the one before. A file whose name
+// has no stored form, or whose name another new member already has, stays where it is (source.keep).
 int collect_new_members(zip_writer& writer, const member_source& source) {
   const char* path = nullptr;
   const char* name = nullptr;
   while (source.next(&path, &name)) {
     zip_entry* e = new_entry();
     if (!e) return kZipBadSource;
-    std::snprintf(e->name, sizeof e->name, "%s", name);
-    std::snprintf(e->source_path, sizeof e->source_path, "%s", path);
+    int n = std::snprintf(e->source_path, sizeof e->source_path, "%s", path);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof e->source_path ||
+        !stored_member_name(name, e->name, e->name_length, e->utf8_name, e->wide_name) ||
+        named_in_list(writer.new_list, *e)) {
+      if (source.keep) source.keep(path);
+      free_entry(e);
+      continue;
+    }
     e->next = writer.new_list;
     writer.new_list = e;
   }
   return kZipOk;
 }
 
-bool named_in_new_list(const zip_writer& writer, const zip_entry& entry) {
-  for (const zip_entry* n = writer.new_list; n; n = n->next)
-    if (same_member_name(n->name, entry.name)) return true;
-  return false;
+// A new member replaces the old one of its name; where the archive already holds a name twice (a
+// foreign writer's), those members stay as they are and the new one comes after them.
+bool replaced_by_new_member(const zip_writer& writer, const zip_entry& entry) {
+  if (!named_in_list(writer.new_list, entry)) return false;
+  int holders = 0;
+  for (const zip_entry* o = writer.dir.members; o; o = o->next)
+    if (same_name(*o, entry)) ++holders;
+  return holders == 1;
 }
 
 // Copies an old member's local header, data and descriptor unchanged to the temporary file.
@@ -108,10 +132,11 @@ bool copy_member(zip_writer& writer, zip_entry& entry) {
 int copy_old_members(zip_writer& writer) {
   writer.out_offset = 0;
   writer.central_bytes = 0;
+  for (zip_entry* e = writer.dir.members; e; e = e->next) unicode_member_name(*e, e->wide_name);
   zip_entry** link = &writer.dir.members;
   while (*link) {
     zip_entry* e = *link;
-    if (named_in_new_list(writer, *e)) {
+    if (replaced_by_new_member(writer, *e)) {
       *link = e->next;
       free_entry(e);
       writer.dir.entry_count--;
@@ -136,6 +161,7 @@ void set_member_fields(zip_entry& entry, uint64_t header_at, uint16_t method, ui
   entry.version_made_by = kVersionMadeBy;
   entry.version_needed = method == kMethodStored ? kVersionStored : kVersionDeflate;
   entry.method = method;
+  if (entry.utf8_name) flags |= kFlagUtf8;
   entry.flags = flags;
   entry.local_flags = flags;
   entry.dos_time_date = dos_time_date;
@@ -209,7 +235,6 @@ int code_member(zip_writer& writer, zip_entry& entry, HFILE source, uint32_t dos
   const uint16_t first_method = chosen_method(writer);
   set_member_fields(entry, header_at, first_method, kFlagDescriptor, dos_time_date, 0, 0,
                     static_cast<int32_t>(size) < 0 ? 0 : size);
-  name_to_slashes(entry.name, entry.name_length);
   if (!write_local_header(writer, entry)) return kZipShortWrite;
   writer.out_offset += kLocalHeaderBytes + entry.name_length;
 
@@ -247,7 +272,6 @@ int place_coded_member(zip_writer& writer, zip_entry& entry, const pooled_member
     left_out = true;
     return kZipOk;
   }
-  name_to_slashes(entry.name, entry.name_length);
   if (!write_local_header(writer, entry)) return kZipShortWrite;
   writer.out_offset += kLocalHeaderBytes + entry.name_length;
 
@@ -272,7 +296,6 @@ int place_coded_member(zip_writer& writer, zip_entry& entry, const pooled_member
 // limit: nothing of the member is then left in the temporary file.
 int add_new_member(zip_writer& writer, zip_entry& entry, const pooled_member* pooled, bool coded_by_pool,
                    bool& left_out) {
-  entry.name_length = static_cast<uint32_t>(std::strlen(entry.name));
   left_out = writer.dir.entry_count >= writer.options.member_limit;
   if (left_out) return kZipOk;
   UniqueFile opened;

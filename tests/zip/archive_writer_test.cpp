@@ -227,7 +227,8 @@ TEST(ArchiveWriter, DoubleByteNamesKeepTheirSecondBytes) {
   other.data = text("kept");
   const std::string archive = drive_path("sjis.zip");
   ASSERT_TRUE(write_file(archive, build({old, other})));
-  ASSERT_EQ(update(archive, {{source("sjis.txt", text("new")), "C\\\x95\x5C\\\x83\x5C.txt"}}), 0);
+  // The name comes in UTF-8; its Shift-JIS form reads back as the same text and is what is stored.
+  ASSERT_EQ(update(archive, {{source("sjis.txt", text("new")), utf8_of(932, "C\\\x95\x5C\\\x83\x5C.txt")}}), 0);
   read_back r;
   read_into(archive, r);
   ASSERT_EQ(r.status, 0);
