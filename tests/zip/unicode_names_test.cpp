@@ -240,13 +240,14 @@ TEST_F(DayOfNames, NamesTheOemCodePageCannotTellApartStayTwoMembersAcrossTwoCall
       {L"\u03A9mega.txt", utf8(L"C/\u03A9mega.txt"), true},
       {L"Omega.txt", "C/Omega.txt", false},
       {L"\u20ACuro.txt", utf8(L"C/\u20ACuro.txt"), true},
-      {L"\u00C4pfel.txt",
-       "C/\x8E"
-       "pfel.txt",
-       false},
+      {L"\u00C4pfel.txt", "C/\x8Epfel.txt", false},
+      {L"\U0001F600.txt", utf8(L"C/\U0001F600.txt"), true},
+      {L"Prive\u0301t.txt", utf8(L"C/Prive\u0301t.txt"), true},
+      {L"\u65E5\u672C\u8A9E\\\u5199\u771F.txt", utf8(L"C/\u65E5\u672C\u8A9E/\u5199\u771F.txt"), true},
   };
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE("call " + std::to_string(round));
+    CreateDirectoryW((std::wstring(kRoot) + L"\\C\\\u65E5\u672C\u8A9E").c_str(), nullptr);
     for (const auto& f : files)
       ASSERT_TRUE(
           write_wide(std::wstring(kRoot) + L"\\C\\" + f.name, text(std::to_string(round) + utf8(f.name)), old_));
@@ -260,7 +261,9 @@ TEST_F(DayOfNames, NamesTheOemCodePageCannotTellApartStayTwoMembersAcrossTwoCall
         if (r.stored != f.stored) continue;
         ++found;
         EXPECT_EQ((r.flags & kFlagUtf8) != 0, f.utf8) << f.stored;
-        EXPECT_EQ(r.text, L"C/" + f.name);
+        std::wstring slashed = L"C/" + f.name;
+        std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
+        EXPECT_EQ(r.text, slashed);
         EXPECT_EQ(extract(r.index), text(std::to_string(round) + utf8(f.name))) << f.stored;
       }
       EXPECT_EQ(found, 1u) << f.stored;
