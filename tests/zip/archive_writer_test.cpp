@@ -237,6 +237,24 @@ TEST(ArchiveWriter, DoubleByteNamesKeepTheirSecondBytes) {
   EXPECT_STREQ(r.members[1]->name, "C/\x95\x5C/\x83\x5C.txt");
 }
 
+TEST(ArchiveWriter, OfNewFilesOfOneNameTheFirstIsArchivedAndTheOthersWait) {
+  // Among many names, so that the look-up by name is put to work; case aside, the names repeat.
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (int i = 0; i < 300; ++i)
+    sources.push_back({source("many" + std::to_string(i) + ".txt", text(std::to_string(i))),
+                       "C\\d\\" + utf8_of(1252, "\xC4") + std::to_string(i) + ".txt"});
+  const std::string later = source("later.txt", text("later"));
+  sources.push_back({later, "c\\D\\" + utf8_of(1252, "\xE4") + "7.TXT"});
+  const std::string archive = drive_path("repeated.zip");
+  ASSERT_TRUE(write_file(archive, bytes()));
+  ASSERT_EQ(update(archive, sources), 0);
+  EXPECT_EQ(g_kept, std::vector<std::string>{later});
+  read_back r;
+  read_into(archive, r);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.members.size(), 300u);
+}
+
 TEST(ArchiveWriter, EmptyAndIncompressibleFilesAreStored) {
   const std::string archive = drive_path("stored.zip");
   ASSERT_TRUE(write_file(archive, bytes()));
