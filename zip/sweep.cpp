@@ -134,9 +134,10 @@ bool next_member(const char** full_path_out, const char** member_name_out) {
     // a lead byte and the continuation bytes after it).
     char* name = path;
     char* from = path;
-    for (int i = 0; i < 3 && *from; ++i) do
-        ++from;
-      while ((static_cast<unsigned char>(*from) & 0xC0) == 0x80);
+    for (int i = 0; i < 3 && *from; ++i) {
+      ++from;
+      while ((static_cast<unsigned char>(*from) & 0xC0) == 0x80) ++from;
+    }
     char* slash = std::strchr(from, '\\');
     if (slash) name = slash + 1;
     *full_path_out = path;
