@@ -13,15 +13,26 @@ constexpr WORD kZipCompressOrdinal = 2;
 // may run in the same process.
 constexpr WORD kZipListMembersOrdinal = 3;
 constexpr WORD kZipExtractMemberOrdinal = 4;
+// "zip_extract_member_at" and "zip_list_members_w": the same with UTF-16 paths; a member is taken by its
+// row (ZipMemberInfo::index), so every listed row can be extracted, whatever names others have.
+constexpr WORD kZipExtractMemberAtOrdinal = 5;
+constexpr WORD kZipListMembersWideOrdinal = 6;
 
-// One member as the listing reports it; the layout is shared with callers (natural alignment).
+// One member as the listing reports it; the layout is shared with callers (natural alignment). Fields
+// are only ever added at the end, so that a caller built with an earlier form reads its part as before.
 struct ZipMemberInfo {
-  char name[260];  // as the central directory stores it (OEM code page, '/' between folders), NUL-terminated
+  // The stored bytes ('/' between folders), NUL-terminated: the OEM code page, or UTF-8 when
+  // flags has bit 11 (0x0800).
+  char name[260];
   uint32_t compressed_size;
   uint32_t size;
   uint32_t dos_time;  // (DOS date << 16) | DOS time, local time as stored
   uint32_t crc32;
   uint32_t method;  // 0 stored, 8 Deflate; others are listed but cannot be extracted
+  // Added with the extraction by row.
+  uint32_t index;        // the row: 0 for the first member of the central directory
+  uint32_t flags;        // the central header's general-purpose flags
+  WCHAR wide_name[260];  // the name's text ('/' between folders), NUL-terminated; empty when it has none
 };
 
 // The listing calls it for every member in central-directory order until it returns 0.
@@ -32,8 +43,14 @@ using ZipCompressFn = int32_t(WINAPI*)(const char* backupRoot);
 // kZipOk, kZipNoArchive, or the reader's status for an archive it rejects (nothing is then reported).
 using ZipListMembersFn = int32_t(WINAPI*)(const char* archive, ZipMemberCallback each, void* context);
 // The member (OEM name; case ignored, '\' and '/' alike) to target (ANSI) with the member's time;
-// target is untouched on failure. kZipOk or a status below.
+// target is untouched on failure. kZipOk or a status below. Where several members have the name, the
+// first; zip_extract_member_at tells them apart.
 using ZipExtractMemberFn = int32_t(WINAPI*)(const char* archive, const char* member, const char* target);
+// The member of row index (as listed) to target, as zip_extract_member does; kZipNotFound past the
+// last row.
+using ZipExtractMemberAtFn = int32_t(WINAPI*)(const WCHAR* archive, uint32_t index, const WCHAR* target);
+// zip_list_members with the archive's path in UTF-16.
+using ZipListMembersWideFn = int32_t(WINAPI*)(const WCHAR* archive, ZipMemberCallback each, void* context);
 
 // Status values of the archive reader and writer; 0 is success, and only zero versus nonzero leaves
 // an archive update.

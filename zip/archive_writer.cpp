@@ -8,6 +8,7 @@
 #include "deflate.h"
 #include "member_names.h"
 #include "member_pool.h"
+#include "name_index.h"
 #include "member_verify.h"
 #include "phase_times.h"
 #include "read_back.h"
@@ -66,25 +67,54 @@ int create_temp(zip_writer& writer) {
   return writer.temp ? kZipOk : kZipShortWrite;
 }
 
-// Takes every member of source into the new list, each in front of the one before.
-int collect_new_members(zip_writer& writer, const member_source& source) {
+// Takes every member of source into the new list, each in front of the one before. A file whose name
+// has no stored form, or whose name a member handed out before it already has, stays where it is
+// (source.keep). names gets the new members' names.
+int collect_new_members(zip_writer& writer, const member_source& source, name_index& names) {
   const char* path = nullptr;
   const char* name = nullptr;
+  size_t count = 0;
   while (source.next(&path, &name)) {
     zip_entry* e = new_entry();
     if (!e) return kZipBadSource;
-    std::snprintf(e->name, sizeof e->name, "%s", name);
-    std::snprintf(e->source_path, sizeof e->source_path, "%s", path);
+    int n = std::snprintf(e->source_path, sizeof e->source_path, "%s", path);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof e->source_path ||
+        !stored_member_name(name, e->name, e->name_length, e->utf8_name, e->wide_name)) {
+      if (source.keep) source.keep(path);
+      free_entry(e);
+      continue;
+    }
     e->next = writer.new_list;
     writer.new_list = e;
+    ++count;
+  }
+  zip_entry** order = new (std::nothrow) zip_entry*[count ? count : 1];
+  if (!order || !names.reserve(count)) {
+    delete[] order;
+    return kZipBadSource;
+  }
+  size_t i = count;
+  for (zip_entry* e = writer.new_list; e; e = e->next) order[--i] = e;
+  // In the order they came: the first of a name is archived, a later one waits for the next call.
+  for (i = 0; i < count; ++i) {
+    if (names.find(*order[i])) {
+      if (source.keep) source.keep(order[i]->source_path);
+      order[i]->source_path[0] = '\0';  // marks it for leaving out below
+      continue;
+    }
+    names.add(*order[i]);
+  }
+  delete[] order;
+  for (zip_entry** link = &writer.new_list; *link;) {
+    zip_entry* e = *link;
+    if (e->source_path[0]) {
+      link = &e->next;
+      continue;
+    }
+    *link = e->next;
+    free_entry(e);
   }
   return kZipOk;
-}
-
-bool named_in_new_list(const zip_writer& writer, const zip_entry& entry) {
-  for (const zip_entry* n = writer.new_list; n; n = n->next)
-    if (same_member_name(n->name, entry.name)) return true;
-  return false;
 }
 
 // Copies an old member's local header, data and descriptor unchanged to the temporary file.
@@ -104,14 +134,22 @@ bool copy_member(zip_writer& writer, zip_entry& entry) {
   return true;
 }
 
-// Copies every old member that no new one replaces; the replaced ones are dropped.
-int copy_old_members(zip_writer& writer) {
+// Copies every old member that no new one replaces; the replaced ones are dropped. A new member
+// replaces the old one of its name; where the archive already holds a name twice (a foreign writer's),
+// those members stay as they are and the new one comes after them.
+int copy_old_members(zip_writer& writer, const name_index& new_names) {
   writer.out_offset = 0;
   writer.central_bytes = 0;
+  name_index old_names;
+  if (!old_names.reserve(writer.dir.entry_count)) return kZipCopyFailed;
+  for (zip_entry* e = writer.dir.members; e; e = e->next) {
+    unicode_member_name(*e, e->wide_name);
+    if (!old_names.add(*e)) return kZipCopyFailed;
+  }
   zip_entry** link = &writer.dir.members;
   while (*link) {
     zip_entry* e = *link;
-    if (named_in_new_list(writer, *e)) {
+    if (new_names.find(*e) && old_names.holders(*e) == 1) {
       *link = e->next;
       free_entry(e);
       writer.dir.entry_count--;
@@ -136,6 +174,7 @@ void set_member_fields(zip_entry& entry, uint64_t header_at, uint16_t method, ui
   entry.version_made_by = kVersionMadeBy;
   entry.version_needed = method == kMethodStored ? kVersionStored : kVersionDeflate;
   entry.method = method;
+  if (entry.utf8_name) flags |= kFlagUtf8;
   entry.flags = flags;
   entry.local_flags = flags;
   entry.dos_time_date = dos_time_date;
@@ -209,7 +248,6 @@ int code_member(zip_writer& writer, zip_entry& entry, HFILE source, uint32_t dos
   const uint16_t first_method = chosen_method(writer);
   set_member_fields(entry, header_at, first_method, kFlagDescriptor, dos_time_date, 0, 0,
                     static_cast<int32_t>(size) < 0 ? 0 : size);
-  name_to_slashes(entry.name, entry.name_length);
   if (!write_local_header(writer, entry)) return kZipShortWrite;
   writer.out_offset += kLocalHeaderBytes + entry.name_length;
 
@@ -247,7 +285,6 @@ int place_coded_member(zip_writer& writer, zip_entry& entry, const pooled_member
     left_out = true;
     return kZipOk;
   }
-  name_to_slashes(entry.name, entry.name_length);
   if (!write_local_header(writer, entry)) return kZipShortWrite;
   writer.out_offset += kLocalHeaderBytes + entry.name_length;
 
@@ -272,7 +309,6 @@ int place_coded_member(zip_writer& writer, zip_entry& entry, const pooled_member
 // limit: nothing of the member is then left in the temporary file.
 int add_new_member(zip_writer& writer, zip_entry& entry, const pooled_member* pooled, bool coded_by_pool,
                    bool& left_out) {
-  entry.name_length = static_cast<uint32_t>(std::strlen(entry.name));
   left_out = writer.dir.entry_count >= writer.options.member_limit;
   if (left_out) return kZipOk;
   UniqueFile opened;
@@ -462,9 +498,10 @@ int archive_update(zip_writer& writer, UniqueHFile& archive, const member_source
   phase_clock clock(options.times);
   if (read_archive(writer.archive, writer.dir) != kZipOk) return end_update(writer, kZipShortRead);
   if (int st = create_temp(writer)) return end_update(writer, st);
-  if (int st = collect_new_members(writer, source)) return end_update(writer, st);
+  name_index new_names;
+  if (int st = collect_new_members(writer, source, new_names)) return end_update(writer, st);
   clock.lap(&phase_times::read_archive);
-  if (int st = copy_old_members(writer)) return end_update(writer, st);
+  if (int st = copy_old_members(writer, new_names)) return end_update(writer, st);
   clock.lap(&phase_times::copy_old);
   const uint32_t old_count = writer.dir.entry_count;
   bool read_back = false;

@@ -16,9 +16,11 @@
 
 constexpr uint32_t kCopyBufferBytes = 262144;
 
-// Where new members come from: next hands out a source path (ANSI) and a member name (OEM, backslashes
+// Where new members come from: next hands out a source path and a member name (both UTF-8, backslashes
 // as separators) until it returns false; keep is told of every handed-out file that was left out of
-// the archive (too large to describe, or it would have pushed the archive past its limits).
+// the archive (too large to describe, it would have pushed the archive past its limits, or its name has
+// no stored form or is another new member's). A name is stored in the OEM code page when it reads back
+// from it as the same text, else in UTF-8 with flag bit 11.
 struct member_source {
   bool (*next)(const char** full_path, const char** member_name);
   void (*keep)(const char* full_path);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 
 enum class text_kind { kAnsi, kOem };
 
@@ -25,6 +26,19 @@ char* find_last_char(text_kind kind, char* text, char c);
 
 // Converts an ANSI path into the OEM code page. False when it does not fit out.
 bool ansi_to_oem(const char* ansi, char* out, size_t out_bytes);
+
+// Conversions between UTF-16, UTF-8 and the ANSI code page. False when the text does not convert
+// exactly or does not fit out (out_size in its units, terminator included); out is then empty.
+bool wide_to_utf8(const WCHAR* wide, char* out, size_t out_bytes);
+bool utf8_to_wide(const char* utf8, WCHAR* out, size_t out_chars);
+bool ansi_to_wide(const char* ansi, WCHAR* out, size_t out_chars);
+
+// The OEM form of wide when it has one that reads back as the same text (no character replaced or
+// fitted to a look-alike); false otherwise.
+bool wide_to_exact_oem(const WCHAR* wide, char* out, size_t out_bytes);
+
+// Text of length bytes in the code page to UTF-16; false when it does not convert or fit.
+bool bytes_to_wide(UINT code_page, const char* text, uint32_t length, WCHAR* out, size_t out_chars);
 
 // For tests: text is taken to be in these code pages while the object lives (machines here lack the
 // double-byte locales).

@@ -53,9 +53,13 @@ int32_t compress_backup(const char* backup_root, const writer_options& options) 
   SYSTEMTIME today;
   if (!clock_local_of(now, &today)) return 0;
   remove_leftovers(backup_root, today);
+  // The tree is walked in UTF-16 and its paths kept in UTF-8, whatever the code page holds.
+  WCHAR wide_root[MAX_PATH];
+  char root[kTreePathBytes];
+  if (!ansi_to_wide(backup_root, wide_root, MAX_PATH) || !wide_to_utf8(wide_root, root, sizeof root)) return -1;
   sweep_set_cutoff(now);
   phase_clock clock(options.times);
-  int swept = sweep_tree(backup_root, 0);
+  int swept = sweep_tree(root, 0);
   clock.lap(&phase_times::sweep);
   if (g_sweep.old_files.count == 0) return swept;
 
@@ -82,7 +86,7 @@ int32_t compress_backup(const char* backup_root, const writer_options& options) 
     return closed;
   }
   phase_clock removing(options.times);
-  sweep_remove_archived(backup_root);
+  sweep_remove_archived(root);
   removing.lap(&phase_times::remove);
   return g_sweep.seen_folders.count;
 }

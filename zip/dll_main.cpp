@@ -31,7 +31,18 @@ extern "C" int32_t WINAPI zip_extract_member(const char* archive_path, const cha
   return extract_member(archive_path, member_name, target_path);
 }
 
+// Exported as "zip_extract_member_at", ordinal 5, and "zip_list_members_w", ordinal 6 (zip.def).
+extern "C" int32_t WINAPI zip_extract_member_at(const WCHAR* archive_path, uint32_t index, const WCHAR* target_path) {
+  return extract_member_at(archive_path, index, target_path);
+}
+
+extern "C" int32_t WINAPI zip_list_members_w(const WCHAR* archive_path, ZipMemberCallback each, void* context) {
+  return list_members(archive_path, each, context);
+}
+
 // The callers load these by the types of the public header: a change of one must not go unseen.
 static_assert(std::is_same_v<decltype(&compress), ZipCompressFn>);
 static_assert(std::is_same_v<decltype(&zip_list_members), ZipListMembersFn>);
 static_assert(std::is_same_v<decltype(&zip_extract_member), ZipExtractMemberFn>);
+static_assert(std::is_same_v<decltype(&zip_extract_member_at), ZipExtractMemberAtFn>);
+static_assert(std::is_same_v<decltype(&zip_list_members_w), ZipListMembersWideFn>);

@@ -1,8 +1,10 @@
 #include "member_access.h"
 
 #include <cstring>
+#include <cwchar>
 
 #include "archive_reader.h"
+#include "code_pages.h"
 #include "handles.h"
 #include "local_time.h"
 #include "member_names.h"
@@ -32,10 +34,13 @@ class handle_sink final : public inflate_sink {
 };
 
 // The archive opened for reading without keeping a compression from writing, replacing or deleting it.
-UniqueFile open_archive(const char* path) {
-  return UniqueFile(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+UniqueFile open_archive(const WCHAR* path) {
+  return UniqueFile(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
+
+// An ANSI path of a caller in UTF-16; false when it has none.
+bool wide_path(const char* ansi, WCHAR (&out)[MAX_PATH]) { return ansi && ansi_to_wide(ansi, out, MAX_PATH); }
 
 // Owns the directory that read_archive fills.
 struct directory_holder {
@@ -43,7 +48,7 @@ struct directory_holder {
   ~directory_holder() { free_directory(dir); }
 };
 
-int read_directory(const char* archive_path, UniqueFile& file, directory_holder& holder) {
+int read_directory(const WCHAR* archive_path, UniqueFile& file, directory_holder& holder) {
   if (!archive_path) return kZipNoArchive;
   file = open_archive(archive_path);
   if (!file) return kZipNoArchive;
@@ -52,30 +57,30 @@ int read_directory(const char* archive_path, UniqueFile& file, directory_holder&
 
 // A file that is deleted when it goes, unless it was kept.
 struct temp_file {
-  char path[MAX_PATH] = {};
+  WCHAR path[MAX_PATH] = {};
   bool made = false;
   ~temp_file() {
-    if (made) DeleteFileA(path);
+    if (made) DeleteFileW(path);
   }
 };
 
 // Makes an empty file of a fresh name in the folder of target.
-bool make_temp_beside(const char* target, temp_file& temp) {
-  char folder[MAX_PATH];
-  size_t n = std::strlen(target);
-  if (n == 0 || n >= sizeof folder) return false;
-  std::strcpy(folder, target);
-  char* cut = nullptr;
-  for (char* p = folder; *p; ++p)
-    if (*p == '\\' || *p == '/') cut = p;
+bool make_temp_beside(const WCHAR* target, temp_file& temp) {
+  WCHAR folder[MAX_PATH];
+  size_t n = std::wcslen(target);
+  if (n == 0 || n >= MAX_PATH) return false;
+  std::wcscpy(folder, target);
+  WCHAR* cut = nullptr;
+  for (WCHAR* p = folder; *p; ++p)
+    if (*p == L'\\' || *p == L'/') cut = p;
   if (!cut) {
-    std::strcpy(folder, ".");
-  } else if (cut == folder || cut[-1] == ':') {
-    cut[1] = '\0';  // a drive's or the current drive's root keeps its backslash
+    std::wcscpy(folder, L".");
+  } else if (cut == folder || cut[-1] == L':') {
+    cut[1] = L'\0';  // a drive's or the current drive's root keeps its backslash
   } else {
-    *cut = '\0';
+    *cut = L'\0';
   }
-  if (!GetTempFileNameA(folder, "zmx", 0, temp.path)) return false;
+  if (!GetTempFileNameW(folder, L"zmx", 0, temp.path)) return false;
   temp.made = true;
   return true;
 }
@@ -87,22 +92,57 @@ bool set_dos_time(HANDLE file, uint32_t dos_time) {
   return SetFileTime(file, nullptr, nullptr, &utc) != FALSE;
 }
 
+// Decodes member to target_path through a temporary file beside it.
+int32_t extract_to(UniqueFile& file, const zip_entry& member, const WCHAR* target_path) {
+  if (member.method != 0 && member.method != 8) return kZipUnsupportedMethod;
+  temp_file temp;
+  if (!make_temp_beside(target_path, temp)) return kZipTargetFailed;
+  UniqueFile out(CreateFileW(temp.path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out) return kZipTargetFailed;
+  inflater decoder;
+  handle_sink sink(out.get());
+  if (int st = decode_member(as_hfile(file.get()), member, decoder, sink)) return st;
+  if (!set_dos_time(out.get(), member.dos_time_date)) return kZipTargetFailed;
+  if (!out.reset()) return kZipTargetFailed;
+  if (!MoveFileExW(temp.path, target_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return kZipTargetFailed;
+  temp.made = false;
+  return kZipOk;
+}
+
 }  // namespace
 
 int32_t list_members(const char* archive_path, ZipMemberCallback each, void* context) {
+  WCHAR archive[MAX_PATH];
+  if (!wide_path(archive_path, archive)) return kZipNoArchive;
+  return list_members(archive, each, context);
+}
+
+int32_t list_members(const WCHAR* archive_path, ZipMemberCallback each, void* context) {
   UniqueFile file;
   directory_holder holder;
   if (int st = read_directory(archive_path, file, holder)) return st;
-  for (const zip_entry* e = holder.dir.members; e && each; e = e->next) {
+  uint32_t index = 0;
+  for (const zip_entry* e = holder.dir.members; e && each; e = e->next, ++index) {
     ZipMemberInfo info = {};
     std::memcpy(info.name, e->name, e->name_length);
     info.name[e->name_length] = '\0';
-    name_to_slashes(info.name, e->name_length);  // by character: a double-byte name's trail byte stays
+    // By character: a double-byte name's trail byte stays; a UTF-8 name has no byte of '\' but the separator.
+    if (e->flags & kFlagUtf8) {
+      for (uint32_t i = 0; i < e->name_length; ++i)
+        if (info.name[i] == '\\') info.name[i] = '/';
+    } else {
+      name_to_slashes(info.name, e->name_length);
+    }
     info.compressed_size = e->compressed_size;
     info.size = e->uncompressed_size;
     info.dos_time = e->dos_time_date;
     info.crc32 = e->crc32;
     info.method = e->method;
+    info.index = index;
+    info.flags = e->flags;
+    if (unicode_member_name(*e, info.wide_name))
+      for (WCHAR* c = info.wide_name; *c; ++c)
+        if (*c == L'\\') *c = L'/';
     if (each(&info, context) == 0) break;
   }
   return kZipOk;
@@ -110,24 +150,25 @@ int32_t list_members(const char* archive_path, ZipMemberCallback each, void* con
 
 int32_t extract_member(const char* archive_path, const char* member_name, const char* target_path) {
   if (!member_name || !target_path) return kZipNotFound;
+  WCHAR archive[MAX_PATH], target[MAX_PATH];
+  if (!wide_path(archive_path, archive)) return kZipNoArchive;
+  if (!wide_path(target_path, target)) return kZipTargetFailed;
+  UniqueFile file;
+  directory_holder holder;
+  if (int st = read_directory(archive, file, holder)) return st;
+  const zip_entry* member = holder.dir.members;
+  while (member && !same_member_name(member->name, member_name)) member = member->next;
+  if (!member) return kZipNotFound;
+  return extract_to(file, *member, target);
+}
+
+int32_t extract_member_at(const WCHAR* archive_path, uint32_t index, const WCHAR* target_path) {
+  if (!target_path) return kZipTargetFailed;
   UniqueFile file;
   directory_holder holder;
   if (int st = read_directory(archive_path, file, holder)) return st;
   const zip_entry* member = holder.dir.members;
-  while (member && !same_member_name(member->name, member_name)) member = member->next;
+  for (uint32_t i = 0; member && i < index; ++i) member = member->next;
   if (!member) return kZipNotFound;
-  if (member->method != 0 && member->method != 8) return kZipUnsupportedMethod;
-
-  temp_file temp;
-  if (!make_temp_beside(target_path, temp)) return kZipTargetFailed;
-  UniqueFile out(CreateFileA(temp.path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!out) return kZipTargetFailed;
-  inflater decoder;
-  handle_sink sink(out.get());
-  if (int st = decode_member(as_hfile(file.get()), *member, decoder, sink)) return st;
-  if (!set_dos_time(out.get(), member->dos_time_date)) return kZipTargetFailed;
-  if (!out.reset()) return kZipTargetFailed;
-  if (!MoveFileExA(temp.path, target_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return kZipTargetFailed;
-  temp.made = false;
-  return kZipOk;
+  return extract_to(file, *member, target_path);
 }

@@ -12,10 +12,15 @@
 // Calls each for every member in central-directory order until it returns 0. Result kZipOk, or
 // kZipNoArchive, or the reader's status for an archive it rejects (nothing is then reported).
 int32_t list_members(const char* archive_path, ZipMemberCallback each, void* context);
+int32_t list_members(const WCHAR* archive_path, ZipMemberCallback each, void* context);
 
-// Extracts the member named member_name (OEM; case ignored, '\' and '/' alike) to target_path (ANSI)
+// Extracts the first member named member_name (OEM; case ignored, '\' and '/' alike) to target_path (ANSI)
 // with the member's DOS time as its last-write time. The data is decoded into a temporary file beside
 // target_path, which replaces the target only when CRC-32 and size match: on failure target_path is as
 // it was. Result kZipOk, kZipNoArchive, the reader's status for a rejected archive, kZipNotFound,
 // kZipUnsupportedMethod, kZipDamaged, kZipShortRead or kZipTargetFailed.
 int32_t extract_member(const char* archive_path, const char* member_name, const char* target_path);
+
+// Extracts the member of row index (0: the first of the central directory) as extract_member does;
+// kZipNotFound past the last row.
+int32_t extract_member_at(const WCHAR* archive_path, uint32_t index, const WCHAR* target_path);

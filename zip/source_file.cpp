@@ -1,6 +1,7 @@
 #include "source_file.h"
 
 #include "clock.h"
+#include "code_pages.h"
 #include "zip_exports.h"
 
 namespace {
@@ -27,8 +28,11 @@ bool dos_time_of(const FILETIME& utc, uint32_t& dos) {
 }  // namespace
 
 int open_source(const char* path, UniqueFile& source, uint32_t& dos, uint32_t& size, bool& too_large) {
+  WCHAR wide[MAX_PATH];
+  source.reset();
+  if (!utf8_to_wide(path, wide, MAX_PATH)) return kZipBadSource;
   source.reset(
-      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!source) return kZipBadSource;
   FILETIME written;
   LARGE_INTEGER length;

@@ -1,5 +1,5 @@
 #pragma once
-// The library's growable list of owned ANSI strings: the files and folders met by one sweep.
+// The library's growable list of owned strings (UTF-8 paths): the files and folders met by one sweep.
 
 #include <cstdint>
 

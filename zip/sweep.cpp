@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "code_pages.h"
 #include "handles.h"
@@ -17,18 +18,23 @@ constexpr int32_t kOldFilesGrowStep = 128;
 constexpr int32_t kFoldersCapacity = 64;
 constexpr int32_t kFoldersGrowStep = 32;
 
-// Formats "%s\%s" into out; false when it would not fit a path buffer.
+// Formats "%s\%s" into out (UTF-8); false when it would not fit a path buffer.
 bool join_path(char* out, const char* folder, const char* name) {
-  int n = std::snprintf(out, kPathBytes, "%s\\%s", folder, name);
-  return n > 0 && n < kPathBytes;
+  int n = std::snprintf(out, kTreePathBytes, "%s\\%s", folder, name);
+  return n > 0 && n < kTreePathBytes;
 }
+
+// The UTF-16 form of a tree path for the platform's calls; false when it has none or is too long.
+bool wide_of(const char* path, WCHAR (&out)[MAX_PATH]) { return utf8_to_wide(path, out, MAX_PATH); }
 
 // The writer makes one folder per source drive directly below the root, named by its letter, and marks
 // it: a user's folder of one letter looks the same but for the mark.
 bool is_drive_folder(const char* name, const char* path) {
   if (!((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) || name[1] != '\0') return false;
-  char mark[kPathBytes];
-  return join_path(mark, path, kDriveMarkName) && GetFileAttributesA(mark) != INVALID_FILE_ATTRIBUTES;
+  char mark[kTreePathBytes];
+  WCHAR wide[MAX_PATH];
+  return join_path(mark, path, kDriveMarkName) && wide_of(mark, wide) &&
+         GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The writer's record of the versions in a folder (and its temporary copy) is the tree's own
@@ -37,25 +43,27 @@ bool is_version_record(const char* name) { return _strnicmp(name, "cv~versions."
 
 // Deletes the version record of folder when it is the only thing left there, so that the folder can go.
 void drop_lone_record(const char* folder) {
-  char pattern[kPathBytes];
-  if (!join_path(pattern, folder, "*")) return;
-  WIN32_FIND_DATAA found;
-  UniqueFind search(FindFirstFileA(pattern, &found));
+  char pattern[kTreePathBytes];
+  WCHAR wide[MAX_PATH];
+  if (!join_path(pattern, folder, "*") || !wide_of(pattern, wide)) return;
+  WIN32_FIND_DATAW found;
+  UniqueFind search(FindFirstFileW(wide, &found));
   if (!search) return;
-  char record[kPathBytes] = "";
+  bool record = false;
   do {
-    if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0) continue;
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && is_version_record(found.cFileName) &&
-        join_path(record, folder, found.cFileName))
+    if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) continue;
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && _wcsnicmp(found.cFileName, L"cv~versions.", 12) == 0) {
+      record = true;
       continue;
+    }
     return;  // something else is there
-  } while (FindNextFileA(search.get(), &found));
+  } while (FindNextFileW(search.get(), &found));
   search.reset();
-  if (record[0]) {
+  if (record) {
     // Both the record and a leftover of its temporary copy may be there.
-    char path[kPathBytes];
-    if (join_path(path, folder, "cv~versions.lst")) DeleteFileA(path);
-    if (join_path(path, folder, "cv~versions.new")) DeleteFileA(path);
+    char path[kTreePathBytes];
+    if (join_path(path, folder, "cv~versions.lst") && wide_of(path, wide)) DeleteFileW(wide);
+    if (join_path(path, folder, "cv~versions.new") && wide_of(path, wide)) DeleteFileW(wide);
   }
 }
 
@@ -63,7 +71,6 @@ void drop_lone_record(const char* folder) {
 
 bool sweep_attach() {
   g_sweep.member_cursor = 0;
-  g_sweep.member_name_buffer[0] = '\0';
   if (!string_list_create(g_sweep.old_files, kOldFilesCapacity, kOldFilesGrowStep)) return false;
   if (!string_list_create(g_sweep.seen_folders, kFoldersCapacity, kFoldersGrowStep)) {
     string_list_destroy(g_sweep.old_files);
@@ -89,30 +96,32 @@ void sweep_set_cutoff(const FILETIME& now) {
 }
 
 int sweep_tree(const char* folder, int depth) {
-  char pattern[kPathBytes];
-  if (!join_path(pattern, folder, "*")) return -1;
-  WIN32_FIND_DATAA found;
-  UniqueFind search(FindFirstFileA(pattern, &found));
+  char pattern[kTreePathBytes];
+  WCHAR wide[MAX_PATH];
+  if (!join_path(pattern, folder, "*") || !wide_of(pattern, wide)) return -1;
+  WIN32_FIND_DATAW found;
+  UniqueFind search(FindFirstFileW(wide, &found));
   if (!search) return -1;
   do {
-    char path[kPathBytes];
-    // Entries too long for a path buffer are left where they are.
-    if (!join_path(path, folder, found.cFileName)) continue;
+    char name[kTreePathBytes];
+    char path[kTreePathBytes];
+    // Entries too long for a path buffer (or with no UTF-8 form) are left where they are.
+    if (!wide_to_utf8(found.cFileName, name, sizeof name) || !join_path(path, folder, name) || !wide_of(path, wide))
+      continue;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (found.cFileName[0] == '.') continue;
+      if (name[0] == '.') continue;
       // Anything else at the root is the user's, never archived or removed.
-      if (depth == 0 && !is_drive_folder(found.cFileName, path)) continue;
+      if (depth == 0 && !is_drive_folder(name, path)) continue;
       // A folder that cannot be listed for lack of memory is only not removed later.
       string_list_add(g_sweep.seen_folders, path);
       sweep_tree(path, depth + 1);
-    } else if (depth == 1 && lstrcmpiA(found.cFileName, kDriveMarkName) == 0) {
+    } else if (depth == 1 && _stricmp(name, kDriveMarkName) == 0) {
       continue;  // the mark stays, and with it the drive folder
-    } else if (depth > 0 && !is_version_record(found.cFileName) &&
-               CompareFileTime(&found.ftLastWriteTime, &g_sweep.cutoff) < 0) {
+    } else if (depth > 0 && !is_version_record(name) && CompareFileTime(&found.ftLastWriteTime, &g_sweep.cutoff) < 0) {
       // Without memory for the entry the copy just stays in the tree.
       string_list_add(g_sweep.old_files, path);
     }
-  } while (FindNextFileA(search.get(), &found));
+  } while (FindNextFileW(search.get(), &found));
   return search.reset() ? TRUE : FALSE;
 }
 
@@ -121,17 +130,15 @@ bool next_member(const char** full_path_out, const char** member_name_out) {
   while (g_sweep.member_cursor < static_cast<uint32_t>(files.count)) {
     char*& path = files.items[g_sweep.member_cursor++];
     if (!path) continue;
-    char* name = g_sweep.member_name_buffer;
-    if (!ansi_to_oem(path, name, sizeof g_sweep.member_name_buffer)) {
-      // No name for it: the copy stays in the tree.
-      std::free(path);
-      path = nullptr;
-      continue;
+    // The name is what follows the first backslash from the fourth character on (UTF-8: a character is
+    // a lead byte and the continuation bytes after it).
+    char* name = path;
+    char* from = path;
+    for (int i = 0; i < 3 && *from; ++i) {
+      ++from;
+      while ((static_cast<unsigned char>(*from) & 0xC0) == 0x80) ++from;
     }
-    // The name is what follows the first backslash from the fourth character on.
-    char* from = name;
-    for (int i = 0; i < 3 && *from; ++i) from = next_char(text_kind::kOem, from);
-    char* slash = find_char(text_kind::kOem, from, '\\');
+    char* slash = std::strchr(from, '\\');
     if (slash) name = slash + 1;
     *full_path_out = path;
     *member_name_out = name;
@@ -162,8 +169,9 @@ struct delete_share {
 
 DWORD WINAPI delete_copies(void* p) {
   const delete_share& share = *static_cast<const delete_share*>(p);
+  WCHAR wide[MAX_PATH];
   for (int32_t i = share.first; i < share.files->count; i += share.step)
-    if (share.files->items[i]) DeleteFileA(share.files->items[i]);
+    if (share.files->items[i] && wide_of(share.files->items[i], wide)) DeleteFileW(wide);
   return 0;
 }
 
@@ -200,14 +208,15 @@ void sweep_remove_archived(const char* backup_root) {
 
   string_list& folders = g_sweep.seen_folders;
   for (int32_t i = 0; i < folders.count; ++i) {
-    char path[kPathBytes];
+    char path[kTreePathBytes];
+    WCHAR wide[MAX_PATH];
     std::snprintf(path, sizeof path, "%s", folders.items[i]);
     // Try the folder and then each parent below the root: a parent empties once its last subfolder is
     // gone.
     for (;;) {
       drop_lone_record(path);
-      RemoveDirectoryA(path);
-      char* cut = find_last_char(text_kind::kAnsi, path, '\\');
+      if (wide_of(path, wide)) RemoveDirectoryW(wide);
+      char* cut = std::strrchr(path, '\\');
       if (!cut || static_cast<size_t>(cut - path) <= root_length) break;
       *cut = '\0';
     }

@@ -9,6 +9,8 @@
 #include "string_list.h"
 
 constexpr int kPathBytes = 260;
+// A path of the backup tree in UTF-8: up to 259 UTF-16 units of at most three bytes each.
+constexpr int kTreePathBytes = 3 * 259 + 1;
 
 // The file the monitor's writer leaves in each drive folder it makes: only folders that carry it are
 // swept. The monitor uses the same name.
@@ -19,7 +21,6 @@ struct sweep_state {
   string_list seen_folders;  // every folder met below the backup root, parents before children
   FILETIME cutoff;           // start of the current UTC day
   uint32_t member_cursor;    // next entry of old_files to hand out
-  char member_name_buffer[kPathBytes];
 };
 
 extern sweep_state g_sweep;
@@ -31,15 +32,15 @@ void sweep_detach();
 // Sets the cut-off to the start of the UTC day of now.
 void sweep_set_cutoff(const FILETIME& now);
 
-// Lists folder and everything below it that is not in a folder whose name begins with a point; at depth
+// Lists folder (UTF-8) and everything below it that is not in a folder whose name begins with a point; at depth
 // 0 (the backup root) only the folders named by one drive letter that carry the drive mark are entered.
 // Files below depth 0 (but the mark) that were last written before the cut-off go to old_files; folders
 // to seen_folders.
 // Result: -1 when folder cannot be listed, else the nonzero result of ending the search.
 int sweep_tree(const char* folder, int depth);
 
-// The member source of the archive writer: hands out the next selected copy's path and its member
-// name (the OEM form of the path after the first backslash at or after its fourth character).
+// The member source of the archive writer: hands out the next selected copy's path (UTF-8) and its
+// member name (the path after the first backslash at or after its fourth character).
 // False when none is left. The name stays valid until the next call.
 bool next_member(const char** full_path_out, const char** member_name_out);
 
@@ -47,5 +48,5 @@ bool next_member(const char** full_path_out, const char** member_name_out);
 void sweep_keep(const char* full_path);
 
 // After the archive is in place: deletes the archived copies and removes the folders met below
-// backup_root that are empty. The root itself and what lies above it stay.
+// backup_root (UTF-8) that are empty. The root itself and what lies above it stay.
 void sweep_remove_archived(const char* backup_root);

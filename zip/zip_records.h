@@ -18,6 +18,10 @@ constexpr uint32_t kEndRecordBytes = 22;
 // Longest member name a record holds (the name field keeps a terminator after it).
 constexpr uint32_t kMaxNameBytes = 259;
 constexpr uint16_t kFlagDescriptor = 0x0008;
+// The name (and comment) is UTF-8 rather than the OEM code page.
+constexpr uint16_t kFlagUtf8 = 0x0800;
+// A source path in UTF-8: up to 259 UTF-16 units of at most three bytes each.
+constexpr uint32_t kMaxSourcePathBytes = 3 * 259;
 
 struct zip_entry {
   uint16_t version_made_by;
@@ -40,8 +44,11 @@ struct zip_entry {
   uint8_t* local_extra;
   uint8_t* central_extra;  // may share the local extra's buffer
   uint8_t* comment;
-  char name[kMaxNameBytes + 1];         // OEM code page; an old member's bytes as its central header has them
-  char source_path[kMaxNameBytes + 1];  // ANSI path of the file to add (new members only)
+  char name[kMaxNameBytes +
+            1];  // OEM code page or UTF-8 (flag bit 11); an old member's bytes as its central header has them
+  wchar_t wide_name[kMaxNameBytes + 1];       // the name's text, backslashes between folders; empty when unknown
+  char source_path[kMaxSourcePathBytes + 1];  // UTF-8 path of the file to add (new members only)
+  bool utf8_name;                             // a new member whose name has no OEM form
   zip_entry* next;
 };
 

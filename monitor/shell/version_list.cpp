@@ -87,6 +87,24 @@ std::string Normalised(const char* oemName) {
   return s;
 }
 
+// The member's name in the ANSI code page with '\' between folders: from its text where the library
+// gives one, else from its OEM bytes. False when the text has no exact ANSI form.
+bool ArchivedName(const ZipMemberInfo& member, std::string& name) {
+  if (!member.wide_name[0]) {
+    name = Normalised(member.name);
+    return true;
+  }
+  char ansi[kPathBytes];
+  BOOL replaced = FALSE;
+  if (!WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, member.wide_name, -1, ansi, sizeof ansi, nullptr, &replaced) ||
+      replaced)
+    return false;
+  name = ansi;
+  for (char* p = &name[0]; *p; p = CharNextA(p))
+    if (*p == '/') *p = '\\';
+  return true;
+}
+
 FILETIME FromDosTime(uint32_t dosTime) {
   FILETIME utc{};
   MomentOfDosTime(dosTime, &utc);
@@ -115,13 +133,15 @@ void AddArchived(std::vector<StoredVersion>& out, const std::string& archive, co
   }
   size_t first = out.size();
   bool whole = archives.List(archive.c_str(), [&](const ZipMemberInfo& member) {
-    std::string name = Normalised(member.name);
+    std::string name;
+    if (!ArchivedName(member, name)) return true;  // a name the code page cannot hold is no file of ours
     for (const auto& candidate : names) {
       if (lstrcmpiA(name.c_str(), candidate.first.c_str()) != 0) continue;
       StoredVersion v;
       v.place = VersionPlace::kArchived;
       v.file = archive;
       v.member = member.name;
+      v.row = member.wide_name[0] ? static_cast<int64_t>(member.index) : -1;
       v.number = candidate.second;
       v.written = FromDosTime(member.dos_time);
       v.size = member.size;

@@ -17,6 +17,7 @@ struct StoredVersion {
   VersionPlace place = VersionPlace::kCurrent;
   std::string file;    // the copy; for kArchived the archive
   std::string member;  // kArchived: the member's name as stored (OEM)
+  int64_t row = -1;    // kArchived: the member's row in the archive, or -1 when the listing gave none
   std::string dated;   // kDated: the dated folder's name
   int number = -1;     // the version number of a numbered name (in any place), or -1
   FILETIME written{};  // last-write time, UTC

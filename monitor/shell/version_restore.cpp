@@ -76,6 +76,7 @@ bool WriteVersionTo(const StoredVersion& version, const char* target, ArchiveRea
   if (!version.readable) return false;
   if (version.place == VersionPlace::kArchived) {
     // The library decodes beside the target and moves over it only when the member checks out.
+    if (version.row >= 0) return archives.ExtractRow(version.file.c_str(), static_cast<uint32_t>(version.row), target);
     return archives.Extract(version.file.c_str(), version.member.c_str(), target);
   }
   std::string temporary;

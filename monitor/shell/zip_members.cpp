@@ -33,6 +33,15 @@ class LibraryReader : public ArchiveReader {
     auto extract = Export<ZipExtractMemberFn>(library, kZipExtractMemberOrdinal);
     return extract && extract(archive, member, target) == 0;
   }
+  bool ExtractRow(const char* archive, uint32_t row, const char* target) override {
+    WCHAR wideArchive[MAX_PATH], wideTarget[MAX_PATH];
+    if (!MultiByteToWideChar(CP_ACP, 0, archive, -1, wideArchive, MAX_PATH) ||
+        !MultiByteToWideChar(CP_ACP, 0, target, -1, wideTarget, MAX_PATH))
+      return false;
+    UniqueModule library = LoadZipLibrary();
+    auto extract = Export<ZipExtractMemberAtFn>(library, kZipExtractMemberAtOrdinal);
+    return extract && extract(wideArchive, row, wideTarget) == 0;
+  }
 };
 
 }  // namespace

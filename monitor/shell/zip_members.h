@@ -18,8 +18,10 @@ class ArchiveReader {
   virtual bool List(const char* archive, const std::function<bool(const ZipMemberInfo&)>& each) = 0;
   // Extracts member (OEM name) to target with the member's time; target is untouched on failure.
   virtual bool Extract(const char* archive, const char* member, const char* target) = 0;
+  // The same for the member of a listed row (ZipMemberInfo::index): names may repeat in an archive.
+  virtual bool ExtractRow(const char* archive, uint32_t row, const char* target) = 0;
 };
 
-// The real reader: zip.dll beside the program (ordinals 3 and 4). Without the library every archive
+// The real reader: zip.dll beside the program (ordinals 3, 4 and 5). Without the library every archive
 // counts as unreadable.
 ArchiveReader& LibraryArchiveReader();

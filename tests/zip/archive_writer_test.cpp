@@ -227,13 +227,32 @@ TEST(ArchiveWriter, DoubleByteNamesKeepTheirSecondBytes) {
   other.data = text("kept");
   const std::string archive = drive_path("sjis.zip");
   ASSERT_TRUE(write_file(archive, build({old, other})));
-  ASSERT_EQ(update(archive, {{source("sjis.txt", text("new")), "C\\\x95\x5C\\\x83\x5C.txt"}}), 0);
+  // The name comes in UTF-8; its Shift-JIS form reads back as the same text and is what is stored.
+  ASSERT_EQ(update(archive, {{source("sjis.txt", text("new")), utf8_of(932, "C\\\x95\x5C\\\x83\x5C.txt")}}), 0);
   read_back r;
   read_into(archive, r);
   ASSERT_EQ(r.status, 0);
   ASSERT_EQ(r.members.size(), 2u);
   EXPECT_STREQ(r.members[0]->name, "C/\x83\x5C\x83\x5C");
   EXPECT_STREQ(r.members[1]->name, "C/\x95\x5C/\x83\x5C.txt");
+}
+
+TEST(ArchiveWriter, OfNewFilesOfOneNameTheFirstIsArchivedAndTheOthersWait) {
+  // Among many names, so that the look-up by name is put to work; case aside, the names repeat.
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (int i = 0; i < 300; ++i)
+    sources.push_back({source("many" + std::to_string(i) + ".txt", text(std::to_string(i))),
+                       "C\\d\\" + utf8_of(1252, "\xC4") + std::to_string(i) + ".txt"});
+  const std::string later = source("later.txt", text("later"));
+  sources.push_back({later, "c\\D\\" + utf8_of(1252, "\xE4") + "7.TXT"});
+  const std::string archive = drive_path("repeated.zip");
+  ASSERT_TRUE(write_file(archive, bytes()));
+  ASSERT_EQ(update(archive, sources), 0);
+  EXPECT_EQ(g_kept, std::vector<std::string>{later});
+  read_back r;
+  read_into(archive, r);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.members.size(), 300u);
 }
 
 TEST(ArchiveWriter, EmptyAndIncompressibleFilesAreStored) {

@@ -10,6 +10,9 @@
 #include "compress.h"
 #include "member_names.h"
 #include "sweep.h"
+#include "zip_fixture.h"
+
+using fixture::utf8_of;
 
 namespace {
 
@@ -83,12 +86,13 @@ TEST(DoubleByteNames, MemberNamesOfABackupRootEndingInSuchACharacter) {
       {"D:\\BK\\C\\New\\" HYOU ".txt", "C\\New\\" HYOU ".txt"},
       {"E:\\" SO SO "\\OLD\\C\\" SO, "OLD\\C\\" SO},
   };
-  for (const auto& c : cases) ASSERT_TRUE(string_list_add(g_sweep.old_files, c.path));
+  // The sweep keeps the paths it meets in UTF-8.
+  for (const auto& c : cases) ASSERT_TRUE(string_list_add(g_sweep.old_files, utf8_of(kShiftJis, c.path).c_str()));
   for (const auto& c : cases) {
     const char* path = nullptr;
     const char* name = nullptr;
     ASSERT_TRUE(next_member(&path, &name));
-    EXPECT_STREQ(name, c.name) << c.path;
+    EXPECT_EQ(name, utf8_of(kShiftJis, c.name)) << c.path;
   }
   sweep_detach();
 }

@@ -20,6 +20,7 @@ import zipbytes  # noqa: E402
 ZIPTOOL = os.path.join(h.test_bin_dir(), "ziptool.exe")
 GERMAN = "de_DE.UTF-8"
 ENGLISH = "en_US.UTF-8"
+UNIX_UTF8 = "C.UTF-8"
 
 
 def day_start_utc():
@@ -205,6 +206,28 @@ class CompressE2E(unittest.TestCase):
         for rel, t in written.items():
             restored = os.path.join(self.drive, os.path.basename(rel))
             self.assertEqual(t, os.path.getmtime(restored), rel)
+
+    def test_names_outside_the_oem_code_page_are_stored_in_utf8_and_read_back_as_the_same_text(self):
+        # Unix names in UTF-8 need a Unix locale that exists here: C.UTF-8 (ANSI 1252, OEM 437). Without one
+        # (de_DE.UTF-8 is not installed), Wine reads such names in another character set.
+        in_oem = ["C/Sx.txt", "C/Omega.txt", "C/\u03a9mega.txt", "C/\u00c4pfel.txt"]
+        in_utf8 = ["C/\u0160x.txt", "C/\u20acuro.txt", "C/\u65e5\u672c\u8a9e/\u5199\u771f.txt", "C/\U0001f600.txt",
+                   "C/Prive\u0301t.txt"]
+        archive = os.path.join(self.drive, "NAMES", self.archive_name(UNIX_UTF8))
+        for round_ in (1, 2):
+            expected = {}
+            for i, rel in enumerate(in_oem + in_utf8):
+                data = ("%d %s" % (round_, rel)).encode()
+                self.put("NAMES/" + rel, data, self.old + 2 * i)
+                expected[rel] = (data, self.old + 2 * i)
+            self.compress("B:\\NAMES", locale=UNIX_UTF8)
+            # zipfile reads names without flag bit 11 in code page 437, the OEM code page of this locale.
+            self.check_archive(archive, expected)
+            with zipfile.ZipFile(archive) as z:
+                bit11 = {i.filename for i in z.infolist() if i.flag_bits & 0x800}
+            self.assertEqual(bit11, set(in_utf8))
+            for rel in expected:
+                self.assertFalse(os.path.exists(os.path.join(self.drive, "NAMES", *rel.split("/"))), rel)
 
     def test_a_short_date_with_slashes_names_the_archive_with_dashes(self):
         data = b"copy " * 300

@@ -1,4 +1,4 @@
-"""The export table of zip.dll, 64-bit and 32-bit: compress at ordinal 2 and the member exports at 3 and 4
+"""The export table of zip.dll, 64-bit and 32-bit: compress at ordinal 2 and the member exports at 3 to 6
 under their plain names, their arguments callee-cleaned on 32-bit, and imports of Windows system DLLs only."""
 
 import os
@@ -8,8 +8,10 @@ import unittest
 
 import corvharness as h
 
-EXPORTS = {"compress": 2, "zip_list_members": 3, "zip_extract_member": 4}
-ARGUMENT_BYTES = {"compress": 4, "zip_list_members": 12, "zip_extract_member": 12}
+EXPORTS = {"compress": 2, "zip_list_members": 3, "zip_extract_member": 4, "zip_extract_member_at": 5,
+           "zip_list_members_w": 6}
+ARGUMENT_BYTES = {"compress": 4, "zip_list_members": 12, "zip_extract_member": 12, "zip_extract_member_at": 12,
+                  "zip_list_members_w": 12}
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "msvcrt.dll", "advapi32.dll", "ntdll.dll"}
 
 

@@ -142,7 +142,9 @@ TEST_F(Sweep, MemberNamesDropEverythingUpToTheFirstBackslashFromTheFourthCharact
   } cases[] = {
       {"D:\\BACKUP\\C\\Data\\report01.doc", "C\\Data\\report01.doc"},
       {"E:\\COPIES\\OLD\\C\\a.txt", "OLD\\C\\a.txt"},
-      {"D:\\BK\\C\\\xE4rger.txt", "C\\\x84rger.txt"},  // OEM code page form of the name
+      {"D:\\BK\\C\\\xC3\xA4rger.txt",
+       "C\\\xC3\xA4rger.txt"},                     // UTF-8 as the sweep keeps it; the writer picks the stored form
+      {"D:\\\xE8\xA1\xA8\\C\\a.txt", "C\\a.txt"},  // a root character of three bytes counts as one
   };
   for (const auto& c : cases) ASSERT_TRUE(string_list_add(g_sweep.old_files, c.path));
   for (const auto& c : cases) {

@@ -197,6 +197,15 @@ inline bool mark_drive_folder(const std::string& folder) {
   return f && SetFileTime(f.get(), nullptr, nullptr, &long_ago);
 }
 
+// text (in code page) in UTF-8, the form in which the sweep hands names to the writer.
+inline std::string utf8_of(UINT code_page, const std::string& text) {
+  wchar_t wide[1024];
+  int n = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide, 1024);
+  char out[3072];
+  int m = WideCharToMultiByte(CP_UTF8, 0, wide, n, out, sizeof out, nullptr, nullptr);
+  return std::string(out, m > 0 ? m : 0);
+}
+
 // The names in folder, "." and ".." left out, sorted.
 inline std::vector<std::string> names_in(const std::string& folder) {
   std::vector<std::string> out;

@@ -55,11 +55,15 @@ class FakeArchives : public ArchiveReader {
   };
   std::map<std::string, std::vector<Member>> archives;
   std::map<std::string, bool> damaged;
+  bool rows = false;  // the listing gives each row and its name's text, as the library does
 
   bool List(const char* archive, const std::function<bool(const ZipMemberInfo&)>& each) override {
+    uint32_t index = 0;
     for (const Member& m : archives[archive]) {
       ZipMemberInfo info{};
       lstrcpynA(info.name, m.name.c_str(), sizeof info.name);
+      info.index = index++;
+      if (rows) MultiByteToWideChar(CP_ACP, 0, m.name.c_str(), -1, info.wide_name, 260);
       info.size = static_cast<uint32_t>(m.content.size());
       info.dos_time = DosTime(m.written);
       info.method = 8;
@@ -68,22 +72,30 @@ class FakeArchives : public ArchiveReader {
     return !damaged[archive];
   }
   bool Extract(const char* archive, const char* member, const char* target) override {
-    if (damaged[archive]) return false;
-    for (const Member& m : archives[archive]) {
-      if (m.name != member) continue;
-      if (!WriteTestFile(target, m.content)) return false;
-      UniqueFile f(CreateFileA(target, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-      FILETIME local;
-      FileTimeToLocalFileTime(&m.written, &local);
-      WORD d, t;
-      FileTimeToDosDateTime(&local, &d, &t);
-      FILETIME back, utc;
-      DosDateTimeToFileTime(d, t, &back);
-      LocalFileTimeToFileTime(&back, &utc);
-      SetFileTime(f.get(), nullptr, nullptr, &utc);
-      return true;
-    }
+    // As the library does: the first member of the name, case ignored.
+    for (const Member& m : archives[archive])
+      if (lstrcmpiA(m.name.c_str(), member) == 0) return Write(archive, m, target);
     return false;
+  }
+  bool ExtractRow(const char* archive, uint32_t row, const char* target) override {
+    const std::vector<Member>& members = archives[archive];
+    return row < members.size() && Write(archive, members[row], target);
+  }
+
+ private:
+  bool Write(const char* archive, const Member& m, const char* target) {
+    if (damaged[archive]) return false;
+    if (!WriteTestFile(target, m.content)) return false;
+    UniqueFile f(CreateFileA(target, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    FILETIME local;
+    FileTimeToLocalFileTime(&m.written, &local);
+    WORD d, t;
+    FileTimeToDosDateTime(&local, &d, &t);
+    FILETIME back, utc;
+    DosDateTimeToFileTime(d, t, &back);
+    LocalFileTimeToFileTime(&back, &utc);
+    SetFileTime(f.get(), nullptr, nullptr, &utc);
+    return true;
   }
 };
 
@@ -192,6 +204,27 @@ TEST_F(VersionListTest, FindsEveryPlaceNewestFirst) {
   ASSERT_EQ(5u, found.size());
   EXPECT_EQ(VersionPlace::kCurrent, found[0].place);
   EXPECT_EQ(1, found[1].number);
+}
+
+TEST_F(VersionListTest, MembersOfOneNameEachRestoreTheirOwnBytes) {
+  // A foreign archive may hold a name twice, in any case; each listed row is restored from its own member.
+  Stamp(original_, "now", Time(22, 9));
+  Copy(root_, "report.txt", "current", Time(21, 18));
+  archive_ = root_ + "\\21.12.2026.zip";
+  ASSERT_TRUE(WriteTestFile(archive_, "stands for an archive"));
+  std::string upper = MemberName("report.txt");
+  CharUpperA(&upper[0]);
+  archives_.archives[archive_] = {{upper, "first", Time(18)}, {MemberName("report.txt"), "second", Time(17)}};
+  archives_.rows = true;
+  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  ASSERT_EQ(3u, found.size());
+  const std::string target = base_ + "\\restored.txt";
+  const char* expected[] = {"first", "second"};
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(VersionPlace::kArchived, found[i + 1].place) << i;
+    ASSERT_TRUE(WriteVersionTo(found[i + 1], target.c_str(), archives_)) << i;
+    EXPECT_EQ(expected[i], ReadTestFile(target)) << i;
+  }
 }
 
 TEST_F(VersionListTest, AHistoryAboveTenListsTheHigherNumbers) {

@@ -19,6 +19,7 @@ class NoArchives : public ArchiveReader {
  public:
   bool List(const char*, const std::function<bool(const ZipMemberInfo&)>&) override { return false; }
   bool Extract(const char*, const char*, const char*) override { return false; }
+  bool ExtractRow(const char*, uint32_t, const char*) override { return false; }
 };
 
 class VersionsDialogTest : public ::testing::Test {
