@@ -1,6 +1,7 @@
 #include "archive_writer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -12,6 +13,7 @@
 #include "member_verify.h"
 #include "phase_times.h"
 #include "read_back.h"
+#include "replaced_members.h"
 #include "source_file.h"
 #include "zip_file_io.h"
 
@@ -54,6 +56,7 @@ int end_update(zip_writer& writer, int status) {
   }
   free_directory(writer.dir);
   free_new_list(writer);
+  writer.replaced = nullptr;
   return status;
 }
 
@@ -69,50 +72,30 @@ int create_temp(zip_writer& writer) {
 
 // Takes every member of source into the new list, each in front of the one before. A file whose name
 // has no stored form, or whose name a member handed out before it already has, stays where it is
-// (source.keep). names gets the new members' names.
+// (source.keep): the first of a name is archived, a later one waits for the next call. names gets the
+// new members' names.
 int collect_new_members(zip_writer& writer, const member_source& source, name_index& names) {
   const char* path = nullptr;
   const char* name = nullptr;
-  size_t count = 0;
   while (source.next(&path, &name)) {
     zip_entry* e = new_entry();
     if (!e) return kZipBadSource;
-    int n = std::snprintf(e->source_path, sizeof e->source_path, "%s", path);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof e->source_path ||
-        !stored_member_name(name, e->name, e->name_length, e->utf8_name, e->wide_name)) {
+    const size_t path_bytes = std::strlen(path);
+    wchar_t text[kMaxNameBytes + 1];
+    if (path_bytes == 0 || path_bytes > kMaxSourcePathBytes ||
+        !stored_member_name(name, e->name, e->name_length, e->utf8_name, text) || names.find(text)) {
       if (source.keep) source.keep(path);
       free_entry(e);
       continue;
     }
+    e->source_path = static_cast<char*>(std::malloc(path_bytes + 1));
+    if (!e->source_path || !names.add(*e, text)) {
+      free_entry(e);
+      return kZipBadSource;
+    }
+    std::memcpy(e->source_path, path, path_bytes + 1);
     e->next = writer.new_list;
     writer.new_list = e;
-    ++count;
-  }
-  zip_entry** order = new (std::nothrow) zip_entry*[count ? count : 1];
-  if (!order || !names.reserve(count)) {
-    delete[] order;
-    return kZipBadSource;
-  }
-  size_t i = count;
-  for (zip_entry* e = writer.new_list; e; e = e->next) order[--i] = e;
-  // In the order they came: the first of a name is archived, a later one waits for the next call.
-  for (i = 0; i < count; ++i) {
-    if (names.find(*order[i])) {
-      if (source.keep) source.keep(order[i]->source_path);
-      order[i]->source_path[0] = '\0';  // marks it for leaving out below
-      continue;
-    }
-    names.add(*order[i]);
-  }
-  delete[] order;
-  for (zip_entry** link = &writer.new_list; *link;) {
-    zip_entry* e = *link;
-    if (e->source_path[0]) {
-      link = &e->next;
-      continue;
-    }
-    *link = e->next;
-    free_entry(e);
   }
   return kZipOk;
 }
@@ -134,25 +117,32 @@ bool copy_member(zip_writer& writer, zip_entry& entry) {
   return true;
 }
 
-// Copies every old member that no new one replaces; the replaced ones are dropped. A new member
-// replaces the old one of its name; where the archive already holds a name twice (a foreign writer's),
-// those members stay as they are and the new one comes after them.
+// Copies every old member that no new one replaces. A new member replaces the old one of its name,
+// which is held back (writer.replaced) until the new one is in; where the archive already holds a name
+// twice (a foreign writer's), those members stay as they are and the new one comes after them. A held
+// member still counts against the archive's limits.
 int copy_old_members(zip_writer& writer, const name_index& new_names) {
   writer.out_offset = 0;
   writer.central_bytes = 0;
   name_index old_names;
-  if (!old_names.reserve(writer.dir.entry_count)) return kZipCopyFailed;
+  if (!old_names.reserve(writer.dir.entry_count) || !writer.replaced->reserve(writer.dir.entry_count))
+    return kZipCopyFailed;
+  wchar_t text[kMaxNameBytes + 1];
   for (zip_entry* e = writer.dir.members; e; e = e->next) {
-    unicode_member_name(*e, e->wide_name);
-    if (!old_names.add(*e)) return kZipCopyFailed;
+    unicode_member_name(*e, text);
+    if (!old_names.add(*e, text)) return kZipCopyFailed;
   }
   zip_entry** link = &writer.dir.members;
   while (*link) {
     zip_entry* e = *link;
-    if (new_names.find(*e) && old_names.holders(*e) == 1) {
+    unicode_member_name(*e, text);
+    if (new_names.find(text) && old_names.holders(text) == 1) {
       *link = e->next;
-      free_entry(e);
-      writer.dir.entry_count--;
+      if (!writer.replaced->hold(e, text)) {
+        free_entry(e);
+        return kZipCopyFailed;
+      }
+      writer.central_bytes += archived_bytes(*e);
       continue;
     }
     if (!copy_member(writer, *e)) return kZipCopyFailed;
@@ -255,6 +245,10 @@ int code_member(zip_writer& writer, zip_entry& entry, HFILE source, uint32_t dos
   phase_clock clock(writer.options.times);
   int st = encode_member(writer, entry, source, coded);
   clock.lap(&phase_times::encode);
+  if (st == kZipBadSource) {
+    left_out = true;
+    return truncate_to(writer, header_at);
+  }
   if (st != kZipOk) return st;
   if (!describable(coded)) {
     left_out = true;
@@ -305,8 +299,9 @@ int place_coded_member(zip_writer& writer, zip_entry& entry, const pooled_member
 // The one path of every new member, however it comes: its source opened here (pooled null), opened
 // ahead by a pool, or coded by one (coded_by_pool). The same checks in the same order for all, and the
 // same header fields. Appends entry at out_offset; sets left_out instead when the archive takes no more
-// members, the source is 4 GiB or more, its data cannot be described or the archive would pass its size
-// limit: nothing of the member is then left in the temporary file.
+// members, the source cannot be opened or read (held by another program, gone, no access), is 4 GiB or
+// more, its data cannot be described or the archive would pass its size limit: nothing of the member is
+// then left in the temporary file.
 int add_new_member(zip_writer& writer, zip_entry& entry, const pooled_member* pooled, bool coded_by_pool,
                    bool& left_out) {
   left_out = writer.dir.entry_count >= writer.options.member_limit;
@@ -316,6 +311,8 @@ int add_new_member(zip_writer& writer, zip_entry& entry, const pooled_member* po
   uint32_t dos_time_date = 0;
   uint32_t size = 0;
   if (pooled) {
+    left_out = pooled->status == kZipBadSource;
+    if (left_out) return kZipOk;
     if (pooled->status != kZipOk) return pooled->status;
     left_out = pooled->too_large;
     if (left_out) return kZipOk;
@@ -325,8 +322,10 @@ int add_new_member(zip_writer& writer, zip_entry& entry, const pooled_member* po
     size = pooled->size;
   } else {
     phase_clock clock(writer.options.times);
-    if (int st = open_source(entry.source_path, opened, dos_time_date, size, left_out)) return st;
+    const int st = open_source(entry.source_path, opened, dos_time_date, size, left_out);
+    if (st == kZipBadSource) left_out = true;
     if (left_out) return kZipOk;
+    if (st != kZipOk) return st;
     clock.lap(&phase_times::open_sources);
     source = as_hfile(opened.get());
   }
@@ -368,6 +367,11 @@ int add_next_member(zip_writer& writer, const member_source& source, zip_entry**
   link = &e->next;
   writer.dir.entry_count++;
   writer.central_bytes += central_header_bytes(*e);
+  uint64_t freed = 0;
+  if (writer.replaced && writer.replaced->drop_replaced_by(*e, freed)) {
+    writer.dir.entry_count--;
+    writer.central_bytes -= freed;
+  }
   if (reader) reader->add(*e);
   return kZipOk;
 }
@@ -447,6 +451,19 @@ int write_directory(zip_writer& writer) {
   return kZipOk;
 }
 
+// Copies after the new members every old member whose replacement did not go in.
+int restore_replaced(zip_writer& writer) {
+  zip_entry** link = &writer.dir.members;
+  while (*link) link = &(*link)->next;
+  while (zip_entry* e = writer.replaced->take_next()) {
+    *link = e;
+    link = &e->next;
+    writer.central_bytes -= archived_bytes(*e) - central_header_bytes(*e);
+    if (!copy_member(writer, *e)) return kZipCopyFailed;
+  }
+  return kZipOk;
+}
+
 // The members after the first old_count, the new ones.
 const zip_entry* first_new_member(const zip_writer& writer, uint32_t old_count) {
   const zip_entry* first = writer.dir.members;
@@ -484,6 +501,7 @@ void writer_reset(zip_writer& writer) {
   writer.dir = archive_directory{};
   writer.new_list = nullptr;
   writer.central_bytes = 0;
+  writer.replaced = nullptr;
   writer.temp_name[0] = '\0';
   writer.archive_name[0] = '\0';
   writer.options = writer_options{};
@@ -501,19 +519,24 @@ int archive_update(zip_writer& writer, UniqueHFile& archive, const member_source
   name_index new_names;
   if (int st = collect_new_members(writer, source, new_names)) return end_update(writer, st);
   clock.lap(&phase_times::read_archive);
+  replaced_members replaced;
+  writer.replaced = &replaced;
   if (int st = copy_old_members(writer, new_names)) return end_update(writer, st);
   clock.lap(&phase_times::copy_old);
-  const uint32_t old_count = writer.dir.entry_count;
+  const uint32_t old_count = writer.dir.entry_count - static_cast<uint32_t>(replaced.held());
   bool read_back = false;
   if (int st = add_new_members(writer, source, read_back)) return end_update(writer, st);
   clock.lap(&phase_times::add_new);
-  if (int st = write_directory(writer)) return end_update(writer, st);
-  clock.lap(&phase_times::directory);
+  // The new members are checked before the old ones whose replacement did not go in come after them.
   if (options.read_back && !read_back) {
     if (int st = verify_members(writer.temp_name, first_new_member(writer, old_count), writer_threads(writer)))
       return end_update(writer, st);
   }
   clock.lap(&phase_times::read_back);
+  if (int st = restore_replaced(writer)) return end_update(writer, st);
+  clock.lap(&phase_times::copy_old);
+  if (int st = write_directory(writer)) return end_update(writer, st);
+  clock.lap(&phase_times::directory);
   int st = put_in_place(writer, archive);
   clock.lap(&phase_times::replace);
   return end_update(writer, st);

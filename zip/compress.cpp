@@ -85,6 +85,12 @@ int32_t compress_backup(const char* backup_root, const writer_options& options) 
     if (created) DeleteFileA(archive_name);
     return closed;
   }
+  // Every copy was left out (held by another program, gone, too large): nothing was archived, and an
+  // archive made for this call holds no member.
+  if (sweep_archived_count() == 0) {
+    if (created) DeleteFileA(archive_name);
+    return swept;
+  }
   phase_clock removing(options.times);
   sweep_remove_archived(root);
   removing.lap(&phase_times::remove);

@@ -158,6 +158,13 @@ void sweep_keep(const char* full_path) {
   }
 }
 
+int32_t sweep_archived_count() {
+  int32_t archived = 0;
+  for (int32_t i = 0; i < g_sweep.old_files.count; ++i)
+    if (g_sweep.old_files.items[i]) archived++;
+  return archived;
+}
+
 namespace {
 
 // Every step-th archived copy from first on.

@@ -47,6 +47,9 @@ bool next_member(const char** full_path_out, const char** member_name_out);
 // Marks a handed-out copy as left out of the archive, so that it is kept.
 void sweep_keep(const char* full_path);
 
+// The copies selected and not kept: those the archive took.
+int32_t sweep_archived_count();
+
 // After the archive is in place: deletes the archived copies and removes the folders met below
 // backup_root (UTF-8) that are empty. The root itself and what lies above it stay.
 void sweep_remove_archived(const char* backup_root);

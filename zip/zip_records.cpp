@@ -10,6 +10,7 @@ void free_entry(zip_entry* entry) {
   if (entry->local_extra_length != 0) std::free(entry->local_extra);
   if (entry->central_extra_length != 0 && entry->central_extra != entry->local_extra) std::free(entry->central_extra);
   if (entry->comment_length != 0) std::free(entry->comment);
+  std::free(entry->source_path);
   std::free(entry);
 }
 

@@ -44,11 +44,10 @@ struct zip_entry {
   uint8_t* local_extra;
   uint8_t* central_extra;  // may share the local extra's buffer
   uint8_t* comment;
-  char name[kMaxNameBytes +
-            1];  // OEM code page or UTF-8 (flag bit 11); an old member's bytes as its central header has them
-  wchar_t wide_name[kMaxNameBytes + 1];       // the name's text, backslashes between folders; empty when unknown
-  char source_path[kMaxSourcePathBytes + 1];  // UTF-8 path of the file to add (new members only)
-  bool utf8_name;                             // a new member whose name has no OEM form
+  // OEM code page or UTF-8 (flag bit 11); an old member's bytes as its central header has them.
+  char name[kMaxNameBytes + 1];
+  char* source_path;  // UTF-8 path of the file to add, on the heap (new members only; else null)
+  bool utf8_name;     // a new member whose name has no OEM form
   zip_entry* next;
 };
 

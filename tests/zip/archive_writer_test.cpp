@@ -289,15 +289,11 @@ TEST(ArchiveWriter, FailuresLeaveTheArchiveAsItWas) {
   struct failure {
     const char* what;
     bool corrupt_archive;
-    bool missing_source;
-    bool locked_source;
     bool temp_blocked;
   };
   const failure cases[] = {
-      {"corrupt existing archive", true, false, false, false},
-      {"source vanished after the sweep", false, true, false, false},
-      {"source held open without read sharing", false, false, true, false},
-      {"temporary file cannot be created", false, false, false, true},
+      {"corrupt existing archive", true, false},
+      {"temporary file cannot be created", false, true},
   };
   // One thread opens the sources ahead of the coding thread; several code them.
   for (int threads : {1, 0}) {
@@ -308,15 +304,12 @@ TEST(ArchiveWriter, FailuresLeaveTheArchiveAsItWas) {
       if (c.corrupt_archive) old[old.size() - 30] ^= 0x55;
       ASSERT_TRUE(write_file(archive, old));
       std::string good = source("good.txt", sample_text(3000));
-      std::string bad = c.missing_source ? "T:\\src\\nowhere.txt" : source("bad.txt", sample_text(100));
-      UniqueFile lock;
-      if (c.locked_source)
-        lock.reset(CreateFileA(bad.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      std::string other = source("other.txt", sample_text(100));
       if (c.temp_blocked) CreateDirectoryA(drive_path("fail.zi$").c_str(), nullptr);
 
       limits lim;
       lim.threads = threads;
-      int status = update(archive, {{good, "C\\good.txt"}, {bad, "C\\bad.txt"}}, lim);
+      int status = update(archive, {{good, "C\\good.txt"}, {other, "C\\other.txt"}}, lim);
       EXPECT_NE(status, 0) << c.what;
       EXPECT_EQ(read_file(archive), old) << c.what;
       if (c.temp_blocked) {
@@ -324,6 +317,131 @@ TEST(ArchiveWriter, FailuresLeaveTheArchiveAsItWas) {
       } else {
         EXPECT_FALSE(exists(drive_path("fail.zi$"))) << c.what;
       }
+    }
+  }
+}
+
+// A source that cannot be opened: gone since the sweep, or held by another program that shares nothing.
+enum class unopenable { vanished, held };
+
+// Makes the source of case how at path; the returned handle holds it while it lives.
+UniqueFile make_unopenable(unopenable how, const std::string& path) {
+  if (how == unopenable::vanished) {
+    DeleteFileA(path.c_str());
+    return UniqueFile();
+  }
+  EXPECT_TRUE(write_file(path, sample_text(700)));
+  UniqueFile held(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_NE(held.get(), INVALID_HANDLE_VALUE);
+  return held;
+}
+
+TEST(ArchiveWriter, ASourceThatCannotBeOpenedIsLeftOutAndTheRestGoesIn) {
+  for (int threads : {1, 0}) {
+    for (unopenable how : {unopenable::vanished, unopenable::held}) {
+      SCOPED_TRACE(std::string(threads == 1 ? "one thread" : "all cores") +
+                   (how == unopenable::held ? ", held" : ", vanished"));
+      const std::string archive = drive_path("open.zip");
+      layout old_layout;
+      const bytes old = build(old_members(), "kept", &old_layout);
+      ASSERT_TRUE(write_file(archive, old));
+      const bytes first = sample_text(3000), last = noise(2000, 7);
+      const std::string a = source("a.txt", first);
+      const std::string b = source("b.txt", last);
+      const std::string bad = "T:\\src\\bad.txt";
+      UniqueFile held = make_unopenable(how, bad);
+      limits lim;
+      lim.threads = threads;
+      ASSERT_EQ(update(archive, {{a, "C\\a.txt"}, {bad, "C\\bad.txt"}, {b, "C\\b.txt"}}, lim), 0);
+      held.reset();
+      EXPECT_EQ(g_kept, std::vector<std::string>{bad});
+      EXPECT_FALSE(exists(drive_path("open.zi$")));
+      const bytes now = read_file(archive);
+      read_back r;
+      read_into(archive, r);
+      ASSERT_EQ(r.status, 0);
+      ASSERT_EQ(r.members.size(), 5u);
+      for (size_t i = 0; i < 3; ++i) expect_kept(old, old_layout, i, now, *r.members[i]);
+      EXPECT_STREQ(r.members[3]->name, "C/b.txt");
+      EXPECT_STREQ(r.members[4]->name, "C/a.txt");
+      EXPECT_EQ(r.members[3]->crc32, crc32_of(last));
+      EXPECT_EQ(r.members[4]->crc32, crc32_of(first));
+      DeleteFileA(bad.c_str());
+    }
+  }
+}
+
+TEST(ArchiveWriter, AnOldMemberStaysWhenTheCopyThatWouldReplaceItIsLeftOut) {
+  // C/Data/Report.doc (old member 1) is to be replaced by a new copy under another letter case.
+  enum class why { vanished, held, too_large, size_limit, member_limit };
+  const struct {
+    const char* what;
+    why reason;
+  } cases[] = {
+      {"source gone", why::vanished},
+      {"source held open", why::held},
+      {"source of 4 GiB", why::too_large},
+      {"archive size limit", why::size_limit},
+      {"archive member limit", why::member_limit},
+  };
+  const std::string archive = drive_path("replace.zip");
+  layout old_layout;
+  const bytes old = build(old_members(), "", &old_layout);
+  const bytes other_data = sample_text(900);
+  const std::string other = source("other.txt", other_data);
+  const std::string report = "T:\\src\\report.doc";
+  // The archive with only the other new member added: what the size limit is set just above.
+  ASSERT_TRUE(write_file(archive, old));
+  ASSERT_EQ(update(archive, {{other, "C\\other.txt"}}), 0);
+  const uint64_t without_report = read_file(archive).size();
+  for (int threads : {1, 0}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (threads == 1 ? ", one thread" : ", all cores"));
+      ASSERT_TRUE(write_file(archive, old));
+      UniqueFile held;
+      limits lim;
+      lim.threads = threads;
+      switch (c.reason) {
+        case why::vanished:
+          held = make_unopenable(unopenable::vanished, report);
+          break;
+        case why::held:
+          held = make_unopenable(unopenable::held, report);
+          break;
+        case why::too_large: {
+          UniqueFile f(CreateFileA(report.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+          ASSERT_NE(f.get(), INVALID_HANDLE_VALUE);
+          LARGE_INTEGER size;
+          size.QuadPart = 0x100000000LL;  // sparse on the Linux side
+          ASSERT_TRUE(SetFilePointerEx(f.get(), size, nullptr, FILE_BEGIN));
+          ASSERT_TRUE(SetEndOfFile(f.get()));
+          break;
+        }
+        case why::size_limit:
+          ASSERT_TRUE(write_file(report, noise(5000, 3)));
+          lim.size = without_report + 1000;
+          break;
+        case why::member_limit:
+          ASSERT_TRUE(write_file(report, text("new report")));
+          lim.members = 4;  // three old members and the other new one
+          break;
+      }
+      // The other member is added first (new members go in in reverse), the report last.
+      ASSERT_EQ(update(archive, {{report, "C\\DATA\\report.doc"}, {other, "C\\other.txt"}}, lim), 0);
+      held.reset();
+      EXPECT_EQ(g_kept, std::vector<std::string>{report});
+      const bytes now = read_file(archive);
+      EXPECT_LE(now.size(), lim.size);
+      read_back r;
+      read_into(archive, r);
+      ASSERT_EQ(r.status, 0);
+      std::vector<std::string> names;
+      for (const zip_entry* e : r.members) names.push_back(e->name);
+      EXPECT_EQ(names, (std::vector<std::string>{"C/old1.txt", "C/desc.bin", "C/other.txt", "C/Data/Report.doc"}));
+      ASSERT_EQ(r.members.size(), 4u);
+      expect_kept(old, old_layout, 1, now, *r.members[3]);
+      EXPECT_EQ(r.members[2]->crc32, crc32_of(other_data));
+      DeleteFileA(report.c_str());
     }
   }
 }

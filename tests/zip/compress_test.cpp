@@ -12,6 +12,7 @@
 #include "archive_writer.h"
 #include "clock.h"
 #include "handles.h"
+#include "member_access.h"
 #include "sweep.h"
 #include "zip_fixture.h"
 
@@ -221,49 +222,119 @@ TEST_P(Compress, TheUsersOwnFilesBesideTheDriveFoldersStayUntouched) {
 
 TEST_P(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
   copy("T:\\BACKUP\\C\\a.txt", "a");
-  copy("T:\\BACKUP\\C\\locked.txt", "held open by another program");
-  // No archive before: none after.
-  UniqueFile lock(
-      CreateFileA("T:\\BACKUP\\C\\locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-  ASSERT_NE(lock.get(), INVALID_HANDLE_VALUE);
-  EXPECT_EQ(call(), 0);
-  EXPECT_FALSE(exists(archive_));
-  EXPECT_FALSE(exists(temp_));
-  EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
-  lock.reset();
-
-  // An existing archive stays byte for byte as it was.
   member m;
   m.name = "C/earlier.txt";
   m.data = text("earlier");
   const bytes earlier = build({m}, "comment");
-  ASSERT_TRUE(write_file(archive_, earlier));
-  lock.reset(
-      CreateFileA("T:\\BACKUP\\C\\locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-  EXPECT_EQ(call(), 0);
-  lock.reset();
-  EXPECT_EQ(read_file(archive_), earlier);
-  EXPECT_FALSE(exists(temp_));
-  EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
-  EXPECT_TRUE(exists("T:\\BACKUP\\C\\locked.txt"));
 
-  // So does one the reader rejects.
+  // An existing archive the reader rejects stays byte for byte as it was.
   bytes corrupt = earlier;
   corrupt[0] = 'Z';
   ASSERT_TRUE(write_file(archive_, corrupt));
   EXPECT_EQ(call(), 0);
   EXPECT_EQ(read_file(archive_), corrupt);
+  EXPECT_FALSE(exists(temp_));
   EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
-  EXPECT_TRUE(exists("T:\\BACKUP\\C\\locked.txt"));
 
   // An archive held open by another program is neither opened nor made anew.
   ASSERT_TRUE(write_file(archive_, earlier));
-  lock.reset(CreateFileA(archive_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueFile lock(CreateFileA(archive_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_NE(lock.get(), INVALID_HANDLE_VALUE);
   EXPECT_EQ(call(), 0);
   lock.reset();
   EXPECT_EQ(read_file(archive_), earlier);
   EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
+}
+
+// Another program holds the copy open and shares nothing: the copy is left where it is, the rest is
+// archived, and a later call takes it once it is free.
+TEST_P(Compress, ACopyHeldByAnotherProgramStaysAndTheRestIsArchived) {
+  const char* kHeld = "T:\\BACKUP\\C\\Data\\held.txt";
+  auto hold = [](const char* path) {
+    return UniqueFile(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  };
+  // Every copy held: nothing is archived and no archive is made.
+  copy(kHeld, "held open by another program");
+  {
+    UniqueFile held = hold(kHeld);
+    ASSERT_TRUE(held);
+    const int32_t result = call();
+    EXPECT_NE(result, 0);
+    EXPECT_NE(result, -1);
+  }
+  EXPECT_FALSE(exists(archive_));
+  EXPECT_FALSE(exists(temp_));
+  EXPECT_TRUE(exists(kHeld));
+
+  copy("T:\\BACKUP\\C\\a.txt", "a");
+  {
+    UniqueFile held = hold(kHeld);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(call(), 2);  // folders met: C, C\Data
+  }
+  EXPECT_FALSE(exists("T:\\BACKUP\\C\\a.txt"));
+  EXPECT_TRUE(exists(kHeld));
+  EXPECT_FALSE(exists(temp_));
+  std::vector<std::string> names;
+  int status = -1;
+  read_members(names, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(names, std::vector<std::string>{"C/a.txt"});
+
+  EXPECT_EQ(call(), 2);
+  EXPECT_EQ(kOnlyTheMark, names_in("T:\\BACKUP\\C"));
+  names.clear();
+  read_members(names, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"C/a.txt", "C/Data/held.txt"}));
+}
+
+// A new copy of a file already in the day's archive that cannot be taken: the archived member stays,
+// and so does the copy, until a later call replaces the one with the other.
+TEST_P(Compress, AnArchivedMemberStaysWhileTheCopyThatReplacesItCannotBeTaken) {
+  member m;
+  m.name = "C/Data/report.doc";
+  m.data = text("report, archived earlier today");
+  member n;
+  n.name = "C/other.txt";
+  n.data = text("other");
+  const bytes earlier = build({m, n});
+  ASSERT_TRUE(write_file(archive_, earlier));
+  const char* kReport = "T:\\BACKUP\\C\\Data\\report.doc";
+  copy(kReport, "report, the newer state");
+  copy("T:\\BACKUP\\C\\b.txt", "b");
+  {
+    UniqueFile held(CreateFileA(kReport, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(call(), 2);
+  }
+  EXPECT_TRUE(exists(kReport));
+  EXPECT_FALSE(exists("T:\\BACKUP\\C\\b.txt"));
+  auto member_data = [&](const char* name) {
+    UniqueHFile f(_lopen(archive_.c_str(), OF_READ));
+    archive_directory dir{};
+    EXPECT_EQ(read_archive(f.get(), dir), kZipOk);
+    f.reset();
+    int count = 0;
+    for (zip_entry* e = dir.members; e; e = e->next)
+      if (_stricmp(e->name, name) == 0) count++;
+    free_directory(dir);
+    // Extraction gives the member's text.
+    char target[] = "T:\\member.out";
+    EXPECT_EQ(extract_member(archive_.c_str(), name, target), kZipOk) << name;
+    const bytes got = read_file(target);
+    DeleteFileA(target);
+    EXPECT_EQ(count, 1) << name;
+    return std::string(got.begin(), got.end());
+  };
+  EXPECT_EQ(member_data("C/Data/report.doc"), "report, archived earlier today");
+  EXPECT_EQ(member_data("C/other.txt"), "other");
+  EXPECT_EQ(member_data("C/b.txt"), "b");
+
+  EXPECT_EQ(call(), 2);
+  EXPECT_FALSE(exists(kReport));
+  EXPECT_EQ(member_data("C/Data/report.doc"), "report, the newer state");
+  EXPECT_EQ(member_data("C/other.txt"), "other");
 }
 
 TEST_P(Compress, LeftoversOfAnEarlierDayGoAndNothingElse) {
