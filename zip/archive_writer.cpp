@@ -82,14 +82,20 @@ int collect_new_members(zip_writer& writer, const member_source& source, name_in
     if (!e) return kZipBadSource;
     const size_t path_bytes = std::strlen(path);
     wchar_t text[kMaxNameBytes + 1];
-    if (path_bytes == 0 || path_bytes > kMaxSourcePathBytes ||
-        !stored_member_name(name, e->name, e->name_length, e->utf8_name, text) || names.find(text)) {
+    const bool named = path_bytes > 0 && path_bytes <= kMaxSourcePathBytes &&
+                       stored_member_name(name, e->name, e->name_length, e->utf8_name, text);
+    bool taken = false;
+    if (named && !names.add(*e, text, 0, &taken)) {
+      free_entry(e);
+      return kZipBadSource;
+    }
+    if (!named || taken) {
       if (source.keep) source.keep(path);
       free_entry(e);
       continue;
     }
     e->source_path = static_cast<char*>(std::malloc(path_bytes + 1));
-    if (!e->source_path || !names.add(*e, text)) {
+    if (!e->source_path) {
       free_entry(e);
       return kZipBadSource;
     }

@@ -11,13 +11,17 @@
 
 namespace {
 
-// FNV-1a over the name in invariant upper case: names the same but for case hash alike.
+// FNV-1a over the name in invariant upper case: names the same but for case hash alike. A name of
+// ASCII alone (most are) is upper-cased here as the platform would do it: only a to z change.
 uint32_t name_hash(const wchar_t* name, size_t n) {
   wchar_t upper[kMaxNameBytes + 1];
   if (n > kMaxNameBytes) n = kMaxNameBytes;
+  size_t ascii = 0;
+  for (; ascii < n && name[ascii] < 0x80; ++ascii)
+    upper[ascii] = name[ascii] >= L'a' && name[ascii] <= L'z' ? static_cast<wchar_t>(name[ascii] - 32) : name[ascii];
   const int length = static_cast<int>(n);
-  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name, length, upper, kMaxNameBytes, nullptr, nullptr, 0) !=
-      length)
+  if (ascii < n && LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name, length, upper, kMaxNameBytes, nullptr,
+                                 nullptr, 0) != length)
     std::wmemcpy(upper, name, n);
   uint32_t h = 2166136261u;
   for (size_t i = 0; i < n; ++i) {
@@ -82,7 +86,8 @@ bool name_index::tag_of(const wchar_t* text, uint32_t& tag) const {
   return true;
 }
 
-bool name_index::add(const zip_entry& entry, const wchar_t* text, uint32_t tag) {
+bool name_index::add(const zip_entry& entry, const wchar_t* text, uint32_t tag, bool* already) {
+  if (already) *already = false;
   if (!text[0]) return true;  // without a text it matches nothing
   if (2 * (used_ + 1) > size_ && !grow()) return false;
   const size_t n = std::wcslen(text);
@@ -90,6 +95,7 @@ bool name_index::add(const zip_entry& entry, const wchar_t* text, uint32_t tag) 
   slot* s = const_cast<slot*>(lookup(text, hash));
   if (s->text) {
     s->count++;
+    if (already) *already = true;
     return true;
   }
   wchar_t* copy = static_cast<wchar_t*>(std::malloc((n + 1) * sizeof(wchar_t)));

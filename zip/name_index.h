@@ -21,8 +21,9 @@ class name_index {
   // found.
   const zip_entry* find(const wchar_t* text) const;
   // Adds entry under text, with tag kept beside it; the count of holders goes up (entry and tag are not
-  // taken) when the name is already there. An empty text is not added. False when memory runs out.
-  bool add(const zip_entry& entry, const wchar_t* text, uint32_t tag = 0);
+  // taken, and already is set) when the name is already there. An empty text is not added. False when
+  // memory runs out.
+  bool add(const zip_entry& entry, const wchar_t* text, uint32_t tag = 0, bool* already = nullptr);
   // How many entries added have text's name.
   uint32_t holders(const wchar_t* text) const;
   // The tag of the first entry added under text's name; false when there is none.
