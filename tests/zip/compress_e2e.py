@@ -229,6 +229,36 @@ class CompressE2E(unittest.TestCase):
             for rel in expected:
                 self.assertFalse(os.path.exists(os.path.join(self.drive, "NAMES", *rel.split("/"))), rel)
 
+    def test_a_copy_held_open_stays_and_the_rest_is_archived(self):
+        # Beside ordinary copies, one that another program holds open without sharing, whose older state
+        # the day's archive already holds. (Wine lists no link whose file is gone; a copy deleted while the
+        # call runs is a test of the unit.)
+        rng = random.Random(8)
+        members = self.make_tree("HB", rng, 6, self.old)
+        held_rel = "C/Docs/held.txt"
+        earlier, _ = zipbytes.build([zipbytes.Member(held_rel, b"archived earlier today")])
+        archive = self.put("HB/" + self.archive_name(GERMAN), earlier, time.time())
+        held = self.put("HB/" + held_rel, b"the newer state, held open", self.old)
+        locker = self.session.start(self.winmsg.exe, "lock", "B:\\HB\\C\\Docs\\held.txt", "600")
+        self.addCleanup(h._end, locker)
+        h.wait_for(lambda: locker.stdout.readline().startswith(b"locked"), 30, what="the lock")
+        [result] = self.compress("B:\\HB")
+        h._end(locker)
+        self.assertGreater(result, 0)
+        expected = dict(members)
+        expected[held_rel] = (b"archived earlier today", None)
+        self.check_archive(archive, expected)
+        self.assertTrue(os.path.exists(held))
+        for rel in members:
+            self.assertFalse(os.path.exists(os.path.join(self.drive, "HB", *rel.split("/"))), rel)
+
+        # Once free, the next call replaces the member with the newer copy.
+        [result] = self.compress("B:\\HB")
+        self.assertGreater(result, 0)
+        expected[held_rel] = (b"the newer state, held open", self.old)
+        self.check_archive(archive, expected)
+        self.assertFalse(os.path.exists(held))
+
     def test_a_short_date_with_slashes_names_the_archive_with_dashes(self):
         data = b"copy " * 300
         self.put("BK/C/a.txt", data, self.old)

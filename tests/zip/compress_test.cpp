@@ -246,47 +246,68 @@ TEST_P(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
   EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
 }
 
-// Another program holds the copy open and shares nothing: the copy is left where it is, the rest is
-// archived, and a later call takes it once it is free.
-TEST_P(Compress, ACopyHeldByAnotherProgramStaysAndTheRestIsArchived) {
-  const char* kHeld = "T:\\BACKUP\\C\\Data\\held.txt";
-  auto hold = [](const char* path) {
-    return UniqueFile(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+// A copy that cannot be opened when its turn comes: another program holds it open and shares nothing,
+// or deletes it while the call runs. It is left where it is, the rest is archived, and a later call
+// takes what is still there.
+TEST_P(Compress, ACopyThatCannotBeOpenedStaysAndTheRestIsArchived) {
+  const char* kCopy = "T:\\BACKUP\\C\\Data\\held.txt";
+  const struct {
+    const char* what;
+    bool deleting;
+  } cases[] = {{"held open without sharing", false}, {"being deleted by another program", true}};
+  // The other program's handle: a delete it has asked for happens when it closes the handle.
+  auto take = [&](bool deleting) {
+    if (!deleting)
+      return UniqueFile(CreateFileA(kCopy, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile f(CreateFileA(kCopy, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr));
+    FILE_DISPOSITION_INFO dispose = {TRUE};
+    EXPECT_TRUE(f && SetFileInformationByHandle(f.get(), FileDispositionInfo, &dispose, sizeof dispose));
+    return f;
   };
-  // Every copy held: nothing is archived and no archive is made.
-  copy(kHeld, "held open by another program");
-  {
-    UniqueFile held = hold(kHeld);
-    ASSERT_TRUE(held);
-    const int32_t result = call();
-    EXPECT_NE(result, 0);
-    EXPECT_NE(result, -1);
-  }
-  EXPECT_FALSE(exists(archive_));
-  EXPECT_FALSE(exists(temp_));
-  EXPECT_TRUE(exists(kHeld));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    remove_tree(kRoot);
+    CreateDirectoryA(kRoot, nullptr);
+    ASSERT_TRUE(mark_drive_folder("T:\\BACKUP\\C"));
+    // The only copy: nothing is archived and no archive is made.
+    copy(kCopy, "the copy");
+    {
+      UniqueFile other = take(c.deleting);
+      ASSERT_TRUE(other);
+      const int32_t result = call();
+      EXPECT_NE(result, 0);
+      EXPECT_NE(result, -1);
+      EXPECT_TRUE(exists(kCopy));
+    }
+    EXPECT_FALSE(exists(archive_));
+    EXPECT_FALSE(exists(temp_));
+    EXPECT_EQ(!c.deleting, exists(kCopy));
 
-  copy("T:\\BACKUP\\C\\a.txt", "a");
-  {
-    UniqueFile held = hold(kHeld);
-    ASSERT_TRUE(held);
-    EXPECT_EQ(call(), 2);  // folders met: C, C\Data
-  }
-  EXPECT_FALSE(exists("T:\\BACKUP\\C\\a.txt"));
-  EXPECT_TRUE(exists(kHeld));
-  EXPECT_FALSE(exists(temp_));
-  std::vector<std::string> names;
-  int status = -1;
-  read_members(names, status);
-  ASSERT_EQ(status, 0);
-  EXPECT_EQ(names, std::vector<std::string>{"C/a.txt"});
+    copy(kCopy, "the copy");
+    copy("T:\\BACKUP\\C\\a.txt", "a");
+    {
+      UniqueFile other = take(c.deleting);
+      ASSERT_TRUE(other);
+      EXPECT_EQ(call(), 2);  // folders met: C, C\Data
+      EXPECT_TRUE(exists(kCopy));
+    }
+    EXPECT_FALSE(exists("T:\\BACKUP\\C\\a.txt"));
+    EXPECT_FALSE(exists(temp_));
+    std::vector<std::string> names;
+    int status = -1;
+    read_members(names, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(names, std::vector<std::string>{"C/a.txt"});
+    if (c.deleting) continue;
 
-  EXPECT_EQ(call(), 2);
-  EXPECT_EQ(kOnlyTheMark, names_in("T:\\BACKUP\\C"));
-  names.clear();
-  read_members(names, status);
-  ASSERT_EQ(status, 0);
-  EXPECT_EQ(names, (std::vector<std::string>{"C/a.txt", "C/Data/held.txt"}));
+    EXPECT_EQ(call(), 2);
+    EXPECT_EQ(kOnlyTheMark, names_in("T:\\BACKUP\\C"));
+    names.clear();
+    read_members(names, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"C/a.txt", "C/Data/held.txt"}));
+  }
 }
 
 // A new copy of a file already in the day's archive that cannot be taken: the archived member stays,
