@@ -67,13 +67,37 @@ void drop_lone_record(const char* folder) {
   }
 }
 
+// Keeps stamp for the copy about to be added to old_files; false when there is no room for it.
+bool add_stamp(const copy_stamp& stamp) {
+  // Stamps and copies go index for index: one added to the list by other means has none.
+  if (g_sweep.stamp_count != g_sweep.old_files.count) return false;
+  if (g_sweep.stamp_count >= g_sweep.stamp_capacity) {
+    const int32_t wanted = g_sweep.stamp_capacity * 2;
+    copy_stamp* grown = static_cast<copy_stamp*>(std::realloc(g_sweep.stamps, wanted * sizeof(copy_stamp)));
+    if (!grown) return false;
+    g_sweep.stamps = grown;
+    g_sweep.stamp_capacity = wanted;
+  }
+  g_sweep.stamps[g_sweep.stamp_count++] = stamp;
+  return true;
+}
+
 }  // namespace
 
 bool sweep_attach() {
   g_sweep.member_cursor = 0;
-  if (!string_list_create(g_sweep.old_files, kOldFilesCapacity, kOldFilesGrowStep)) return false;
+  g_sweep.stamp_count = 0;
+  g_sweep.stamp_capacity = 0;
+  g_sweep.stamps = static_cast<copy_stamp*>(std::malloc(kOldFilesCapacity * sizeof(copy_stamp)));
+  if (!g_sweep.stamps) return false;
+  g_sweep.stamp_capacity = kOldFilesCapacity;
+  if (!string_list_create(g_sweep.old_files, kOldFilesCapacity, kOldFilesGrowStep)) {
+    sweep_detach();
+    return false;
+  }
   if (!string_list_create(g_sweep.seen_folders, kFoldersCapacity, kFoldersGrowStep)) {
     string_list_destroy(g_sweep.old_files);
+    sweep_detach();
     return false;
   }
   return true;
@@ -82,6 +106,10 @@ bool sweep_attach() {
 void sweep_detach() {
   string_list_destroy(g_sweep.old_files);
   string_list_destroy(g_sweep.seen_folders);
+  std::free(g_sweep.stamps);
+  g_sweep.stamps = nullptr;
+  g_sweep.stamp_count = 0;
+  g_sweep.stamp_capacity = 0;
   g_sweep.member_cursor = 0;
 }
 
@@ -119,7 +147,9 @@ int sweep_tree(const char* folder, int depth) {
       continue;  // the mark stays, and with it the drive folder
     } else if (depth > 0 && !is_version_record(name) && CompareFileTime(&found.ftLastWriteTime, &g_sweep.cutoff) < 0) {
       // Without memory for the entry the copy just stays in the tree.
-      string_list_add(g_sweep.old_files, path);
+      const copy_stamp stamp = {found.ftLastWriteTime,
+                                (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow};
+      if (add_stamp(stamp) && !string_list_add(g_sweep.old_files, path)) g_sweep.stamp_count--;
     }
   } while (FindNextFileW(search.get(), &found));
   return search.reset() ? TRUE : FALSE;
@@ -174,11 +204,25 @@ struct delete_share {
   int32_t step;
 };
 
+// Deletes the copy at path when its last-write time and size are still those the sweep met. Another
+// program that wrote it meanwhile (after it was archived, or after the sweep) leaves a copy whose
+// content the archive may not hold: it stays, and the next call archives it. (The look is by path:
+// under Wine an open, query and close took twice as long as the delete itself.)
+void delete_if_unchanged(const WCHAR* path, const copy_stamp& stamp) {
+  WIN32_FILE_ATTRIBUTE_DATA now;
+  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &now)) return;
+  const uint64_t size = (static_cast<uint64_t>(now.nFileSizeHigh) << 32) | now.nFileSizeLow;
+  if (CompareFileTime(&now.ftLastWriteTime, &stamp.written) != 0 || size != stamp.size) return;
+  DeleteFileW(path);  // a read-only copy stays
+}
+
 DWORD WINAPI delete_copies(void* p) {
   const delete_share& share = *static_cast<const delete_share*>(p);
   WCHAR wide[MAX_PATH];
-  for (int32_t i = share.first; i < share.files->count; i += share.step)
-    if (share.files->items[i] && wide_of(share.files->items[i], wide)) DeleteFileW(wide);
+  // A copy without a stamp (not added by the sweep) is not known to be as archived: it stays.
+  const int32_t stamped = g_sweep.stamp_count < share.files->count ? g_sweep.stamp_count : share.files->count;
+  for (int32_t i = share.first; i < stamped; i += share.step)
+    if (share.files->items[i] && wide_of(share.files->items[i], wide)) delete_if_unchanged(wide, g_sweep.stamps[i]);
   return 0;
 }
 

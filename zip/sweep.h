@@ -16,11 +16,20 @@ constexpr int kTreePathBytes = 3 * 259 + 1;
 // swept. The monitor uses the same name.
 constexpr char kDriveMarkName[] = "cv~drive.mrk";
 
+// A selected copy as the sweep met it: a copy is deleted only while it still is as it was then.
+struct copy_stamp {
+  FILETIME written;
+  uint64_t size;
+};
+
 struct sweep_state {
   string_list old_files;     // copies selected for archiving, in the order the sweep met them
   string_list seen_folders;  // every folder met below the backup root, parents before children
-  FILETIME cutoff;           // start of the current UTC day
-  uint32_t member_cursor;    // next entry of old_files to hand out
+  copy_stamp* stamps;        // of old_files, index for index
+  int32_t stamp_count;
+  int32_t stamp_capacity;
+  FILETIME cutoff;         // start of the current UTC day
+  uint32_t member_cursor;  // next entry of old_files to hand out
 };
 
 extern sweep_state g_sweep;
@@ -50,6 +59,7 @@ void sweep_keep(const char* full_path);
 // The copies selected and not kept: those the archive took.
 int32_t sweep_archived_count();
 
-// After the archive is in place: deletes the archived copies and removes the folders met below
-// backup_root (UTF-8) that are empty. The root itself and what lies above it stay.
+// After the archive is in place: deletes the archived copies that are still as the sweep met them (one
+// written since, by another program, stays: the archive does not hold what it holds now) and removes the
+// folders met below backup_root (UTF-8) that are empty. The root itself and what lies above it stay.
 void sweep_remove_archived(const char* backup_root);

@@ -310,6 +310,46 @@ TEST_P(Compress, ACopyThatCannotBeOpenedStaysAndTheRestIsArchived) {
   }
 }
 
+// What rewrite_copy_once writes, and when: after the data of the last of two members is in place, so
+// that both copies have been read and closed.
+const char* g_rewritten_copy = nullptr;
+FILETIME g_rewritten_time{};
+int g_members_placed = 0;
+void rewrite_copy_once(HFILE, uint64_t, uint64_t) {
+  if (++g_members_placed != 2) return;
+  ASSERT_TRUE(write_file(g_rewritten_copy, text("written by another program after it was archived")));
+  ASSERT_TRUE(set_write_time(g_rewritten_copy, g_rewritten_time));
+}
+
+// Another program writes a copy after compress has archived it and before the copies are deleted: the
+// archive holds the earlier content, so the copy stays, and the next call archives what it holds now.
+TEST_P(Compress, ACopyWrittenAfterItWasArchivedStays) {
+  const char* kCopy = "T:\\BACKUP\\C\\changed.txt";
+  copy(kCopy, "as the sweep met it");
+  copy("T:\\BACKUP\\C\\other.txt", "other");
+  g_rewritten_copy = kCopy;
+  g_rewritten_time = filetime_of(old_ + kTicksPerDay / 2);  // still before the cut-off
+  g_members_placed = 0;
+  ASSERT_TRUE(library_attach());
+  writer_options options;
+  options.threads = 2;  // coded ahead by a pool, which closes each copy once it is coded
+  options.after_member_data = rewrite_copy_once;
+  EXPECT_EQ(compress_backup(kRoot, options), 1);
+  library_detach();
+  EXPECT_EQ(g_members_placed, 2);
+  EXPECT_FALSE(exists("T:\\BACKUP\\C\\other.txt"));
+  ASSERT_TRUE(exists(kCopy));
+  char target[] = "T:\\member.out";
+  EXPECT_EQ(extract_member(archive_.c_str(), "C/changed.txt", target), kZipOk);
+  EXPECT_EQ(read_file(target), text("as the sweep met it"));
+
+  EXPECT_EQ(call(), 1);
+  EXPECT_FALSE(exists(kCopy));
+  EXPECT_EQ(extract_member(archive_.c_str(), "C/changed.txt", target), kZipOk);
+  EXPECT_EQ(read_file(target), text("written by another program after it was archived"));
+  DeleteFileA(target);
+}
+
 // A new copy of a file already in the day's archive that cannot be taken: the archived member stays,
 // and so does the copy, until a later call replaces the one with the other.
 TEST_P(Compress, AnArchivedMemberStaysWhileTheCopyThatReplacesItCannotBeTaken) {
