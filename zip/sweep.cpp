@@ -138,6 +138,9 @@ int sweep_tree(const char* folder, int depth) {
       continue;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (name[0] == '.') continue;
+      // A link or junction leads out of the tree (the writer makes none): what lies behind it is no
+      // backup copy, never archived or deleted.
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
       // Anything else at the root is the user's, never archived or removed.
       if (depth == 0 && !is_drive_folder(name, path)) continue;
       // A folder that cannot be listed for lack of memory is only not removed later.

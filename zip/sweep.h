@@ -41,7 +41,8 @@ void sweep_detach();
 // Sets the cut-off to the start of the UTC day of now.
 void sweep_set_cutoff(const FILETIME& now);
 
-// Lists folder (UTF-8) and everything below it that is not in a folder whose name begins with a point; at depth
+// Lists folder (UTF-8) and everything below it that is not in a folder whose name begins with a point or
+// behind a link or junction; at depth
 // 0 (the backup root) only the folders named by one drive letter that carry the drive mark are entered.
 // Files below depth 0 (but the mark) that were last written before the cut-off go to old_files; folders
 // to seen_folders.

@@ -259,6 +259,24 @@ class CompressE2E(unittest.TestCase):
         self.check_archive(archive, expected)
         self.assertFalse(os.path.exists(held))
 
+    def test_what_a_link_in_the_tree_leads_to_is_neither_archived_nor_deleted(self):
+        # A folder link below a drive folder (Wine lists it as a folder that is a reparse point) and a
+        # copy beside it.
+        outside = os.path.join(self.drive, "elsewhere")
+        os.makedirs(outside)
+        theirs = os.path.join(outside, "own.txt")
+        with open(theirs, "wb") as f:
+            f.write(b"a file outside the backup tree")
+        os.utime(theirs, (self.old, self.old))
+        data = b"a copy"
+        self.put("LB/C/Docs/a.txt", data, self.old)
+        os.symlink(outside, os.path.join(self.drive, "LB", "C", "Docs", "link"))
+        [result] = self.compress("B:\\LB")
+        self.assertGreater(result, 0)
+        self.check_archive(os.path.join(self.drive, "LB", self.archive_name(GERMAN)), {"C/Docs/a.txt": (data, self.old)})
+        self.assertTrue(os.path.exists(theirs))
+        self.assertTrue(os.path.islink(os.path.join(self.drive, "LB", "C", "Docs", "link")))
+
     def test_a_short_date_with_slashes_names_the_archive_with_dashes(self):
         data = b"copy " * 300
         self.put("BK/C/a.txt", data, self.old)
