@@ -22,8 +22,8 @@ class replaced_members;
 // as separators) until it returns false; keep is told of every handed-out file that was left out of
 // the archive (it could not be opened or read, it is too large to describe, it would have pushed the
 // archive past its limits, or its name has no stored form or is another new member's); an old member
-// that such a file was to replace stays in the archive. A name is stored in the OEM code page when it reads back
-// from it as the same text, else in UTF-8 with flag bit 11.
+// that such a file was to replace stays in the archive. A name is stored in the OEM code page when it
+// reads back from it as the same text, else in UTF-8 with flag bit 11.
 struct member_source {
   bool (*next)(const char** full_path, const char** member_name);
   void (*keep)(const char* full_path);
@@ -38,7 +38,9 @@ struct zip_writer {
   int32_t level;
   archive_directory dir;
   zip_entry* new_list;
-  uint64_t central_bytes;      // central directory bytes of the members now in the archive, and all bytes of those held
+  // Central directory bytes of the members now in the archive, and all the bytes of the old members
+  // held back (replaced_members.h), whose room stays taken until their replacement is in.
+  uint64_t central_bytes;
   replaced_members* replaced;  // old members held back during an update (replaced_members.h); else null
   char temp_name[260];
   char archive_name[260];
