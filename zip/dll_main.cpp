@@ -40,9 +40,16 @@ extern "C" int32_t WINAPI zip_list_members_w(const WCHAR* archive_path, ZipMembe
   return list_members(archive_path, each, context);
 }
 
+// Exported as "zip_extract_rows_w", ordinal 7 (zip.def).
+extern "C" int32_t WINAPI zip_extract_rows_w(const WCHAR* archive_path, ZipRowTarget* rows, uint32_t count,
+                                             ZipRowDoneCallback done, void* context) {
+  return extract_rows(archive_path, rows, count, done, context);
+}
+
 // The callers load these by the types of the public header: a change of one must not go unseen.
 static_assert(std::is_same_v<decltype(&compress), ZipCompressFn>);
 static_assert(std::is_same_v<decltype(&zip_list_members), ZipListMembersFn>);
 static_assert(std::is_same_v<decltype(&zip_extract_member), ZipExtractMemberFn>);
 static_assert(std::is_same_v<decltype(&zip_extract_member_at), ZipExtractMemberAtFn>);
 static_assert(std::is_same_v<decltype(&zip_list_members_w), ZipListMembersWideFn>);
+static_assert(std::is_same_v<decltype(&zip_extract_rows_w), ZipExtractRowsFn>);

@@ -17,7 +17,7 @@ int64_t hfile_source::read(uint8_t* buf, uint32_t max) {
   return got;
 }
 
-int read_local_header(HFILE archive, uint32_t offset, local_header_facts& facts) {
+int read_local_header(HFILE archive, uint64_t offset, local_header_facts& facts) {
   uint8_t h[kLocalHeaderBytes];
   if (!seek_to(archive, offset) || !read_exact(archive, h, sizeof h)) return kZipShortRead;
   if (get32(h) != kLocalHeaderSig) return kZipBadLayout;
@@ -26,12 +26,12 @@ int read_local_header(HFILE archive, uint32_t offset, local_header_facts& facts)
   facts.crc32 = get32(h + 14);
   facts.compressed_size = get32(h + 18);
   facts.size = get32(h + 22);
-  facts.data_offset = uint64_t{offset} + kLocalHeaderBytes + get16(h + 26) + get16(h + 28);
+  facts.data_offset = offset + kLocalHeaderBytes + get16(h + 26) + get16(h + 28);
   return kZipOk;
 }
 
-int decode_member_data(HFILE archive, uint64_t data_offset, uint32_t compressed_size, uint16_t method,
-                       uint32_t expected_crc32, uint32_t expected_size, inflater& decoder, inflate_sink& sink) {
+int decode_member_data(HFILE archive, uint64_t data_offset, uint64_t compressed_size, uint16_t method,
+                       uint32_t expected_crc32, uint64_t expected_size, inflater& decoder, inflate_sink& sink) {
   if (method != 0 && method != 8) return kZipUnsupportedMethod;
   if (!seek_to(archive, data_offset)) return kZipShortRead;
   hfile_source source(archive, compressed_size);
