@@ -36,15 +36,16 @@ bool read_at(HANDLE file, uint64_t at, void* out, uint32_t n) {
 }
 
 // Where the end record begins in the file's last tail_length bytes (tail), or -1. The record whose
-// comment reaches the end of the file exactly is taken first; else the last one whose comment fits.
+// comment reaches the end of the file exactly is taken first; else the last one whose comment fits;
+// else the last one, its comment cut short.
 int64_t find_end_record(const uint8_t* tail, uint32_t tail_length) {
   if (tail_length < kEndRecordBytes) return -1;
-  for (int pass = 0; pass < 2; ++pass) {
+  for (int pass = 0; pass < 3; ++pass) {
     for (int64_t i = tail_length - kEndRecordBytes; i >= 0; --i) {
       const uint8_t* p = tail + i;
       if (get32(p) != kEndRecordSig) continue;
       const uint64_t end = static_cast<uint64_t>(i) + kEndRecordBytes + get16(p + 20);
-      if (pass == 0 ? end == tail_length : end <= tail_length) return i;
+      if (pass == 2 || (pass == 0 ? end == tail_length : end < tail_length)) return i;
     }
   }
   return -1;
