@@ -183,7 +183,6 @@ void set_member_fields(zip_entry& entry, uint64_t header_at, uint16_t method, ui
   entry.uncompressed_size = uncompressed_size;
   entry.disk_number_start = 0;
   entry.external_attributes = 0;
-  entry.local_extra_length = 0;
   entry.local_header_offset = static_cast<uint32_t>(header_at);
 }
 
@@ -249,7 +248,7 @@ int code_member(zip_writer& writer, zip_entry& entry, HFILE source, uint32_t dos
   set_member_fields(entry, header_at, first_method, kFlagDescriptor, dos_time_date, 0, 0,
                     static_cast<int32_t>(size) < 0 ? 0 : size);
   if (!write_local_header(writer, entry)) return kZipShortWrite;
-  writer.out_offset += kLocalHeaderBytes + entry.name_length;
+  writer.out_offset += local_header_bytes(entry);
 
   deflate_result coded{};
   phase_clock clock(writer.options.times);
@@ -280,13 +279,14 @@ int place_coded_member(zip_writer& writer, zip_entry& entry, const pooled_member
   set_member_fields(entry, writer.out_offset, pooled.method, static_cast<uint16_t>(pooled.flags & ~kFlagDescriptor),
                     pooled.dos, pooled.coded.crc32, static_cast<uint32_t>(data_bytes),
                     static_cast<uint32_t>(pooled.coded.bytes_read));
-  const uint64_t member_end = writer.out_offset + kLocalHeaderBytes + entry.name_length + data_bytes;
+  if (pooled.write_time) set_time_extra(entry, pooled.write_time);
+  const uint64_t member_end = writer.out_offset + local_header_bytes(entry) + data_bytes;
   if (!within_size_limit(writer, entry, member_end)) {
     left_out = true;
     return kZipOk;
   }
   if (!write_local_header(writer, entry)) return kZipShortWrite;
-  writer.out_offset += kLocalHeaderBytes + entry.name_length;
+  writer.out_offset += local_header_bytes(entry);
 
   const HFILE spill = as_hfile(pooled.spill);
   if (!seek_to(spill, pooled.spill_at)) return kZipShortRead;
@@ -315,6 +315,7 @@ int add_new_member(zip_writer& writer, zip_entry& entry, const pooled_member* po
   HFILE source = HFILE_ERROR;
   uint32_t dos_time_date = 0;
   uint32_t size = 0;
+  uint64_t write_time = 0;
   if (pooled) {
     if (pooled->status != kZipOk) return pooled->status;
     left_out = pooled->too_large;
@@ -323,13 +324,16 @@ int add_new_member(zip_writer& writer, zip_entry& entry, const pooled_member* po
     source = as_hfile(pooled->source.get());
     dos_time_date = pooled->dos;
     size = pooled->size;
+    write_time = pooled->write_time;
   } else {
     phase_clock clock(writer.options.times);
-    if (int st = open_source(entry.source_path, opened, dos_time_date, size, left_out)) return st;
+    if (int st = open_source(entry.source_path, opened, dos_time_date, size, left_out, &write_time)) return st;
     if (left_out) return kZipOk;
     clock.lap(&phase_times::open_sources);
     source = as_hfile(opened.get());
   }
+  // The exact time goes with the member, for restores that give it back to the tick.
+  if (write_time) set_time_extra(entry, write_time);
   return code_member(writer, entry, source, dos_time_date, size, left_out);
 }
 

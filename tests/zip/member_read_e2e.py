@@ -6,6 +6,7 @@ A damaged member is refused and leaves the target as it was."""
 import os
 import shutil
 import sys
+import struct
 import time
 import unittest
 import zipfile
@@ -37,6 +38,20 @@ for name, found in (("D/program.bin", system_file("/usr/bin/wine", "/usr/bin/pyt
                     ("D/licence.txt", system_file("/usr/share/common-licenses/GPL-3"))):
     if found is not None:
         CORPUS[name] = found
+
+
+def ntfs_write_time(extra):
+    """The last-write time of an NTFS extra field (0x000A) as Unix nanoseconds, or None."""
+    at = 0
+    while at + 4 <= len(extra):
+        field, size = struct.unpack_from("<HH", extra, at)
+        if field == 0x000A and size >= 32:
+            tag, length = struct.unpack_from("<HH", extra, at + 8)
+            if tag == 1 and length >= 24:
+                (ticks,) = struct.unpack_from("<Q", extra, at + 12)
+                return (ticks - 116444736000000000) * 100
+        at += 4 + size
+    return None
 
 
 class MemberRead(unittest.TestCase):
@@ -101,8 +116,13 @@ class MemberRead(unittest.TestCase):
                         got = f.read()
                     self.assertEqual(got, z.read(name), "as zipfile decodes it")
                     self.assertEqual(got, CORPUS[name], "the source file")
-                    stamp = time.mktime(z.getinfo(name).date_time + (0, 0, -1))
-                    self.assertEqual(os.stat(os.path.join(self.drive, "out", "%d" % i)).st_mtime, stamp)
+                    # The exact time of the NTFS field, which the DOS time gives to two seconds.
+                    info = z.getinfo(name)
+                    written = ntfs_write_time(info.extra)
+                    self.assertIsNotNone(written, "a new member carries its exact time")
+                    stamp = time.mktime(info.date_time + (0, 0, -1))
+                    self.assertLess(abs(written / 1e9 - stamp), 2.0)
+                    self.assertEqual(os.stat(os.path.join(self.drive, "out", "%d" % i)).st_mtime_ns, written)
         self.assertEqual(sorted(os.listdir(os.path.join(self.drive, "out"))),
                          sorted("%d" % i for i in range(len(CORPUS))), "no temporary files left")
 
