@@ -91,3 +91,5 @@ constexpr int kZipDamaged = 22;            // member data that does not decode, 
 constexpr int kZipUnsupportedMethod = 23;  // neither stored nor Deflate, or encrypted
 constexpr int kZipTargetFailed = 24;       // the extracted file cannot be written or put in place
 constexpr int kZipStopped = 25;            // the caller stopped a call of many rows before this one
+// Updating: the archive is one the strict reader refuses (archive_reader.h); it is left as it is.
+constexpr int kZipRefused = 26;

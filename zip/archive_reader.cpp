@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "central_directory.h"
 #include "member_names.h"
 #include "zip_file_io.h"
 
 namespace {
 
-constexpr uint64_t kSmallestArchive = 32;  // at most this long: no members (new or end record only)
+// The highest version needed to extract that other readers take (6.3); 0xFFFF and the like they refuse.
+constexpr uint16_t kHighestVersionNeeded = 63;
 constexpr uint64_t kLargestArchive = 0xFFFFFFFF;
 constexpr uint32_t kScanChunkBytes = 4096;
 
@@ -73,10 +75,15 @@ int read_local_headers(HFILE file, uint64_t size, archive_directory& dir, uint32
     uint32_t extra_length = get16(h + 24);
 
     if (e->name_length == 0 || e->name_length > kMaxNameBytes) return kZipBadLayout;
+    if ((e->version_needed & 0xFF) > kHighestVersionNeeded) return kZipBadLayout;
     if (!read_exact(file, e->name, e->name_length)) return kZipShortRead;
     e->name[e->name_length] = '\0';
+    if ((e->flags & kFlagUtf8) &&
+        !MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, e->name, static_cast<int>(e->name_length), nullptr, 0))
+      return kZipBadLayout;
     e->local_extra_length = extra_length;
     if (int st = read_block(file, extra_length, &e->local_extra)) return st;
+    if (!extra_fields_well_formed(e->local_extra, extra_length)) return kZipBadLayout;
 
     uint64_t member_end = running + kLocalHeaderBytes + e->name_length + extra_length + e->compressed_size;
     if (member_end > size) return kZipShortRead;
@@ -160,6 +167,7 @@ int read_central_headers(HFILE file, archive_directory& dir, uint32_t& sig) {
     std::memcpy(e->name, name, e->name_length);
 
     if (int st = read_block(file, e->central_extra_length, &e->central_extra)) return st;
+    if (!extra_fields_well_formed(e->central_extra, e->central_extra_length)) return kZipBadLayout;
     if (e->central_extra && e->central_extra_length == e->local_extra_length &&
         std::memcmp(e->central_extra, e->local_extra, e->local_extra_length) == 0) {
       std::free(e->central_extra);
@@ -173,13 +181,27 @@ int read_central_headers(HFILE file, archive_directory& dir, uint32_t& sig) {
   return e ? kZipBadLayout : kZipOk;
 }
 
+// An archive without members: its end record alone, with its comment.
+int read_empty_archive(HFILE file, uint64_t size, archive_directory& dir) {
+  uint8_t end[kEndRecordBytes];
+  if (size < kEndRecordBytes) return kZipBadLayout;
+  if (!seek_to(file, 0) || !read_exact(file, end, sizeof end)) return kZipShortRead;
+  if (get32(end) != kEndRecordSig || get16(end + 8) != 0 || get16(end + 10) != 0 || get32(end + 12) != 0 ||
+      get32(end + 16) != 0 || kEndRecordBytes + get16(end + 20) != size)
+    return kZipBadLayout;
+  dir.comment_length = get16(end + 20);
+  return read_block(file, dir.comment_length, &dir.comment);
+}
+
 }  // namespace
 
 int read_archive(HFILE handle, archive_directory& dir) {
   free_directory(dir);
   uint64_t size = 0;
   if (!file_size(handle, size)) return kZipShortRead;
-  if (size <= kSmallestArchive) return kZipOk;
+  // A file this library just made; else an archive needs at least its end record.
+  if (size == 0) return kZipOk;
+  if (size < kEndRecordBytes + kLocalHeaderBytes) return read_empty_archive(handle, size, dir);
   // Sizes and offsets are 32 bits wide: a larger file is not one of ours, and never taken as empty.
   if (size > kLargestArchive) return kZipShortRead;
 

@@ -500,7 +500,8 @@ int archive_update(zip_writer& writer, UniqueHFile& archive, const member_source
   writer.temp.reset();
   writer.new_list = nullptr;
   phase_clock clock(options.times);
-  if (read_archive(writer.archive, writer.dir) != kZipOk) return end_update(writer, kZipShortRead);
+  // Nothing is built on an archive that other readers might refuse: the caller starts another.
+  if (read_archive(writer.archive, writer.dir) != kZipOk) return end_update(writer, kZipRefused);
   if (int st = create_temp(writer)) return end_update(writer, st);
   name_index new_names;
   if (int st = collect_new_members(writer, source, new_names)) return end_update(writer, st);

@@ -138,13 +138,13 @@ bool find_extra_field(const uint8_t* extra, uint32_t length, uint16_t id, const 
 }
 
 bool extra_fields_well_formed(const uint8_t* extra, uint32_t length) {
-  uint32_t at = 0;
-  while (at + 4 <= length) {
+  // Fewer than four bytes left over are no field, and other readers pass over them.
+  for (uint32_t at = 0; at + 4 <= length;) {
     const uint32_t n = get16(extra + at + 2);
     if (at + 4 + n > length) return false;
     at += 4 + n;
   }
-  return at == length;
+  return true;
 }
 
 int central_directory::read(HANDLE file) {

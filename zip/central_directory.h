@@ -53,5 +53,5 @@ class central_directory {
 // block has none, or its fields do not fill it exactly.
 bool find_extra_field(const uint8_t* extra, uint32_t length, uint16_t id, const uint8_t** data, uint16_t* size);
 
-// True when the extra fields of a block fill it exactly, each within it.
+// True when every extra field of a block lies within it (bytes too few for a field header may follow).
 bool extra_fields_well_formed(const uint8_t* extra, uint32_t length);

@@ -22,8 +22,8 @@ std::vector<member> two_members() {
   b.method = 8;
   b.flags = 2;
   b.version_needed = 20;
-  b.local_extra = text("LX12");
-  b.central_extra = text("LX12");
+  b.local_extra = bytes{'L', 'X', 0, 0};
+  b.central_extra = bytes{'L', 'X', 0, 0};
   b.comment = "member comment";
   b.external_attributes = 0x20;
   return {a, b};
@@ -56,8 +56,42 @@ bytes two_with(const std::function<void(bytes&, const layout&)>& damage, const s
 const reader_case kCases[] = {
     {"zero-length file", [] { return bytes(); }, kZipOk, 0},
     {"end record only", [] { return build({}); }, kZipOk, 0},
-    {"32 bytes of anything", [] { return bytes(32, 0xAB); }, kZipOk, 0},
-    {"33 bytes of anything", [] { return bytes(33, 0xAB); }, kZipShortRead, 0},
+    {"end record with a comment, 32 bytes", [] { return build({}, "ten bytes!"); }, kZipOk, 0},
+    {"32 bytes of anything", [] { return bytes(32, 0xAB); }, kZipBadLayout, 0},
+    {"one byte", [] { return bytes(1, 'P'); }, kZipBadLayout, 0},
+    {"version needed 0xFFFF in both headers",
+     [] {
+       return two_with([](bytes& b, const layout& l) {
+         set16(b, l.local_at[0] + local_field::version_needed, 0xFFFF);
+         set16(b, l.central_at[0] + central_field::version_needed, 0xFFFF);
+       });
+     },
+     kZipBadLayout, 0},
+    {"version needed 6.3 in both headers",
+     [] {
+       return two_with([](bytes& b, const layout& l) {
+         set16(b, l.local_at[0] + local_field::version_needed, 63);
+         set16(b, l.central_at[0] + central_field::version_needed, 63);
+       });
+     },
+     kZipOk, 2},
+    {"local extra field running past its block",
+     [] { return two_with([](bytes& b, const layout& l) { b[l.local_at[1] + local_field::name + 7 + 2] = 1; }); },
+     kZipBadLayout, 0},
+    {"central extra field running past its block",
+     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[1] + central_field::name + 7 + 2] = 9; }); },
+     kZipBadLayout, 0},
+    {"a name flagged UTF-8 that is not",
+     [] {
+       return two_with([](bytes& b, const layout& l) {
+         set16(b, l.local_at[0] + local_field::flags, 0x0800);
+         set16(b, l.central_at[0] + central_field::flags, 0x0800);
+         b[l.local_at[0] + local_field::name + 2] = '\xC3';
+         b[l.central_at[0] + central_field::name + 2] = '\xC3';
+       });
+     },
+     kZipBadLayout, 0},
+    {"33 bytes of anything", [] { return bytes(33, 0xAB); }, kZipBadLayout, 0},
     {"two members", [] { return build(two_members()); }, kZipOk, 2},
     {"archive comment", [] { return build(two_members(), "kept comment"); }, kZipOk, 2},
     {"wrong first signature", [] { return two_with([](bytes& b, const layout&) { b[0] = 'X'; }); }, kZipShortRead, 0},

@@ -100,7 +100,7 @@ std::vector<member> old_members() {
   member a;
   a.name = "C/old1.txt";
   a.data = text("old stored member");
-  a.local_extra = text("LX12");
+  a.local_extra = bytes{'L', 'X', 0, 0};
   a.central_extra = text("CX");
   a.comment = "c1";
   a.external_attributes = 0x20;
