@@ -367,6 +367,9 @@ TEST_P(Compress, LeftoversOfAnEarlierDayGoAndNothingElse) {
     archive.back() = '$';
     return archive;
   };
+  auto numbered = [](const std::string& archive, int n) {
+    return archive.substr(0, archive.size() - 4) + " (" + std::to_string(n) + ")" + archive.substr(archive.size() - 4);
+  };
   uint64_t yesterday = 0, earlier = 0, today = 0;
   const std::string yesterdays = day(1, yesterday);
   const std::string earliers = day(4, earlier);
@@ -385,7 +388,11 @@ TEST_P(Compress, LeftoversOfAnEarlierDayGoAndNothingElse) {
           {temp_of(yesterdays) + ".x1", "", yesterday, false},
           {yesterdays + ".3", "", yesterday, false},
           {yesterdays, "", yesterday, true},
-          {temp_of(earliers), "", earlier + kTicksPerDay, true},  // an update that ran past midnight
+          {temp_of(numbered(yesterdays, 2)), "half of the day's second archive", yesterday, true},
+          {numbered(yesterdays, 3), "", yesterday, true},
+          {numbered(yesterdays, 2), "PK the day's second archive", yesterday, false},
+          {numbered(earliers, 2), "", earlier + 3 * kTicksPerDay, false},  // named for an older day
+          {temp_of(earliers), "", earlier + kTicksPerDay, true},           // an update that ran past midnight
           {earliers, "PK a real archive", earlier, false},
           {"T:\\BACKUP\\notes.zi$", "", yesterday, false},
           {temp_of(earliers) + ".bak", "", earlier, false},
