@@ -15,9 +15,9 @@ int32_t list_members(const char* archive_path, ZipMemberCallback each, void* con
 int32_t list_members(const WCHAR* archive_path, ZipMemberCallback each, void* context);
 
 // Extracts the first member named member_name (OEM; case ignored, '\' and '/' alike) to target_path (ANSI)
-// with the member's DOS time as its last-write time. The data is decoded into a temporary file beside
-// target_path, which replaces the target only when CRC-32 and size match: on failure target_path is as
-// it was. Result kZipOk, kZipNoArchive, the reader's status for a rejected archive, kZipNotFound,
+// with the member's exact time (its NTFS extra field) as its last-write time, or else its DOS time. The data is decoded
+// into a temporary file beside target_path, which replaces the target only when CRC-32 and size match: on failure
+// target_path is as it was. Result kZipOk, kZipNoArchive, the reader's status for a rejected archive, kZipNotFound,
 // kZipUnsupportedMethod, kZipDamaged, kZipShortRead or kZipTargetFailed.
 int32_t extract_member(const char* archive_path, const char* member_name, const char* target_path);
 

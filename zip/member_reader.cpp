@@ -2,12 +2,6 @@
 
 #include "zip_file_io.h"
 
-namespace {
-
-constexpr uint16_t kFlagEncrypted = 0x0001;
-
-}  // namespace
-
 int64_t hfile_source::read(uint8_t* buf, uint32_t max) {
   if (left_ == 0) return 0;
   uint32_t n = left_ < max ? static_cast<uint32_t>(left_) : max;
@@ -51,13 +45,4 @@ int decode_member_data(HFILE archive, uint64_t data_offset, uint64_t compressed_
   // A member cut short by the end of the file reads as data that ends early.
   if (r.size != expected_size || r.crc32 != expected_crc32) return kZipDamaged;
   return kZipOk;
-}
-
-int decode_member(HFILE archive, const zip_entry& member, inflater& decoder, inflate_sink& sink) {
-  if (member.method != 0 && member.method != 8) return kZipUnsupportedMethod;
-  if (member.flags & kFlagEncrypted) return kZipUnsupportedMethod;
-  local_header_facts local;
-  if (int st = read_local_header(archive, member.local_header_offset, local)) return st;
-  return decode_member_data(archive, local.data_offset, member.compressed_size, member.method, member.crc32,
-                            member.uncompressed_size, decoder, sink);
 }

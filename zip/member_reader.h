@@ -41,6 +41,3 @@ int read_local_header(HFILE archive, uint64_t offset, local_header_facts& facts)
 // kZipTargetFailed (the sink refused bytes).
 int decode_member_data(HFILE archive, uint64_t data_offset, uint64_t compressed_size, uint16_t method,
                        uint32_t expected_crc32, uint64_t expected_size, inflater& decoder, inflate_sink& sink);
-
-// The same for a member as read_archive describes it (encrypted members count as unsupported).
-int decode_member(HFILE archive, const zip_entry& member, inflater& decoder, inflate_sink& sink);
