@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -53,3 +54,7 @@ static_assert(std::is_same_v<decltype(&zip_extract_member), ZipExtractMemberFn>)
 static_assert(std::is_same_v<decltype(&zip_extract_member_at), ZipExtractMemberAtFn>);
 static_assert(std::is_same_v<decltype(&zip_list_members_w), ZipListMembersWideFn>);
 static_assert(std::is_same_v<decltype(&zip_extract_rows_w), ZipExtractRowsFn>);
+// Callers built with an earlier form of the record read their part at the same offsets.
+static_assert(offsetof(ZipMemberInfo, wide_name) == 288);
+static_assert(offsetof(ZipMemberInfo, size64) == 808);
+static_assert(offsetof(ZipMemberInfo, write_time) == 824);
