@@ -54,9 +54,12 @@ int scan_for_descriptor(HFILE file, uint64_t from, uint64_t size, uint64_t& foun
 
 // Reads the members' local headers, from offset 0 on. On return sig holds the first signature after them
 // and running the offset where the central directory must begin.
-int read_local_headers(HFILE file, uint64_t size, archive_directory& dir, uint32_t& sig, uint64_t& running) {
+int read_local_headers(HFILE file, uint64_t size, uint64_t most, archive_directory& dir, uint32_t& sig,
+                       uint64_t& running) {
   zip_entry** tail = &dir.members;
   while (sig == kLocalHeaderSig) {
+    // More members than the directory lists: a record each would cost memory beyond it.
+    if (dir.entry_count >= most) return kZipBadLayout;
     zip_entry* e = new_entry();
     if (!e) return kZipShortRead;
     *tail = e;
@@ -211,7 +214,16 @@ int read_archive(HFILE handle, archive_directory& dir) {
   if (sig != kLocalHeaderSig) return kZipShortRead;
 
   uint64_t running = 0;
-  if (int st = read_local_headers(handle, size, dir, sig, running)) return st;
+  // The directory first, as other readers take it: an archive they cannot read is refused here, and
+  // the walk below holds no more records than it lists.
+  uint64_t listed = 0;
+  {
+    central_directory found;
+    if (int st = found.read(as_handle(handle))) return st;
+    listed = found.count();
+  }
+  if (!seek_to(handle, 4)) return kZipShortRead;
+  if (int st = read_local_headers(handle, size, listed, dir, sig, running)) return st;
   if (int st = read_central_headers(handle, dir, sig)) return st;
   if (sig != kEndRecordSig) return kZipBadLayout;
 
