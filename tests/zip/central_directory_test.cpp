@@ -191,6 +191,10 @@ std::vector<layout_case> layout_cases() {
         {"a local name that differs", build({m, two[1]}), kZipOk, {{"C/central.txt", "named twice"}, two_rows[1]}});
   }
   c.push_back({"an empty name", build({stored("", "nameless"), two[0]}), kZipOk, {{"", "nameless"}, two_rows[0]}});
+  c.push_back({"a name longer than the listing holds: listed without it, its row extracts",
+               build({stored("C/" + std::string(300, 'n'), "long named"), two[0]}),
+               kZipOk,
+               {{"", "long named"}, two_rows[0]}});
   {
     bytes end;
     put32(end, 0x06054B50);
