@@ -74,7 +74,9 @@ int read_zip64(HANDLE file, uint64_t end_at, directory_place& place, bool& found
   if (at > before_locator || !read_at(file, at, record, sizeof record) || get32(record) != kZip64EndSig) {
     at = before_locator;
     if (!read_at(file, at, record, sizeof record)) return kZipShortRead;
-    if (get32(record) != kZip64EndSig) return kZipBadLayout;
+    // Bytes that only look like a locator (a name or comment of the last member's): the plain end
+    // record holds.
+    if (get32(record) != kZip64EndSig) return kZipOk;
   }
   place.entries = get64(record + 32);
   place.size = get64(record + 40);

@@ -167,6 +167,11 @@ std::vector<layout_case> layout_cases() {
                zip64_archive("C/z64.txt", text("sixty-four"), ""),
                kZipOk,
                {{"C/z64.txt", "sixty-four"}}});
+  {
+    member m = two[1];
+    m.comment = std::string("PK\x06\x07", 4) + std::string(16, '\0');  // a Zip64 locator's look, no record
+    c.push_back({"a member comment that looks like a Zip64 locator", build({two[0], m}), kZipOk, two_rows});
+  }
   c.push_back({"Zip64 behind a prefix",
                zip64_archive("C/z64.txt", text("sixty-four"), kPrefix),
                kZipOk,
