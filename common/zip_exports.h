@@ -17,6 +17,8 @@ constexpr WORD kZipExtractMemberOrdinal = 4;
 // row (ZipMemberInfo::index), so every listed row can be extracted, whatever names others have.
 constexpr WORD kZipExtractMemberAtOrdinal = 5;
 constexpr WORD kZipListMembersWideOrdinal = 6;
+// "zip_extract_rows_w": many rows of one archive to their targets in one call, the directory read once.
+constexpr WORD kZipExtractRowsOrdinal = 7;
 
 // One member as the listing reports it; the layout is shared with callers (natural alignment). Fields
 // are only ever added at the end, so that a caller built with an earlier form reads its part as before.
@@ -33,7 +35,22 @@ struct ZipMemberInfo {
   uint32_t index;        // the row: 0 for the first member of the central directory
   uint32_t flags;        // the central header's general-purpose flags
   WCHAR wide_name[260];  // the name's text ('/' between folders), NUL-terminated; empty when it has none
+  // Added with the exact times. A name longer than the fields hold is listed empty in both; its row
+  // still extracts.
+  uint64_t size64;             // size in full: size holds 0xFFFFFFFF from 4 GiB on
+  uint64_t compressed_size64;  // likewise
+  uint64_t write_time;         // the exact last-write time (FILETIME ticks, UTC) the member carries; 0: none
 };
+
+// One row for zip_extract_rows_w: the caller sets index and target, the call sets status.
+struct ZipRowTarget {
+  uint32_t index;  // the row, as listed
+  int32_t status;  // kZipOk or the status of this row; kZipStopped for rows not reached
+  const WCHAR* target;
+};
+
+// Called after each row with its status set; returning 0 stops the call (a cancel).
+using ZipRowDoneCallback = int32_t(WINAPI*)(const ZipRowTarget* row, void* context);
 
 // The listing calls it for every member in central-directory order until it returns 0.
 using ZipMemberCallback = int32_t(WINAPI*)(const ZipMemberInfo* member, void* context);
@@ -51,6 +68,13 @@ using ZipExtractMemberFn = int32_t(WINAPI*)(const char* archive, const char* mem
 using ZipExtractMemberAtFn = int32_t(WINAPI*)(const WCHAR* archive, uint32_t index, const WCHAR* target);
 // zip_list_members with the archive's path in UTF-16.
 using ZipListMembersWideFn = int32_t(WINAPI*)(const WCHAR* archive, ZipMemberCallback each, void* context);
+// Extracts rows[0..count) in that order, each as zip_extract_member_at does (a target is written only
+// where the caller names it; its folder must exist), opening the archive and reading its directory
+// once. done (may be null) is called after each row. Result kZipOk when every row was tried (each row's
+// own status says how it went), kZipStopped when done stopped it, or the archive's status (then given
+// to every row as well).
+using ZipExtractRowsFn = int32_t(WINAPI*)(const WCHAR* archive, ZipRowTarget* rows, uint32_t count,
+                                          ZipRowDoneCallback done, void* context);
 
 // Status values of the archive reader and writer; 0 is success, and only zero versus nonzero leaves
 // an archive update.
@@ -66,3 +90,6 @@ constexpr int kZipNotFound = 21;           // no member of that name
 constexpr int kZipDamaged = 22;            // member data that does not decode, or not to its CRC-32 and size
 constexpr int kZipUnsupportedMethod = 23;  // neither stored nor Deflate, or encrypted
 constexpr int kZipTargetFailed = 24;       // the extracted file cannot be written or put in place
+constexpr int kZipStopped = 25;            // the caller stopped a call of many rows before this one
+// Updating: the archive is one the strict reader refuses (archive_reader.h); it is left as it is.
+constexpr int kZipRefused = 26;

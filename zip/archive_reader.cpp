@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "central_directory.h"
 #include "member_names.h"
 #include "zip_file_io.h"
 
 namespace {
 
-constexpr uint64_t kSmallestArchive = 32;  // at most this long: no members (new or end record only)
+// The highest version needed to extract that other readers take (6.3); 0xFFFF and the like they refuse.
+constexpr uint16_t kHighestVersionNeeded = 63;
 constexpr uint64_t kLargestArchive = 0xFFFFFFFF;
 constexpr uint32_t kScanChunkBytes = 4096;
 
@@ -52,9 +54,12 @@ int scan_for_descriptor(HFILE file, uint64_t from, uint64_t size, uint64_t& foun
 
 // Reads the members' local headers, from offset 0 on. On return sig holds the first signature after them
 // and running the offset where the central directory must begin.
-int read_local_headers(HFILE file, uint64_t size, archive_directory& dir, uint32_t& sig, uint64_t& running) {
+int read_local_headers(HFILE file, uint64_t size, uint64_t most, archive_directory& dir, uint32_t& sig,
+                       uint64_t& running) {
   zip_entry** tail = &dir.members;
   while (sig == kLocalHeaderSig) {
+    // More members than the directory lists: a record each would cost memory beyond it.
+    if (dir.entry_count >= most) return kZipBadLayout;
     zip_entry* e = new_entry();
     if (!e) return kZipShortRead;
     *tail = e;
@@ -73,10 +78,15 @@ int read_local_headers(HFILE file, uint64_t size, archive_directory& dir, uint32
     uint32_t extra_length = get16(h + 24);
 
     if (e->name_length == 0 || e->name_length > kMaxNameBytes) return kZipBadLayout;
+    if ((e->version_needed & 0xFF) > kHighestVersionNeeded) return kZipBadLayout;
     if (!read_exact(file, e->name, e->name_length)) return kZipShortRead;
     e->name[e->name_length] = '\0';
+    if ((e->flags & kFlagUtf8) &&
+        !MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, e->name, static_cast<int>(e->name_length), nullptr, 0))
+      return kZipBadLayout;
     e->local_extra_length = extra_length;
     if (int st = read_block(file, extra_length, &e->local_extra)) return st;
+    if (!extra_fields_well_formed(e->local_extra, extra_length)) return kZipBadLayout;
 
     uint64_t member_end = running + kLocalHeaderBytes + e->name_length + extra_length + e->compressed_size;
     if (member_end > size) return kZipShortRead;
@@ -160,6 +170,7 @@ int read_central_headers(HFILE file, archive_directory& dir, uint32_t& sig) {
     std::memcpy(e->name, name, e->name_length);
 
     if (int st = read_block(file, e->central_extra_length, &e->central_extra)) return st;
+    if (!extra_fields_well_formed(e->central_extra, e->central_extra_length)) return kZipBadLayout;
     if (e->central_extra && e->central_extra_length == e->local_extra_length &&
         std::memcmp(e->central_extra, e->local_extra, e->local_extra_length) == 0) {
       std::free(e->central_extra);
@@ -173,13 +184,27 @@ int read_central_headers(HFILE file, archive_directory& dir, uint32_t& sig) {
   return e ? kZipBadLayout : kZipOk;
 }
 
+// An archive without members: its end record alone, with its comment.
+int read_empty_archive(HFILE file, uint64_t size, archive_directory& dir) {
+  uint8_t end[kEndRecordBytes];
+  if (size < kEndRecordBytes) return kZipBadLayout;
+  if (!seek_to(file, 0) || !read_exact(file, end, sizeof end)) return kZipShortRead;
+  if (get32(end) != kEndRecordSig || get16(end + 8) != 0 || get16(end + 10) != 0 || get32(end + 12) != 0 ||
+      get32(end + 16) != 0 || kEndRecordBytes + get16(end + 20) != size)
+    return kZipBadLayout;
+  dir.comment_length = get16(end + 20);
+  return read_block(file, dir.comment_length, &dir.comment);
+}
+
 }  // namespace
 
 int read_archive(HFILE handle, archive_directory& dir) {
   free_directory(dir);
   uint64_t size = 0;
   if (!file_size(handle, size)) return kZipShortRead;
-  if (size <= kSmallestArchive) return kZipOk;
+  // A file this library just made; else an archive needs at least its end record.
+  if (size == 0) return kZipOk;
+  if (size < kEndRecordBytes + kLocalHeaderBytes) return read_empty_archive(handle, size, dir);
   // Sizes and offsets are 32 bits wide: a larger file is not one of ours, and never taken as empty.
   if (size > kLargestArchive) return kZipShortRead;
 
@@ -189,7 +214,16 @@ int read_archive(HFILE handle, archive_directory& dir) {
   if (sig != kLocalHeaderSig) return kZipShortRead;
 
   uint64_t running = 0;
-  if (int st = read_local_headers(handle, size, dir, sig, running)) return st;
+  // The directory first, as other readers take it: an archive they cannot read is refused here, and
+  // the walk below holds no more records than it lists.
+  uint64_t listed = 0;
+  {
+    central_directory found;
+    if (int st = found.read(as_handle(handle))) return st;
+    listed = found.count();
+  }
+  if (!seek_to(handle, 4)) return kZipShortRead;
+  if (int st = read_local_headers(handle, size, listed, dir, sig, running)) return st;
   if (int st = read_central_headers(handle, dir, sig)) return st;
   if (sig != kEndRecordSig) return kZipBadLayout;
 

@@ -8,7 +8,9 @@
 
 // Fills dir from the archive behind handle (open for reading). Result kZipOk when the archive has exactly
 // the layout this library writes: local headers from offset 0 without gaps, the central directory right
-// after the last member and agreeing with the local headers, then the end record. A file of 32 bytes or
-// less counts as an archive without members. Otherwise a status value. Either way the caller owns dir
-// and frees it with free_directory.
+// after the last member and agreeing with the local headers, then the end record; every field as other
+// readers take it (a version needed of at most 6.3, extra fields that fill their blocks exactly, UTF-8
+// names that are UTF-8). A file of zero bytes (one just made) or the end record alone counts as an
+// archive without members. Otherwise a status value. Either way the caller owns dir and frees it with
+// free_directory.
 int read_archive(HFILE handle, archive_directory& dir);

@@ -179,7 +179,6 @@ void set_member_fields(zip_entry& entry, uint64_t header_at, uint16_t method, ui
   entry.uncompressed_size = uncompressed_size;
   entry.disk_number_start = 0;
   entry.external_attributes = 0;
-  entry.local_extra_length = 0;
   entry.local_header_offset = static_cast<uint32_t>(header_at);
 }
 
@@ -245,7 +244,7 @@ int code_member(zip_writer& writer, zip_entry& entry, HFILE source, uint32_t dos
   set_member_fields(entry, header_at, first_method, kFlagDescriptor, dos_time_date, 0, 0,
                     static_cast<int32_t>(size) < 0 ? 0 : size);
   if (!write_local_header(writer, entry)) return kZipShortWrite;
-  writer.out_offset += kLocalHeaderBytes + entry.name_length;
+  writer.out_offset += local_header_bytes(entry);
 
   deflate_result coded{};
   phase_clock clock(writer.options.times);
@@ -280,13 +279,14 @@ int place_coded_member(zip_writer& writer, zip_entry& entry, const pooled_member
   set_member_fields(entry, writer.out_offset, pooled.method, static_cast<uint16_t>(pooled.flags & ~kFlagDescriptor),
                     pooled.dos, pooled.coded.crc32, static_cast<uint32_t>(data_bytes),
                     static_cast<uint32_t>(pooled.coded.bytes_read));
-  const uint64_t member_end = writer.out_offset + kLocalHeaderBytes + entry.name_length + data_bytes;
+  if (pooled.write_time) set_time_extra(entry, pooled.write_time);
+  const uint64_t member_end = writer.out_offset + local_header_bytes(entry) + data_bytes;
   if (!within_size_limit(writer, entry, member_end)) {
     left_out = true;
     return kZipOk;
   }
   if (!write_local_header(writer, entry)) return kZipShortWrite;
-  writer.out_offset += kLocalHeaderBytes + entry.name_length;
+  writer.out_offset += local_header_bytes(entry);
 
   const HFILE spill = as_hfile(pooled.spill);
   if (!seek_to(spill, pooled.spill_at)) return kZipShortRead;
@@ -316,6 +316,7 @@ int add_new_member(zip_writer& writer, zip_entry& entry, const pooled_member* po
   HFILE source = HFILE_ERROR;
   uint32_t dos_time_date = 0;
   uint32_t size = 0;
+  uint64_t write_time = 0;
   if (pooled) {
     left_out = pooled->status == kZipBadSource;
     if (left_out) return kZipOk;
@@ -326,15 +327,18 @@ int add_new_member(zip_writer& writer, zip_entry& entry, const pooled_member* po
     source = as_hfile(pooled->source.get());
     dos_time_date = pooled->dos;
     size = pooled->size;
+    write_time = pooled->write_time;
   } else {
     phase_clock clock(writer.options.times);
-    const int st = open_source(entry.source_path, opened, dos_time_date, size, left_out);
+    const int st = open_source(entry.source_path, opened, dos_time_date, size, left_out, &write_time);
     if (st == kZipBadSource) left_out = true;
     if (left_out) return kZipOk;
     if (st != kZipOk) return st;
     clock.lap(&phase_times::open_sources);
     source = as_hfile(opened.get());
   }
+  // The exact time goes with the member, for restores that give it back to the tick.
+  if (write_time) set_time_extra(entry, write_time);
   return code_member(writer, entry, source, dos_time_date, size, left_out);
 }
 
@@ -520,7 +524,8 @@ int archive_update(zip_writer& writer, UniqueHFile& archive, const member_source
   writer.temp.reset();
   writer.new_list = nullptr;
   phase_clock clock(options.times);
-  if (read_archive(writer.archive, writer.dir) != kZipOk) return end_update(writer, kZipShortRead);
+  // Nothing is built on an archive that other readers might refuse: the caller starts another.
+  if (read_archive(writer.archive, writer.dir) != kZipOk) return end_update(writer, kZipRefused);
   if (int st = create_temp(writer)) return end_update(writer, st);
   name_index new_names;
   if (int st = collect_new_members(writer, source, new_names)) return end_update(writer, st);

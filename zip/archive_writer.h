@@ -56,6 +56,7 @@ void writer_reset(zip_writer& writer);
 // source, as options say (the defaults: the product's update). Result kZipOk or a status. On success archive is a fresh
 // read/write handle to the rebuilt archive; on failure it is the handle that came in, or none when that had to be
 // closed and the archive could not be opened again. The archive on disk is replaced only when everything was written
-// and flushed; on failure it is left as it was and the temporary file is gone. Frees the member records.
+// and flushed; on failure it is left as it was and the temporary file is gone. kZipRefused when the strict
+// reader refuses the archive: nothing of source was taken then. Frees the member records.
 int archive_update(zip_writer& writer, UniqueHFile& archive, const member_source& source,
                    const writer_options& options = writer_options());

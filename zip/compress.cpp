@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int kDateTextBytes = 64;
+constexpr int kMostArchivesADay = 99;
+constexpr size_t kExtensionChars = 4;  // ".zip", ".zi$"
 
 bool is_name_safe(unsigned char c) { return c >= 32 && std::strchr("\\/:*?\"<>|", c) == nullptr; }
 
@@ -38,6 +40,26 @@ bool archive_path_for(const char* backup_root, const char* date_text, char* out,
   }
   int n = std::snprintf(out, out_size, "%s\\%s.zip", backup_root, name);
   return n > 0 && static_cast<size_t>(n) < out_size;
+}
+
+bool numbered_archive_path(const char* archive_path, int number, char* out, size_t out_size) {
+  const size_t n = std::strlen(archive_path);
+  if (n < kExtensionChars || number < 1) return false;
+  int written = number == 1 ? std::snprintf(out, out_size, "%s", archive_path)
+                            : std::snprintf(out, out_size, "%.*s (%d)%s", static_cast<int>(n - kExtensionChars),
+                                            archive_path, number, archive_path + n - kExtensionChars);
+  return written > 0 && static_cast<size_t>(written) < out_size;
+}
+
+void strip_archive_number(char* path) {
+  const size_t n = std::strlen(path);
+  if (n < kExtensionChars + 4) return;
+  char* close = path + n - kExtensionChars - 1;
+  if (*close != ')') return;
+  char* p = close;
+  while (p > path && p[-1] >= '0' && p[-1] <= '9') --p;
+  if (p == close || p - path < 2 || p[-1] != '(' || p[-2] != ' ') return;
+  std::memmove(p - 2, close + 1, std::strlen(close + 1) + 1);
 }
 
 bool archive_path_of_day(const char* backup_root, const SYSTEMTIME& day, char* out, size_t out_size) {
@@ -66,25 +88,31 @@ int32_t compress_backup(const char* backup_root, const writer_options& options) 
   char* archive_name = g_writer.archive_name;
   if (!archive_path_of_day(backup_root, today, archive_name, sizeof g_writer.archive_name)) return 0;
 
-  bool created = false;
-  UniqueHFile archive(_lopen(archive_name, OF_READWRITE));
-  if (!archive) {
-    // Only a missing archive is created: one that exists but cannot be opened is never truncated.
-    if (GetFileAttributesA(archive_name) != INVALID_FILE_ATTRIBUTES) return 0;
-    archive.reset(_lcreat(archive_name, 0));
-    if (!archive) return 0;
-    created = true;
-  }
-
+  char first_name[sizeof g_writer.archive_name];
+  std::snprintf(first_name, sizeof first_name, "%s", archive_name);
   const member_source source = {next_member, sweep_keep};
-  int status = archive_update(g_writer, archive, source, options);
-  // The result of the close, as _lclose gives it: 0, or HFILE_ERROR when the close failed.
-  int closed = archive.reset() ? 0 : HFILE_ERROR;
-  if (status != kZipOk) {
+  int status = kZipRefused;
+  int closed = 0;
+  bool created = false;
+  // An archive the strict reader refuses stays byte for byte; the day's members go to the next one.
+  for (int number = 1; status == kZipRefused && number <= kMostArchivesADay; ++number) {
+    if (!numbered_archive_path(first_name, number, archive_name, sizeof g_writer.archive_name)) return 0;
+    created = false;
+    UniqueHFile archive(_lopen(archive_name, OF_READWRITE));
+    if (!archive) {
+      // Only a missing archive is created: one that exists but cannot be opened is never truncated.
+      if (GetFileAttributesA(archive_name) != INVALID_FILE_ATTRIBUTES) return 0;
+      archive.reset(_lcreat(archive_name, 0));
+      if (!archive) return 0;
+      created = true;
+    }
+    status = archive_update(g_writer, archive, source, options);
+    // The result of the close, as _lclose gives it: 0, or HFILE_ERROR when the close failed.
+    closed = archive.reset() ? 0 : HFILE_ERROR;
     // An archive made for this call and not completed would be an empty file no Zip tool opens.
-    if (created) DeleteFileA(archive_name);
-    return closed;
+    if (status != kZipOk && created) DeleteFileA(archive_name);
   }
+  if (status != kZipOk) return closed;
   // Every copy was left out (held by another program, gone, too large): nothing was archived, and an
   // archive made for this call holds no member.
   if (sweep_archived_count() == 0) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -40,9 +41,20 @@ extern "C" int32_t WINAPI zip_list_members_w(const WCHAR* archive_path, ZipMembe
   return list_members(archive_path, each, context);
 }
 
+// Exported as "zip_extract_rows_w", ordinal 7 (zip.def).
+extern "C" int32_t WINAPI zip_extract_rows_w(const WCHAR* archive_path, ZipRowTarget* rows, uint32_t count,
+                                             ZipRowDoneCallback done, void* context) {
+  return extract_rows(archive_path, rows, count, done, context);
+}
+
 // The callers load these by the types of the public header: a change of one must not go unseen.
 static_assert(std::is_same_v<decltype(&compress), ZipCompressFn>);
 static_assert(std::is_same_v<decltype(&zip_list_members), ZipListMembersFn>);
 static_assert(std::is_same_v<decltype(&zip_extract_member), ZipExtractMemberFn>);
 static_assert(std::is_same_v<decltype(&zip_extract_member_at), ZipExtractMemberAtFn>);
 static_assert(std::is_same_v<decltype(&zip_list_members_w), ZipListMembersWideFn>);
+static_assert(std::is_same_v<decltype(&zip_extract_rows_w), ZipExtractRowsFn>);
+// Callers built with an earlier form of the record read their part at the same offsets.
+static_assert(offsetof(ZipMemberInfo, wide_name) == 288);
+static_assert(offsetof(ZipMemberInfo, size64) == 808);
+static_assert(offsetof(ZipMemberInfo, write_time) == 824);

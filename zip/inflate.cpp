@@ -302,7 +302,8 @@ struct inflate_state {
       while (repeat-- > 0) code_lengths[i++] = value;
     }
     if (code_lengths[256] == 0) return kInflateBadCodeLengths;  // no end-of-block code
-    if (!build_table(code_lengths, static_cast<int>(litlen_count), kLitLenPrimaryBits, kCodeComplete,
+    // A single literal/length code of one bit is allowed, as for distances: it can only be the end code.
+    if (!build_table(code_lengths, static_cast<int>(litlen_count), kLitLenPrimaryBits, kCodeCompleteOrSmall,
                      litlen_symbol_entries(), litlen) ||
         !build_table(code_lengths + litlen_count, static_cast<int>(dist_count), kDistPrimaryBits, kCodeCompleteOrSmall,
                      dist_symbol_entries(), dist))
@@ -330,10 +331,9 @@ struct inflate_state {
       if (s != kInflateOk) return s;
       if (last) break;
     }
-    // Only the padding of the last byte may follow.
+    // What follows the final block is no part of the stream: it is left unread, as other decoders do.
     consume(count & 7);
     if (truncated()) return kInflateTruncated;
-    if (count > phantom || next != end || fill_input()) return kInflateTrailingData;
     return kInflateOk;
   }
 

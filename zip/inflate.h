@@ -1,9 +1,10 @@
 #pragma once
 // The decoder of member data: Deflate (method 8, all three block types) and stored data (method 0).
 // It reads the data from a source in chunks and hands the output to a sink in chunks, keeping only the
-// last 32 KiB of output for back-references: memory is bounded whatever the member's size. It is
-// strict: a stream that does not follow the format exactly is refused, and nothing is read or written
-// outside its buffers whatever the input.
+// last 32 KiB of output for back-references: memory is bounded whatever the member's size. A stream
+// that does not follow the format is refused, and nothing is read or written outside its buffers
+// whatever the input; like other decoders it ignores bytes after the final block and takes a
+// literal/length code of one symbol.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +45,6 @@ enum inflate_status {
   kInflateBadDistance,      // a distance before the start of the output
   kInflateTruncated,        // the data ends before the final block does
   kInflateTooLong,          // more output than expected
-  kInflateTrailingData,     // data after the final block
   kInflateReadFailed,
   kInflateWriteFailed,
   kInflateNoMemory,
@@ -67,7 +67,7 @@ class inflater {
   inflater& operator=(const inflater&) = delete;
 
   // Decodes the whole of source as member data of method (0 or 8), never producing more than
-  // expected_size bytes. Success needs the final block followed only by the padding of its last byte.
+  // expected_size bytes. Success needs the final block; what follows it is not read.
   // The output size and CRC-32 are for the caller to compare with what the member states.
   inflate_result run(uint16_t method, inflate_source& source, inflate_sink& sink, uint64_t expected_size);
 

@@ -42,8 +42,8 @@ constexpr size_t kCodeLenTableEntries = 1u << kCodeLenPrimaryBits;
 
 // Which code length sets a table accepts besides a complete code.
 enum code_rule {
-  kCodeComplete,         // every code must be used exactly once (literal/length, code lengths)
-  kCodeCompleteOrSmall,  // also no code at all, or a single code of one bit (distances)
+  kCodeComplete,         // every code must be used exactly once (code lengths)
+  kCodeCompleteOrSmall,  // also no code at all, or a single code of one bit (literal/length, distances)
 };
 
 // Fills table from the code lengths of count symbols; symbol_entry[s] is the entry of symbol s without

@@ -52,6 +52,7 @@ bool is_leftover(const char* backup_root, const char* path, const WIN32_FIND_DAT
   char base[kPathBytes];
   std::snprintf(base, sizeof base, "%s", path);
   base[std::strlen(base) - suffix] = '\0';
+  strip_archive_number(base);  // the day's later archives are the day's as well
   char name[kPathBytes];
   if (name_of_day(backup_root, today, temporary, name) && lstrcmpiA(name, base) == 0) return true;
   FILETIME local;

@@ -1,7 +1,8 @@
 #pragma once
 // What a killed update leaves at the backup root: its temporary file "<date>.zi$" and the spill files of
 // its encoder threads ("<date>.zi$.<n>"), which only a crash of the machine leaves, and, when it was the
-// day's first update, the zero-length archive "<date>.zip" it had made.
+// day's first update, the zero-length archive "<date>.zip" it had made; the same of the day's later
+// archives ("<date> (2).zip", see compress.h).
 
 #include <windows.h>
 

@@ -2,8 +2,9 @@
 
 #include <cstring>
 #include <cwchar>
+#include <string>
 
-#include "archive_reader.h"
+#include "central_directory.h"
 #include "code_pages.h"
 #include "handles.h"
 #include "local_time.h"
@@ -14,7 +15,9 @@
 
 namespace {
 
-// Writes decoded bytes to a file opened with CreateFileA.
+constexpr uint16_t kFlagEncrypted = 0x0001;
+
+// Writes decoded bytes to a file opened with CreateFileW.
 class handle_sink final : public inflate_sink {
  public:
   explicit handle_sink(HANDLE file) : file_(file) {}
@@ -42,69 +45,151 @@ UniqueFile open_archive(const WCHAR* path) {
 // An ANSI path of a caller in UTF-16; false when it has none.
 bool wide_path(const char* ansi, WCHAR (&out)[MAX_PATH]) { return ansi && ansi_to_wide(ansi, out, MAX_PATH); }
 
-// Owns the directory that read_archive fills.
-struct directory_holder {
-  archive_directory dir{};
-  ~directory_holder() { free_directory(dir); }
+// One archive opened and its directory read.
+struct open_archive_state {
+  UniqueFile file;
+  central_directory dir;
 };
 
-int read_directory(const WCHAR* archive_path, UniqueFile& file, directory_holder& holder) {
+int open_and_read(const WCHAR* archive_path, open_archive_state& a) {
   if (!archive_path) return kZipNoArchive;
-  file = open_archive(archive_path);
-  if (!file) return kZipNoArchive;
-  return read_archive(as_hfile(file.get()), holder.dir);
+  a.file = open_archive(archive_path);
+  if (!a.file) return kZipNoArchive;
+  return a.dir.read(a.file.get());
+}
+
+// A row's name in a member record, as the name functions take it. False when the stored name is too
+// long for a record (it is then listed without one).
+bool name_record(const central_directory& dir, const directory_row& r, zip_entry& e) {
+  e.name_length = 0;
+  e.name[0] = '\0';
+  e.flags = r.flags;
+  e.central_extra = const_cast<uint8_t*>(dir.extra_of(r));
+  e.central_extra_length = r.extra_length;
+  e.local_extra = nullptr;
+  e.local_extra_length = 0;
+  if (r.name_length > kMaxNameBytes) return false;
+  std::memcpy(e.name, dir.name_of(r), r.name_length);
+  e.name[r.name_length] = '\0';
+  e.name_length = r.name_length;
+  return true;
+}
+
+void fill_info(const central_directory& dir, size_t index, ZipMemberInfo& info) {
+  const directory_row& r = dir.row(index);
+  info = ZipMemberInfo{};
+  zip_entry e;
+  if (name_record(dir, r, e)) {
+    std::memcpy(info.name, e.name, e.name_length + 1);
+    // By character: a double-byte name's trail byte stays; a UTF-8 name has no byte of '\' but the separator.
+    if (e.flags & kFlagUtf8) {
+      for (uint32_t i = 0; i < e.name_length; ++i)
+        if (info.name[i] == '\\') info.name[i] = '/';
+    } else {
+      name_to_slashes(info.name, e.name_length);
+    }
+    if (unicode_member_name(e, info.wide_name))
+      for (WCHAR* c = info.wide_name; *c; ++c)
+        if (*c == L'\\') *c = L'/';
+  }
+  info.compressed_size = r.compressed_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(r.compressed_size);
+  info.size = r.size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(r.size);
+  info.dos_time = r.dos_time;
+  info.crc32 = r.crc32;
+  info.method = r.method;
+  info.index = static_cast<uint32_t>(index);
+  info.flags = r.flags;
+  info.size64 = r.size;
+  info.compressed_size64 = r.compressed_size;
+  info.write_time = r.exact_time;
 }
 
 // A file that is deleted when it goes, unless it was kept.
 struct temp_file {
-  WCHAR path[MAX_PATH] = {};
+  std::wstring path;
   bool made = false;
   ~temp_file() {
-    if (made) DeleteFileW(path);
+    if (made) DeleteFileW(path.c_str());
   }
 };
 
-// Makes an empty file of a fresh name in the folder of target.
-bool make_temp_beside(const WCHAR* target, temp_file& temp) {
-  WCHAR folder[MAX_PATH];
-  size_t n = std::wcslen(target);
-  if (n == 0 || n >= MAX_PATH) return false;
-  std::wcscpy(folder, target);
-  WCHAR* cut = nullptr;
-  for (WCHAR* p = folder; *p; ++p)
-    if (*p == L'\\' || *p == L'/') cut = p;
-  if (!cut) {
-    std::wcscpy(folder, L".");
-  } else if (cut == folder || cut[-1] == L':') {
-    cut[1] = L'\0';  // a drive's or the current drive's root keeps its backslash
-  } else {
-    *cut = L'\0';
+// Creates a fresh file beside target (its name with a suffix) and opens it for writing.
+UniqueFile create_temp_beside(const WCHAR* target, temp_file& temp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp.path = target;
+    temp.path += L".zx";
+    temp.path += std::to_wstring(attempt);
+    temp.path += L'~';
+    UniqueFile out(
+        CreateFileW(temp.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (out) {
+      temp.made = true;
+      return out;
+    }
+    // Only a name already taken is worth another try.
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
-  if (!GetTempFileNameW(folder, L"zmx", 0, temp.path)) return false;
+  // A target whose name leaves no room for the suffix: a short fresh name in its folder.
+  std::wstring folder = target;
+  const size_t cut = folder.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) {
+    folder = L".";
+  } else if (cut == 0 || folder[cut - 1] == L':') {
+    folder.resize(cut + 1);  // a drive's or the current drive's root keeps its backslash
+  } else {
+    folder.resize(cut);
+  }
+  WCHAR name[MAX_PATH];
+  if (folder.size() >= MAX_PATH - 14 || !GetTempFileNameW(folder.c_str(), L"zmx", 0, name)) return UniqueFile();
+  temp.path = name;
   temp.made = true;
-  return true;
+  return UniqueFile(CreateFileW(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// A DOS time that names no valid moment (a foreign archive's) leaves the file its own time.
-bool set_dos_time(HANDLE file, uint32_t dos_time) {
+// The exact time where the member carries one; else its DOS time. A DOS time that names no valid
+// moment (a foreign archive's) leaves the file its own time.
+bool set_member_time(HANDLE file, const directory_row& r) {
   FILETIME utc;
-  if (!MomentOfDosTime(dos_time, &utc)) return true;
+  if (r.exact_time != 0) {
+    utc.dwLowDateTime = static_cast<DWORD>(r.exact_time);
+    utc.dwHighDateTime = static_cast<DWORD>(r.exact_time >> 32);
+  } else if (!MomentOfDosTime(r.dos_time, &utc)) {
+    return true;
+  }
   return SetFileTime(file, nullptr, nullptr, &utc) != FALSE;
 }
 
-// Decodes member to target_path through a temporary file beside it.
-int32_t extract_to(UniqueFile& file, const zip_entry& member, const WCHAR* target_path) {
-  if (member.method != 0 && member.method != 8) return kZipUnsupportedMethod;
+// Where the row's data begins, from its local header (whose name and sizes are not relied on: the
+// central header's hold).
+int data_offset_of(const open_archive_state& a, const directory_row& r, uint64_t& data_at) {
+  local_header_facts local;
+  if (int st = read_local_header(as_hfile(a.file.get()), r.local_header_at, local)) return st;
+  data_at = local.data_offset;
+  if (data_at > a.dir.file_size() || a.dir.file_size() - data_at < r.compressed_size) return kZipShortRead;
+  return kZipOk;
+}
+
+// Decodes row to target_path through a temporary file beside it, which replaces the target only when
+// CRC-32 and size match.
+int32_t extract_row(open_archive_state& a, size_t index, const WCHAR* target_path, inflater& decoder) {
+  if (!target_path || !*target_path) return kZipTargetFailed;
+  const directory_row& r = a.dir.row(index);
+  if (r.method != 0 && r.method != 8) return kZipUnsupportedMethod;
+  if (r.flags & kFlagEncrypted) return kZipUnsupportedMethod;
+  uint64_t data_at = 0;
+  if (int st = data_offset_of(a, r, data_at)) return st;
   temp_file temp;
-  if (!make_temp_beside(target_path, temp)) return kZipTargetFailed;
-  UniqueFile out(CreateFileW(temp.path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile out = create_temp_beside(target_path, temp);
   if (!out) return kZipTargetFailed;
-  inflater decoder;
   handle_sink sink(out.get());
-  if (int st = decode_member(as_hfile(file.get()), member, decoder, sink)) return st;
-  if (!set_dos_time(out.get(), member.dos_time_date)) return kZipTargetFailed;
+  if (int st = decode_member_data(as_hfile(a.file.get()), data_at, r.compressed_size, r.method, r.crc32, r.size,
+                                  decoder, sink))
+    return st;
+  if (!set_member_time(out.get(), r)) return kZipTargetFailed;
   if (!out.reset()) return kZipTargetFailed;
-  if (!MoveFileExW(temp.path, target_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return kZipTargetFailed;
+  if (!MoveFileExW(temp.path.c_str(), target_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return kZipTargetFailed;
   temp.made = false;
   return kZipOk;
 }
@@ -118,31 +203,11 @@ int32_t list_members(const char* archive_path, ZipMemberCallback each, void* con
 }
 
 int32_t list_members(const WCHAR* archive_path, ZipMemberCallback each, void* context) {
-  UniqueFile file;
-  directory_holder holder;
-  if (int st = read_directory(archive_path, file, holder)) return st;
-  uint32_t index = 0;
-  for (const zip_entry* e = holder.dir.members; e && each; e = e->next, ++index) {
-    ZipMemberInfo info = {};
-    std::memcpy(info.name, e->name, e->name_length);
-    info.name[e->name_length] = '\0';
-    // By character: a double-byte name's trail byte stays; a UTF-8 name has no byte of '\' but the separator.
-    if (e->flags & kFlagUtf8) {
-      for (uint32_t i = 0; i < e->name_length; ++i)
-        if (info.name[i] == '\\') info.name[i] = '/';
-    } else {
-      name_to_slashes(info.name, e->name_length);
-    }
-    info.compressed_size = e->compressed_size;
-    info.size = e->uncompressed_size;
-    info.dos_time = e->dos_time_date;
-    info.crc32 = e->crc32;
-    info.method = e->method;
-    info.index = index;
-    info.flags = e->flags;
-    if (unicode_member_name(*e, info.wide_name))
-      for (WCHAR* c = info.wide_name; *c; ++c)
-        if (*c == L'\\') *c = L'/';
+  open_archive_state a;
+  if (int st = open_and_read(archive_path, a)) return st;
+  for (size_t i = 0; i < a.dir.count() && each; ++i) {
+    ZipMemberInfo info;
+    fill_info(a.dir, i, info);
     if (each(&info, context) == 0) break;
   }
   return kZipOk;
@@ -153,22 +218,41 @@ int32_t extract_member(const char* archive_path, const char* member_name, const 
   WCHAR archive[MAX_PATH], target[MAX_PATH];
   if (!wide_path(archive_path, archive)) return kZipNoArchive;
   if (!wide_path(target_path, target)) return kZipTargetFailed;
-  UniqueFile file;
-  directory_holder holder;
-  if (int st = read_directory(archive, file, holder)) return st;
-  const zip_entry* member = holder.dir.members;
-  while (member && !same_member_name(member->name, member_name)) member = member->next;
-  if (!member) return kZipNotFound;
-  return extract_to(file, *member, target);
+  open_archive_state a;
+  if (int st = open_and_read(archive, a)) return st;
+  for (size_t i = 0; i < a.dir.count(); ++i) {
+    zip_entry e;
+    if (!name_record(a.dir, a.dir.row(i), e) || !same_member_name(e.name, member_name)) continue;
+    inflater decoder;
+    return extract_row(a, i, target, decoder);
+  }
+  return kZipNotFound;
 }
 
 int32_t extract_member_at(const WCHAR* archive_path, uint32_t index, const WCHAR* target_path) {
   if (!target_path) return kZipTargetFailed;
-  UniqueFile file;
-  directory_holder holder;
-  if (int st = read_directory(archive_path, file, holder)) return st;
-  const zip_entry* member = holder.dir.members;
-  for (uint32_t i = 0; member && i < index; ++i) member = member->next;
-  if (!member) return kZipNotFound;
-  return extract_to(file, *member, target_path);
+  open_archive_state a;
+  if (int st = open_and_read(archive_path, a)) return st;
+  if (index >= a.dir.count()) return kZipNotFound;
+  inflater decoder;
+  return extract_row(a, index, target_path, decoder);
+}
+
+int32_t extract_rows(const WCHAR* archive_path, ZipRowTarget* rows, uint32_t count, ZipRowDoneCallback done,
+                     void* context) {
+  if (!rows && count > 0) return kZipNotFound;
+  for (uint32_t i = 0; i < count; ++i) rows[i].status = kZipStopped;
+  open_archive_state a;
+  const int st = open_and_read(archive_path, a);
+  if (st != kZipOk) {
+    for (uint32_t i = 0; i < count; ++i) rows[i].status = st;
+    return st;
+  }
+  inflater decoder;
+  for (uint32_t i = 0; i < count; ++i) {
+    ZipRowTarget& row = rows[i];
+    row.status = row.index < a.dir.count() ? extract_row(a, row.index, row.target, decoder) : kZipNotFound;
+    if (done && done(&row, context) == 0) return kZipStopped;
+  }
+  return kZipOk;
 }

@@ -117,7 +117,7 @@ void member_pool::work() {
 
     pooled_member& r = results_[i];
     if (!encodes) {
-      r.status = open_source(members_[i]->source_path, r.source, r.dos, r.size, r.too_large);
+      r.status = open_source(members_[i]->source_path, r.source, r.dos, r.size, r.too_large, &r.write_time);
     } else if (!state || (make && !make_spill(spill))) {
       r.status = kZipShortWrite;  // no memory for an encoder, or no spill file
     } else {
@@ -178,7 +178,7 @@ void member_pool::encode(size_t i, deflate_state& state, size_t spill) {
     while (opening_ >= kMostOpensAtOnce) held.Wait(open_room_);
     opening_++;
   }
-  r.status = open_source(members_[i]->source_path, r.source, r.dos, r.size, r.too_large);
+  r.status = open_source(members_[i]->source_path, r.source, r.dos, r.size, r.too_large, &r.write_time);
   {
     ExclusiveLock held(lock_);
     opening_--;

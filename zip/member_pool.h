@@ -18,11 +18,12 @@
 
 // One member as a worker left it.
 struct pooled_member {
-  int status = 0;          // kZipOk, or what fails the update (source not openable or readable, spill)
-  bool too_large = false;  // the source is 4 GiB or more: not encoded
-  uint32_t dos = 0;        // the source's DOS time and date
-  uint16_t method = 0;     // as the encoder left it (8, or 0 when stored whole)
-  uint16_t flags = 0;      // as the encoder left them, bit 3 still set
+  int status = 0;           // kZipOk, or what fails the update (source not openable or readable, spill)
+  bool too_large = false;   // the source is 4 GiB or more: not encoded
+  uint32_t dos = 0;         // the source's DOS time and date
+  uint64_t write_time = 0;  // and its exact last-write time (FILETIME ticks)
+  uint16_t method = 0;      // as the encoder left it (8, or 0 when stored whole)
+  uint16_t flags = 0;       // as the encoder left them, bit 3 still set
   deflate_result coded{};
   HANDLE spill = INVALID_HANDLE_VALUE;  // the writer's handle of the spill file that holds the member data
   uint64_t spill_at = 0;                // where in it the member data starts

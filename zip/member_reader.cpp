@@ -2,12 +2,6 @@
 
 #include "zip_file_io.h"
 
-namespace {
-
-constexpr uint16_t kFlagEncrypted = 0x0001;
-
-}  // namespace
-
 int64_t hfile_source::read(uint8_t* buf, uint32_t max) {
   if (left_ == 0) return 0;
   uint32_t n = left_ < max ? static_cast<uint32_t>(left_) : max;
@@ -17,7 +11,7 @@ int64_t hfile_source::read(uint8_t* buf, uint32_t max) {
   return got;
 }
 
-int read_local_header(HFILE archive, uint32_t offset, local_header_facts& facts) {
+int read_local_header(HFILE archive, uint64_t offset, local_header_facts& facts) {
   uint8_t h[kLocalHeaderBytes];
   if (!seek_to(archive, offset) || !read_exact(archive, h, sizeof h)) return kZipShortRead;
   if (get32(h) != kLocalHeaderSig) return kZipBadLayout;
@@ -26,12 +20,12 @@ int read_local_header(HFILE archive, uint32_t offset, local_header_facts& facts)
   facts.crc32 = get32(h + 14);
   facts.compressed_size = get32(h + 18);
   facts.size = get32(h + 22);
-  facts.data_offset = uint64_t{offset} + kLocalHeaderBytes + get16(h + 26) + get16(h + 28);
+  facts.data_offset = offset + kLocalHeaderBytes + get16(h + 26) + get16(h + 28);
   return kZipOk;
 }
 
-int decode_member_data(HFILE archive, uint64_t data_offset, uint32_t compressed_size, uint16_t method,
-                       uint32_t expected_crc32, uint32_t expected_size, inflater& decoder, inflate_sink& sink) {
+int decode_member_data(HFILE archive, uint64_t data_offset, uint64_t compressed_size, uint16_t method,
+                       uint32_t expected_crc32, uint64_t expected_size, inflater& decoder, inflate_sink& sink) {
   if (method != 0 && method != 8) return kZipUnsupportedMethod;
   if (!seek_to(archive, data_offset)) return kZipShortRead;
   hfile_source source(archive, compressed_size);
@@ -51,13 +45,4 @@ int decode_member_data(HFILE archive, uint64_t data_offset, uint32_t compressed_
   // A member cut short by the end of the file reads as data that ends early.
   if (r.size != expected_size || r.crc32 != expected_crc32) return kZipDamaged;
   return kZipOk;
-}
-
-int decode_member(HFILE archive, const zip_entry& member, inflater& decoder, inflate_sink& sink) {
-  if (member.method != 0 && member.method != 8) return kZipUnsupportedMethod;
-  if (member.flags & kFlagEncrypted) return kZipUnsupportedMethod;
-  local_header_facts local;
-  if (int st = read_local_header(archive, member.local_header_offset, local)) return st;
-  return decode_member_data(archive, local.data_offset, member.compressed_size, member.method, member.crc32,
-                            member.uncompressed_size, decoder, sink);
 }

@@ -33,14 +33,11 @@ struct local_header_facts {
 
 // Reads the local header at offset. Result kZipOk, kZipShortRead (cut short or a failed seek) or
 // kZipBadLayout (no local header signature there).
-int read_local_header(HFILE archive, uint32_t offset, local_header_facts& facts);
+int read_local_header(HFILE archive, uint64_t offset, local_header_facts& facts);
 
 // Decodes compressed_size bytes of member data of method at data_offset into sink and compares the
 // output with expected_crc32 and expected_size. Result kZipOk; kZipUnsupportedMethod; kZipDamaged
 // (data that does not decode, or another CRC-32 or size); kZipShortRead (a read or seek failed);
 // kZipTargetFailed (the sink refused bytes).
-int decode_member_data(HFILE archive, uint64_t data_offset, uint32_t compressed_size, uint16_t method,
-                       uint32_t expected_crc32, uint32_t expected_size, inflater& decoder, inflate_sink& sink);
-
-// The same for a member as read_archive describes it (encrypted members count as unsupported).
-int decode_member(HFILE archive, const zip_entry& member, inflater& decoder, inflate_sink& sink);
+int decode_member_data(HFILE archive, uint64_t data_offset, uint64_t compressed_size, uint16_t method,
+                       uint32_t expected_crc32, uint64_t expected_size, inflater& decoder, inflate_sink& sink);

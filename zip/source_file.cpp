@@ -27,7 +27,8 @@ bool dos_time_of(const FILETIME& utc, uint32_t& dos) {
 
 }  // namespace
 
-int open_source(const char* path, UniqueFile& source, uint32_t& dos, uint32_t& size, bool& too_large) {
+int open_source(const char* path, UniqueFile& source, uint32_t& dos, uint32_t& size, bool& too_large,
+                uint64_t* write_time) {
   WCHAR wide[MAX_PATH];
   source.reset();
   if (!utf8_to_wide(path, wide, MAX_PATH)) return kZipBadSource;
@@ -39,6 +40,7 @@ int open_source(const char* path, UniqueFile& source, uint32_t& dos, uint32_t& s
   bool ok = GetFileTime(source.get(), nullptr, nullptr, &written) && GetFileSizeEx(source.get(), &length) &&
             dos_time_of(written, dos);
   if (!ok || dos == 0) return kZipBadSource;
+  if (write_time) *write_time = (static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
   if (static_cast<uint64_t>(length.QuadPart) > 0xFFFFFFFF) too_large = true;
   size = static_cast<uint32_t>(length.QuadPart);
   return kZipOk;

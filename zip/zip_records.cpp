@@ -7,8 +7,10 @@ zip_entry* new_entry() { return static_cast<zip_entry*>(std::calloc(1, sizeof(zi
 
 void free_entry(zip_entry* entry) {
   if (!entry) return;
-  if (entry->local_extra_length != 0) std::free(entry->local_extra);
-  if (entry->central_extra_length != 0 && entry->central_extra != entry->local_extra) std::free(entry->central_extra);
+  if (entry->local_extra_length != 0 && entry->local_extra != entry->time_extra) std::free(entry->local_extra);
+  if (entry->central_extra_length != 0 && entry->central_extra != entry->local_extra &&
+      entry->central_extra != entry->time_extra)
+    std::free(entry->central_extra);
   if (entry->comment_length != 0) std::free(entry->comment);
   std::free(entry->source_path);
   std::free(entry);
@@ -45,6 +47,21 @@ struct record_out {
 };
 
 }  // namespace
+
+void set_time_extra(zip_entry& entry, uint64_t write_time) {
+  record_out r{entry.time_extra};
+  r.u16(kNtfsExtraId);
+  r.u16(kNtfsExtraBytes - 4);
+  r.u32(0);  // reserved
+  r.u16(1);  // attribute 1: the three times
+  r.u16(24);
+  for (int i = 0; i < 3; ++i) {
+    r.u32(static_cast<uint32_t>(write_time));
+    r.u32(static_cast<uint32_t>(write_time >> 32));
+  }
+  entry.local_extra = entry.central_extra = entry.time_extra;
+  entry.local_extra_length = entry.central_extra_length = kNtfsExtraBytes;
+}
 
 size_t local_header_bytes(const zip_entry& e) { return kLocalHeaderBytes + e.name_length + e.local_extra_length; }
 

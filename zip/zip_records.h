@@ -22,6 +22,9 @@ constexpr uint16_t kFlagDescriptor = 0x0008;
 constexpr uint16_t kFlagUtf8 = 0x0800;
 // A source path in UTF-8: up to 259 UTF-16 units of at most three bytes each.
 constexpr uint32_t kMaxSourcePathBytes = 3 * 259;
+// The NTFS extra field (id 0x000A) with the three times of its attribute 1: what a new member carries.
+constexpr uint16_t kNtfsExtraId = 0x000A;
+constexpr uint32_t kNtfsExtraBytes = 36;
 
 struct zip_entry {
   uint16_t version_made_by;
@@ -42,7 +45,8 @@ struct zip_entry {
   uint32_t external_attributes;
   uint32_t local_header_offset;
   uint8_t* local_extra;
-  uint8_t* central_extra;  // may share the local extra's buffer
+  uint8_t* central_extra;               // may share the local extra's buffer
+  uint8_t time_extra[kNtfsExtraBytes];  // a new member's extra field, which both extras then point at
   uint8_t* comment;
   // OEM code page or UTF-8 (flag bit 11); an old member's bytes as its central header has them.
   char name[kMaxNameBytes + 1];
@@ -62,6 +66,10 @@ struct archive_directory {
 // A zeroed record on the heap, or null when memory runs out.
 zip_entry* new_entry();
 void free_entry(zip_entry* entry);
+// Sets entry's local and central extra fields to the NTFS field with write_time (FILETIME ticks) as
+// its last-write time, and as its access and creation times too: a backup copy's own would not be
+// the original's, and a reader that takes them must not get zero.
+void set_time_extra(zip_entry& entry, uint64_t write_time);
 // Frees every member and the comment; the directory is then empty.
 void free_directory(archive_directory& dir);
 

@@ -22,8 +22,8 @@ std::vector<member> two_members() {
   b.method = 8;
   b.flags = 2;
   b.version_needed = 20;
-  b.local_extra = text("LX12");
-  b.central_extra = text("LX12");
+  b.local_extra = bytes{'L', 'X', 0, 0};
+  b.central_extra = bytes{'L', 'X', 0, 0};
   b.comment = "member comment";
   b.external_attributes = 0x20;
   return {a, b};
@@ -54,10 +54,60 @@ bytes two_with(const std::function<void(bytes&, const layout&)>& damage, const s
 }
 
 const reader_case kCases[] = {
+    {"more local headers than the directory lists",
+     [] {
+       std::vector<member> m = two_members();
+       layout l;
+       bytes b = build(m, "", &l);
+       // The second member's central header goes: its local header is one more than listed.
+       const size_t central_bytes = l.end_at - l.central_at[1];
+       b.erase(b.begin() + static_cast<std::ptrdiff_t>(l.central_at[1]),
+               b.begin() + static_cast<std::ptrdiff_t>(l.end_at));
+       set16(b, b.size() - 22 + end_field::disk_entries, 1);
+       set16(b, b.size() - 22 + end_field::total_entries, 1);
+       set32(b, b.size() - 22 + end_field::directory_size,
+             static_cast<uint32_t>(l.end_at - l.directory_at - central_bytes));
+       return b;
+     },
+     kZipBadLayout, 0},
     {"zero-length file", [] { return bytes(); }, kZipOk, 0},
     {"end record only", [] { return build({}); }, kZipOk, 0},
-    {"32 bytes of anything", [] { return bytes(32, 0xAB); }, kZipOk, 0},
-    {"33 bytes of anything", [] { return bytes(33, 0xAB); }, kZipShortRead, 0},
+    {"end record with a comment, 32 bytes", [] { return build({}, "ten bytes!"); }, kZipOk, 0},
+    {"32 bytes of anything", [] { return bytes(32, 0xAB); }, kZipBadLayout, 0},
+    {"one byte", [] { return bytes(1, 'P'); }, kZipBadLayout, 0},
+    {"version needed 0xFFFF in both headers",
+     [] {
+       return two_with([](bytes& b, const layout& l) {
+         set16(b, l.local_at[0] + local_field::version_needed, 0xFFFF);
+         set16(b, l.central_at[0] + central_field::version_needed, 0xFFFF);
+       });
+     },
+     kZipBadLayout, 0},
+    {"version needed 6.3 in both headers",
+     [] {
+       return two_with([](bytes& b, const layout& l) {
+         set16(b, l.local_at[0] + local_field::version_needed, 63);
+         set16(b, l.central_at[0] + central_field::version_needed, 63);
+       });
+     },
+     kZipOk, 2},
+    {"local extra field running past its block",
+     [] { return two_with([](bytes& b, const layout& l) { b[l.local_at[1] + local_field::name + 7 + 2] = 1; }); },
+     kZipBadLayout, 0},
+    {"central extra field running past its block",
+     [] { return two_with([](bytes& b, const layout& l) { b[l.central_at[1] + central_field::name + 7 + 2] = 9; }); },
+     kZipBadLayout, 0},
+    {"a name flagged UTF-8 that is not",
+     [] {
+       return two_with([](bytes& b, const layout& l) {
+         set16(b, l.local_at[0] + local_field::flags, 0x0800);
+         set16(b, l.central_at[0] + central_field::flags, 0x0800);
+         b[l.local_at[0] + local_field::name + 2] = '\xC3';
+         b[l.central_at[0] + central_field::name + 2] = '\xC3';
+       });
+     },
+     kZipBadLayout, 0},
+    {"33 bytes of anything", [] { return bytes(33, 0xAB); }, kZipBadLayout, 0},
     {"two members", [] { return build(two_members()); }, kZipOk, 2},
     {"archive comment", [] { return build(two_members(), "kept comment"); }, kZipOk, 2},
     {"wrong first signature", [] { return two_with([](bytes& b, const layout&) { b[0] = 'X'; }); }, kZipShortRead, 0},
@@ -74,9 +124,9 @@ const reader_case kCases[] = {
     {"end record: other total entries (not checked)",
      [] { return two_with([](bytes& b, const layout& l) { set16(b, l.end_at + end_field::total_entries, 7); }); },
      kZipOk, 2},
-    {"end record: other directory size (not checked)",
+    {"end record: other directory size (the directory is not where other readers look)",
      [] { return two_with([](bytes& b, const layout& l) { set32(b, l.end_at + end_field::directory_size, 1); }); },
-     kZipOk, 2},
+     kZipBadLayout, 0},
     {"end record: other directory offset",
      [] { return two_with([](bytes& b, const layout& l) { set32(b, l.end_at + end_field::directory_offset, 5); }); },
      kZipBadLayout, 0},
@@ -237,12 +287,21 @@ const reader_case kCases[] = {
        std::vector<member> m = two_members();
        m[1].descriptor = true;
        m[1].sizes_in_local = false;
+       m[1].descriptor_signature = false;  // no signature to find: the scan reaches the end
+       return build(m);
+     },
+     kZipBadLayout, 0},
+    {"cut inside a descriptor: no end record",
+     [] {
+       std::vector<member> m = two_members();
+       m[1].descriptor = true;
+       m[1].sizes_in_local = false;
        layout l;
        bytes b = build(m, "", &l);
        b.resize(l.member_end[1] - descriptor_field::end);
        return b;
      },
-     kZipBadLayout, 0},
+     kZipShortRead, 0},
 };
 
 TEST(ArchiveReader, AcceptsAndRejectsAsTheTableSays) {

@@ -100,7 +100,7 @@ std::vector<member> old_members() {
   member a;
   a.name = "C/old1.txt";
   a.data = text("old stored member");
-  a.local_extra = text("LX12");
+  a.local_extra = bytes{'L', 'X', 0, 0};
   a.central_extra = text("CX");
   a.comment = "c1";
   a.external_attributes = 0x20;
@@ -276,7 +276,8 @@ TEST(ArchiveWriter, EmptyAndIncompressibleFilesAreStored) {
   }
   const zip_entry& noise_member = *r.members[0];
   EXPECT_EQ(noise_member.compressed_size, random.size());
-  size_t data_at = noise_member.local_header_offset + local_field::name + noise_member.name_length;
+  size_t data_at = noise_member.local_header_offset + local_field::name + noise_member.name_length +
+                   get16(now, noise_member.local_header_offset + local_field::extra_length);
   EXPECT_EQ(slice(now, data_at, data_at + random.size()), random);
   const zip_entry& empty = *r.members[1];
   EXPECT_EQ(empty.compressed_size, 0u);
@@ -652,6 +653,39 @@ TEST(ArchiveWriter, ClampsDatesToWhatDosDatesHold) {
   // 2107-12-31 23:59:58 and 1980-01-01 00:00:00: date in the high half, time in the low half.
   EXPECT_EQ(r.members[0]->dos_time_date, (0xFF9Fu << 16) | 0xBF7D);
   EXPECT_EQ(r.members[1]->dos_time_date, 0x0021u << 16);
+}
+
+}  // namespace
+
+namespace {
+
+// The NTFS field's last-write time of a member's extra block, or 0.
+uint64_t ntfs_time(const uint8_t* extra, uint32_t length) {
+  if (length != 36 || !extra) return 0;
+  bytes b(extra, extra + length);
+  if (get16(b, 0) != 0x000A || get16(b, 2) != 32 || get16(b, 8) != 1 || get16(b, 10) != 24) return 0;
+  return get32(b, 12) | (static_cast<uint64_t>(get32(b, 16)) << 32);
+}
+
+TEST(ArchiveWriter, NewMembersCarryTheirExactTimeAndKeepItWhenCopied) {
+  const std::string archive = drive_path("exact.zip");
+  ASSERT_TRUE(write_file(archive, bytes()));
+  const uint64_t first_time = 0x01DB5A2C3D4E5F67ull, second_time = first_time + 12345678;  // not on 2 s
+  const std::string first = source("first.txt", text("first file"));
+  const std::string second = source("second.txt", text("second file"));
+  ASSERT_TRUE(set_write_time(first, filetime_of(first_time)));
+  ASSERT_TRUE(set_write_time(second, filetime_of(second_time)));
+  ASSERT_EQ(update(archive, {{first, "C\\first.txt"}}), 0);
+  ASSERT_EQ(update(archive, {{second, "C\\second.txt"}}), 0);
+  read_back r;
+  read_into(archive, r);
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.members.size(), 2u);
+  for (const zip_entry* e : r.members) {
+    const uint64_t expected = std::string(e->name) == "C/first.txt" ? first_time : second_time;
+    EXPECT_EQ(expected, ntfs_time(e->central_extra, e->central_extra_length)) << e->name;
+    EXPECT_EQ(expected, ntfs_time(e->local_extra, e->local_extra_length)) << e->name;
+  }
 }
 
 }  // namespace

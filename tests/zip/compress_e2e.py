@@ -2,6 +2,7 @@
 generated backup trees with old file times. Every archive it makes is checked with zipfile and 7z."""
 
 import calendar
+import io
 import os
 import random
 import shutil
@@ -398,21 +399,56 @@ class CompressE2E(unittest.TestCase):
             cases.append((root, archive, bytes(data), copies))
 
         results = self.compress(*["B:\\" + c[0] for c in cases])
-        rejected = 0
+        refused = 0
         for (root, archive, data, copies), result in zip(cases, results):
+            # A refused archive stays byte for byte and the copies go to the day's second archive.
+            second = archive[:-4] + " (2).zip"
+            with open(archive, "rb") as f:
+                kept = f.read() == data
+            self.assertFalse(os.path.exists(archive[:-1] + "$"), root)
             if result == 0:
-                rejected += 1
-                with open(archive, "rb") as f:
-                    self.assertEqual(f.read(), data, root)
+                self.assertTrue(kept, root)
                 for rel, (path, _) in copies.items():
                     self.assertTrue(os.path.exists(path), "%s %s" % (root, rel))
-                self.assertFalse(os.path.exists(archive[:-1] + "$"), root)
-            else:
-                with zipfile.ZipFile(archive) as z:
-                    for rel, (path, content) in copies.items():
-                        self.assertEqual(z.read(rel), content, "%s %s" % (root, rel))
-                        self.assertFalse(os.path.exists(path), "%s %s" % (root, rel))
-        self.assertGreater(rejected, 20)
+                continue
+            target = archive
+            if os.path.exists(second):
+                refused += 1
+                self.assertTrue(kept, "%s: the refused archive is left as it was" % root)
+                target = second
+            # Old members are copied as they are, a flipped bit of their data with them; the new ones read.
+            with zipfile.ZipFile(target) as z:
+                for rel, (path, content) in copies.items():
+                    self.assertEqual(z.read(rel), content, "%s %s" % (root, rel))
+                    self.assertFalse(os.path.exists(path), "%s %s" % (root, rel))
+            if target == second:
+                seven = subprocess.run(["7z", "t", target], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                       timeout=120)
+                self.assertEqual(seven.returncode, 0, "%s: %s" % (root, seven.stdout.decode(errors="replace")))
+        self.assertGreater(refused, 20)
+
+    def test_a_day_archive_other_readers_refuse_is_left_and_another_made(self):
+        member = zipbytes.Member("C/earlier.txt", b"archived earlier " * 10)
+        refused, lay = zipbytes.build([member], comment=b"kept")
+        refused = bytearray(refused)
+        for at in (lay.local_at[0] + 4, lay.central_at[0] + 6):
+            refused[at:at + 2] = b"\xff\xff"  # version needed 0xFFFF
+        with self.assertRaises(Exception):
+            zipfile.ZipFile(io.BytesIO(bytes(refused))).read("C/earlier.txt")
+        archive = self.put("refused/" + self.archive_name(GERMAN), bytes(refused), time.time())
+        copies = {}
+        for k in range(3):
+            rel = "C/dir%d/copy%d.txt" % (k, k)
+            content = b"copy %d " % k * 40
+            copies[rel] = (self.put("refused/" + rel, content, self.old), content)
+        [result] = self.compress("B:\\refused")
+        self.assertGreater(result, 0)
+        with open(archive, "rb") as f:
+            self.assertEqual(f.read(), bytes(refused), "left byte for byte")
+        second = archive[:-4] + " (2).zip"
+        self.check_archive(second, {rel: (content, None) for rel, (_, content) in copies.items()})
+        for rel, (path, _) in copies.items():
+            self.assertFalse(os.path.exists(path), rel)
 
 
 def field_offsets(data):

@@ -227,15 +227,6 @@ TEST_P(Compress, AFailedUpdateDeletesNothingAndLeavesTheArchive) {
   m.data = text("earlier");
   const bytes earlier = build({m}, "comment");
 
-  // An existing archive the reader rejects stays byte for byte as it was.
-  bytes corrupt = earlier;
-  corrupt[0] = 'Z';
-  ASSERT_TRUE(write_file(archive_, corrupt));
-  EXPECT_EQ(call(), 0);
-  EXPECT_EQ(read_file(archive_), corrupt);
-  EXPECT_FALSE(exists(temp_));
-  EXPECT_TRUE(exists("T:\\BACKUP\\C\\a.txt"));
-
   // An archive held open by another program is neither opened nor made anew.
   ASSERT_TRUE(write_file(archive_, earlier));
   UniqueFile lock(CreateFileA(archive_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -398,6 +389,94 @@ TEST_P(Compress, AnArchivedMemberStaysWhileTheCopyThatReplacesItCannotBeTaken) {
   EXPECT_EQ(member_data("C/other.txt"), "other");
 }
 
+// Day archives that other readers refuse, or that the strict reader does: each stays byte for byte,
+// and the day's copies go into the day's next archive, "<date> (2).zip", before any is deleted.
+TEST_P(Compress, ARefusedDayArchiveStaysAndTheMembersGoToTheNextOne) {
+  member m;
+  m.name = "C/earlier.txt";
+  m.data = text("earlier");
+  layout l;
+  const bytes good = build({m}, "comment", &l);
+  struct refused_case {
+    const char* what;
+    bytes archive;
+  };
+  std::vector<refused_case> cases;
+  auto damaged = [&](const char* what, auto damage) {
+    bytes b = good;
+    damage(b);
+    cases.push_back({what, b});
+  };
+  damaged("first signature damaged", [](bytes& b) { b[0] = 'Z'; });
+  damaged("version needed 0xFFFF in both headers", [&](bytes& b) {
+    set16(b, l.local_at[0] + local_field::version_needed, 0xFFFF);
+    set16(b, l.central_at[0] + central_field::version_needed, 0xFFFF);
+  });
+  {
+    member x = m;
+    x.local_extra = {0x55, 0x54, 9, 0, 1};  // a field said to hold 9 bytes that holds 1
+    x.central_extra = x.local_extra;
+    cases.push_back({"an extra field running past its block", build({x}, "comment")});
+    x.local_extra.clear();
+    x.central_extra = {0x0A, 0x00, 0x20, 0x00, 0, 0};  // the NTFS field said to hold 32 bytes that holds 2
+    cases.push_back({"a central extra field running past its block", build({x}, "comment")});
+    x = m;
+    x.name = "C/\xC3(.txt";  // not UTF-8, flagged as UTF-8
+    x.flags = 0x0800;
+    cases.push_back({"a UTF-8 name that is not UTF-8", build({x}, "comment")});
+  }
+  cases.push_back({"ten bytes of anything", bytes(10, 'x')});
+  const std::string second = archive_.substr(0, archive_.size() - 4) + " (2).zip";
+  for (const refused_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ASSERT_TRUE(write_file(archive_, c.archive));
+    copy("T:\\BACKUP\\C\\a.txt", "a");
+    copy("T:\\BACKUP\\C\\Data\\b.txt", "b");
+    EXPECT_EQ(call(), 2);
+    EXPECT_EQ(read_file(archive_), c.archive) << "the refused archive is left byte for byte";
+    EXPECT_EQ(kOnlyTheMark, names_in("T:\\BACKUP\\C"));
+    // A later call adds to the second archive, which the strict reader takes.
+    copy("T:\\BACKUP\\C\\later.txt", "later");
+    EXPECT_EQ(call(), 1);
+    EXPECT_EQ(read_file(archive_), c.archive);
+    UniqueHFile f(_lopen(second.c_str(), OF_READ));
+    ASSERT_NE(f.get(), HFILE_ERROR);
+    archive_directory dir{};
+    EXPECT_EQ(kZipOk, read_archive(f.get(), dir));
+    f.reset();
+    std::vector<std::string> names;
+    for (zip_entry* e = dir.members; e; e = e->next) names.push_back(e->name);
+    free_directory(dir);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"C/Data/b.txt", "C/a.txt", "C/later.txt"}), names);
+    EXPECT_FALSE(exists(archive_.substr(0, archive_.size() - 4) + " (3).zip"));
+  }
+}
+
+TEST(ArchiveName, NumberedArchivesOfADay) {
+  char out[260];
+  ASSERT_TRUE(numbered_archive_path("D:\\BK\\4.1.2027.zip", 1, out, sizeof out));
+  EXPECT_STREQ("D:\\BK\\4.1.2027.zip", out);
+  ASSERT_TRUE(numbered_archive_path("D:\\BK\\4.1.2027.zip", 2, out, sizeof out));
+  EXPECT_STREQ("D:\\BK\\4.1.2027 (2).zip", out);
+  ASSERT_TRUE(numbered_archive_path("D:\\BK\\4.1.2027.zip", 12, out, sizeof out));
+  EXPECT_STREQ("D:\\BK\\4.1.2027 (12).zip", out);
+  const struct {
+    const char* path;
+    const char* first;
+  } strips[] = {
+      {"D:\\BK\\4.1.2027 (2).zip", "D:\\BK\\4.1.2027.zip"},   {"D:\\BK\\4.1.2027 (12).zi$", "D:\\BK\\4.1.2027.zi$"},
+      {"D:\\BK\\4.1.2027.zip", "D:\\BK\\4.1.2027.zip"},       {"D:\\BK\\4.1.2027 ().zip", "D:\\BK\\4.1.2027 ().zip"},
+      {"D:\\BK\\4.1.2027(2).zip", "D:\\BK\\4.1.2027(2).zip"}, {"(2).zip", "(2).zip"}};
+  for (const auto& s : strips) {
+    char path[260];
+    std::snprintf(path, sizeof path, "%s", s.path);
+    strip_archive_number(path);
+    EXPECT_STREQ(s.first, path) << s.path;
+  }
+}
+
 TEST_P(Compress, LeftoversOfAnEarlierDayGoAndNothingElse) {
   // Noon (local time) of a day before today, as a file time, and that day's archive path.
   auto day = [&](int days_ago, uint64_t& utc_ticks) {
@@ -420,6 +499,9 @@ TEST_P(Compress, LeftoversOfAnEarlierDayGoAndNothingElse) {
     archive.back() = '$';
     return archive;
   };
+  auto numbered = [](const std::string& archive, int n) {
+    return archive.substr(0, archive.size() - 4) + " (" + std::to_string(n) + ")" + archive.substr(archive.size() - 4);
+  };
   uint64_t yesterday = 0, earlier = 0, today = 0;
   const std::string yesterdays = day(1, yesterday);
   const std::string earliers = day(4, earlier);
@@ -438,7 +520,11 @@ TEST_P(Compress, LeftoversOfAnEarlierDayGoAndNothingElse) {
           {temp_of(yesterdays) + ".x1", "", yesterday, false},
           {yesterdays + ".3", "", yesterday, false},
           {yesterdays, "", yesterday, true},
-          {temp_of(earliers), "", earlier + kTicksPerDay, true},  // an update that ran past midnight
+          {temp_of(numbered(yesterdays, 2)), "half of the day's second archive", yesterday, true},
+          {numbered(yesterdays, 3), "", yesterday, true},
+          {numbered(yesterdays, 2), "PK the day's second archive", yesterday, false},
+          {numbered(earliers, 2), "", earlier + 3 * kTicksPerDay, false},  // named for an older day
+          {temp_of(earliers), "", earlier + kTicksPerDay, true},           // an update that ran past midnight
           {earliers, "PK a real archive", earlier, false},
           {"T:\\BACKUP\\notes.zi$", "", yesterday, false},
           {temp_of(earliers) + ".bak", "", earlier, false},

@@ -9,9 +9,9 @@ import unittest
 import corvharness as h
 
 EXPORTS = {"compress": 2, "zip_list_members": 3, "zip_extract_member": 4, "zip_extract_member_at": 5,
-           "zip_list_members_w": 6}
+           "zip_list_members_w": 6, "zip_extract_rows_w": 7}
 ARGUMENT_BYTES = {"compress": 4, "zip_list_members": 12, "zip_extract_member": 12, "zip_extract_member_at": 12,
-                  "zip_list_members_w": 12}
+                  "zip_list_members_w": 12, "zip_extract_rows_w": 20}
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "msvcrt.dll", "advapi32.dll", "ntdll.dll"}
 
 

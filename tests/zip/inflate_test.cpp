@@ -217,6 +217,24 @@ std::vector<stream_case> accepted_cases() {
     std::vector<token> t = {lit('a'), match(3, 1), match(3, 4), lit('a')};
     c.push_back({"dynamic: repeat codes 16, 17, 18", with_header(h, ll, dl, t), kInflateOk, expand(t)});
   }
+  {
+    // Other decoders take both: bytes after the final block are left alone, and the one code of one
+    // bit can only be the end code.
+    bytes after = testutil::random_bytes(100000, 77);
+    c.push_back({"a byte after the final block", concat(stored_of({{'a'}}), {0}), kInflateOk, {'a'}});
+    c.push_back({"many bytes after the final block",
+                 concat(fixed_of({lit('x'), match(3, 1)}), after),
+                 kInflateOk,
+                 {'x', 'x', 'x', 'x'}});
+    c.push_back(
+        {"a final block after the final block", concat(stored_of({{'a'}}), stored_of({{'b'}})), kInflateOk, {'a'}});
+    std::vector<uint8_t> only_end(257, 0);
+    only_end[256] = 1;
+    bit_stream s;
+    dynamic_block(s, false, only_end, {1}, {});
+    stored_block(s, true, {'z'});
+    c.push_back({"literal/length code of a single code", s.finish(), kInflateOk, {'z'}});
+  }
   return c;
 }
 
@@ -264,7 +282,6 @@ std::vector<stream_case> refused_cases() {
     stored_block(s, false, {'a'});
     c.push_back({"no final block", s.finish(), kInflateTruncated, {}});
   }
-  c.push_back({"trailing byte after the final block", concat(stored_of({{'a'}}), {0}), kInflateTrailingData, {}});
   c.push_back({"fixed: distance before the start", fixed_of({match(3, 1)}), kInflateBadDistance, {}});
   c.push_back(
       {"fixed: distance one past the output", fixed_of({lit(1), lit(2), match(3, 3)}), kInflateBadDistance, {}});
@@ -298,7 +315,11 @@ std::vector<stream_case> refused_cases() {
     c.push_back({"literal/length lengths under-subscribed", dynamic_of(under, {1}, {}), kInflateBadCodeLengths, {}});
     std::vector<uint8_t> only_end(257, 0);
     only_end[256] = 1;
-    c.push_back({"literal/length code of a single code", dynamic_of(only_end, {1}, {}), kInflateBadCodeLengths, {}});
+    // With the end code alone at one bit, the other bit is no code.
+    bit_stream s;
+    write_header(s, true, plain_header(only_end, {1}));
+    s.bits(1, 1);
+    c.push_back({"the unused code of a single literal/length code", s.finish(), kInflateBadSymbol, {}});
     std::vector<uint8_t> no_end = ll;
     no_end[256] = 0;
     no_end[265] = 3;

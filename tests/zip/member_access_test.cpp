@@ -160,13 +160,23 @@ const damage_case kDamages[] = {
      kZipUnsupportedMethod},
     {"another member damaged: this one still extracts",
      [](bytes& b, const layout& l) { b[data_at(l, kDeflated) + 10] ^= 0xFF; }, kStored, kZipOk},
-    {"local name length differs: archive rejected",
-     [](bytes& b, const layout& l) { set16(b, l.local_at[kStored] + kLocalNameLength, 6); }, kStored, kZipBadLayout},
+    {"local name differs: the central one holds", [](bytes& b, const layout& l) { b[l.local_at[kStored] + 31] = 'x'; },
+     kStored, kZipOk},
+    {"local name length differs: the data is read where the local header puts it",
+     [](bytes& b, const layout& l) { set16(b, l.local_at[kStored] + kLocalNameLength, 6); }, kStored, kZipDamaged},
+    {"no local header where the directory points", [](bytes& b, const layout& l) { b[l.local_at[kDeflated]] ^= 1; },
+     kDeflated, kZipBadLayout},
     {"archive cut inside the directory", [](bytes& b, const layout& l) { b.resize(l.directory_at + 10); }, kStored,
      kZipShortRead},
     {"archive cut inside the last member", [](bytes& b, const layout& l) { b.resize(l.local_at[kEmpty] + 40); },
      kStored, kZipShortRead},
-    {"archive of zero bytes", [](bytes& b, const layout&) { b.clear(); }, kStored, kZipNotFound},
+    {"archive of zero bytes: no archive", [](bytes& b, const layout&) { b.clear(); }, kStored, kZipShortRead},
+    {"an empty archive: no such member",
+     [](bytes& b, const layout&) {
+       b.assign(22, 0);
+       set32(b, 0, 0x06054B50);
+     },
+     kStored, kZipNotFound},
 };
 
 TEST_F(MemberAccess, ExtractionGivesWhatTheDamageTableSays) {
@@ -305,7 +315,7 @@ TEST_F(MemberAccess, ListingOfABadArchiveReportsNothing) {
   EXPECT_TRUE(got.members.empty());
   EXPECT_EQ(kZipNoArchive, list_members(drive_path("none.zip").c_str(), collect, &got));
   ASSERT_TRUE(write_file(kArchive, {}));
-  EXPECT_EQ(kZipOk, list_members(kArchive.c_str(), collect, &got));
+  EXPECT_EQ(kZipShortRead, list_members(kArchive.c_str(), collect, &got));
   EXPECT_TRUE(got.members.empty());
 }
 

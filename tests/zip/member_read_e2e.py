@@ -6,6 +6,7 @@ A damaged member is refused and leaves the target as it was."""
 import os
 import shutil
 import sys
+import struct
 import time
 import unittest
 import zipfile
@@ -16,6 +17,7 @@ from sample_data import noise, system_file, text  # noqa: E402
 
 ZIPTOOL = os.path.join(h.test_bin_dir(), "ziptool.exe")
 DLL = "C:\\corvana\\zip.dll"
+NOT_FOUND = 21  # no member of that name or row
 DAMAGED = 22  # the member's data does not decode to its CRC-32 and size
 TARGET_FAILED = 24  # the extracted file cannot be written or put in place
 
@@ -37,6 +39,20 @@ for name, found in (("D/program.bin", system_file("/usr/bin/wine", "/usr/bin/pyt
                     ("D/licence.txt", system_file("/usr/share/common-licenses/GPL-3"))):
     if found is not None:
         CORPUS[name] = found
+
+
+def ntfs_write_time(extra):
+    """The last-write time of an NTFS extra field (0x000A) as Unix nanoseconds, or None."""
+    at = 0
+    while at + 4 <= len(extra):
+        field, size = struct.unpack_from("<HH", extra, at)
+        if field == 0x000A and size >= 32:
+            tag, length = struct.unpack_from("<HH", extra, at + 8)
+            if tag == 1 and length >= 24:
+                (ticks,) = struct.unpack_from("<Q", extra, at + 12)
+                return (ticks - 116444736000000000) * 100
+        at += 4 + size
+    return None
 
 
 class MemberRead(unittest.TestCase):
@@ -101,10 +117,42 @@ class MemberRead(unittest.TestCase):
                         got = f.read()
                     self.assertEqual(got, z.read(name), "as zipfile decodes it")
                     self.assertEqual(got, CORPUS[name], "the source file")
-                    stamp = time.mktime(z.getinfo(name).date_time + (0, 0, -1))
-                    self.assertEqual(os.stat(os.path.join(self.drive, "out", "%d" % i)).st_mtime, stamp)
+                    # The exact time of the NTFS field, which the DOS time gives to two seconds.
+                    info = z.getinfo(name)
+                    written = ntfs_write_time(info.extra)
+                    self.assertIsNotNone(written, "a new member carries its exact time")
+                    stamp = time.mktime(info.date_time + (0, 0, -1))
+                    self.assertLess(abs(written / 1e9 - stamp), 2.0)
+                    self.assertEqual(os.stat(os.path.join(self.drive, "out", "%d" % i)).st_mtime_ns, written)
         self.assertEqual(sorted(os.listdir(os.path.join(self.drive, "out"))),
                          sorted("%d" % i for i in range(len(CORPUS))), "no temporary files left")
+
+    def test_all_rows_in_one_call_through_the_export_also_behind_a_prefix(self):
+        with open(self.archive, "rb") as f:
+            ours = f.read()
+        with open(os.path.join(self.drive, "sfx.exe"), "wb") as f:
+            f.write(b"MZ" + noise(30000, 9) + ours)  # a program before the archive, offsets unchanged
+        with zipfile.ZipFile(self.archive) as z:
+            infos = z.infolist()
+            expected = [z.read(i.filename) for i in infos]
+        for archive, folder in (("T:\\day.zip", "rows"), ("T:\\sfx.exe", "sfxrows")):
+            with self.subTest(archive):
+                os.makedirs(os.path.join(self.drive, folder))
+                args = []
+                for i in range(len(infos)):
+                    args += [str(i), "T:\\%s\\%d" % (folder, i)]
+                args += [str(len(infos)), "T:\\%s\\past" % folder]
+                lines = self.tool("rows", DLL, archive, *args)
+                self.assertIn(["result", "0"], lines)
+                statuses = [int(f[2]) for f in lines if f[0] == "row"]
+                self.assertEqual(statuses, [0] * len(infos) + [NOT_FOUND])
+                for i, info in enumerate(infos):
+                    path = os.path.join(self.drive, folder, "%d" % i)
+                    with open(path, "rb") as f:
+                        self.assertEqual(f.read(), expected[i], info.filename)
+                    self.assertEqual(os.stat(path).st_mtime_ns, ntfs_write_time(info.extra), info.filename)
+                self.assertEqual(sorted(os.listdir(os.path.join(self.drive, folder))),
+                                 sorted("%d" % i for i in range(len(infos))), "no temporary files left")
 
     def test_damaged_member_is_refused_and_the_target_kept(self):
         name = "C/Data/report.doc"

@@ -74,8 +74,10 @@ struct member {
   bytes data;
   uint16_t method = 0;
   uint16_t flags = 0;
-  bool descriptor = false;     // a data descriptor follows the data
-  bool sizes_in_local = true;  // with a descriptor: the local header also carries CRC and sizes
+  bool descriptor = false;           // a data descriptor follows the data
+  bool sizes_in_local = true;        // with a descriptor: the local header also carries CRC and sizes
+  bool descriptor_signature = true;  // the descriptor begins with its (optional) signature
+  const char* local_name = nullptr;  // the local header's name where it differs from the central one
   bytes local_extra, central_extra;
   std::string comment;
   uint32_t time_date = 0x5B96A000;  // 2025-12-22 20:00
@@ -109,13 +111,14 @@ inline bytes build(const std::vector<member>& members, const std::string& commen
     put32(out, zero ? 0 : crc);
     put32(out, zero ? 0 : static_cast<uint32_t>(m.data.size()));
     put32(out, zero ? 0 : static_cast<uint32_t>(m.data.size()));
-    put16(out, static_cast<uint32_t>(m.name.size()));
+    const std::string local_name = m.local_name ? m.local_name : m.name;
+    put16(out, static_cast<uint32_t>(local_name.size()));
     put16(out, static_cast<uint32_t>(m.local_extra.size()));
-    append(out, m.name);
+    append(out, local_name);
     append(out, m.local_extra);
     append(out, m.data);
     if (m.descriptor) {
-      put32(out, 0x08074B50);
+      if (m.descriptor_signature) put32(out, 0x08074B50);
       put32(out, crc);
       put32(out, static_cast<uint32_t>(m.data.size()));
       put32(out, static_cast<uint32_t>(m.data.size()));

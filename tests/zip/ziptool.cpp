@@ -6,6 +6,7 @@
 //                                                              and prints the result and the call's time
 //   ziptool list DLL ARCHIVE                                   the members through export 3
 //   ziptool extract DLL ARCHIVE [NAME TARGET]...               each member through export 4
+//   ziptool rows DLL ARCHIVE [ROW TARGET]...                   all the rows in one call of export 7
 //   ziptool compress-in ROOT THREADS READ_BACK                 the same call in this process, on THREADS
 //                                                              encoder threads (0: one per core), with
 //                                                              (1) or without (0) the read-back
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "archive_reader.h"
 #include "archive_writer.h"
@@ -122,6 +125,30 @@ int member_exports(int argc, char** argv) {
   return 0;
 }
 
+// Paths of the command line (ANSI) in UTF-16.
+std::wstring wide_arg(const char* s) {
+  WCHAR out[MAX_PATH];
+  return MultiByteToWideChar(CP_ACP, 0, s, -1, out, MAX_PATH) ? std::wstring(out) : std::wstring();
+}
+
+int extract_rows_export(int argc, char** argv) {
+  UniqueModule lib(LoadLibraryA(argv[2]));
+  if (!lib) return 4;
+  auto rows_fn = reinterpret_cast<ZipExtractRowsFn>(
+      reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(kZipExtractRowsOrdinal))));
+  if (!rows_fn) return 5;
+  std::vector<std::wstring> targets;
+  std::vector<ZipRowTarget> rows;
+  for (int i = 4; i + 1 < argc; i += 2) targets.push_back(wide_arg(argv[i + 1]));
+  for (int i = 4, k = 0; i + 1 < argc; i += 2, ++k)
+    rows.push_back({static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 10)), -1, targets[k].c_str()});
+  const int32_t result =
+      rows_fn(wide_arg(argv[3]).c_str(), rows.data(), static_cast<uint32_t>(rows.size()), nullptr, nullptr);
+  std::printf("result\t%ld\n", static_cast<long>(result));
+  for (const ZipRowTarget& r : rows) std::printf("row\t%u\t%ld\n", r.index, static_cast<long>(r.status));
+  return 0;
+}
+
 int call_in_process(char** argv) {
   if (!library_attach()) return 2;
   writer_options options;
@@ -160,7 +187,8 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "compress") == 0) return call_export(argc, argv);
   if (argc >= 4 && (std::strcmp(argv[1], "list") == 0 || std::strcmp(argv[1], "extract") == 0))
     return member_exports(argc, argv);
+  if (argc >= 4 && std::strcmp(argv[1], "rows") == 0) return extract_rows_export(argc, argv);
   if (argc == 5 && std::strcmp(argv[1], "compress-in") == 0) return call_in_process(argv);
-  std::fprintf(stderr, "usage: ziptool update|read|compress|compress-in|list|extract ...\n");
+  std::fprintf(stderr, "usage: ziptool update|read|compress|compress-in|list|extract|rows ...\n");
   return 1;
 }
