@@ -25,9 +25,9 @@ TEST_F(FormTest, FolderListRoundTripsInItsWrittenOrder) {
   EXPECT_TRUE(form->spec_list->Checked(0));   // #65
   EXPECT_TRUE(form->spec_list->Checked(14));  // #10 Recent files
   ASSERT_EQ(form->FolderExList->Count(), 2);
-  EXPECT_EQ(form->FolderExList->Item(1), "d:\\Cache");
+  EXPECT_EQ(form->FolderExList->Item(1), L"d:\\Cache");
   ASSERT_EQ(form->FolderIncList->Count(), 2);
-  EXPECT_EQ(form->FolderIncList->Item(0), "c:\\projects\\keep");
+  EXPECT_EQ(form->FolderIncList->Item(0), L"c:\\projects\\keep");
   SaveChanged();
   std::string file = File();
   EXPECT_NE(
@@ -72,7 +72,7 @@ TEST_F(FormTest, RemoveDeletesEverySelectedFolderAndDisablesItself) {
   EXPECT_FALSE(Modified) << "selecting is no change";
   SendMessageA(form->BFolderExDel->Handle(), BM_CLICK, 0, 0);
   ASSERT_EQ(form->FolderExList->Count(), 1);
-  EXPECT_EQ(form->FolderExList->Item(0), "c:\\c");
+  EXPECT_EQ(form->FolderExList->Item(0), L"c:\\c");
   EXPECT_FALSE(form->BFolderExDel->Enabled());
   EXPECT_TRUE(Modified);
 
@@ -116,7 +116,7 @@ TEST_F(FormTest, AddPutsTheBrowsedFolderAtTheEndOfItsList) {
     ASSERT_TRUE(browse.Seen());
   }
   ASSERT_EQ(form->FolderExList->Count(), 2);
-  EXPECT_EQ(UpperCase(form->FolderExList->Item(1)), "T:\\CHOSEN");
+  EXPECT_EQ(UpperCase(form->FolderExList->Item(1)), L"T:\\CHOSEN");
   EXPECT_TRUE(Modified);
 
   Modified = false;
