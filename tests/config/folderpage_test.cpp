@@ -127,3 +127,49 @@ TEST_F(FormTest, AddPutsTheBrowsedFolderAtTheEndOfItsList) {
   EXPECT_EQ(form->FolderExList->Count(), 2);
   EXPECT_FALSE(Modified);
 }
+
+// Folders named outside the code page reach the list as they are stored and go back as shown,
+// upper-cased by the Unicode rules: "Ωmega" and "Omega" stay two folders (the ANSI reading shows both as
+// "Omega"), and the file takes the Unicode form only for them.
+TEST_F(FormTest, FoldersNamedOutsideTheCodePageRoundTripAndStayApart) {
+  const std::wstring greek = L"T:\\\u03A9mega", plain = L"T:\\Omega", cyrillic = L"T:\\\u0416\u0443\u043A \U0001F600";
+  WriteBytes(IniPath, "");
+  ASSERT_TRUE(MakeUnicodeConfigFile(IniPath));
+  WriteWideValue("FOLDERS", "F0", greek);
+  WriteWideValue("FOLDERS", "F1", plain);
+  WriteWideValue("FOLDERS", "F2", L"+" + cyrillic);
+  Open();
+  ASSERT_EQ(2, form->FolderExList->Count());
+  EXPECT_EQ(greek, form->FolderExList->Item(0));
+  EXPECT_EQ(plain, form->FolderExList->Item(1));
+  ASSERT_EQ(1, form->FolderIncList->Count());
+  EXPECT_EQ(cyrillic, form->FolderIncList->Item(0));
+  SaveChanged();
+  EXPECT_TRUE(IsUnicodeConfigFile(IniPath));
+  EXPECT_EQ(L"T:\\\u03A9MEGA", WideValue("FOLDERS", "F0"));
+  EXPECT_EQ(L"T:\\OMEGA", WideValue("FOLDERS", "F1"));
+  EXPECT_EQ(L"+T:\\\u0416\u0423\u041A \U0001F600", WideValue("FOLDERS", "F2"));
+  Open();
+  ASSERT_EQ(2, form->FolderExList->Count());
+  EXPECT_EQ(L"T:\\\u03A9MEGA", form->FolderExList->Item(0));
+  EXPECT_EQ(L"T:\\OMEGA", form->FolderExList->Item(1));
+}
+
+// An earlier version's file holds ANSI bytes of the code page; with nothing entered outside it, a save
+// writes the same bytes as before, and the file stays ANSI.
+TEST_F(FormTest, AnEarlierAnsiFileIsWrittenByteForByteAsBefore) {
+  ASSERT_EQ(1252u, GetACP()) << "the fixture's bytes are those of code page 1252";
+  const char earlier[] =
+      "[BACKUP]\npath=T:\\SICHERUNG M\xDCLLER\nhis=2\nDISKS=T\npos=10,20,600,480\n"
+      "[FOLDERS]\nF0=#65\nF1=T:\\\xC4RGER\nF2=+T:\\\xC9T\xC9\n"
+      "[TYPES]\nF0=BAK\nF1=\xDC"
+      "BER\n"
+      "[FILES]\nF0=#0\nF1=+\xC6SOP*.TXT\nF2=~*.TMP\n";
+  Open(earlier);
+  EXPECT_EQ(L"T:\\SICHERUNG M\u00DCLLER", form->EditBackupPath->Text());
+  EXPECT_EQ(L"T:\\\u00C4RGER", form->FolderExList->Item(0));
+  SaveChanged();
+  form->Close();
+  EXPECT_EQ(Crlf(earlier), File());
+  EXPECT_FALSE(IsUnicodeConfigFile(IniPath));
+}
