@@ -417,6 +417,34 @@ class CorvsetTest(unittest.TestCase):
         self.assertIn(b"=A.TMP\r\nF3=B.TMP\r\n", self.read_ini())
         os.unlink(self.ini)
 
+    def test_a_backup_folder_named_outside_the_code_page_is_kept_exactly(self):
+        # Cyrillic, CJK and an emoji (a surrogate pair), typed by real key presses under the Unix locale
+        # C.UTF-8; the code page of the prefix (1252) holds none of them.
+        folder = "T:\\\u041a\u043e\u043f\u0438\u0438 \u5199\u771f \U0001F600"
+        env = {"LC_ALL": "C.UTF-8"}
+        if os.path.exists(self.ini):
+            os.unlink(self.ini)
+        proc, win = self.start(env=env)
+        edit = self.control(win, cls="edit")
+        self.click(win, cls="edit")
+        h.key("End", "shift+Home")
+        h.xdotool("type", "--delay", "80", folder)
+        h.wait_for(lambda: self.winmsg.text(edit["hwnd"]) == folder, 10, what="the typed folder in the field")
+        self.click(win, "Ok")
+        self.assertTrue(self.ended(proc))
+        saved = self.read_ini()
+        self.assertTrue(saved.startswith(b"\xff\xfe"), "the file takes the profile functions' Unicode form")
+        text = saved[2:].decode("utf-16-le")
+        self.assertIn("\r\npath=%s\r\n" % folder.upper(), text)
+        self.assertIn("\r\nhis=2\r\n", text, "the other values are kept")
+
+        proc, win = self.start(env=env)
+        edit = self.control(win, cls="edit")
+        self.assertEqual(self.winmsg.text(edit["hwnd"]), folder.upper(), "shown again as saved")
+        self.click(win, "Cancel")
+        self.assertTrue(self.ended(proc))
+        os.unlink(self.ini)
+
     def test_a_second_copy_ends_at_once(self):
         proc, win = self.start()
         started = time.monotonic()
