@@ -72,7 +72,7 @@ void TMainForm::BindEvents() {
   auto change = bind(&TMainForm::EditBackupPathChange);
   for (TEdit* e : {EditBackupPath, EHis, ESelf, static_cast<TEdit*>(FileInkList), static_cast<TEdit*>(FileExList)})
     e->OnChange = change;
-  for (TCheckBox* c : {CDate, CCompress, CAutostart, CRegbank, CRestore}) c->OnClick = change;
+  for (TCheckBox* c : {CDate, CCompress, CAutostart, CExplorer, CRegbank, CRestore}) c->OnClick = change;
   TypChecklist->OnClick = change;
   spec_list->OnClick = change;
   CheckList->OnClickCheck = change;
@@ -178,6 +178,9 @@ void TMainForm::SpeedButton1Click(TObject* sender) { ShowPage(TagOf(sender)); }
 void TMainForm::SpeedButton3Click(TObject*) {
   if (!ConfirmBackupFolder()) return;
   SaveAll();
+  // On by default: the entries of a first start, or of a program moved to another folder, follow Ok
+  // even when nothing was changed.
+  ConfigPage.ApplyExplorerEntries();
   OfferMonitorStart();
   Close();
 }

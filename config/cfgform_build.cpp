@@ -182,6 +182,8 @@ void TMainForm::BuildConfigPage() {
   his->MoveTo(kX + 52, 218);
   CAutostart = Make<TCheckBox>(p, LoadText(IDS_AUTOSTART));
   CAutostart->SetBounds(kX, 256, 440, 17);
+  CExplorer = Make<TCheckBox>(p, LoadText(IDS_EXPLORER));
+  FitCheckBox(CExplorer, kX, 280);
 }
 
 void TMainForm::BuildDrivePage() {

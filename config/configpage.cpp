@@ -4,9 +4,11 @@
 #include "autostart.h"
 #include "backupfolder.h"
 #include "cfgform.h"
+#include "explorer_entries.h"
 #include "helpcontexts.h"
 #include "inifile.h"
 #include "language.h"
+#include "monitorstart.h"
 #include "resource.h"
 #include "shellutil.h"
 #include "unicode_text.h"
@@ -21,6 +23,7 @@ void cConfig::Load() {
   Panel = f->PanelConfig;
   FocusControl = f->EditBackupPath;
   f->CAutostart->SetChecked(ReadAutostart());
+  f->CExplorer->SetChecked(ReadValue(kSectionBackup, kKeyNoExplorer, "", kValueBytes).empty());
   // The setters above fire the change events only for values that changed.
   Explain();
 }
@@ -32,7 +35,16 @@ void cConfig::Save() {
   WriteWideValue(kSectionBackup, kKeyVersions, f->EHis->Text());
   if (f->CDate->Checked()) WriteValue(kSectionBackup, kKeyDate, "Y");
   if (f->CCompress->Checked()) WriteValue(kSectionBackup, kKeyCompress, "Y");
+  if (!f->CExplorer->Checked()) WriteValue(kSectionBackup, kKeyNoExplorer, "Y");
   WriteAutostart(f->CAutostart->Checked(), IsNT);
+  ApplyExplorerEntries();
+}
+
+void cConfig::ApplyExplorerEntries() {
+  if (MainForm->CExplorer->Checked())
+    WriteExplorerEntries(ModulePath(), IsNT);
+  else
+    RemoveExplorerEntries();
 }
 
 void cConfig::Help() { CallHelp(kHelpConfigPage); }

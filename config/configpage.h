@@ -13,6 +13,8 @@ class cConfig : public cBasis {
   void Save() override;
   void Help() override;
   void BrowseBackupFolder();
+  // Writes Explorer's entries when the box is ticked, removes them when not.
+  void ApplyExplorerEntries();
   // Why the backup folder of the field cannot be one, for a box before saving (which then does not
   // happen), or empty when it can. An empty field is no fault: the monitor takes its default then.
   std::wstring BackupFolderRefusal() const;

@@ -19,6 +19,26 @@ std::string MonitorBeside(const std::string& module_path, bool is_nt) {
   return folder + (is_nt ? "\\corvand.exe" : "\\corvan.exe");
 }
 
+std::wstring MonitorBeside(const std::wstring& module_path, bool is_nt) {
+  size_t slash = module_path.find_last_of(L'\\');
+  std::wstring folder = slash == std::wstring::npos ? std::wstring() : module_path.substr(0, slash);
+  return folder + (is_nt ? L"\\corvand.exe" : L"\\corvan.exe");
+}
+
+std::wstring ModulePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    if (n == 0) return std::wstring();
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    if (path.size() >= 32768) return std::wstring();
+    path.resize(path.size() * 2);
+  }
+}
+
 std::string MonitorToStart(bool is_nt) {
   char module[kPathBytes] = "";
   DWORD n = GetModuleFileNameA(nullptr, module, sizeof module);

@@ -5,6 +5,9 @@
 
 // MODULE_PATH's folder with the monitor's file name (corvand.exe on NT, corvan.exe on 9x).
 std::string MonitorBeside(const std::string& module_path, bool is_nt);
+std::wstring MonitorBeside(const std::wstring& module_path, bool is_nt);
+// This program's own path, of any name and length; empty when it cannot be had.
+std::wstring ModulePath();
 // The monitor beside the running program, by its full path; empty when this program's own path is not
 // a full one (the monitor is then never looked for elsewhere) or no monitor file lies there.
 std::string MonitorToStart(bool is_nt);

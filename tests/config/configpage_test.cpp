@@ -3,6 +3,8 @@
 #include "backupfolder.h"
 #include "form_fixture.h"
 #include "handles.h"
+#include "monitorstart.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -130,9 +132,7 @@ TEST_F(FormTest, AutostartIsWrittenRemovedAndWrittenAgain) {
   EXPECT_FALSE(present);
   EXPECT_FALSE(form->CAutostart->Checked());
 
-  char module[MAX_PATH];
-  GetModuleFileNameA(nullptr, module, sizeof module);
-  std::string expected = AutostartCommand(module, true);
+  const std::wstring expected = AutostartCommand(ModulePath(), true);
   for (bool on : {true, false, true}) {
     SCOPED_TRACE(on);
     form->CAutostart->SetChecked(on);
@@ -141,7 +141,7 @@ TEST_F(FormTest, AutostartIsWrittenRemovedAndWrittenAgain) {
     std::string value = RunValue(&present);
     EXPECT_EQ(present, on);
     if (on) {
-      EXPECT_EQ(value, expected);
+      EXPECT_EQ(WideFromAnsi(value), expected);
     }
     Open();
     EXPECT_EQ(form->CAutostart->Checked(), on);
@@ -150,9 +150,12 @@ TEST_F(FormTest, AutostartIsWrittenRemovedAndWrittenAgain) {
 }
 
 TEST(Autostart, CommandNamesTheMonitorBesideTheProgramInQuotes) {
-  EXPECT_EQ(AutostartCommand("C:\\Program Files\\Corvana\\corvset.exe", true),
-            "\"C:\\Program Files\\Corvana\\corvand.exe\"");
-  EXPECT_EQ(AutostartCommand("D:\\x\\corvset.exe", false), "\"D:\\x\\corvan.exe\"");
+  EXPECT_EQ(AutostartCommand(L"C:\\Program Files\\Corvana\\corvset.exe", true),
+            L"\"C:\\Program Files\\Corvana\\corvand.exe\"");
+  EXPECT_EQ(AutostartCommand(L"D:\\x\\corvset.exe", false), L"\"D:\\x\\corvan.exe\"");
+  EXPECT_EQ(AutostartCommand(L"D:\\\u041F\u0440\u043E\u0433\\corvset.exe", true),
+            L"\"D:\\\u041F\u0440\u043E\u0433\\corvand.exe\"")
+      << "a folder named outside the code page keeps its name";
 }
 
 TEST_F(FormTest, AMissingRunKeyReadsOffAndIsLeftAlone) {
