@@ -13,6 +13,9 @@ import corvharness as h
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CAPTION = "Corvana Configuration"
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+EXPLORER_KEYS = (r"HKCU\Software\Classes\*\shell\Corvana.Versions",
+                 r"HKCU\Software\Classes\Directory\shell\Corvana.Restore",
+                 r"HKCU\Software\Classes\Drive\shell\Corvana.Restore")
 
 
 class CorvsetTest(unittest.TestCase):
@@ -139,6 +142,16 @@ class CorvsetTest(unittest.TestCase):
             return None
         for line in out.splitlines():
             if "Corvana" in line and "REG_SZ" in line:
+                return line.split("REG_SZ", 1)[1].strip()
+        return ""
+
+    def reg_default(self, key):
+        """The default value of KEY as `reg query` prints it, or None when the key is missing."""
+        rc, out = self.session.run("reg", "query", key, "/ve", timeout=60)
+        if rc != 0:
+            return None
+        for line in out.splitlines():
+            if "REG_SZ" in line:
                 return line.split("REG_SZ", 1)[1].strip()
         return ""
 
@@ -444,6 +457,57 @@ class CorvsetTest(unittest.TestCase):
         self.click(win, "Cancel")
         self.assertTrue(self.ended(proc))
         os.unlink(self.ini)
+
+    def test_explorer_entries_are_written_on_ok_removed_when_unticked_and_by_uninstall(self):
+        folder = self.prefix.install("Corvana Explorer", "corvset.exe")
+        monitor = folder + "\\corvand.exe"
+        if os.path.exists(self.ini):
+            os.unlink(self.ini)
+        proc, win = self.start(folder + "\\corvset.exe")
+        self.click(win, "Ok")  # on by default: a first start's Ok writes them
+        self.answer_start_question_if_any()
+        self.assertTrue(self.ended(proc))
+        for key, option, text in zip(EXPLORER_KEYS, ("/versions", "/restore", "/restore"),
+                                     ("Corvana versions", "Restore with Corvana", "Restore with Corvana")):
+            self.assertEqual(self.reg_default(key + "\\command"), '"%s" %s "%%1"' % (monitor, option), key)
+            self.assertTrue(self.reg_default(key).startswith(text), key)
+        for key in EXPLORER_KEYS:
+            self.assertIsNone(self.reg_default(key.replace("HKCU", "HKLM", 1)), "nothing for the machine")
+
+        proc, win = self.start(folder + "\\corvset.exe")
+        self.click_box(win, "Versions and restoring in Explorer's menus of files, folders and drives")
+        self.click(win, "Ok")
+        self.answer_start_question_if_any()
+        self.assertTrue(self.ended(proc))
+        for key in EXPLORER_KEYS:
+            self.assertIsNone(self.reg_default(key), "unticked: %s is gone" % key)
+        self.assertIn(b"NOEXPLORER=Y\r\n", self.read_ini())
+
+        # Ticked again, with autostart on; then /uninstall takes both back and leaves the file.
+        proc, win = self.start(folder + "\\corvset.exe")
+        self.click_box(win, "Versions and restoring in Explorer's menus of files, folders and drives")
+        if self.run_value() is None:
+            self.click_box(win, "Starting together with Windows")
+        self.click(win, "Ok")
+        self.answer_start_question_if_any()
+        self.assertTrue(self.ended(proc))
+        self.assertIsNotNone(self.reg_default(EXPLORER_KEYS[0] + "\\command"))
+        self.assertIsNotNone(self.run_value())
+        settings = self.read_ini()
+        rc, _ = self.session.run(folder + "\\corvset.exe", "/uninstall", timeout=60)
+        self.assertEqual(rc, 0)
+        for key in EXPLORER_KEYS:
+            self.assertIsNone(self.reg_default(key), "uninstalled: %s" % key)
+        self.assertIsNone(self.run_value(), "the autostart entry goes as well")
+        self.assertEqual(self.read_ini(), settings, "the settings stay")
+        rc, _ = self.session.run(folder + "\\corvset.exe", "/uninstall", timeout=60)
+        self.assertEqual(rc, 0, "a second uninstall finds nothing to do")
+        os.unlink(self.ini)
+
+    def answer_start_question_if_any(self):
+        """No monitor lies beside the installed program, so Ok asks nothing; were one there, No."""
+        if [w for w in self.winmsg.find("#32770", "Starting the monitor") if w["visible"]]:
+            self.answer("Starting the monitor", "&No")
 
     def test_a_second_copy_ends_at_once(self):
         proc, win = self.start()
