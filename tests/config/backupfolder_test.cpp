@@ -224,3 +224,30 @@ TEST_F(FormTest, TheWarningNamesWhereTheCopiesGoWithTheSettings) {
     for (const std::wstring& part : c.says) EXPECT_NE(std::wstring::npos, warning.find(part)) << warning;
   }
 }
+
+// A folder named outside the code page is checked as any other: its canonical form keeps its name, its
+// faults are found, and a foreign entry is named exactly in the warning.
+TEST(BackupFolder, AFolderNamedOutsideTheCodePageIsCheckedAsAnyOther) {
+  const std::wstring cyrillic = L"\u041A\u043E\u043F\u0438\u0438 \U0001F600";
+  const struct {
+    std::wstring path;
+    std::wstring canonical;
+  } cases[] = {
+      {L"T:\\\\" + cyrillic + L"\\", L"T:\\" + cyrillic},
+      {L"t:/" + cyrillic + L"/./x/..", L"t:\\" + cyrillic},
+      {cyrillic, L""},                           // relative
+      {L"T:\\" + cyrillic + L"|", L""},          // a character no name holds
+      {L"T:\\" + cyrillic + L"\\NUL.txt", L""},  // a device
+      {L"T:\\" + cyrillic + L"\\C:", L""},       // a stray colon
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.canonical, CanonicalFolder(c.path)) << c.path;
+  EXPECT_EQ(FolderTextFault::kNone, BackupFolderFault(L"T:\\" + cyrillic));
+  EXPECT_EQ(FolderTextFault::kForbiddenCharacter, BackupFolderFault(L"T:\\" + cyrillic + L"*"));
+  EXPECT_EQ(FolderTextFault::kTooLong, BackupFolderFault(L"T:\\" + std::wstring(300, L'\u0416')));
+
+  std::wstring example;
+  const std::wstring folder = MakeFolder(L"corv-\u03A9", {L"C\\", L"\u03A9mega.doc"});
+  EXPECT_EQ(FolderConcern::kForeignContent, BackupFolderConcern(folder, &example));
+  EXPECT_EQ(L"\u03A9mega.doc", example);
+  EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern(MakeFolder(L"corv-\u65E5", {L"D\\"})));
+}
