@@ -13,7 +13,6 @@
 #include "pages.h"
 #include "resource.h"
 #include "shellutil.h"
-#include "unicode_text.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -260,7 +259,7 @@ bool TMainForm::ConfirmBackupFolder() {
 
 void TMainForm::OfferMonitorStart() {
   if (FindWindowA(kMonitorWindowClass, nullptr)) return;
-  std::string monitor = MonitorToStart(IsNT);
+  const std::wstring monitor = MonitorToStart(IsNT);
   if (monitor.empty()) return;
   if (MessageBoxW(handle_, LoadText(IDS_OFFER_START).c_str(), LoadText(IDS_START_CAPTION).c_str(),
                   MB_ICONQUESTION | MB_YESNO) != IDYES)
@@ -271,6 +270,6 @@ void TMainForm::OfferMonitorStart() {
   wchar_t reason[256] = L"";
   FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
                  sizeof reason / sizeof reason[0], nullptr);
-  std::wstring text = LoadText(IDS_START_FAILED) + L"\n" + WideFromAnsi(monitor) + L"\n\n" + reason;
+  std::wstring text = LoadText(IDS_START_FAILED) + L"\n" + monitor + L"\n\n" + reason;
   MessageBoxW(handle_, text.c_str(), LoadText(IDS_START_CAPTION).c_str(), MB_ICONWARNING | MB_OK);
 }

@@ -78,6 +78,7 @@ void DeleteSection(const char* section) {
 std::wstring ReadWideValue(const char* section, const char* key, const wchar_t* def, DWORD size) {
   if (!IniPath[0]) return def;
   // A value that fills the buffer may go on: read again with more room, up to the longest path.
+  if (size < 2) size = 2;
   for (;; size *= 2) {
     std::wstring buf(size, L'\0');
     const DWORD n = GetPrivateProfileStringW(WideFromAnsi(section).c_str(), WideFromAnsi(key).c_str(), def, &buf[0],

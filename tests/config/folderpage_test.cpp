@@ -173,3 +173,16 @@ TEST_F(FormTest, AnEarlierAnsiFileIsWrittenByteForByteAsBefore) {
   EXPECT_EQ(Crlf(earlier), File());
   EXPECT_FALSE(IsUnicodeConfigFile(IniPath));
 }
+
+// A folder of any length is read whole from the file, shown, and written back whole.
+TEST_F(FormTest, AFolderLongerThanTheOldBuffersRoundTripsWhole) {
+  const std::wstring deep = L"T:\\" + std::wstring(300, L'\u0436') + L"\\" + std::wstring(700, L'a');
+  WriteBytes(IniPath, "");
+  ASSERT_TRUE(MakeUnicodeConfigFile(IniPath));
+  WriteWideValue("FOLDERS", "F0", deep);
+  Open();
+  ASSERT_EQ(1, form->FolderExList->Count());
+  EXPECT_EQ(deep, form->FolderExList->Item(0));
+  SaveChanged();
+  EXPECT_EQ(UpperCase(deep), ReadWideValue("FOLDERS", "F0", L"", kValueBytes));
+}
