@@ -475,7 +475,7 @@ class CorvsetTest(unittest.TestCase):
             self.assertIsNone(self.reg_default(key.replace("HKCU", "HKLM", 1)), "nothing for the machine")
 
         proc, win = self.start(folder + "\\corvset.exe")
-        self.click_box(win, "Versions and restoring in Explorer's menus of files, folders and drives")
+        self.click_box(win, "Corvana in Explorer's menus (versions and restoring)")
         self.click(win, "Ok")
         self.answer_start_question_if_any()
         self.assertTrue(self.ended(proc))
@@ -485,7 +485,7 @@ class CorvsetTest(unittest.TestCase):
 
         # Ticked again, with autostart on; then /uninstall takes both back and leaves the file.
         proc, win = self.start(folder + "\\corvset.exe")
-        self.click_box(win, "Versions and restoring in Explorer's menus of files, folders and drives")
+        self.click_box(win, "Corvana in Explorer's menus (versions and restoring)")
         if self.run_value() is None:
             self.click_box(win, "Starting together with Windows")
         self.click(win, "Ok")

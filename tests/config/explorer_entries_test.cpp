@@ -128,3 +128,15 @@ TEST_F(FormTest, TheCheckBoxIsOnByDefaultAndAnUntickedOneIsKept) {
   EXPECT_TRUE(form->CExplorer->Checked());
   RemoveExplorerEntries();
 }
+
+// The box's text, in either language, fits the smallest window a user meets: the first start's, at the
+// template's place and size.
+TEST_F(FormTest, TheCheckBoxFitsTheFirstStartsWindowInBothLanguages) {
+  for (bool german : {false, true}) {
+    German = german;
+    Open("[BACKUP]\npath=C:\\BACKUP\npos=222,191,638,513\n");
+    const TControl* box = form->CExplorer;
+    EXPECT_LE(box->Left() + box->Width(), box->Parent()->ClientWidth()) << (german ? "German" : "English");
+  }
+  German = false;
+}
