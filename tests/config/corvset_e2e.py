@@ -457,6 +457,7 @@ class CorvsetTest(unittest.TestCase):
         self.click(win, "Cancel")
         self.assertTrue(self.ended(proc))
         os.unlink(self.ini)
+        self.rest_pointer()
 
     def test_explorer_entries_are_written_on_ok_removed_when_unticked_and_by_uninstall(self):
         folder = self.prefix.install("Corvana Explorer", "corvset.exe")
@@ -503,6 +504,14 @@ class CorvsetTest(unittest.TestCase):
         rc, _ = self.session.run(folder + "\\corvset.exe", "/uninstall", timeout=60)
         self.assertEqual(rc, 0, "a second uninstall finds nothing to do")
         os.unlink(self.ini)
+        self.rest_pointer()
+
+    def rest_pointer(self):
+        """Moves the pointer from the last click to the empty lower part of the page of a window at the
+        template's place: resting on a tool button of the next test's window, it would open that button's
+        hint over the next screenshot; outside every window, the keys of the next test would go nowhere
+        (without a window manager they go to the window under the pointer)."""
+        h.xdotool("mousemove", 540, 640)
 
     def answer_start_question_if_any(self):
         """No monitor lies beside the installed program, so Ok asks nothing; were one there, No."""
