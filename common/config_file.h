@@ -22,6 +22,8 @@ constexpr char kKeyDate[] = "DATE";          // any text: a folder per day
 constexpr char kKeyCompress[] = "COMPRESS";  // any text: old copies go into daily archives
 constexpr char kKeyDisks[] = "DISKS";        // the letters of the drives that are not watched
 constexpr char kKeyPos[] = "pos";            // the configuration window's placement
+// Read by the configuration program alone: any text, no entries in Explorer's menus (on by default).
+constexpr char kKeyNoExplorer[] = "NOEXPLORER";
 // Not shown by the configuration program: seconds between retries of pending files, and minutes
 // between catch-ups of every watched drive.
 constexpr char kKeyRetry[] = "RETRY";

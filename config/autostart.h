@@ -11,6 +11,8 @@ extern const char kAutostartValue[];
 bool ReadAutostart();
 // Writes (on) or deletes (off) the value; nothing when the Run key cannot be opened.
 void WriteAutostart(bool on, bool is_nt);
+// Deletes the value; true when it is gone (or the Run key is missing).
+bool RemoveAutostart();
 // The command the value holds: the monitor's full path, in double quotes so that a folder with
 // spaces cannot start another program. MODULE_PATH is this program's own path.
-std::string AutostartCommand(const std::string& module_path, bool is_nt);
+std::wstring AutostartCommand(const std::wstring& module_path, bool is_nt);

@@ -2,91 +2,157 @@
 
 #include <windows.h>
 
-#include <cstring>
+#include <cwchar>
 
-#include "appstate.h"
 #include "handles.h"
+#include "unicode_text.h"
+#include "wide_path.h"
 
 namespace {
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-bool EndsWithNoCase(const std::string& s, const char* tail) {
-  size_t n = strlen(tail);
-  return s.size() >= n && lstrcmpiA(s.c_str() + s.size() - n, tail) == 0;
+bool EndsWithNoCase(const std::wstring& s, const wchar_t* tail) {
+  size_t n = wcslen(tail);
+  return s.size() >= n && SamePathIgnoringCase(s.substr(s.size() - n), tail);
+}
+
+// The path with its environment variables expanded; false when that fails.
+bool Expanded(const std::wstring& path, std::wstring* out) {
+  DWORD size = ExpandEnvironmentStringsW(path.c_str(), nullptr, 0);
+  if (size == 0) return false;
+  out->assign(size, L'\0');
+  DWORD n = ExpandEnvironmentStringsW(path.c_str(), &(*out)[0], size);
+  if (n == 0 || n > size) return false;
+  out->resize(n - 1);
+  return true;
+}
+
+// The shape the rule of the monitor checks, for a text the code page cannot hold: the rule looks only at
+// separators, colons, dots, spaces, the characters no name holds and its length, all of them ASCII;
+// every other unit stands as a letter.
+std::string ShapeOf(const std::wstring& text) {
+  std::string shape;
+  for (wchar_t c : text) shape += c < 0x80 ? static_cast<char>(c) : 'x';
+  return shape;
+}
+
+// The wide canonical form, as CanonicalBackupFolder makes the ANSI one: the full path with single
+// separators, the part that exists under its long name, no separator at the end but a drive root's.
+std::wstring WideCanonical(const std::wstring& expanded) {
+  std::wstring written = expanded;
+  for (wchar_t& c : written)
+    if (c == L'/') c = L'\\';
+  DWORD size = GetFullPathNameW(written.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::wstring();
+  std::wstring full(size, L'\0');
+  DWORD n = GetFullPathNameW(written.c_str(), size, &full[0], nullptr);
+  if (n == 0 || n >= size) return std::wstring();
+  full.resize(n);
+  std::wstring single = full.substr(0, 2);
+  for (size_t i = 2; i < full.size(); ++i)
+    if (!(full[i] == L'\\' && single.back() == L'\\')) single += full[i];
+  const bool share = single.compare(0, 2, L"\\\\") == 0;
+  if (!share) {
+    // The longest existing head gets its long name; the rest stays as written.
+    for (size_t cut = single.size(); cut > 3;) {
+      const std::wstring head = single.substr(0, cut);
+      const DWORD longSize = GetLongPathNameW(head.c_str(), nullptr, 0);
+      std::wstring longName(longSize, L'\0');
+      const DWORD got = longSize ? GetLongPathNameW(head.c_str(), &longName[0], longSize) : 0;
+      if (got != 0 && got < longSize) {
+        longName.resize(got);
+        single = longName + single.substr(cut);
+        break;
+      }
+      const size_t previous = single.rfind(L'\\', cut - 1);
+      if (previous == std::wstring::npos || previous <= 2) break;
+      cut = previous;
+    }
+  }
+  const size_t root = share ? 2 : 3;
+  if (single.size() > root && single.back() == L'\\') single.pop_back();
+  return single;
 }
 
 }  // namespace
 
-std::string CanonicalFolder(const std::string& path) {
-  if (path.empty()) return std::string();
-  char expanded[kPathBytes];
-  DWORD e = ExpandEnvironmentStringsA(path.c_str(), expanded, sizeof expanded);
-  if (e == 0 || e > sizeof expanded) return std::string();
-  char canonical[kPathBytes];
-  return CanonicalBackupFolder(expanded, canonical) ? canonical : std::string();
+std::wstring CanonicalFolder(const std::wstring& path) {
+  if (path.empty()) return std::wstring();
+  std::wstring expanded;
+  if (!Expanded(path, &expanded) || expanded.size() >= kPlainPathChars) return std::wstring();
+  std::string ansi;
+  if (AnsiFromWide(expanded, &ansi)) {
+    char canonical[MAX_PATH];
+    return CanonicalBackupFolder(ansi.c_str(), canonical) ? WideFromAnsi(canonical) : std::wstring();
+  }
+  if (BackupFolderTextFault(ShapeOf(expanded).c_str()) != FolderTextFault::kNone) return std::wstring();
+  return WideCanonical(expanded);
 }
 
-FolderTextFault BackupFolderFault(const std::string& path) {
-  char expanded[kPathBytes];
-  DWORD e = ExpandEnvironmentStringsA(path.c_str(), expanded, sizeof expanded);
-  if (e == 0 || e > sizeof expanded) return FolderTextFault::kTooLong;
-  return BackupFolderTextFault(expanded);
+FolderTextFault BackupFolderFault(const std::wstring& path) {
+  std::wstring expanded;
+  if (!Expanded(path, &expanded) || expanded.size() >= kPlainPathChars) return FolderTextFault::kTooLong;
+  std::string ansi;
+  if (AnsiFromWide(expanded, &ansi)) return BackupFolderTextFault(ansi.c_str());
+  return BackupFolderTextFault(ShapeOf(expanded).c_str());
 }
 
-bool IsDriveRoot(const std::string& canonical) {
-  if (canonical.size() == 3 && IsLetter(canonical[0]) && canonical[1] == ':' && canonical[2] == '\\') return true;
-  if (canonical.size() > 2 && canonical[0] == '\\' && canonical[1] == '\\') {
-    size_t server_end = canonical.find('\\', 2);
-    if (server_end == std::string::npos) return true;
-    size_t share_end = canonical.find('\\', server_end + 1);
-    return share_end == std::string::npos || share_end == canonical.size() - 1;
+bool IsDriveRoot(const std::wstring& canonical) {
+  if (canonical.size() == 3 && IsLetter(canonical[0]) && canonical[1] == L':' && canonical[2] == L'\\') return true;
+  if (canonical.size() > 2 && canonical[0] == L'\\' && canonical[1] == L'\\') {
+    size_t server_end = canonical.find(L'\\', 2);
+    if (server_end == std::wstring::npos) return true;
+    size_t share_end = canonical.find(L'\\', server_end + 1);
+    return share_end == std::wstring::npos || share_end == canonical.size() - 1;
   }
   return false;
 }
 
-bool IsBackupRootEntry(const std::string& name, bool is_folder) {
+bool IsBackupRootEntry(const std::wstring& name, bool is_folder) {
   if (is_folder) return name.size() == 1 && IsLetter(name[0]);
   // Explorer's own notes, made when the user looks into the folder.
-  if (lstrcmpiA(name.c_str(), "desktop.ini") == 0 || lstrcmpiA(name.c_str(), "Thumbs.db") == 0) return true;
+  if (SamePathIgnoringCase(name, L"desktop.ini") || SamePathIgnoringCase(name, L"Thumbs.db")) return true;
   // A daily archive (or the temporary file of its update) is named by the date in the user's short
   // format, whatever its separators.
-  if (!EndsWithNoCase(name, ".zip") && !EndsWithNoCase(name, ".zi$")) return false;
-  std::string stem = name.substr(0, name.size() - 4);
+  if (!EndsWithNoCase(name, L".zip") && !EndsWithNoCase(name, L".zi$")) return false;
+  std::wstring stem = name.substr(0, name.size() - 4);
   bool digit = false;
-  for (char c : stem) {
+  for (wchar_t c : stem) {
     if (IsDigit(c))
       digit = true;
-    else if (IsLetter(c) || static_cast<unsigned char>(c) >= 0x80)
+    else if (IsLetter(c) || c >= 0x80)
       return false;
   }
   return digit;
 }
 
-std::string TodaysBackupFolder(const std::string& path, bool dated, const SYSTEMTIME& today) {
-  std::string folder = CanonicalFolder(path);
+std::wstring TodaysBackupFolder(const std::wstring& path, bool dated, const SYSTEMTIME& today) {
+  std::wstring folder = CanonicalFolder(path);
   if (folder.empty() || !dated) return folder;
   // The monitor writes into the folder itself when the dated one would not fit.
-  char day[kPathBytes];
-  return DatedBackupFolder(folder.c_str(), today, day, sizeof day) ? day : folder;
+  wchar_t day[8];
+  swprintf(day, sizeof day / sizeof day[0], L"%02d%02d", today.wMonth, today.wDay);
+  std::wstring dayFolder = folder + day;
+  return dayFolder.size() < kPlainPathChars ? dayFolder : folder;
 }
 
-FolderConcern BackupFolderConcern(const std::string& path, std::string* example) {
-  std::string folder = CanonicalFolder(path);
+FolderConcern BackupFolderConcern(const std::wstring& path, std::wstring* example) {
+  std::wstring folder = CanonicalFolder(path);
   if (folder.empty()) return FolderConcern::kNone;
   if (IsDriveRoot(folder)) return FolderConcern::kDriveRoot;
-  std::string pattern = folder + "\\*";
-  WIN32_FIND_DATAA found;
-  UniqueFind find(FindFirstFileA(pattern.c_str(), &found));
+  std::wstring pattern = WidePath(folder + L"\\*").ForPlatform();
+  WIN32_FIND_DATAW found;
+  UniqueFind find(FindFirstFileW(pattern.c_str(), &found));
   if (!find) return FolderConcern::kNone;
   do {
-    std::string name = found.cFileName;
-    if (name == "." || name == "..") continue;
+    std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
     if (!IsBackupRootEntry(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
       if (example) *example = name;
       return FolderConcern::kForeignContent;
     }
-  } while (FindNextFileA(find.get(), &found));
+  } while (FindNextFileW(find.get(), &found));
   return FolderConcern::kNone;
 }

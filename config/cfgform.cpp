@@ -31,9 +31,9 @@ TMainForm::TMainForm() : TForm(nullptr, bsSizeable, biSystemMenu | biMinimize) {
   SetColor(clAppWorkSpace);  // the workspace of a frame window that never opens a child
   KeyPreview = true;
   ShowHint = true;
-  if (HICON icon = LoadIconA(GetModuleHandleA(nullptr), "MAINICON")) {
-    SendMessageA(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageA(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  if (HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON")) {
+    SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   }
   BuildMenu();
   SetBounds(121, 107, 0, 0);
@@ -71,7 +71,7 @@ void TMainForm::BindEvents() {
   auto change = bind(&TMainForm::EditBackupPathChange);
   for (TEdit* e : {EditBackupPath, EHis, ESelf, static_cast<TEdit*>(FileInkList), static_cast<TEdit*>(FileExList)})
     e->OnChange = change;
-  for (TCheckBox* c : {CDate, CCompress, CAutostart, CRegbank, CRestore}) c->OnClick = change;
+  for (TCheckBox* c : {CDate, CCompress, CAutostart, CExplorer, CRegbank, CRestore}) c->OnClick = change;
   TypChecklist->OnClick = change;
   spec_list->OnClick = change;
   CheckList->OnClickCheck = change;
@@ -105,7 +105,7 @@ void TMainForm::FormShow(TObject*) {
   // The help of the program's language beside it.
   std::string help = HelpFileIn(std::string(module) + "\\", German);
   if (help.size() < sizeof HelpFile) strcpy(HelpFile, help.c_str());
-  std::string pos = ReadValue(kSectionBackup, kKeyPos, "", kPosBytes);
+  const std::string pos = ReadValue(kSectionBackup, kKeyPos, "", kPosBytes);
   int place[4];
   if (!pos.empty() && ParsePos(pos, place)) SetBounds(place[0], place[1], place[2], place[3]);
   ToolHeight = Toolpanel->Height();
@@ -177,6 +177,9 @@ void TMainForm::SpeedButton1Click(TObject* sender) { ShowPage(TagOf(sender)); }
 void TMainForm::SpeedButton3Click(TObject*) {
   if (!ConfirmBackupFolder()) return;
   SaveAll();
+  // On by default: the entries of a first start, or of a program moved to another folder, follow Ok
+  // even when nothing was changed.
+  ConfigPage.ApplyExplorerEntries();
   OfferMonitorStart();
   Close();
 }
@@ -238,35 +241,35 @@ void TMainForm::SaveAll() {
 }
 
 int TMainForm::Ask(int id) {
-  return MessageBoxA(handle_, LoadText(id).c_str(), LoadText(id + 1).c_str(), MB_ICONQUESTION | MB_YESNOCANCEL);
+  return MessageBoxW(handle_, LoadText(id).c_str(), LoadText(id + 1).c_str(), MB_ICONQUESTION | MB_YESNOCANCEL);
 }
 
 bool TMainForm::ConfirmBackupFolder() {
   if (!Modified) return true;
-  std::string refusal = ConfigPage.BackupFolderRefusal();
+  const std::wstring refusal = ConfigPage.BackupFolderRefusal();
   if (!refusal.empty()) {
-    MessageBoxA(handle_, refusal.c_str(), LoadText(IDS_FOLDER_WARNING_CAPTION).c_str(), MB_ICONERROR | MB_OK);
+    MessageBoxW(handle_, refusal.c_str(), LoadText(IDS_FOLDER_WARNING_CAPTION).c_str(), MB_ICONERROR | MB_OK);
     return false;
   }
-  std::string warning = ConfigPage.BackupFolderWarning();
+  const std::wstring warning = ConfigPage.BackupFolderWarning();
   if (warning.empty()) return true;
-  return MessageBoxA(handle_, warning.c_str(), LoadText(IDS_FOLDER_WARNING_CAPTION).c_str(),
+  return MessageBoxW(handle_, warning.c_str(), LoadText(IDS_FOLDER_WARNING_CAPTION).c_str(),
                      MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
 void TMainForm::OfferMonitorStart() {
   if (FindWindowA(kMonitorWindowClass, nullptr)) return;
-  std::string monitor = MonitorToStart(IsNT);
+  const std::wstring monitor = MonitorToStart(IsNT);
   if (monitor.empty()) return;
-  if (MessageBoxA(handle_, LoadText(IDS_OFFER_START).c_str(), LoadText(IDS_START_CAPTION).c_str(),
+  if (MessageBoxW(handle_, LoadText(IDS_OFFER_START).c_str(), LoadText(IDS_START_CAPTION).c_str(),
                   MB_ICONQUESTION | MB_YESNO) != IDYES)
     return;
   if (StartMonitor(monitor)) return;
   // Without a word the user would take the monitor for started, and no copies would be made.
   const DWORD error = GetLastError();
-  char reason[256] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason, sizeof reason,
-                 nullptr);
-  std::string text = LoadText(IDS_START_FAILED) + "\n" + monitor + "\n\n" + reason;
-  MessageBoxA(handle_, text.c_str(), LoadText(IDS_START_CAPTION).c_str(), MB_ICONWARNING | MB_OK);
+  wchar_t reason[256] = L"";
+  FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
+                 sizeof reason / sizeof reason[0], nullptr);
+  std::wstring text = LoadText(IDS_START_FAILED) + L"\n" + monitor + L"\n\n" + reason;
+  MessageBoxW(handle_, text.c_str(), LoadText(IDS_START_CAPTION).c_str(), MB_ICONWARNING | MB_OK);
 }

@@ -59,7 +59,7 @@ class TMainForm : public TForm {
   TEdit* EditBackupPath;
   TButton* BSearchPath;
   TLabel* LBackupTarget;  // where copies go today
-  TCheckBox *CDate, *CCompress, *CAutostart;
+  TCheckBox *CDate, *CCompress, *CAutostart, *CExplorer;
   TLabel *LDateReason, *LCompressReason;  // why a greyed-out box cannot be ticked
   TEdit* EHis;
   TUpDown* UpDown1;

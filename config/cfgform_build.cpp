@@ -21,7 +21,7 @@ constexpr int kX = 52;                     // left edge of a page's content, rig
 
 TFont HeadingFont() {
   TFont f;
-  f.Name = "Arial";
+  f.Name = L"Arial";
   f.Height = -15;
   f.Bold = true;
   f.Color = clWhite;
@@ -29,11 +29,11 @@ TFont HeadingFont() {
 }
 
 // The width of CAPTION in CONTROL's font, as the control draws it.
-int CaptionWidth(const TControl* control, const std::string& caption) {
+int CaptionWidth(const TControl* control, const std::wstring& caption) {
   RECT measured{0, 0, 0, 0};
   ScopedGetDC dc(control->Handle());
   ScopedSelectObject font(dc.get(), control->Font().Handle());
-  DrawTextA(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &measured, DT_SINGLELINE | DT_CALCRECT);
+  DrawTextW(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &measured, DT_SINGLELINE | DT_CALCRECT);
   return measured.right;
 }
 
@@ -58,7 +58,7 @@ void TMainForm::AddHeading(TPanel* panel, int glyph, int heading, int top) {
   image->Transparent = true;
   image->SetBounds(12, top - 6, 32, 32);
   PaintGlyph(image, static_cast<Glyph>(glyph));
-  const std::string text = LoadText(heading);
+  const std::wstring text = LoadText(heading);
   auto* label = Make<TLabel>(panel, text);
   label->Transparent = false;
   label->SetColor(clGray);
@@ -157,7 +157,7 @@ void TMainForm::BuildConfigPage() {
   BSearchPath = Make<TButton>(p, LoadText(IDS_SEARCH_FOLDER));
   BSearchPath->SetBounds(kX + 340, 115, 110, 23);
   BSearchPath->Anchors = akTop | akRight;
-  LBackupTarget = Make<TLabel>(p, "");
+  LBackupTarget = Make<TLabel>(p, L"");
   LBackupTarget->MoveTo(kX, 140);
   CDate = Make<TCheckBox>(p, LoadText(IDS_DATED));
   FitCheckBox(CDate, kX, 158);
@@ -172,7 +172,7 @@ void TMainForm::BuildConfigPage() {
   EHis = Make<TEdit>(p);
   EHis->SetBounds(kX, 214, 42, 21);
   EHis->SetReadOnly(true);
-  EHis->SetText("0");
+  EHis->SetText(L"0");
   UpDown1 = Make<TUpDown>(p);
   UpDown1->SetRange(0, 9);
   UpDown1->SetWrap(false);
@@ -182,6 +182,8 @@ void TMainForm::BuildConfigPage() {
   his->MoveTo(kX + 52, 218);
   CAutostart = Make<TCheckBox>(p, LoadText(IDS_AUTOSTART));
   CAutostart->SetBounds(kX, 256, 440, 17);
+  CExplorer = Make<TCheckBox>(p, LoadText(IDS_EXPLORER));
+  FitCheckBox(CExplorer, kX, 280);
 }
 
 void TMainForm::BuildDrivePage() {

@@ -4,21 +4,26 @@
 #include "autostart.h"
 #include "backupfolder.h"
 #include "cfgform.h"
+#include "explorer_entries.h"
 #include "helpcontexts.h"
 #include "inifile.h"
 #include "language.h"
+#include "monitorstart.h"
 #include "resource.h"
 #include "shellutil.h"
+#include "unicode_text.h"
 
 void cConfig::Load() {
   TMainForm* f = MainForm;
-  f->EditBackupPath->SetText(ReadValue(kSectionBackup, kKeyPath, kDefaultBackupFolder, kValueBytes));
+  f->EditBackupPath->SetText(
+      ReadWideValue(kSectionBackup, kKeyPath, WideFromAnsi(kDefaultBackupFolder).c_str(), kValueBytes));
   f->CDate->SetChecked(!ReadValue(kSectionBackup, kKeyDate, "", kValueBytes).empty());
   f->CCompress->SetChecked(!ReadValue(kSectionBackup, kKeyCompress, "", kValueBytes).empty());
-  f->EHis->SetText(ReadValue(kSectionBackup, kKeyVersions, std::to_string(kDefaultVersions).c_str(), kValueBytes));
+  f->EHis->SetText(ReadWideValue(kSectionBackup, kKeyVersions, std::to_wstring(kDefaultVersions).c_str(), kValueBytes));
   Panel = f->PanelConfig;
   FocusControl = f->EditBackupPath;
   f->CAutostart->SetChecked(ReadAutostart());
+  f->CExplorer->SetChecked(ReadValue(kSectionBackup, kKeyNoExplorer, "", kValueBytes).empty());
   // The setters above fire the change events only for values that changed.
   Explain();
 }
@@ -26,18 +31,27 @@ void cConfig::Load() {
 void cConfig::Save() {
   TMainForm* f = MainForm;
   DeleteSection(kSectionBackup);
-  WriteValue(kSectionBackup, kKeyPath, UpperCase(f->EditBackupPath->Text()));
-  WriteValue(kSectionBackup, kKeyVersions, f->EHis->Text());
+  WriteWideValue(kSectionBackup, kKeyPath, UpperCase(f->EditBackupPath->Text()));
+  WriteWideValue(kSectionBackup, kKeyVersions, f->EHis->Text());
   if (f->CDate->Checked()) WriteValue(kSectionBackup, kKeyDate, "Y");
   if (f->CCompress->Checked()) WriteValue(kSectionBackup, kKeyCompress, "Y");
+  if (!f->CExplorer->Checked()) WriteValue(kSectionBackup, kKeyNoExplorer, "Y");
   WriteAutostart(f->CAutostart->Checked(), IsNT);
+  ApplyExplorerEntries();
+}
+
+void cConfig::ApplyExplorerEntries() {
+  if (MainForm->CExplorer->Checked())
+    WriteExplorerEntries(ModulePath(), IsNT);
+  else
+    RemoveExplorerEntries();
 }
 
 void cConfig::Help() { CallHelp(kHelpConfigPage); }
 
 void cConfig::BrowseBackupFolder() {
-  char path[kPathBytes];
-  if (!BrowseForFolder(path)) return;
+  std::wstring path;
+  if (!BrowseForFolder(&path)) return;
   MainForm->EditBackupPath->SetText(path);
   Modified = true;
 }
@@ -45,23 +59,21 @@ void cConfig::BrowseBackupFolder() {
 namespace {
 
 // folder with one backslash at its end, so that a name can follow: a share root has none, a drive root
-// has one. Walked by character, since a double-byte character may end in the byte of a backslash.
-std::string WithBackslash(const std::string& folder) {
-  if (folder.empty()) return folder;
-  const char* end = folder.c_str() + folder.size();
-  const char* last = CharPrevA(folder.c_str(), end);
-  return last + 1 == end && *last == '\\' ? folder : folder + "\\";
+// has one.
+std::wstring WithBackslash(const std::wstring& folder) {
+  if (folder.empty() || folder.back() == L'\\') return folder;
+  return folder + L"\\";
 }
 
 }  // namespace
 
-std::string cConfig::BackupFolderRefusal() const {
-  std::string path = MainForm->EditBackupPath->Text();
-  if (path.empty()) return std::string();
+std::wstring cConfig::BackupFolderRefusal() const {
+  std::wstring path = MainForm->EditBackupPath->Text();
+  if (path.empty()) return std::wstring();
   int reason = 0;
   switch (BackupFolderFault(path)) {
     case FolderTextFault::kNone:
-      return std::string();
+      return std::wstring();
     case FolderTextFault::kNotFullPath:
       reason = IDS_REFUSE_NOT_FULL_PATH;
       break;
@@ -81,23 +93,23 @@ std::string cConfig::BackupFolderRefusal() const {
   return Fill(LoadText(IDS_REFUSE_FOLDER), path, LoadText(reason));
 }
 
-std::string cConfig::BackupFolderWarning(const SYSTEMTIME& today) const {
-  const std::string path = MainForm->EditBackupPath->Text();
+std::wstring cConfig::BackupFolderWarning(const SYSTEMTIME& today) const {
+  const std::wstring path = MainForm->EditBackupPath->Text();
   const bool dated = MainForm->CDate->Checked();
   // With a folder a day the copies go to the day's folder, apart from whatever the chosen one holds.
-  const std::string target = dated ? TodaysBackupFolder(path, true, today) : path;
-  const std::string canonical = CanonicalFolder(path);
+  const std::wstring target = dated ? TodaysBackupFolder(path, true, today) : path;
+  const std::wstring canonical = CanonicalFolder(path);
   if (!canonical.empty() && IsDriveRoot(canonical)) {
     if (dated) return Fill(LoadText(IDS_WARN_DRIVE_ROOT_DAY_FOLDERS), path, WithBackslash(canonical), target);
     return Fill(LoadText(IDS_WARN_DRIVE_ROOT), path, WithBackslash(canonical));
   }
-  std::string example;
-  if (BackupFolderConcern(target, &example) != FolderConcern::kForeignContent) return std::string();
+  std::wstring example;
+  if (BackupFolderConcern(target, &example) != FolderConcern::kForeignContent) return std::wstring();
   if (dated) return Fill(LoadText(IDS_WARN_FOREIGN_DAY_FOLDER), target, example);
   return Fill(LoadText(IDS_WARN_FOREIGN), path, example);
 }
 
-std::string cConfig::BackupFolderWarning() const {
+std::wstring cConfig::BackupFolderWarning() const {
   SYSTEMTIME today;
   GetLocalTime(&today);
   return BackupFolderWarning(today);
@@ -108,7 +120,7 @@ void cConfig::Explain() {
   SYSTEMTIME today;
   GetLocalTime(&today);
   bool dated = f->CDate->Checked(), compress = f->CCompress->Checked();
-  std::string folder = TodaysBackupFolder(f->EditBackupPath->Text(), dated, today);
+  std::wstring folder = TodaysBackupFolder(f->EditBackupPath->Text(), dated, today);
   if (folder.empty())
     f->LBackupTarget->SetText(LoadText(IDS_TARGET_NONE));
   else if (dated)

@@ -4,9 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+
+#include "wide_path.h"
 
 cString::cString() : Capacity(8), Step(4), Items(nullptr), Count(0) {
-  Items = static_cast<char**>(calloc(static_cast<size_t>(Capacity), sizeof(char*)));
+  Items = static_cast<wchar_t**>(calloc(static_cast<size_t>(Capacity), sizeof(wchar_t*)));
   if (!Items) Capacity = 0;
 }
 
@@ -15,11 +18,11 @@ cString::~cString() {
   free(Items);
 }
 
-char** cString::Slot(int i) {
+wchar_t** cString::Slot(int i) {
   if (i < 0) return nullptr;
   if (i >= Capacity) {
     int capacity = ((i + Step - 1) / Step + 1) * Step;
-    auto* items = static_cast<char**>(realloc(Items, static_cast<size_t>(capacity) * sizeof(char*)));
+    auto* items = static_cast<wchar_t**>(realloc(Items, static_cast<size_t>(capacity) * sizeof(wchar_t*)));
     if (!items) return nullptr;
     for (int k = Capacity; k < capacity; ++k) items[k] = nullptr;
     Items = items;
@@ -28,13 +31,13 @@ char** cString::Slot(int i) {
   return &Items[i];
 }
 
-void cString::Append(const char* s) {
-  char** slot = Slot(Count);
+void cString::Append(const wchar_t* s) {
+  wchar_t** slot = Slot(Count);
   if (!slot) return;
-  size_t n = strlen(s) + 1;
-  char* copy = static_cast<char*>(malloc(n));
+  size_t n = wcslen(s) + 1;
+  auto* copy = static_cast<wchar_t*>(malloc(n * sizeof(wchar_t)));
   if (!copy) return;
-  memcpy(copy, s, n);
+  memcpy(copy, s, n * sizeof(wchar_t));
   *slot = copy;
   ++Count;
 }
@@ -47,9 +50,9 @@ void cString::RemoveAt(int i) {
   Items[Count] = nullptr;
 }
 
-int cString::IndexOf(const char* s) const {
+int cString::IndexOf(const wchar_t* s) const {
   for (int i = 0; i < Count; ++i)
-    if (lstrcmpiA(Items[i], s) == 0) return i;
+    if (SamePathIgnoringCase(Items[i], s)) return i;
   return -1;
 }
 

@@ -1,4 +1,4 @@
-// A growable list of owned, NUL-terminated strings, growing in steps of 4.
+// A growable list of owned, NUL-terminated UTF-16 strings, growing in steps of 4.
 #pragma once
 
 class cString {
@@ -9,14 +9,14 @@ class cString {
   cString& operator=(const cString&) = delete;
 
   // The place of slot i, growing the array when i is beyond it; null when memory ran out.
-  char** Slot(int i);
-  void Append(const char* s);
+  wchar_t** Slot(int i);
+  void Append(const wchar_t* s);
   void RemoveAt(int i);
-  int IndexOf(const char* s) const;  // case-insensitive; -1 when absent
+  int IndexOf(const wchar_t* s) const;  // ignoring case as the file system does; -1 when absent
   void Clear();
 
   int Capacity;
   int Step;
-  char** Items;
+  wchar_t** Items;
   int Count;
 };

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "cfgform.h"
 #include "helpcontexts.h"
@@ -15,18 +16,20 @@ void cDrive::Load() {
   TCheckListBox* list = MainForm->CheckList;
   Panel = MainForm->PanelDrive;
   std::string disks = ReadValue(kSectionBackup, kKeyDisks, "", kDisksBytes);
-  char roots[256] = "";
-  DWORD n = GetLogicalDriveStringsA(sizeof roots, roots);
-  if (n >= sizeof roots) n = 0;
+  wchar_t roots[256] = L"";
+  DWORD n = GetLogicalDriveStringsW(sizeof roots / sizeof roots[0], roots);
+  if (n >= sizeof roots / sizeof roots[0]) n = 0;
   list->Clear();
   memset(Letters, 0, sizeof Letters);
-  for (const char* root = roots; *root && root < roots + n; root += strlen(root) + 1) {
-    SHFILEINFOA info{};
-    if (!SHGetFileInfoA(root, 0, &info, sizeof info, SHGFI_DISPLAYNAME)) continue;
-    if (GetDriveTypeA(root) == DRIVE_REMOTE) continue;
+  for (const wchar_t* root = roots; *root && root < roots + n; root += wcslen(root) + 1) {
+    SHFILEINFOW info{};
+    if (!SHGetFileInfoW(root, 0, &info, sizeof info, SHGFI_DISPLAYNAME)) continue;
+    if (GetDriveTypeW(root) == DRIVE_REMOTE) continue;
     int row = list->AddItem(info.szDisplayName);
     if (row < 0 || row >= static_cast<int>(sizeof Letters)) continue;
-    char letter = UpperCase(std::string(1, root[0]))[0];
+    // Drive letters are A to Z.
+    const wchar_t drive = root[0];
+    char letter = static_cast<char>(drive >= L'a' && drive <= L'z' ? drive - L'a' + L'A' : drive);
     if (disks.find(letter) != std::string::npos) list->SetChecked(row, true);
     Letters[row] = letter;
   }

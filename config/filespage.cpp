@@ -4,7 +4,7 @@
 
 #include <commdlg.h>
 
-#include <cstdlib>
+#include <cwchar>
 
 #include "appstate.h"
 #include "cfgform.h"
@@ -27,11 +27,11 @@ void cFiles::Load() {
   IncMemo->Clear();
   ExMemo->Clear();
   PendingTypes.Clear();
-  ReadList(kSectionTypes, kListValueBytes, [&](const std::string& v) { PendingTypes.Append(v.c_str()); });
+  ReadList(kSectionTypes, kListValueBytes, [&](const std::wstring& v) { PendingTypes.Append(v.c_str()); });
   ShowSubPage(0);
   TypeList->Clear();
   for (const RegisteredType& t : RegisteredTypes()) {
-    int row = TypeList->AddItem(t.description + " (*" + t.extension + ")", t.extension);
+    int row = TypeList->AddItem(t.description + L" (*" + t.extension + L")", t.extension);
     int i = PendingTypes.IndexOf(t.extension.c_str() + 1);
     if (i >= 0 && row >= 0) {
       PendingTypes.RemoveAt(i);
@@ -39,20 +39,20 @@ void cFiles::Load() {
     }
   }
   // The whole list is shown, however long; a save splits all of it again.
-  std::string self;
+  std::wstring self;
   for (int i = 0; i < PendingTypes.Count; ++i) {
-    if (i) self += ", ";
+    if (i) self += L", ";
     self += PendingTypes.Items[i];
   }
   f->ESelf->SetText(self);
   f->CRegbank->SetChecked(false);
   f->CRestore->SetChecked(false);
-  ReadList(kSectionFiles, kListValueBytes, [&](const std::string& v) {
-    if (v[0] == '#') {
-      long code = atol(v.c_str() + 1);
+  ReadList(kSectionFiles, kListValueBytes, [&](const std::wstring& v) {
+    if (v[0] == L'#') {
+      long code = wcstol(v.c_str() + 1, nullptr, 10);
       if (code == 0) f->CRegbank->SetChecked(true);
       if (code == 1) f->CRestore->SetChecked(true);
-    } else if (v[0] == '+') {
+    } else if (v[0] == L'+') {
       IncMemo->AddLine(v.substr(1));
     } else {
       ExMemo->AddLine(v);
@@ -66,16 +66,16 @@ void cFiles::Save() {
   DeleteSection(kSectionFiles);
   int n = 0;
   for (int r = 0; r < TypeList->Count(); ++r)
-    if (TypeList->Checked(r)) WriteValue(kSectionTypes, ListKey(n++).c_str(), TypeList->Object(r).substr(1));
+    if (TypeList->Checked(r)) WriteWideValue(kSectionTypes, ListKey(n++).c_str(), TypeList->Object(r).substr(1));
   SplitTypes(UpperCase(f->ESelf->Text()),
-             [&](const std::string& piece) { WriteValue(kSectionTypes, ListKey(n++).c_str(), piece); });
+             [&](const std::wstring& piece) { WriteWideValue(kSectionTypes, ListKey(n++).c_str(), piece); });
   n = 0;
-  auto put = [&](const std::string& value) { WriteValue(kSectionFiles, ListKey(n++).c_str(), value); };
-  if (f->CRegbank->Checked()) put("#0");
-  if (f->CRestore->Checked()) put("#1");
-  for (const std::string& line : IncMemo->Lines())
-    if (!line.empty()) put("+" + UpperCase(line));
-  for (const std::string& line : ExMemo->Lines())
+  auto put = [&](const std::wstring& value) { WriteWideValue(kSectionFiles, ListKey(n++).c_str(), value); };
+  if (f->CRegbank->Checked()) put(L"#0");
+  if (f->CRestore->Checked()) put(L"#1");
+  for (const std::wstring& line : IncMemo->Lines())
+    if (!line.empty()) put(L"+" + UpperCase(line));
+  for (const std::wstring& line : ExMemo->Lines())
     if (!line.empty()) put(UpperCase(line));
 }
 
@@ -92,15 +92,17 @@ void cFiles::ShowSubPage(int tag) {
 }
 
 void cFiles::SearchFile() {
-  char file[kPathBytes] = "";
-  const std::string title = LoadText(IDS_SEARCH_FILES);
-  OPENFILENAMEA ofn{};
+  // Room for a path as long as the wide calls take.
+  std::wstring file(32768, L'\0');
+  const std::wstring title = LoadText(IDS_SEARCH_FILES);
+  OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = MainForm->Handle();
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
+  ofn.lpstrFile = &file[0];
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrTitle = title.c_str();
   ofn.Flags = OFN_NONETWORKBUTTON | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-  if (!GetOpenFileNameA(&ofn)) return;
+  if (!GetOpenFileNameW(&ofn)) return;
+  file.resize(wcsnlen(file.c_str(), file.size()));
   (MainForm->PanelFileInc->Visible() ? IncMemo : ExMemo)->AddLine(file);
 }

@@ -25,11 +25,11 @@ class cFiles : public cBasis {
 };
 
 // The entries of the individual types text: split at commas, spaces after a comma skipped,
-// empty pieces dropped.
-template <typename Fn>
-void SplitTypes(const std::string& text, Fn each) {
+// empty pieces dropped. Text is a string of any character type.
+template <typename Text, typename Fn>
+void SplitTypes(const Text& text, Fn each) {
   size_t i = 0;
-  std::string piece;
+  Text piece;
   while (i <= text.size()) {
     if (i == text.size() || text[i] == ',') {
       if (!piece.empty()) each(piece);

@@ -5,8 +5,8 @@
 #include <vector>
 
 struct RegisteredType {
-  std::string extension;    // with its dot, upper case: ".TXT"
-  std::string description;  // "Text Document"
+  std::wstring extension;    // with its dot, upper case: ".TXT"
+  std::wstring description;  // "Text Document"
 };
 
 // In the order the registry enumerates them.

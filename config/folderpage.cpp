@@ -1,7 +1,6 @@
 #include "folderpage.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cwchar>
 
 #include "appstate.h"
 #include "cfgform.h"
@@ -11,8 +10,8 @@
 #include "resource.h"
 #include "shellutil.h"
 
-std::string SpecialLabel(int row) {
-  if (row < 0 || row >= kSpecialRows) return std::string();
+std::wstring SpecialLabel(int row) {
+  if (row < 0 || row >= kSpecialRows) return std::wstring();
   return LoadText(IDS_SPECIAL_FOLDER_FIRST + row);
 }
 
@@ -41,11 +40,11 @@ void cFolder::Load() {
   f->FolderEx->SetAlign(alClient);
   f->FolderInkl->SetAlign(alClient);
   ShowSubPage(0);
-  ReadList(kSectionFolders, kValueBytes, [&](const std::string& v) {
-    if (v[0] == '#') {
-      int row = SpecialRowOfCode(atol(v.c_str() + 1));
+  ReadList(kSectionFolders, kValueBytes, [&](const std::wstring& v) {
+    if (v[0] == L'#') {
+      int row = SpecialRowOfCode(wcstol(v.c_str() + 1, nullptr, 10));
       if (row >= 0) SpecialList->SetChecked(row, true);
-    } else if (v[0] == '+') {
+    } else if (v[0] == L'+') {
       IncList->Add(v.substr(1));
     } else {
       ExList->Add(v);
@@ -55,16 +54,14 @@ void cFolder::Load() {
 
 void cFolder::Save() {
   int n = 0;
-  auto put = [&](const std::string& value) { WriteValue(kSectionFolders, ListKey(n++).c_str(), value); };
+  auto put = [&](const std::wstring& value) { WriteWideValue(kSectionFolders, ListKey(n++).c_str(), value); };
   DeleteSection(kSectionFolders);
   for (int r = 0; r < SpecialList->Count(); ++r)
     if (SpecialList->Checked(r)) {
-      char code[16];
-      snprintf(code, sizeof code, "#%d", SpecialCodeOfRow(r));
-      put(code);
+      put(L"#" + std::to_wstring(SpecialCodeOfRow(r)));
     }
   for (int i = 0; i < ExList->Count(); ++i) put(UpperCase(ExList->Item(i)));
-  for (int i = 0; i < IncList->Count(); ++i) put("+" + UpperCase(IncList->Item(i)));
+  for (int i = 0; i < IncList->Count(); ++i) put(L"+" + UpperCase(IncList->Item(i)));
 }
 
 void cFolder::Help() { CallHelp(kHelpFolderPage); }
@@ -81,8 +78,8 @@ void cFolder::ShowSubPage(int tag) {
 }
 
 void cFolder::AddFolder(int tag) {
-  char path[kPathBytes];
-  if (!BrowseForFolder(path)) return;
+  std::wstring path;
+  if (!BrowseForFolder(&path)) return;
   (tag == 0 ? ExList : IncList)->Add(path);
   Modified = true;
 }

@@ -29,4 +29,4 @@ int SpecialRowOfCode(long code);
 int SpecialCodeOfRow(int row);
 constexpr int kSpecialRows = 17;
 // The row's label in the program's language.
-std::string SpecialLabel(int row);
+std::wstring SpecialLabel(int row);

@@ -2,15 +2,16 @@
 
 #include "language.h"
 #include "resource.h"
+#include "unicode_text.h"
 
 #include "corvana_version.h"
 
 TInfoForm::TInfoForm(TForm* owner)
     : TForm(owner, bsDialog, biSystemMenu),
       icon_(this),
-      text1_(this, "Corvana"),
+      text1_(this, L"Corvana"),
       text2_(this, LoadText(IDS_ABOUT_PROGRAM)),
-      text3_(this, "Version " CORVANA_VERSION_STR),
+      text3_(this, L"Version " + WideFromAnsi(CORVANA_VERSION_STR)),
       text4_(this, LoadText(IDS_ABOUT_PURPOSE)),
       bevel_(this),
       close_(this, LoadText(IDS_ABOUT_CLOSE)) {
@@ -32,12 +33,12 @@ TInfoForm::TInfoForm(TForm* owner)
   icon->Transparent = true;
   icon->SetBounds(16, 16, 33, 33);
   TFont title = StaticText1->Font();
-  title.Name = "Arial";
+  title.Name = L"Arial";
   title.Height = -16;
   title.Bold = true;
   title.Italic = true;
   StaticText1->SetFont(title);
-  StaticText1->SetText("Corvana");
+  StaticText1->SetText(L"Corvana");
   StaticText1->MoveTo(72, 16);
   StaticText2->MoveTo(72, 42);
   StaticText3->MoveTo(72, 60);
@@ -51,7 +52,7 @@ TInfoForm::TInfoForm(TForm* owner)
 }
 
 void TInfoForm::FormPaint(TObject*) {
-  HICON picture = LoadIconA(GetModuleHandleA(nullptr), "MAINICON");
+  HICON picture = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
   if (!picture) return;
   DrawIcon(icon->Canvas(), 0, 0, picture);
   icon->Changed();

@@ -1,11 +1,9 @@
 #include "inifile.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "appstate.h"
 #include "handles.h"
@@ -33,56 +31,6 @@ bool ReadFileBytes(const char* path, std::string* bytes) {
     return false;
   bytes->resize(got);
   return true;
-}
-
-// Values of a section that the code page cannot hold, as the ANSI calls show them (with stand-ins) and
-// as stored. The pages read and write ANSI text and rewrite a section whole: each such value that a
-// page writes back unchanged goes back as it was stored, not as its stand-ins.
-struct StandIn {
-  std::string section;
-  std::string shown;
-  std::wstring stored;
-  bool used = false;
-};
-std::vector<StandIn> standIns;
-
-// The "key=value" entries of a section listing, NUL-separated.
-template <typename Char>
-std::vector<std::basic_string<Char>> Entries(const Char* listing, DWORD length) {
-  std::vector<std::basic_string<Char>> entries;
-  for (DWORD start = 0; start < length;) {
-    std::basic_string<Char> entry(listing + start);
-    start += static_cast<DWORD>(entry.size()) + 1;
-    if (!entry.empty()) entries.push_back(std::move(entry));
-  }
-  return entries;
-}
-
-void NoteStandIns(const char* section) {
-  standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
-                                [&](const StandIn& s) { return lstrcmpiA(s.section.c_str(), section) == 0; }),
-                 standIns.end());
-  constexpr DWORD kListingChars = 32767;
-  std::vector<wchar_t> wide(kListingChars);
-  std::vector<char> ansi(kListingChars);
-  const DWORD wideLength = GetPrivateProfileSectionW(WideFromAnsi(section).c_str(), wide.data(), kListingChars,
-                                                     WideFromAnsi(IniPath).c_str());
-  const DWORD ansiLength = GetPrivateProfileSectionA(section, ansi.data(), kListingChars, IniPath);
-  const auto wideEntries = Entries(wide.data(), wideLength);
-  const auto ansiEntries = Entries(ansi.data(), ansiLength);
-  if (wideEntries.size() != ansiEntries.size()) return;
-  for (size_t i = 0; i < wideEntries.size(); ++i) {
-    const size_t wideEquals = wideEntries[i].find(L'='), ansiEquals = ansiEntries[i].find('=');
-    if (wideEquals == std::wstring::npos || ansiEquals == std::string::npos) continue;
-    const std::wstring stored = wideEntries[i].substr(wideEquals + 1);
-    std::string held;
-    if (AnsiFromWide(stored, &held)) continue;
-    StandIn s;
-    s.section = section;
-    s.shown = ansiEntries[i].substr(ansiEquals + 1);
-    s.stored = stored;
-    standIns.push_back(std::move(s));
-  }
 }
 
 }  // namespace
@@ -119,29 +67,27 @@ std::string ReadValue(const char* section, const char* key, const char* def, DWO
 
 void WriteValue(const char* section, const char* key, const std::string& value) {
   if (!IniPath[0]) return;
-  for (StandIn& s : standIns) {
-    if (s.used || lstrcmpiA(s.section.c_str(), section) != 0 || UpperCase(s.shown) != UpperCase(value)) continue;
-    s.used = true;
-    WritePrivateProfileStringW(WideFromAnsi(section).c_str(), WideFromAnsi(key).c_str(), s.stored.c_str(),
-                               WideFromAnsi(IniPath).c_str());
-    return;
-  }
   WritePrivateProfileStringA(section, key, value.c_str(), IniPath);
 }
 
 void DeleteSection(const char* section) {
   if (!IniPath[0]) return;
-  NoteStandIns(section);
   WritePrivateProfileStringA(section, nullptr, nullptr, IniPath);
 }
 
 std::wstring ReadWideValue(const char* section, const char* key, const wchar_t* def, DWORD size) {
   if (!IniPath[0]) return def;
-  std::wstring buf(size, L'\0');
-  const DWORD n = GetPrivateProfileStringW(WideFromAnsi(section).c_str(), WideFromAnsi(key).c_str(), def, &buf[0], size,
-                                           WideFromAnsi(IniPath).c_str());
-  buf.resize(n);
-  return buf;
+  // A value that fills the buffer may go on: read again with more room, up to the longest path.
+  if (size < 2) size = 2;
+  for (;; size *= 2) {
+    std::wstring buf(size, L'\0');
+    const DWORD n = GetPrivateProfileStringW(WideFromAnsi(section).c_str(), WideFromAnsi(key).c_str(), def, &buf[0],
+                                             size, WideFromAnsi(IniPath).c_str());
+    if (n + 1 < size || size >= kMostWideValueChars) {
+      buf.resize(n);
+      return buf;
+    }
+  }
 }
 
 void WriteWideValue(const char* section, const char* key, const std::wstring& value) {
@@ -195,8 +141,8 @@ std::string ListKey(int n) {
   return key;
 }
 
-std::string UpperCase(std::string s) {
-  if (!s.empty()) CharUpperBuffA(&s[0], static_cast<DWORD>(s.size()));
+std::wstring UpperCase(std::wstring s) {
+  if (!s.empty()) CharUpperBuffW(&s[0], static_cast<DWORD>(s.size()));
   return s;
 }
 

@@ -13,6 +13,8 @@ constexpr DWORD kValueBytes = 256;
 constexpr DWORD kListValueBytes = 512;
 constexpr DWORD kDisksBytes = 32;
 constexpr DWORD kPosBytes = 128;
+// The longest value read in UTF-16: a path as long as the platform's wide calls take.
+constexpr DWORD kMostWideValueChars = 32768;
 
 // Writes the default file of the family (110 on NT, 100 on 9x) byte for byte over PATH, after the
 // system's cached copy of profile files is flushed. False when the template is missing.
@@ -21,13 +23,12 @@ bool WriteTemplate(const char* path, bool is_nt, HMODULE module = nullptr);
 std::string TemplateBytes(bool is_nt, HMODULE module = nullptr);
 
 std::string ReadValue(const char* section, const char* key, const char* def, DWORD size);
-// A page's value, in the code page. Once its section was deleted for a rewrite, a value that the file
-// held outside the code page and the page writes back as it was shown (stand-ins and all, in any
-// letter case) goes back as it was stored.
+// A value of plain text (numbers, flags, the placement), in the code page.
 void WriteValue(const char* section, const char* key, const std::string& value);
 void DeleteSection(const char* section);
 
-// Values in UTF-16. One that the code page holds is written as WriteValue writes it, so a file of
+// Values in UTF-16: the pages' folders and names. A value longer than size is read whole, up to
+// kMostWideValueChars. One that the code page holds is written as WriteValue writes it, so a file of
 // ANSI values stays ANSI, byte for byte what earlier versions read. One that it cannot hold first turns
 // the file into the profile functions' Unicode form (UTF-16LE behind its mark, every value kept),
 // which both programs read.
@@ -46,14 +47,15 @@ std::string ListKey(int n);
 template <typename Fn>
 void ReadList(const char* section, DWORD size, Fn each) {
   for (int n = 0;; ++n) {
-    std::string v = ReadValue(section, ListKey(n).c_str(), "", size);
+    std::wstring v = ReadWideValue(section, ListKey(n).c_str(), L"", size);
     if (v.empty()) return;
     each(v);
   }
 }
 
-// The platform's upper-casing in the system code page.
-std::string UpperCase(std::string s);
+// Upper case by the platform's Unicode rules (one UTF-16 unit for another, as the file system folds
+// names), not by a table of the code page: "Ωmega" is "ΩMEGA", "Omega" is "OMEGA".
+std::wstring UpperCase(std::wstring s);
 
 // Window placement as the file holds it: four numbers, signed values written as unsigned 32-bit.
 std::string FormatPos(int left, int top, int width, int height);

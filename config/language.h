@@ -9,7 +9,7 @@ extern bool German;  // set once at the start, before the window is made
 // True when the user's default language is German.
 bool UserLanguageIsGerman();
 // Text ID of the string table in the program's language.
-std::string LoadText(int id);
+std::wstring LoadText(int id);
 // TEXT with "%1" replaced by FIRST, "%2" by SECOND and "%3" by THIRD.
-std::string Fill(const std::string& text, const std::string& first, const std::string& second = std::string(),
-                 const std::string& third = std::string());
+std::wstring Fill(const std::wstring& text, const std::wstring& first, const std::wstring& second = std::wstring(),
+                  const std::wstring& third = std::wstring());

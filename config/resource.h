@@ -97,4 +97,9 @@
 #define IDS_REFUSE_DEVICE_NAME 144
 #define IDS_REFUSE_TOO_LONG 145
 
-#define IDS_LAST 145  // the highest number of a text
+// Explorer's entries: the Configuration page's check box, and the menu texts the entries carry.
+#define IDS_EXPLORER 150
+#define IDS_EXPLORER_VERSIONS 151
+#define IDS_EXPLORER_RESTORE 152
+
+#define IDS_LAST 152  // the highest number of a text

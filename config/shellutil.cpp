@@ -6,11 +6,14 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "appstate.h"
 #include "system_folder.h"
 
 namespace {
+
+constexpr DWORD kMostPathChars = 32768;  // the longest path of the wide calls
 
 HtmlHelpFn SystemHelpViewer() {
   // Kept loaded for the life of the process: the viewer's windows live on after the call.
@@ -32,18 +35,21 @@ void ShowHelp(const char* file, int context) {
 
 void (*HelpViewer)(const char* file, int context) = ShowHelp;
 
-bool BrowseForFolder(char* buffer) {
-  char display[kPathBytes] = "";
-  BROWSEINFOA bi{};
+bool BrowseForFolder(std::wstring* path) {
+  wchar_t display[MAX_PATH] = L"";
+  BROWSEINFOW bi{};
   bi.hwndOwner = GetFocus();
   bi.pszDisplayName = display;
   bi.ulFlags = BIF_RETURNONLYFSDIRS;
-  LPITEMIDLIST list = SHBrowseForFolderA(&bi);
+  LPITEMIDLIST list = SHBrowseForFolderW(&bi);
   if (!list) return false;
-  buffer[0] = '\0';
-  BOOL ok = SHGetPathFromIDListA(list, buffer);
+  std::wstring buffer(kMostPathChars, L'\0');
+  BOOL ok = SHGetPathFromIDListEx(list, &buffer[0], kMostPathChars, GPFIDL_DEFAULT);
   CoTaskMemFree(list);
-  return ok && buffer[0] != '\0';
+  buffer.resize(wcsnlen(buffer.c_str(), kMostPathChars));
+  if (!ok || buffer.empty()) return false;
+  *path = buffer;
+  return true;
 }
 
 void CreateFolders(const char* path) {

@@ -3,8 +3,10 @@
 
 #include <windows.h>
 
-// The shell's folder browser; true and the chosen path in BUFFER (kPathBytes) when confirmed.
-bool BrowseForFolder(char* buffer);
+#include <string>
+
+// The shell's folder browser; true and the chosen path, of any name and length, when confirmed.
+bool BrowseForFolder(std::wstring* path);
 // Creates the missing folders of PATH: at every backslash from the fourth character on, the text before it.
 void CreateFolders(const char* path);
 // Opens the help file: context 0 shows the default topic, others the topic of that context.

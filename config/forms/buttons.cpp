@@ -6,8 +6,8 @@
 
 #include <commctrl.h>
 
-TSpeedButton::TSpeedButton(TWinControl* parent, const std::string& caption) : TControl(parent) {
-  CreateHandle("BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0, caption.c_str());
+TSpeedButton::TSpeedButton(TWinControl* parent, const std::wstring& caption) : TControl(parent) {
+  CreateHandle(L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0, caption.c_str());
 }
 
 void TSpeedButton::SetDown(bool down) {
@@ -66,10 +66,10 @@ void TSpeedButton::DrawItem(const DRAWITEMSTRUCT& di) {
     DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
   int shift = (pressed || down_) ? 1 : 0;
 
-  std::string caption = Text();
+  std::wstring caption = Text();
   ScopedSelectObject font(dc, font_.Handle());
   RECT measured{0, 0, 0, 0};
-  DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &measured, DT_SINGLELINE | DT_CALCRECT);
+  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &measured, DT_SINGLELINE | DT_CALCRECT);
   SIZE text{measured.right, measured.bottom};
   int gw = Glyph ? GlyphSize : 0;
   RECT glyph{}, label = r;
@@ -94,7 +94,7 @@ void TSpeedButton::DrawItem(const DRAWITEMSTRUCT& di) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : ColorToRGB(font_.Color));
   UINT fmt = DT_SINGLELINE | (GlyphTop ? DT_CENTER | DT_TOP : DT_LEFT | DT_VCENTER);
-  DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &label, fmt);
+  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &label, fmt);
   if (di.itemState & ODS_FOCUS) {
     RECT focus = r;
     InflateRect(&focus, -3, -3);
@@ -106,32 +106,32 @@ void TSpeedButton::DrawItem(const DRAWITEMSTRUCT& di) {
 // --- TUpDown ---------------------------------------------------------------------------------------
 
 TUpDown::TUpDown(TWinControl* parent) : TControl(parent) {
-  CreateHandle(UPDOWN_CLASSA, UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0);
+  CreateHandle(UPDOWN_CLASSW, UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0);
 }
 
 void TUpDown::SetAssociate(TEdit* edit) {
   buddy_ = edit;
   edit->updown_ = this;
-  SendMessageA(handle_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit->Handle()), 0);
+  SendMessageW(handle_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit->Handle()), 0);
 }
 
-void TUpDown::SetRange(int min, int max) { SendMessageA(handle_, UDM_SETRANGE32, static_cast<WPARAM>(min), max); }
+void TUpDown::SetRange(int min, int max) { SendMessageW(handle_, UDM_SETRANGE32, static_cast<WPARAM>(min), max); }
 
-int TUpDown::Position() const { return static_cast<int>(SendMessageA(handle_, UDM_GETPOS32, 0, 0)); }
+int TUpDown::Position() const { return static_cast<int>(SendMessageW(handle_, UDM_GETPOS32, 0, 0)); }
 
-void TUpDown::SetPosition(int pos) { SendMessageA(handle_, UDM_SETPOS32, 0, pos); }
+void TUpDown::SetPosition(int pos) { SendMessageW(handle_, UDM_SETPOS32, 0, pos); }
 
 void TUpDown::SetWrap(bool wrap) {
-  LONG style = GetWindowLongA(handle_, GWL_STYLE);
-  SetWindowLongA(handle_, GWL_STYLE, wrap ? (style | UDS_WRAP) : (style & ~UDS_WRAP));
+  LONG style = GetWindowLongW(handle_, GWL_STYLE);
+  SetWindowLongW(handle_, GWL_STYLE, wrap ? (style | UDS_WRAP) : (style & ~UDS_WRAP));
 }
 
 // The edit's text may have been set in code; the next step starts from it.
 void TUpDown::SyncFromBuddy() {
   if (!buddy_) return;
   int min = 0, max = 0;
-  SendMessageA(handle_, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&min), reinterpret_cast<LPARAM>(&max));
-  int value = atoi(buddy_->Text().c_str());
+  SendMessageW(handle_, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&min), reinterpret_cast<LPARAM>(&max));
+  int value = _wtoi(buddy_->Text().c_str());
   // A value outside the range stays as it is, shown and saved unchanged.
   if (value >= min && value <= max && value != Position()) SetPosition(value);
 }

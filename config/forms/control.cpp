@@ -6,8 +6,8 @@
 
 namespace {
 
-const char kObjProp[] = "CorvFormsObj";
-const char kContainerClass[] = "CorvFormsWindow";
+const wchar_t kObjProp[] = L"CorvFormsObj";
+const wchar_t kContainerClass[] = L"CorvFormsWindow";
 int g_next_id = 100;
 // A control being created: owner-drawn list boxes ask for their item height before CreateWindow returns.
 TControl* g_creating = nullptr;
@@ -15,14 +15,14 @@ TControl* g_creating = nullptr;
 void RegisterContainerClass(WNDPROC proc) {
   static bool done = false;
   if (done) return;
-  WNDCLASSA wc{};
+  WNDCLASSW wc{};
   // A resize repaints the whole window: bevels drawn at the old edges would otherwise stay inside.
   wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   wc.lpszClassName = kContainerClass;
-  RegisterClassA(&wc);
+  RegisterClassW(&wc);
   done = true;
 }
 
@@ -42,11 +42,11 @@ HBRUSH ColorBrush(TColor c) {
 }
 
 HFONT TFont::Handle() const {
-  static std::map<std::string, UniqueGdiObject> fonts;  // for the whole run
-  std::string key = Name + "|" + std::to_string(Height) + (Bold ? "b" : "") + (Italic ? "i" : "");
+  static std::map<std::wstring, UniqueGdiObject> fonts;  // for the whole run
+  std::wstring key = Name + L"|" + std::to_wstring(Height) + (Bold ? L"b" : L"") + (Italic ? L"i" : L"");
   UniqueGdiObject& f = fonts[key];
   if (!f)
-    f.reset(CreateFontA(Height, 0, 0, 0, Bold ? FW_BOLD : FW_NORMAL, Italic, FALSE, FALSE, DEFAULT_CHARSET,
+    f.reset(CreateFontW(Height, 0, 0, 0, Bold ? FW_BOLD : FW_NORMAL, Italic, FALSE, FALSE, DEFAULT_CHARSET,
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                         Name.c_str()));
   return static_cast<HFONT>(f.get());
@@ -65,14 +65,14 @@ TControl::~TControl() {
   if (parent_) parent_->RemoveChild(this);
   if (handle_) {
     HWND h = handle_;
-    RemovePropA(h, kObjProp);
-    if (original_) SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    RemovePropW(h, kObjProp);
+    if (original_) SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
     handle_ = nullptr;
     DestroyWindow(h);
   }
 }
 
-TControl* TControl::FromHandle(HWND hwnd) { return hwnd ? static_cast<TControl*>(GetPropA(hwnd, kObjProp)) : nullptr; }
+TControl* TControl::FromHandle(HWND hwnd) { return hwnd ? static_cast<TControl*>(GetPropW(hwnd, kObjProp)) : nullptr; }
 
 TForm* TControl::ParentForm() {
   TControl* c = this;
@@ -80,48 +80,48 @@ TForm* TControl::ParentForm() {
   return dynamic_cast<TForm*>(c);
 }
 
-void TControl::CreateHandle(const char* cls, DWORD style, DWORD ex_style, const char* text) {
+void TControl::CreateHandle(const wchar_t* cls, DWORD style, DWORD ex_style, const wchar_t* text) {
   g_creating = this;
-  handle_ = CreateWindowExA(ex_style, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
+  handle_ = CreateWindowExW(ex_style, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
                             parent_->Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(g_next_id++)),
-                            GetModuleHandleA(nullptr), nullptr);
+                            GetModuleHandleW(nullptr), nullptr);
   g_creating = nullptr;
-  SetPropA(handle_, kObjProp, this);
-  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
+  SetPropW(handle_, kObjProp, this);
+  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
   Subclass();
 }
 
 void TControl::Subclass() {
   original_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::SubclassThunk)));
+      SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::SubclassThunk)));
 }
 
 LRESULT CALLBACK TControl::SubclassThunk(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   TControl* self = FromHandle(hwnd);
-  if (!self || !self->original_) return DefWindowProcA(hwnd, msg, wp, lp);
+  if (!self || !self->original_) return DefWindowProcW(hwnd, msg, wp, lp);
   if (msg == WM_NCDESTROY) {
     WNDPROC orig = self->original_;
-    RemovePropA(hwnd, kObjProp);
-    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(orig));
+    RemovePropW(hwnd, kObjProp);
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(orig));
     self->original_ = nullptr;
     self->handle_ = nullptr;
-    return CallWindowProcA(orig, hwnd, msg, wp, lp);
+    return CallWindowProcW(orig, hwnd, msg, wp, lp);
   }
   LRESULT result = 0;
   if (self->SubclassProc(msg, wp, lp, result)) return result;
-  return CallWindowProcA(self->original_, hwnd, msg, wp, lp);
+  return CallWindowProcW(self->original_, hwnd, msg, wp, lp);
 }
 
 bool TControl::SubclassProc(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 
 LRESULT TControl::CallOriginal(UINT msg, WPARAM wp, LPARAM lp) {
-  return CallWindowProcA(original_, handle_, msg, wp, lp);
+  return CallWindowProcW(original_, handle_, msg, wp, lp);
 }
 
 static RECT RectInParent(HWND h) {
   RECT r{};
   GetWindowRect(h, &r);
-  HWND parent = (GetWindowLongA(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr;
+  HWND parent = (GetWindowLongW(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr;
   if (parent) MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
   return r;
 }
@@ -178,7 +178,7 @@ void TControl::Anchor(int parent_width, int parent_height) {
   MoveWindow(handle_, left, top, width > 0 ? width : 0, height > 0 ? height : 0, TRUE);
 }
 
-bool TControl::Visible() const { return (GetWindowLongA(handle_, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool TControl::Visible() const { return (GetWindowLongW(handle_, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 void TControl::SetVisible(bool visible) {
   if (visible == Visible()) return;
@@ -191,15 +191,15 @@ void TControl::SetEnabled(bool enabled) { EnableWindow(handle_, enabled); }
 void TControl::SetFocus() { ::SetFocus(handle_); }
 bool TControl::Focused() const { return GetFocus() == handle_; }
 
-std::string TControl::Text() const {
-  int n = GetWindowTextLengthA(handle_);
-  std::string s(static_cast<size_t>(n) + 1, '\0');
-  n = GetWindowTextA(handle_, &s[0], n + 1);
+std::wstring TControl::Text() const {
+  int n = GetWindowTextLengthW(handle_);
+  std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+  n = GetWindowTextW(handle_, &s[0], n + 1);
   s.resize(static_cast<size_t>(n > 0 ? n : 0));
   return s;
 }
 
-void TControl::SetText(const std::string& text) { SetWindowTextA(handle_, text.c_str()); }
+void TControl::SetText(const std::wstring& text) { SetWindowTextW(handle_, text.c_str()); }
 
 void TControl::SetAlign(TAlign align) {
   align_ = align;
@@ -208,7 +208,7 @@ void TControl::SetAlign(TAlign align) {
 
 void TControl::SetFont(const TFont& font) {
   font_ = font;
-  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), TRUE);
+  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), TRUE);
 }
 
 void TControl::SetColor(TColor color) {
@@ -216,7 +216,7 @@ void TControl::SetColor(TColor color) {
   InvalidateRect(handle_, nullptr, TRUE);
 }
 
-void TControl::SetHint(const std::string& hint) {
+void TControl::SetHint(const std::wstring& hint) {
   hint_ = hint;
   if (TForm* form = ParentForm()) form->AddTool(this);
 }
@@ -235,15 +235,15 @@ TWinControl::~TWinControl() {
   for (TControl* c : children_) c->parent_ = nullptr;
 }
 
-void TWinControl::CreateContainer(DWORD style, DWORD ex_style, HWND parent_hwnd, const char* text) {
+void TWinControl::CreateContainer(DWORD style, DWORD ex_style, HWND parent_hwnd, const wchar_t* text) {
   RegisterContainerClass(&TWinControl::Proc);
   DWORD base = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   if (parent_hwnd) base |= WS_CHILD | WS_VISIBLE;
   HMENU id = parent_hwnd ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(g_next_id++)) : nullptr;
-  handle_ = CreateWindowExA(ex_style | WS_EX_CONTROLPARENT, kContainerClass, text, base | style, CW_USEDEFAULT,
+  handle_ = CreateWindowExW(ex_style | WS_EX_CONTROLPARENT, kContainerClass, text, base | style, CW_USEDEFAULT,
                             CW_USEDEFAULT, parent_hwnd ? 0 : CW_USEDEFAULT, parent_hwnd ? 0 : CW_USEDEFAULT,
-                            parent_hwnd, id, GetModuleHandleA(nullptr), this);
-  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
+                            parent_hwnd, id, GetModuleHandleW(nullptr), this);
+  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
 }
 
 void TWinControl::RemoveChild(TControl* child) {
@@ -293,17 +293,17 @@ void TWinControl::PaintBackground(HDC dc) {
 
 LRESULT CALLBACK TWinControl::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
     auto* self = static_cast<TWinControl*>(static_cast<TControl*>(cs->lpCreateParams));
     self->handle_ = hwnd;
-    SetPropA(hwnd, kObjProp, static_cast<TControl*>(self));
+    SetPropW(hwnd, kObjProp, static_cast<TControl*>(self));
   }
   auto* self = dynamic_cast<TWinControl*>(FromHandle(hwnd));
-  if (!self) return DefWindowProcA(hwnd, msg, wp, lp);
+  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
   if (msg == WM_NCDESTROY) {
-    RemovePropA(hwnd, kObjProp);
+    RemovePropW(hwnd, kObjProp);
     self->handle_ = nullptr;
-    return DefWindowProcA(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd, msg, wp, lp);
   }
   return self->WndProc(msg, wp, lp);
 }
@@ -362,12 +362,12 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     default:
       break;
   }
-  return DefWindowProcA(handle_, msg, wp, lp);
+  return DefWindowProcW(handle_, msg, wp, lp);
 }
 
 TPanel::TPanel(TWinControl* parent) : TWinControl(parent) {
   color_ = clBtnFace;  // panels keep their own colour, whatever their parent's
-  CreateContainer(0, 0, parent->Handle(), "");
+  CreateContainer(0, 0, parent->Handle(), L"");
   BevelInner = bvNone;
   BevelOuter = bvRaised;
 }

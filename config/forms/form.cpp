@@ -11,7 +11,7 @@ constexpr UINT kFirstMenuId = 1000;  // above IDOK/IDCANCEL, which the dialog ke
 
 // --- Menus -----------------------------------------------------------------------------------------
 
-TMenuItem::TMenuItem(TMenuItem* parent, const std::string& caption) : Caption(caption) {
+TMenuItem::TMenuItem(TMenuItem* parent, const std::wstring& caption) : Caption(caption) {
   if (parent) parent->Items.push_back(this);
 }
 
@@ -22,7 +22,7 @@ TMainMenu::~TMainMenu() {
   if (menu_) DestroyMenu(menu_);
 }
 
-TMenuItem* TMainMenu::Add(TMenuItem* parent, const std::string& caption) {
+TMenuItem* TMainMenu::Add(TMenuItem* parent, const std::wstring& caption) {
   all_.push_back(std::make_unique<TMenuItem>(parent, caption));
   TMenuItem* item = all_.back().get();
   item->Id = kFirstMenuId + static_cast<UINT>(all_.size());
@@ -35,8 +35,8 @@ HMENU TMainMenu::Handle() {
   menu_ = CreateMenu();
   for (TMenuItem* top : top_) {
     HMENU popup = CreatePopupMenu();
-    for (TMenuItem* item : top->Items) AppendMenuA(popup, MF_STRING, item->Id, item->Caption.c_str());
-    AppendMenuA(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), top->Caption.c_str());
+    for (TMenuItem* item : top->Items) AppendMenuW(popup, MF_STRING, item->Id, item->Caption.c_str());
+    AppendMenuW(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), top->Caption.c_str());
   }
   return menu_;
 }
@@ -61,8 +61,8 @@ TForm::TForm(TForm* owner, TBorderStyle border, unsigned icons) : TWinControl(nu
     if (icons & biMinimize) style |= WS_MINIMIZEBOX;
     if (icons & biMaximize) style |= WS_MAXIMIZEBOX;
   }
-  CreateContainer(style, ex, nullptr, "");
-  if (owner) SetWindowLongPtrA(handle_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner->Handle()));
+  CreateContainer(style, ex, nullptr, L"");
+  if (owner) SetWindowLongPtrW(handle_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner->Handle()));
 }
 
 TForm::~TForm() {
@@ -71,8 +71,8 @@ TForm::~TForm() {
 
 void TForm::SetClientSize(int width, int height) {
   RECT r{0, 0, width, height};
-  AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(handle_, GWL_STYLE)), GetMenu(handle_) != nullptr,
-                     static_cast<DWORD>(GetWindowLongA(handle_, GWL_EXSTYLE)));
+  AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(handle_, GWL_STYLE)), GetMenu(handle_) != nullptr,
+                     static_cast<DWORD>(GetWindowLongW(handle_, GWL_EXSTYLE)));
   SetWindowPos(handle_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -137,32 +137,33 @@ bool TForm::IsShortCut(const MSG& msg) {
 
 void TForm::AddTool(TControl* control) {
   if (!tooltip_) {
-    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
+                               GetModuleHandleW(nullptr), nullptr);
   }
-  TOOLINFOA ti{};
-  ti.cbSize = TTTOOLINFOA_V2_SIZE;
+  TOOLINFOW ti{};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
   ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   ti.hwnd = handle_;
   ti.uId = reinterpret_cast<UINT_PTR>(control->Handle());
-  ti.lpszText = const_cast<char*>(control->Hint().c_str());
-  SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-  SendMessageA(tooltip_, TTM_ACTIVATE, ShowHint, 0);
+  ti.lpszText = const_cast<wchar_t*>(control->Hint().c_str());
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  SendMessageW(tooltip_, TTM_ACTIVATE, ShowHint, 0);
 }
 
 namespace {
 
-// The letter CAPTION marks with "&" (upper case), or 0; "&&" is a plain "&".
-char MnemonicOf(const std::string& caption) {
+// The letter CAPTION marks with "&" (upper case by the platform's rules), or 0; "&&" is a plain "&".
+wchar_t MnemonicOf(const std::wstring& caption) {
   for (size_t i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != '&') continue;
-    if (caption[i + 1] == '&') {
+    if (caption[i] != L'&') continue;
+    if (caption[i + 1] == L'&') {
       ++i;
       continue;
     }
-    return static_cast<char>(reinterpret_cast<UINT_PTR>(
-        CharUpperA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(static_cast<unsigned char>(caption[i + 1]))))));
+    wchar_t letter = caption[i + 1];
+    CharUpperBuffW(&letter, 1);
+    return letter;
   }
   return 0;
 }
@@ -171,8 +172,8 @@ bool Usable(HWND hwnd) { return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd); 
 
 }  // namespace
 
-bool TForm::ClickMnemonic(char letter) {
-  char wanted = MnemonicOf(std::string("&") + letter);
+bool TForm::ClickMnemonic(wchar_t letter) {
+  wchar_t wanted = MnemonicOf(std::wstring(L"&") + letter);
   if (!wanted) return false;
   std::vector<TWinControl*> pending{this};
   while (!pending.empty()) {
@@ -272,15 +273,15 @@ static void Dispatch(MSG& msg) {
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
   auto* form = dynamic_cast<TForm*>(TControl::FromHandle(root));
   if (form && form->IsShortCut(msg)) return;
-  if (form && msg.message == WM_SYSCHAR && form->ClickMnemonic(static_cast<char>(msg.wParam))) return;
-  if (form && IsDialogMessageA(root, &msg)) return;
+  if (form && msg.message == WM_SYSCHAR && form->ClickMnemonic(static_cast<wchar_t>(msg.wParam))) return;
+  if (form && IsDialogMessageW(root, &msg)) return;
   TranslateMessage(&msg);
-  DispatchMessageA(&msg);
+  DispatchMessageW(&msg);
 }
 
 bool TApplication::ProcessMessage() {
   MSG msg;
-  BOOL r = GetMessageA(&msg, nullptr, 0, 0);
+  BOOL r = GetMessageW(&msg, nullptr, 0, 0);
   if (r <= 0) {
     terminated_ = true;
     return false;
@@ -291,7 +292,7 @@ bool TApplication::ProcessMessage() {
 
 void TApplication::ProcessMessages() {
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       terminated_ = true;
       return;

@@ -1,7 +1,8 @@
 // A small form and control layer over Win32 controls: the part of a classic form library that the
 // configuration program uses. Every control is a real window; containers (forms, panels) route the
 // notifications of their children back to the child objects. Setting an edit's text or a check box's
-// state fires its change or click event, as a user edit would.
+// state fires its change or click event, as a user edit would. Text is UTF-16 throughout: the windows
+// are Unicode ones, so that an edit or a list shows and returns any name, whatever the code page.
 #pragma once
 
 #include <windows.h>
@@ -36,7 +37,7 @@ COLORREF ColorToRGB(TColor c);
 HBRUSH ColorBrush(TColor c);  // cached; never freed by the caller
 
 struct TFont {
-  std::string Name = "MS Sans Serif";
+  std::wstring Name = L"MS Sans Serif";
   int Height = -11;
   bool Bold = false;
   bool Italic = false;
@@ -77,8 +78,8 @@ class TControl : public TObject {
   void SetFocus();
   bool Focused() const;
 
-  std::string Text() const;
-  virtual void SetText(const std::string& text);
+  std::wstring Text() const;
+  virtual void SetText(const std::wstring& text);
 
   TAlign Align() const { return align_; }
   void SetAlign(TAlign align);
@@ -89,8 +90,8 @@ class TControl : public TObject {
   TColor Color() const { return color_; }
   void SetColor(TColor color);
 
-  const std::string& Hint() const { return hint_; }
-  void SetHint(const std::string& hint);
+  const std::wstring& Hint() const { return hint_; }
+  void SetHint(const std::wstring& hint);
 
   int Tag = 0;
   TNotifyEvent OnClick;
@@ -106,7 +107,7 @@ class TControl : public TObject {
   void Anchor(int parent_width, int parent_height);
 
  protected:
-  void CreateHandle(const char* cls, DWORD style, DWORD ex_style, const char* text = "");
+  void CreateHandle(const wchar_t* cls, DWORD style, DWORD ex_style, const wchar_t* text = L"");
   // Replaces the window procedure of a standard control; SubclassProc sees messages first.
   void Subclass();
   virtual bool SubclassProc(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
@@ -118,7 +119,7 @@ class TControl : public TObject {
   TAlign align_ = alNone;
   TFont font_;
   TColor color_;
-  std::string hint_;
+  std::wstring hint_;
   WNDPROC original_ = nullptr;
   int right_margin_ = 0;
   int bottom_margin_ = 0;
@@ -148,7 +149,7 @@ class TWinControl : public TControl {
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   virtual LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
   virtual void Resized() {}
-  void CreateContainer(DWORD style, DWORD ex_style, HWND parent_hwnd, const char* text);
+  void CreateContainer(DWORD style, DWORD ex_style, HWND parent_hwnd, const wchar_t* text);
   void PaintBackground(HDC dc);
   std::vector<TControl*> children_;
 };
@@ -160,8 +161,8 @@ class TPanel : public TWinControl {
 
 class TLabel : public TControl {
  public:
-  explicit TLabel(TWinControl* parent, const std::string& caption = "");
-  void SetText(const std::string& text) override;
+  explicit TLabel(TWinControl* parent, const std::wstring& caption = L"");
+  void SetText(const std::wstring& text) override;
   bool AutoSize = true;
   bool Transparent = true;
   HBRUSH CtlColor(HDC dc) override;
@@ -172,7 +173,7 @@ class TLabel : public TControl {
 
 class TStaticText : public TLabel {
  public:
-  explicit TStaticText(TWinControl* parent, const std::string& caption = "");
+  explicit TStaticText(TWinControl* parent, const std::wstring& caption = L"");
 };
 
 class TBevel : public TControl {
@@ -202,7 +203,7 @@ class TImage : public TWinControl {
 class TEdit : public TControl {
  public:
   explicit TEdit(TWinControl* parent);
-  void SetText(const std::string& text) override;
+  void SetText(const std::wstring& text) override;
   void SetReadOnly(bool read_only);
   bool ReadOnly() const { return read_only_; }
   TNotifyEvent OnChange;
@@ -226,14 +227,14 @@ class TEdit : public TControl {
 class TMemo : public TEdit {
  public:
   explicit TMemo(TWinControl* parent);
-  std::vector<std::string> Lines() const;
-  void AddLine(const std::string& line);
-  void Clear() { SetText(""); }
+  std::vector<std::wstring> Lines() const;
+  void AddLine(const std::wstring& line);
+  void Clear() { SetText(L""); }
 };
 
 class TCheckBox : public TControl {
  public:
-  TCheckBox(TWinControl* parent, const std::string& caption);
+  TCheckBox(TWinControl* parent, const std::wstring& caption);
   bool Checked() const;
   void SetChecked(bool checked);  // fires OnClick when the state changes
   void Command(WORD code) override;
@@ -242,7 +243,7 @@ class TCheckBox : public TControl {
 
 class TButton : public TControl {
  public:
-  TButton(TWinControl* parent, const std::string& caption);
+  TButton(TWinControl* parent, const std::wstring& caption);
   void SetDefault(bool is_default);
   bool Default() const { return default_; }
   bool Cancel = false;
@@ -258,8 +259,8 @@ class TListBox : public TControl {
  public:
   TListBox(TWinControl* parent, bool multi_select);
   int Count() const;
-  std::string Item(int i) const;
-  int Add(const std::string& text);
+  std::wstring Item(int i) const;
+  int Add(const std::wstring& text);
   virtual void Delete(int i);
   virtual void Clear();
   bool Selected(int i) const;
@@ -281,8 +282,8 @@ class TListBox : public TControl {
 class TCheckListBox : public TListBox {
  public:
   explicit TCheckListBox(TWinControl* parent);
-  int AddItem(const std::string& text, const std::string& object = "");
-  const std::string& Object(int i) const;
+  int AddItem(const std::wstring& text, const std::wstring& object = L"");
+  const std::wstring& Object(int i) const;
   bool Checked(int i) const;
   void SetChecked(int i, bool checked);
   void Delete(int i) override;
@@ -298,7 +299,7 @@ class TCheckListBox : public TListBox {
   void Toggle(int i);
   struct Row {
     bool checked = false;
-    std::string object;
+    std::wstring object;
   };
   std::vector<Row> rows_;
 };
@@ -308,7 +309,7 @@ class TCheckListBox : public TListBox {
 // its caption marks with "&".
 class TSpeedButton : public TControl {
  public:
-  TSpeedButton(TWinControl* parent, const std::string& caption);
+  TSpeedButton(TWinControl* parent, const std::wstring& caption);
   bool Down() const { return down_; }
   void SetDown(bool down);
   int GroupIndex = 0;
@@ -347,8 +348,8 @@ class TUpDown : public TControl {
 
 class TMenuItem : public TObject {
  public:
-  TMenuItem(TMenuItem* parent, const std::string& caption);
-  std::string Caption;
+  TMenuItem(TMenuItem* parent, const std::wstring& caption);
+  std::wstring Caption;
   TNotifyEvent OnClick;
   std::vector<TMenuItem*> Items;
   UINT Id = 0;
@@ -358,7 +359,7 @@ class TMainMenu : public TObject {
  public:
   TMainMenu();
   ~TMainMenu() override;
-  TMenuItem* Add(TMenuItem* parent, const std::string& caption);  // parent null: top level
+  TMenuItem* Add(TMenuItem* parent, const std::wstring& caption);  // parent null: top level
   HMENU Handle();
   TMenuItem* Find(UINT id) const;
 
@@ -379,8 +380,8 @@ class TForm : public TWinControl {
   TForm(TForm* owner, TBorderStyle border, unsigned icons);
   ~TForm() override;
 
-  void SetCaption(const std::string& caption) { SetText(caption); }
-  std::string Caption() const { return Text(); }
+  void SetCaption(const std::wstring& caption) { SetText(caption); }
+  std::wstring Caption() const { return Text(); }
   void SetClientSize(int width, int height);
   void SetMenu(TMainMenu* menu);
   void Show();
@@ -388,7 +389,7 @@ class TForm : public TWinControl {
   void Close();
   bool IsShortCut(const MSG& msg);
   // Alt and a letter: clicks the visible, enabled button whose caption marks that letter with "&".
-  bool ClickMnemonic(char letter);
+  bool ClickMnemonic(wchar_t letter);
   bool IsModal() const { return modal_; }
   int ModalResult = mrNone;
   bool KeyPreview = false;
@@ -426,7 +427,7 @@ class TApplication : public TObject {
   void ProcessMessages();
   void Terminate();
   bool Terminated() const { return terminated_; }
-  std::string Title;
+  std::wstring Title;
 
  private:
   TForm* main_ = nullptr;

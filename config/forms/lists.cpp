@@ -7,46 +7,46 @@ TListBox::TListBox(TWinControl* parent, bool multi_select)
 TListBox::TListBox(TWinControl* parent, DWORD style, bool multi_select) : TControl(parent), multi_(multi_select) {
   color_ = clWindow;
   // Without LBS_NOINTEGRALHEIGHT the list keeps to whole rows at every size: no row is cut in half.
-  CreateHandle("LISTBOX", LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP | style, WS_EX_CLIENTEDGE);
+  CreateHandle(L"LISTBOX", LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP | style, WS_EX_CLIENTEDGE);
 }
 
-int TListBox::Count() const { return static_cast<int>(SendMessageA(handle_, LB_GETCOUNT, 0, 0)); }
+int TListBox::Count() const { return static_cast<int>(SendMessageW(handle_, LB_GETCOUNT, 0, 0)); }
 
-std::string TListBox::Item(int i) const {
-  LRESULT len = SendMessageA(handle_, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-  if (len < 0) return std::string();
-  std::string s(static_cast<size_t>(len) + 1, '\0');
-  SendMessageA(handle_, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&s[0]));
+std::wstring TListBox::Item(int i) const {
+  LRESULT len = SendMessageW(handle_, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+  if (len < 0) return std::wstring();
+  std::wstring s(static_cast<size_t>(len) + 1, L'\0');
+  SendMessageW(handle_, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&s[0]));
   s.resize(static_cast<size_t>(len));
   return s;
 }
 
-int TListBox::Add(const std::string& text) {
-  return static_cast<int>(SendMessageA(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+int TListBox::Add(const std::wstring& text) {
+  return static_cast<int>(SendMessageW(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
 }
 
-void TListBox::Delete(int i) { SendMessageA(handle_, LB_DELETESTRING, static_cast<WPARAM>(i), 0); }
+void TListBox::Delete(int i) { SendMessageW(handle_, LB_DELETESTRING, static_cast<WPARAM>(i), 0); }
 
-void TListBox::Clear() { SendMessageA(handle_, LB_RESETCONTENT, 0, 0); }
+void TListBox::Clear() { SendMessageW(handle_, LB_RESETCONTENT, 0, 0); }
 
 bool TListBox::Selected(int i) const {
-  if (multi_) return SendMessageA(handle_, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0;
-  return SendMessageA(handle_, LB_GETCURSEL, 0, 0) == i;
+  if (multi_) return SendMessageW(handle_, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0;
+  return SendMessageW(handle_, LB_GETCURSEL, 0, 0) == i;
 }
 
 void TListBox::SetSelected(int i, bool selected) {
   if (multi_)
-    SendMessageA(handle_, LB_SETSEL, selected, i);
+    SendMessageW(handle_, LB_SETSEL, selected, i);
   else
-    SendMessageA(handle_, LB_SETCURSEL, static_cast<WPARAM>(selected ? i : -1), 0);
+    SendMessageW(handle_, LB_SETCURSEL, static_cast<WPARAM>(selected ? i : -1), 0);
 }
 
 int TListBox::ItemIndex() const {
-  return static_cast<int>(SendMessageA(handle_, multi_ ? LB_GETCARETINDEX : LB_GETCURSEL, 0, 0));
+  return static_cast<int>(SendMessageW(handle_, multi_ ? LB_GETCARETINDEX : LB_GETCURSEL, 0, 0));
 }
 
 void TListBox::SetItemIndex(int i) {
-  SendMessageA(handle_, multi_ ? LB_SETCARETINDEX : LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+  SendMessageW(handle_, multi_ ? LB_SETCARETINDEX : LB_SETCURSEL, static_cast<WPARAM>(i), 0);
 }
 
 void TListBox::Command(WORD code) {
@@ -64,10 +64,10 @@ TCheckListBox::TCheckListBox(TWinControl* parent) : TListBox(parent, LBS_OWNERDR
   // The list asks for its row height while it is made, before this object is complete: set it now.
   MEASUREITEMSTRUCT mi{};
   MeasureItem(mi);
-  SendMessageA(handle_, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(mi.itemHeight));
+  SendMessageW(handle_, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(mi.itemHeight));
 }
 
-int TCheckListBox::AddItem(const std::string& text, const std::string& object) {
+int TCheckListBox::AddItem(const std::wstring& text, const std::wstring& object) {
   int i = Add(text);
   if (i >= 0) {
     Row row;
@@ -77,8 +77,8 @@ int TCheckListBox::AddItem(const std::string& text, const std::string& object) {
   return i;
 }
 
-const std::string& TCheckListBox::Object(int i) const {
-  static const std::string none;
+const std::wstring& TCheckListBox::Object(int i) const {
+  static const std::wstring none;
   return (i >= 0 && i < static_cast<int>(rows_.size())) ? rows_[static_cast<size_t>(i)].object : none;
 }
 
@@ -90,7 +90,7 @@ void TCheckListBox::SetChecked(int i, bool checked) {
   if (i < 0 || i >= static_cast<int>(rows_.size())) return;
   rows_[static_cast<size_t>(i)].checked = checked;
   RECT r{};
-  if (SendMessageA(handle_, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)) != LB_ERR)
+  if (SendMessageW(handle_, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)) != LB_ERR)
     InvalidateRect(handle_, &r, FALSE);
 }
 
@@ -114,7 +114,7 @@ void TCheckListBox::Toggle(int i) {
 bool TCheckListBox::SubclassProc(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) {
     int x = static_cast<short>(LOWORD(lp));
-    LRESULT hit = SendMessageA(handle_, LB_ITEMFROMPOINT, 0, lp);
+    LRESULT hit = SendMessageW(handle_, LB_ITEMFROMPOINT, 0, lp);
     result = CallOriginal(msg, wp, lp);
     if (HIWORD(hit) == 0 && x < kCheckAreaWidth) Toggle(LOWORD(hit));
     return true;
@@ -146,13 +146,13 @@ void TCheckListBox::DrawItem(const DRAWITEMSTRUCT& di) {
   RECT text = r;
   text.left += kCheckAreaWidth + 2;
   bool selected = (di.itemState & ODS_SELECTED) != 0;
-  std::string s = Item(static_cast<int>(di.itemID));
+  std::wstring s = Item(static_cast<int>(di.itemID));
   SIZE sz{};
-  GetTextExtentPoint32A(dc, s.c_str(), static_cast<int>(s.size()), &sz);
+  GetTextExtentPoint32W(dc, s.c_str(), static_cast<int>(s.size()), &sz);
   RECT mark{text.left - 2, r.top, text.left + sz.cx + 2, r.bottom};
   if (selected) FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ColorToRGB(font_.Color));
-  DrawTextA(dc, s.c_str(), static_cast<int>(s.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   if (di.itemState & ODS_FOCUS) DrawFocusRect(dc, &mark);
 }

@@ -4,25 +4,25 @@
 
 // --- TLabel, TStaticText, TBevel -------------------------------------------------------------------
 
-TLabel::TLabel(TWinControl* parent, const std::string& caption) : TControl(parent) {
-  CreateHandle("STATIC", SS_LEFT | SS_NOPREFIX, 0, caption.c_str());
+TLabel::TLabel(TWinControl* parent, const std::wstring& caption) : TControl(parent) {
+  CreateHandle(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, caption.c_str());
   Fit();
 }
 
-void TLabel::SetText(const std::string& text) {
+void TLabel::SetText(const std::wstring& text) {
   TControl::SetText(text);
   Fit();
 }
 
 void TLabel::Fit() {
   if (!AutoSize) return;
-  std::string text = Text();
+  std::wstring text = Text();
   SIZE sz{};
   {
     ScopedGetDC dc(handle_);
     ScopedSelectObject font(dc.get(), font_.Handle());
-    GetTextExtentPoint32A(dc.get(), text.empty() ? " " : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()),
-                          &sz);
+    GetTextExtentPoint32W(dc.get(), text.empty() ? L" " : text.c_str(),
+                          text.empty() ? 1 : static_cast<int>(text.size()), &sz);
   }
   SetWindowPos(handle_, nullptr, 0, 0, sz.cx + 1, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(handle_, nullptr, TRUE);  // the text was drawn at the old width
@@ -35,13 +35,13 @@ HBRUSH TLabel::CtlColor(HDC dc) {
   return ColorBrush(back);
 }
 
-TStaticText::TStaticText(TWinControl* parent, const std::string& caption) : TLabel(parent, caption) {}
+TStaticText::TStaticText(TWinControl* parent, const std::wstring& caption) : TLabel(parent, caption) {}
 
-TBevel::TBevel(TWinControl* parent) : TControl(parent) { CreateHandle("STATIC", SS_ETCHEDHORZ, 0); }
+TBevel::TBevel(TWinControl* parent) : TControl(parent) { CreateHandle(L"STATIC", SS_ETCHEDHORZ, 0); }
 
 // --- TImage ----------------------------------------------------------------------------------------
 
-TImage::TImage(TWinControl* parent) : TWinControl(parent) { CreateContainer(0, 0, parent->Handle(), ""); }
+TImage::TImage(TWinControl* parent) : TWinControl(parent) { CreateContainer(0, 0, parent->Handle(), L""); }
 
 TImage::~TImage() = default;
 
@@ -97,15 +97,15 @@ TEdit::TEdit(TWinControl* parent) : TEdit(parent, ES_AUTOHSCROLL) {}
 
 TEdit::TEdit(TWinControl* parent, DWORD style) : TControl(parent) {
   color_ = clWindow;
-  CreateHandle("EDIT", WS_TABSTOP | style, WS_EX_CLIENTEDGE);
-  SendMessageA(handle_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(2, 2));
+  CreateHandle(L"EDIT", WS_TABSTOP | style, WS_EX_CLIENTEDGE);
+  SendMessageW(handle_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(2, 2));
 }
 
 bool TEdit::SubclassProc(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   // Ctrl+A selects the whole text, in single-line edits and memos alike; its character is dropped.
   const bool ctrl_only = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
   if (msg == WM_KEYDOWN && wp == 'A' && ctrl_only) {
-    SendMessageA(handle_, EM_SETSEL, 0, -1);
+    SendMessageW(handle_, EM_SETSEL, 0, -1);
     result = 0;
     return true;
   }
@@ -113,13 +113,13 @@ bool TEdit::SubclassProc(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     result = 0;
     return true;
   }
-  if (msg != WM_SETFOCUS || !AutoSelect || (GetWindowLongA(handle_, GWL_STYLE) & ES_MULTILINE)) return false;
+  if (msg != WM_SETFOCUS || !AutoSelect || (GetWindowLongW(handle_, GWL_STYLE) & ES_MULTILINE)) return false;
   result = CallOriginal(msg, wp, lp);
-  SendMessageA(handle_, EM_SETSEL, 0, -1);
+  SendMessageW(handle_, EM_SETSEL, 0, -1);
   return true;
 }
 
-void TEdit::SetText(const std::string& text) {
+void TEdit::SetText(const std::wstring& text) {
   if (Text() == text) return;
   ++quiet_;
   TControl::SetText(text);
@@ -130,7 +130,7 @@ void TEdit::SetText(const std::string& text) {
 
 void TEdit::SetReadOnly(bool read_only) {
   read_only_ = read_only;
-  SendMessageA(handle_, EM_SETREADONLY, read_only, 0);
+  SendMessageW(handle_, EM_SETREADONLY, read_only, 0);
 }
 
 void TEdit::Command(WORD code) {
@@ -146,39 +146,39 @@ HBRUSH TEdit::CtlColor(HDC dc) {
 TMemo::TMemo(TWinControl* parent)
     : TEdit(parent, ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL) {}
 
-std::vector<std::string> TMemo::Lines() const {
-  std::vector<std::string> lines;
-  std::string text = Text();
+std::vector<std::wstring> TMemo::Lines() const {
+  std::vector<std::wstring> lines;
+  std::wstring text = Text();
   size_t start = 0;
   while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    size_t end = nl == std::string::npos ? text.size() : nl;
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t nl = text.find(L'\n', start);
+    size_t end = nl == std::wstring::npos ? text.size() : nl;
+    std::wstring line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
     lines.push_back(line);
-    if (nl == std::string::npos) break;
+    if (nl == std::wstring::npos) break;
     start = nl + 1;
   }
   return lines;
 }
 
-void TMemo::AddLine(const std::string& line) {
-  std::string text = Text();
-  if (!text.empty() && text.back() != '\n') text += "\r\n";
-  SetText(text + line + "\r\n");
+void TMemo::AddLine(const std::wstring& line) {
+  std::wstring text = Text();
+  if (!text.empty() && text.back() != L'\n') text += L"\r\n";
+  SetText(text + line + L"\r\n");
 }
 
 // --- TCheckBox, TButton ----------------------------------------------------------------------------
 
-TCheckBox::TCheckBox(TWinControl* parent, const std::string& caption) : TControl(parent) {
-  CreateHandle("BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0, caption.c_str());
+TCheckBox::TCheckBox(TWinControl* parent, const std::wstring& caption) : TControl(parent) {
+  CreateHandle(L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0, caption.c_str());
 }
 
-bool TCheckBox::Checked() const { return SendMessageA(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool TCheckBox::Checked() const { return SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void TCheckBox::SetChecked(bool checked) {
   if (checked == Checked()) return;
-  SendMessageA(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
   if (OnClick) OnClick(this);
 }
 
@@ -192,13 +192,13 @@ HBRUSH TCheckBox::CtlColor(HDC dc) {
   return ColorBrush(color_);
 }
 
-TButton::TButton(TWinControl* parent, const std::string& caption) : TControl(parent) {
-  CreateHandle("BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, caption.c_str());
+TButton::TButton(TWinControl* parent, const std::wstring& caption) : TControl(parent) {
+  CreateHandle(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, caption.c_str());
 }
 
 void TButton::SetDefault(bool is_default) {
   default_ = is_default;
-  SendMessageA(handle_, BM_SETSTYLE, is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  SendMessageW(handle_, BM_SETSTYLE, is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
 }
 
 void TButton::Click() {

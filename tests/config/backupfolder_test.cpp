@@ -9,18 +9,18 @@
 namespace {
 
 // A fresh folder below the temporary folder, holding the given entries (a trailing "\" makes a folder).
-std::string MakeFolder(const char* name, std::initializer_list<const char*> entries) {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  std::string folder = std::string(temp) + name;
-  CreateDirectoryA(folder.c_str(), nullptr);
-  for (const char* entry : entries) {
-    std::string path = folder + "\\" + entry;
+std::wstring MakeFolder(const wchar_t* name, std::initializer_list<const wchar_t*> entries) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring folder = std::wstring(temp) + name;
+  CreateDirectoryW(folder.c_str(), nullptr);
+  for (const wchar_t* entry : entries) {
+    std::wstring path = folder + L"\\" + entry;
     if (path.back() == '\\') {
       path.pop_back();
-      CreateDirectoryA(path.c_str(), nullptr);
+      CreateDirectoryW(path.c_str(), nullptr);
     } else {
-      WriteBytes(path.c_str(), "x");
+      WriteBytes(path, "x");
     }
   }
   return folder;
@@ -30,107 +30,107 @@ std::string MakeFolder(const char* name, std::initializer_list<const char*> entr
 
 TEST(BackupFolder, CanonicalFormHasOneBackslashAndNoTrailingOne) {
   struct Case {
-    const char* path;
-    const char* canonical;
-  } cases[] = {{"T:\\\\BACKUP\\", "T:\\BACKUP"},
-               {"t:/backup/", "t:\\backup"},
-               {"T:\\A\\..\\BACKUP", "T:\\BACKUP"},
-               {"D:", ""},  // drive-relative: refused, as the monitor refuses it
-               {"T:BACKUP", ""},
-               {"BACKUP", ""},
-               {"C:\\BACKUPB:\\", ""},
-               {"\\\\server\\share\\\\x\\", "\\\\server\\share\\x"},
-               {"D:\\", "D:\\"},
-               {"", ""}};
+    const wchar_t* path;
+    const wchar_t* canonical;
+  } cases[] = {{L"T:\\\\BACKUP\\", L"T:\\BACKUP"},
+               {L"t:/backup/", L"t:\\backup"},
+               {L"T:\\A\\..\\BACKUP", L"T:\\BACKUP"},
+               {L"D:", L""},  // drive-relative: refused, as the monitor refuses it
+               {L"T:BACKUP", L""},
+               {L"BACKUP", L""},
+               {L"C:\\BACKUPB:\\", L""},
+               {L"\\\\server\\share\\\\x\\", L"\\\\server\\share\\x"},
+               {L"D:\\", L"D:\\"},
+               {L"", L""}};
   for (const Case& c : cases) EXPECT_EQ(c.canonical, CanonicalFolder(c.path)) << c.path;
-  EXPECT_TRUE(IsDriveRoot("D:\\"));
-  EXPECT_TRUE(IsDriveRoot("\\\\server\\share"));
-  EXPECT_FALSE(IsDriveRoot("D:\\BACKUP"));
-  EXPECT_FALSE(IsDriveRoot("\\\\server\\share\\backup"));
+  EXPECT_TRUE(IsDriveRoot(L"D:\\"));
+  EXPECT_TRUE(IsDriveRoot(L"\\\\server\\share"));
+  EXPECT_FALSE(IsDriveRoot(L"D:\\BACKUP"));
+  EXPECT_FALSE(IsDriveRoot(L"\\\\server\\share\\backup"));
 }
 
 TEST(BackupFolder, OnlyTheMonitorsOwnEntriesAreAtHome) {
   struct Case {
-    const char* name;
+    const wchar_t* name;
     bool folder;
     bool own;
   } cases[] = {
-      {"C", true, true},
-      {"d", true, true},
-      {"CC", true, false},
-      {"C", false, false},
-      {"Photos", true, false},
-      {"21.12.2026.zip", false, true},
-      {"12-21-2026.zip", false, true},
-      {"2026-12-21.ZI$", false, true},
-      {"photos.zip", false, false},
-      {"invoice 2026.zip", false, false},
-      {".zip", false, false},
-      {"letter.doc", false, false},
-      {"desktop.ini", false, true},
+      {L"C", true, true},
+      {L"d", true, true},
+      {L"CC", true, false},
+      {L"C", false, false},
+      {L"Photos", true, false},
+      {L"21.12.2026.zip", false, true},
+      {L"12-21-2026.zip", false, true},
+      {L"2026-12-21.ZI$", false, true},
+      {L"photos.zip", false, false},
+      {L"invoice 2026.zip", false, false},
+      {L".zip", false, false},
+      {L"letter.doc", false, false},
+      {L"desktop.ini", false, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.own, IsBackupRootEntry(c.name, c.folder)) << c.name << " " << c.folder;
+  for (const Case& c : cases) EXPECT_EQ(c.own, IsBackupRootEntry(c.name, c.folder)) << c.name << L" " << c.folder;
 }
 
 TEST(BackupFolder, ConcernOfRootsFilledEmptyAndMissingFolders) {
-  std::string example;
-  EXPECT_EQ(FolderConcern::kDriveRoot, BackupFolderConcern("C:\\"));
-  EXPECT_EQ(FolderConcern::kDriveRoot, BackupFolderConcern("c:\\"));
-  EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern("c:")) << "refused before any concern";
-  EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern(MakeFolder("corv-empty", {})));
-  EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern(MakeFolder("corv-empty", {}) + "\\not-yet"));
-  EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern(MakeFolder("corv-own", {"C\\", "D\\", "21.12.2026.zip"})));
+  std::wstring example;
+  EXPECT_EQ(FolderConcern::kDriveRoot, BackupFolderConcern(L"C:\\"));
+  EXPECT_EQ(FolderConcern::kDriveRoot, BackupFolderConcern(L"c:\\"));
+  EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern(L"c:")) << L"refused before any concern";
+  EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern(MakeFolder(L"corv-empty", {})));
+  EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern(MakeFolder(L"corv-empty", {}) + L"\\not-yet"));
+  EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern(MakeFolder(L"corv-own", {L"C\\", L"D\\", L"21.12.2026.zip"})));
   EXPECT_EQ(FolderConcern::kForeignContent,
-            BackupFolderConcern(MakeFolder("corv-mixed", {"C\\", "letter.doc"}), &example));
-  EXPECT_EQ("letter.doc", example);
-  EXPECT_EQ(FolderConcern::kForeignContent, BackupFolderConcern(MakeFolder("corv-docs", {"Photos\\"}), &example));
-  EXPECT_EQ("Photos", example);
+            BackupFolderConcern(MakeFolder(L"corv-mixed", {L"C\\", L"letter.doc"}), &example));
+  EXPECT_EQ(L"letter.doc", example);
+  EXPECT_EQ(FolderConcern::kForeignContent, BackupFolderConcern(MakeFolder(L"corv-docs", {L"Photos\\"}), &example));
+  EXPECT_EQ(L"Photos", example);
 }
 
 TEST_F(FormTest, PageModelWarnsOfARootAndOfAFolderWithOtherFiles) {
   Open("[BACKUP]\npath=C:\\BACKUP\n");
-  form->EditBackupPath->SetText("C:\\");
-  EXPECT_NE(ConfigPage.BackupFolderWarning().find("root of a drive"), std::string::npos);
-  EXPECT_NE(ConfigPage.BackupFolderWarning().find("such as C:\\BACKUP,"), std::string::npos)
-      << "the suggested folder is the root and one name";
-  form->EditBackupPath->SetText(MakeFolder("corv-mixed", {"letter.doc"}));
-  EXPECT_NE(ConfigPage.BackupFolderWarning().find("\"letter.doc\""), std::string::npos);
-  form->EditBackupPath->SetText(MakeFolder("corv-own", {"C\\"}));
-  EXPECT_EQ("", ConfigPage.BackupFolderWarning());
+  form->EditBackupPath->SetText(L"C:\\");
+  EXPECT_NE(ConfigPage.BackupFolderWarning().find(L"root of a drive"), std::wstring::npos);
+  EXPECT_NE(ConfigPage.BackupFolderWarning().find(L"such as C:\\BACKUP,"), std::wstring::npos)
+      << L"the suggested folder is the root and one name";
+  form->EditBackupPath->SetText(MakeFolder(L"corv-mixed", {L"letter.doc"}));
+  EXPECT_NE(ConfigPage.BackupFolderWarning().find(L"\"letter.doc\""), std::wstring::npos);
+  form->EditBackupPath->SetText(MakeFolder(L"corv-own", {L"C\\"}));
+  EXPECT_EQ(L"", ConfigPage.BackupFolderWarning());
 }
 
 // The words of each refusal, in both languages; an empty field is the monitor's default, no fault.
 TEST_F(FormTest, PageModelRefusesAFolderThatCannotBeOneAndSaysWhy) {
   Open("[BACKUP]\npath=C:\\BACKUP\n");
   const struct {
-    const char* path;
-    const char* english;  // nullptr: no refusal
-    const char* german;
+    const wchar_t* path;
+    const wchar_t* english;  // nullptr: no refusal
+    const wchar_t* german;
   } cases[] = {
-      {"C:\\BACKUP", nullptr, nullptr},
-      {"%SYSTEMDRIVE%\\Bak", nullptr, nullptr},
-      {"", nullptr, nullptr},
-      {"C:\\BACKUPB:\\", "colon", "Doppelpunkt"},
-      {"C:\\BACK|UP", "character", "Zeichen"},
-      {"BACKUP", "full path", "vollst\xE4ndiger Pfad"},
-      {"C:", "full path", "vollst\xE4ndiger Pfad"},
-      {"C:\\NUL.txt", "device", "Ger\xE4ts"},
-      {"C:\\LPT1\\BACKUP", "device", "Ger\xE4ts"},
-      {"C:\\x%CORV_FOLDER_TAIL%", "255 characters", "255 Zeichen"},
+      {L"C:\\BACKUP", nullptr, nullptr},
+      {L"%SYSTEMDRIVE%\\Bak", nullptr, nullptr},
+      {L"", nullptr, nullptr},
+      {L"C:\\BACKUPB:\\", L"colon", L"Doppelpunkt"},
+      {L"C:\\BACK|UP", L"character", L"Zeichen"},
+      {L"BACKUP", L"full path", L"vollst\xE4ndiger Pfad"},
+      {L"C:", L"full path", L"vollst\xE4ndiger Pfad"},
+      {L"C:\\NUL.txt", L"device", L"Ger\xE4ts"},
+      {L"C:\\LPT1\\BACKUP", L"device", L"Ger\xE4ts"},
+      {L"C:\\x%CORV_FOLDER_TAIL%", L"255 characters", L"255 Zeichen"},
   };
-  SetEnvironmentVariableA("CORV_FOLDER_TAIL", std::string(300, 'x').c_str());
+  SetEnvironmentVariableW(L"CORV_FOLDER_TAIL", std::wstring(300, L'x').c_str());
   for (const auto& c : cases) {
     form->EditBackupPath->SetText(c.path);
     for (bool german : {false, true}) {
       German = german;
-      const std::string refusal = ConfigPage.BackupFolderRefusal();
+      const std::wstring refusal = ConfigPage.BackupFolderRefusal();
       if (!c.english) {
-        EXPECT_EQ("", refusal) << c.path;
+        EXPECT_EQ(L"", refusal) << c.path;
         continue;
       }
-      EXPECT_NE(std::string::npos, refusal.find(german ? c.german : c.english)) << c.path << "\n" << refusal;
-      EXPECT_EQ(0u, refusal.find(german ? "Der Sicherungsordner " : "The backup folder ")) << refusal;
-      EXPECT_NE(std::string::npos, refusal.find(c.path)) << "the folder as written";
+      EXPECT_NE(std::wstring::npos, refusal.find(german ? c.german : c.english)) << c.path << L"\n" << refusal;
+      EXPECT_EQ(0u, refusal.find(german ? L"Der Sicherungsordner " : L"The backup folder ")) << refusal;
+      EXPECT_NE(std::wstring::npos, refusal.find(c.path)) << L"the folder as written";
     }
   }
   German = false;
@@ -139,22 +139,22 @@ TEST_F(FormTest, PageModelRefusesAFolderThatCannotBeOneAndSaysWhy) {
 TEST_F(FormTest, OkRefusesAFolderThatCannotBeOneAndSavesNothing) {
   Open("[BACKUP]\npath=C:\\BACKUP\nhis=1\n");
   const std::string before = File();
-  form->EditBackupPath->SetText("C:\\BACKUPB:\\");
-  form->EHis->SetText("4");
+  form->EditBackupPath->SetText(L"C:\\BACKUPB:\\");
+  form->EHis->SetText(L"4");
   {
     BoxAnswer refusal("Backup folder", IDOK);
     form->SpeedButton3->Click();  // Ok
     EXPECT_TRUE(refusal.Seen());
-    EXPECT_NE(std::string::npos, refusal.Text().find("C:\\BACKUPB:\\")) << refusal.Text();
+    EXPECT_NE(std::wstring::npos, refusal.Text().find("C:\\BACKUPB:\\")) << refusal.Text();
   }
   Pump();
-  EXPECT_TRUE(form->Visible()) << "the window stays for another folder";
+  EXPECT_TRUE(form->Visible()) << L"the window stays for another folder";
   EXPECT_TRUE(Modified);
-  EXPECT_EQ(before, File()) << "nothing is saved, the other values neither";
+  EXPECT_EQ(before, File()) << L"nothing is saved, the other values neither";
 }
 
 TEST_F(FormTest, OkWarnsBeforeSavingAFolderWithOtherFilesNoGoesBackYesSaves) {
-  std::string mixed = MakeFolder("corv-mixed", {"letter.doc"});
+  std::wstring mixed = MakeFolder(L"corv-mixed", {L"letter.doc"});
   Open("[BACKUP]\npath=C:\\BACKUP\nhis=1\n");
   form->EditBackupPath->SetText(mixed);
   {
@@ -163,22 +163,22 @@ TEST_F(FormTest, OkWarnsBeforeSavingAFolderWithOtherFilesNoGoesBackYesSaves) {
     EXPECT_TRUE(answer.Seen());
   }
   Pump();
-  EXPECT_TRUE(form->Visible()) << "No goes back to the window";
+  EXPECT_TRUE(form->Visible()) << L"No goes back to the window";
   EXPECT_TRUE(Modified);
-  EXPECT_EQ("C:\\BACKUP", Value("BACKUP", "path"));
+  EXPECT_EQ(L"C:\\BACKUP", WideValue("BACKUP", "path"));
   {
     BoxAnswer answer("Backup folder", IDYES);
     form->SpeedButton3->Click();
     EXPECT_TRUE(answer.Seen());
   }
   Pump();
-  EXPECT_EQ(UpperCase(mixed), Value("BACKUP", "path"));
+  EXPECT_EQ(UpperCase(mixed), WideValue("BACKUP", "path"));
   EXPECT_FALSE(form->Visible());
 }
 
 TEST_F(FormTest, ClosingQuestionYesAlsoWarnsAndNoThereKeepsTheWindow) {
   Open("[BACKUP]\npath=C:\\BACKUP\n");
-  form->EditBackupPath->SetText("C:\\");
+  form->EditBackupPath->SetText(L"C:\\");
   {
     BoxAnswer save("Ending configuration", IDYES);
     BoxAnswer warn("Backup folder", IDNO);
@@ -188,7 +188,7 @@ TEST_F(FormTest, ClosingQuestionYesAlsoWarnsAndNoThereKeepsTheWindow) {
   }
   Pump();
   EXPECT_TRUE(form->Visible());
-  EXPECT_EQ("C:\\BACKUP", Value("BACKUP", "path"));
+  EXPECT_EQ(L"C:\\BACKUP", WideValue("BACKUP", "path"));
 }
 
 // The warning speaks of the folder the copies go to with the page's settings: with a folder a day,
@@ -198,29 +198,56 @@ TEST_F(FormTest, TheWarningNamesWhereTheCopiesGoWithTheSettings) {
   day.wYear = 2027;
   day.wMonth = 3;
   day.wDay = 1;
-  const std::string mixed = MakeFolder("corv-chosen", {"letter.doc"});
-  const std::string clean = MakeFolder("corv-clean", {});
-  MakeFolder("corv-clean0301", {"notes.txt"});  // the day's folder of "corv-clean", already holding a file
+  const std::wstring mixed = MakeFolder(L"corv-chosen", {L"letter.doc"});
+  const std::wstring clean = MakeFolder(L"corv-clean", {});
+  MakeFolder(L"corv-clean0301", {L"notes.txt"});  // the day's folder of L"corv-clean", already holding a file
   struct Case {
-    std::string folder;
+    std::wstring folder;
     bool dated;
-    std::vector<std::string> says;  // empty: no warning
+    std::vector<std::wstring> says;  // empty: no warning
   } cases[] = {
-      {"C:\\", false, {"root of a drive", "other files of the drive"}},
-      {"C:\\", true, {"root of a drive", "copies go to C:\\0301 today", "such as C:\\BACKUP,"}},
-      {mixed, false, {mixed + " already holds", "\"letter.doc\""}},
+      {L"C:\\", false, {L"root of a drive", L"other files of the drive"}},
+      {L"C:\\", true, {L"root of a drive", L"copies go to C:\\0301 today", L"such as C:\\BACKUP,"}},
+      {mixed, false, {mixed + L" already holds", L"\"letter.doc\""}},
       {mixed, true, {}},  // the copies go to its day's folder, which is not there yet
       {clean, false, {}},
-      {clean, true, {"copies go to " + clean + "0301 today", "\"notes.txt\""}},
+      {clean, true, {L"copies go to " + clean + L"0301 today", L"\"notes.txt\""}},
   };
   Open("[BACKUP]\npath=C:\\BACKUP\n");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.folder + (c.dated ? " with a folder a day" : ""));
+    SCOPED_TRACE(c.folder + (c.dated ? L" with a folder a day" : L""));
     form->CCompress->SetChecked(false);
     form->CDate->SetChecked(c.dated);
     form->EditBackupPath->SetText(c.folder);
-    const std::string warning = ConfigPage.BackupFolderWarning(day);
-    if (c.says.empty()) EXPECT_EQ("", warning);
-    for (const std::string& part : c.says) EXPECT_NE(std::string::npos, warning.find(part)) << warning;
+    const std::wstring warning = ConfigPage.BackupFolderWarning(day);
+    if (c.says.empty()) EXPECT_EQ(L"", warning);
+    for (const std::wstring& part : c.says) EXPECT_NE(std::wstring::npos, warning.find(part)) << warning;
   }
+}
+
+// A folder named outside the code page is checked as any other: its canonical form keeps its name, its
+// faults are found, and a foreign entry is named exactly in the warning.
+TEST(BackupFolder, AFolderNamedOutsideTheCodePageIsCheckedAsAnyOther) {
+  const std::wstring cyrillic = L"\u041A\u043E\u043F\u0438\u0438 \U0001F600";
+  const struct {
+    std::wstring path;
+    std::wstring canonical;
+  } cases[] = {
+      {L"T:\\\\" + cyrillic + L"\\", L"T:\\" + cyrillic},
+      {L"t:/" + cyrillic + L"/./x/..", L"t:\\" + cyrillic},
+      {cyrillic, L""},                           // relative
+      {L"T:\\" + cyrillic + L"|", L""},          // a character no name holds
+      {L"T:\\" + cyrillic + L"\\NUL.txt", L""},  // a device
+      {L"T:\\" + cyrillic + L"\\C:", L""},       // a stray colon
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.canonical, CanonicalFolder(c.path)) << c.path;
+  EXPECT_EQ(FolderTextFault::kNone, BackupFolderFault(L"T:\\" + cyrillic));
+  EXPECT_EQ(FolderTextFault::kForbiddenCharacter, BackupFolderFault(L"T:\\" + cyrillic + L"*"));
+  EXPECT_EQ(FolderTextFault::kTooLong, BackupFolderFault(L"T:\\" + std::wstring(300, L'\u0416')));
+
+  std::wstring example;
+  const std::wstring folder = MakeFolder(L"corv-\u03A9", {L"C\\", L"\u03A9mega.doc"});
+  EXPECT_EQ(FolderConcern::kForeignContent, BackupFolderConcern(folder, &example));
+  EXPECT_EQ(L"\u03A9mega.doc", example);
+  EXPECT_EQ(FolderConcern::kNone, BackupFolderConcern(MakeFolder(L"corv-\u65E5", {L"D\\"})));
 }

@@ -3,6 +3,8 @@
 #include "backupfolder.h"
 #include "form_fixture.h"
 #include "handles.h"
+#include "monitorstart.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -29,8 +31,8 @@ std::string RunValue(bool* present) {
 
 TEST_F(FormTest, ConfigLoadsDefaultsForMissingKeys) {
   Open("[BACKUP]\n");
-  EXPECT_EQ(form->EditBackupPath->Text(), "c:\\backup");
-  EXPECT_EQ(form->EHis->Text(), "0");
+  EXPECT_EQ(form->EditBackupPath->Text(), L"c:\\backup");
+  EXPECT_EQ(form->EHis->Text(), L"0");
   EXPECT_FALSE(form->CDate->Checked());
   EXPECT_FALSE(form->CCompress->Checked());
   EXPECT_FALSE(Modified);
@@ -69,42 +71,42 @@ TEST_F(FormTest, DatedFoldersAndCompressionGreyEachOtherOutWithTheirReason) {
 TEST_F(FormTest, TheLineUnderTheFolderSaysWhereCopiesGoTodayAsTheUserEdits) {
   SYSTEMTIME today;
   GetLocalTime(&today);
-  char day[8];
-  snprintf(day, sizeof day, "%02d%02d", today.wMonth, today.wDay);
+  wchar_t day[8];
+  swprintf(day, sizeof day / sizeof day[0], L"%02d%02d", today.wMonth, today.wDay);
   Open("[BACKUP]\npath=D:\\BACKUP\nDATE=Y\n");
-  EXPECT_EQ(std::string("Copies go to D:\\BACKUP") + day + " today (a folder per day)", form->LBackupTarget->Text());
+  EXPECT_EQ(std::wstring(L"Copies go to D:\\BACKUP") + day + L" today (a folder per day)", form->LBackupTarget->Text());
   SendMessageA(form->EditBackupPath->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("e:\\save\\"));  // as typed
-  EXPECT_EQ(std::string("Copies go to e:\\save") + day + " today (a folder per day)", form->LBackupTarget->Text());
+  EXPECT_EQ(std::wstring(L"Copies go to e:\\save") + day + L" today (a folder per day)", form->LBackupTarget->Text());
   SendMessageA(form->CDate->Handle(), BM_CLICK, 0, 0);
-  EXPECT_EQ("Copies go to e:\\save", form->LBackupTarget->Text());
-  form->EditBackupPath->SetText("");
-  EXPECT_EQ("No backup folder is chosen: no copies are made.", form->LBackupTarget->Text());
+  EXPECT_EQ(L"Copies go to e:\\save", form->LBackupTarget->Text());
+  form->EditBackupPath->SetText(L"");
+  EXPECT_EQ(L"No backup folder is chosen: no copies are made.", form->LBackupTarget->Text());
 }
 
 TEST(BackupFolder, TodaysFolderAddsMonthAndDayAndExpandsVariables) {
   const struct {
     SYSTEMTIME day;
-    const char* folder;
+    const wchar_t* folder;
   } days[] = {
-      {{2026, 3, 0, 7, 0, 0, 0, 0}, "T:\\BACKUP0307"},  {{2026, 12, 0, 31, 0, 0, 0, 0}, "T:\\BACKUP1231"},
-      {{2027, 1, 0, 1, 0, 0, 0, 0}, "T:\\BACKUP0101"},  {{2027, 1, 0, 9, 0, 0, 0, 0}, "T:\\BACKUP0109"},
-      {{2028, 2, 0, 29, 0, 0, 0, 0}, "T:\\BACKUP0229"},
+      {{2026, 3, 0, 7, 0, 0, 0, 0}, L"T:\\BACKUP0307"},  {{2026, 12, 0, 31, 0, 0, 0, 0}, L"T:\\BACKUP1231"},
+      {{2027, 1, 0, 1, 0, 0, 0, 0}, L"T:\\BACKUP0101"},  {{2027, 1, 0, 9, 0, 0, 0, 0}, L"T:\\BACKUP0109"},
+      {{2028, 2, 0, 29, 0, 0, 0, 0}, L"T:\\BACKUP0229"},
   };
-  for (const auto& d : days) EXPECT_EQ(d.folder, TodaysBackupFolder("T:\\BACKUP\\", true, d.day));
+  for (const auto& d : days) EXPECT_EQ(d.folder, TodaysBackupFolder(L"T:\\BACKUP\\", true, d.day));
   const SYSTEMTIME day = days[0].day;
   SetEnvironmentVariableA("CORV_DRIVE", "T:");
-  EXPECT_EQ("T:\\BACKUP", TodaysBackupFolder("%CORV_DRIVE%\\BACKUP", false, day));
-  EXPECT_EQ("", TodaysBackupFolder("", true, day));
+  EXPECT_EQ(L"T:\\BACKUP", TodaysBackupFolder(L"%CORV_DRIVE%\\BACKUP", false, day));
+  EXPECT_EQ(L"", TodaysBackupFolder(L"", true, day));
 }
 
 TEST_F(FormTest, ConfigSaveUpperCasesThePathAndKeepsOddValues) {
   Open("[BACKUP]\npath=d:\\Sicherung \xe4nderung\nhis=15\n");
-  EXPECT_EQ(form->EHis->Text(), "15");
+  EXPECT_EQ(form->EHis->Text(), L"15");
   SaveChanged();
   EXPECT_EQ(Value("BACKUP", "path"), "D:\\SICHERUNG \xc4NDERUNG");
   EXPECT_EQ(Value("BACKUP", "his"), "15");
 
-  form->EditBackupPath->SetText("");
+  form->EditBackupPath->SetText(L"");
   SaveChanged();
   EXPECT_NE(File().find("path=\r\n"), std::string::npos) << "an empty field writes an empty value";
 }
@@ -118,7 +120,7 @@ TEST_F(FormTest, UpDownStepsTheVersionsFromTheLoadedValueWithinZeroToNine) {
     SendMessageA(form->UpDown1->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, 2));
     SendMessageA(form->UpDown1->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, 2));
   }
-  EXPECT_EQ(form->EHis->Text(), "9");
+  EXPECT_EQ(form->EHis->Text(), L"9");
   EXPECT_TRUE(Modified);
 }
 
@@ -130,9 +132,7 @@ TEST_F(FormTest, AutostartIsWrittenRemovedAndWrittenAgain) {
   EXPECT_FALSE(present);
   EXPECT_FALSE(form->CAutostart->Checked());
 
-  char module[MAX_PATH];
-  GetModuleFileNameA(nullptr, module, sizeof module);
-  std::string expected = AutostartCommand(module, true);
+  const std::wstring expected = AutostartCommand(ModulePath(), true);
   for (bool on : {true, false, true}) {
     SCOPED_TRACE(on);
     form->CAutostart->SetChecked(on);
@@ -141,7 +141,7 @@ TEST_F(FormTest, AutostartIsWrittenRemovedAndWrittenAgain) {
     std::string value = RunValue(&present);
     EXPECT_EQ(present, on);
     if (on) {
-      EXPECT_EQ(value, expected);
+      EXPECT_EQ(WideFromAnsi(value), expected);
     }
     Open();
     EXPECT_EQ(form->CAutostart->Checked(), on);
@@ -150,9 +150,12 @@ TEST_F(FormTest, AutostartIsWrittenRemovedAndWrittenAgain) {
 }
 
 TEST(Autostart, CommandNamesTheMonitorBesideTheProgramInQuotes) {
-  EXPECT_EQ(AutostartCommand("C:\\Program Files\\Corvana\\corvset.exe", true),
-            "\"C:\\Program Files\\Corvana\\corvand.exe\"");
-  EXPECT_EQ(AutostartCommand("D:\\x\\corvset.exe", false), "\"D:\\x\\corvan.exe\"");
+  EXPECT_EQ(AutostartCommand(L"C:\\Program Files\\Corvana\\corvset.exe", true),
+            L"\"C:\\Program Files\\Corvana\\corvand.exe\"");
+  EXPECT_EQ(AutostartCommand(L"D:\\x\\corvset.exe", false), L"\"D:\\x\\corvan.exe\"");
+  EXPECT_EQ(AutostartCommand(L"D:\\\u041F\u0440\u043E\u0433\\corvset.exe", true),
+            L"\"D:\\\u041F\u0440\u043E\u0433\\corvand.exe\"")
+      << "a folder named outside the code page keeps its name";
 }
 
 TEST_F(FormTest, AMissingRunKeyReadsOffAndIsLeftAlone) {

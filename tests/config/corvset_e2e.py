@@ -13,6 +13,9 @@ import corvharness as h
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CAPTION = "Corvana Configuration"
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+EXPLORER_KEYS = (r"HKCU\Software\Classes\*\shell\Corvana.Versions",
+                 r"HKCU\Software\Classes\Directory\shell\Corvana.Restore",
+                 r"HKCU\Software\Classes\Drive\shell\Corvana.Restore")
 
 
 class CorvsetTest(unittest.TestCase):
@@ -139,6 +142,16 @@ class CorvsetTest(unittest.TestCase):
             return None
         for line in out.splitlines():
             if "Corvana" in line and "REG_SZ" in line:
+                return line.split("REG_SZ", 1)[1].strip()
+        return ""
+
+    def reg_default(self, key):
+        """The default value of KEY as `reg query` prints it, or None when the key is missing."""
+        rc, out = self.session.run("reg", "query", key, "/ve", timeout=60)
+        if rc != 0:
+            return None
+        for line in out.splitlines():
+            if "REG_SZ" in line:
                 return line.split("REG_SZ", 1)[1].strip()
         return ""
 
@@ -416,6 +429,94 @@ class CorvsetTest(unittest.TestCase):
         self.assertTrue(self.ended(proc))
         self.assertIn(b"=A.TMP\r\nF3=B.TMP\r\n", self.read_ini())
         os.unlink(self.ini)
+
+    def test_a_backup_folder_named_outside_the_code_page_is_kept_exactly(self):
+        # Cyrillic, CJK and an emoji (a surrogate pair), typed by real key presses under the Unix locale
+        # C.UTF-8; the code page of the prefix (1252) holds none of them.
+        folder = "T:\\\u041a\u043e\u043f\u0438\u0438 \u5199\u771f \U0001F600"
+        env = {"LC_ALL": "C.UTF-8"}
+        if os.path.exists(self.ini):
+            os.unlink(self.ini)
+        proc, win = self.start(env=env)
+        edit = self.control(win, cls="edit")
+        self.click(win, cls="edit")
+        h.key("End", "shift+Home")
+        h.xdotool("type", "--delay", "80", folder)
+        h.wait_for(lambda: self.winmsg.text(edit["hwnd"]) == folder, 10, what="the typed folder in the field")
+        self.click(win, "Ok")
+        self.assertTrue(self.ended(proc))
+        saved = self.read_ini()
+        self.assertTrue(saved.startswith(b"\xff\xfe"), "the file takes the profile functions' Unicode form")
+        text = saved[2:].decode("utf-16-le")
+        self.assertIn("\r\npath=%s\r\n" % folder.upper(), text)
+        self.assertIn("\r\nhis=2\r\n", text, "the other values are kept")
+
+        proc, win = self.start(env=env)
+        edit = self.control(win, cls="edit")
+        self.assertEqual(self.winmsg.text(edit["hwnd"]), folder.upper(), "shown again as saved")
+        self.click(win, "Cancel")
+        self.assertTrue(self.ended(proc))
+        os.unlink(self.ini)
+        self.rest_pointer()
+
+    def test_explorer_entries_are_written_on_ok_removed_when_unticked_and_by_uninstall(self):
+        folder = self.prefix.install("Corvana Explorer", "corvset.exe")
+        monitor = folder + "\\corvand.exe"
+        if os.path.exists(self.ini):
+            os.unlink(self.ini)
+        proc, win = self.start(folder + "\\corvset.exe")
+        self.click(win, "Ok")  # on by default: a first start's Ok writes them
+        self.answer_start_question_if_any()
+        self.assertTrue(self.ended(proc))
+        for key, option, text in zip(EXPLORER_KEYS, ("/versions", "/restore", "/restore"),
+                                     ("Corvana versions", "Restore with Corvana", "Restore with Corvana")):
+            self.assertEqual(self.reg_default(key + "\\command"), '"%s" %s "%%1"' % (monitor, option), key)
+            self.assertTrue(self.reg_default(key).startswith(text), key)
+        for key in EXPLORER_KEYS:
+            self.assertIsNone(self.reg_default(key.replace("HKCU", "HKLM", 1)), "nothing for the machine")
+
+        proc, win = self.start(folder + "\\corvset.exe")
+        self.click_box(win, "Corvana in Explorer's menus (versions and restoring)")
+        self.click(win, "Ok")
+        self.answer_start_question_if_any()
+        self.assertTrue(self.ended(proc))
+        for key in EXPLORER_KEYS:
+            self.assertIsNone(self.reg_default(key), "unticked: %s is gone" % key)
+        self.assertIn(b"NOEXPLORER=Y\r\n", self.read_ini())
+
+        # Ticked again, with autostart on; then /uninstall takes both back and leaves the file.
+        proc, win = self.start(folder + "\\corvset.exe")
+        self.click_box(win, "Corvana in Explorer's menus (versions and restoring)")
+        if self.run_value() is None:
+            self.click_box(win, "Starting together with Windows")
+        self.click(win, "Ok")
+        self.answer_start_question_if_any()
+        self.assertTrue(self.ended(proc))
+        self.assertIsNotNone(self.reg_default(EXPLORER_KEYS[0] + "\\command"))
+        self.assertIsNotNone(self.run_value())
+        settings = self.read_ini()
+        rc, _ = self.session.run(folder + "\\corvset.exe", "/uninstall", timeout=60)
+        self.assertEqual(rc, 0)
+        for key in EXPLORER_KEYS:
+            self.assertIsNone(self.reg_default(key), "uninstalled: %s" % key)
+        self.assertIsNone(self.run_value(), "the autostart entry goes as well")
+        self.assertEqual(self.read_ini(), settings, "the settings stay")
+        rc, _ = self.session.run(folder + "\\corvset.exe", "/uninstall", timeout=60)
+        self.assertEqual(rc, 0, "a second uninstall finds nothing to do")
+        os.unlink(self.ini)
+        self.rest_pointer()
+
+    def rest_pointer(self):
+        """Moves the pointer from the last click to the empty lower part of the page of a window at the
+        template's place: resting on a tool button of the next test's window, it would open that button's
+        hint over the next screenshot; outside every window, the keys of the next test would go nowhere
+        (without a window manager they go to the window under the pointer)."""
+        h.xdotool("mousemove", 540, 640)
+
+    def answer_start_question_if_any(self):
+        """No monitor lies beside the installed program, so Ok asks nothing; were one there, No."""
+        if [w for w in self.winmsg.find("#32770", "Starting the monitor") if w["visible"]]:
+            self.answer("Starting the monitor", "&No")
 
     def test_a_second_copy_ends_at_once(self):
         proc, win = self.start()

@@ -20,31 +20,44 @@ TEST(cString, GrowsInStepsOfFourBeyondItsFirstEightSlots) {
 
 TEST(cString, AppendRemoveFindAndClear) {
   cString list;
-  const char* words[] = {"bak", "LOG", "tmp", "Old", "a", "b", "c", "d", "e", "f"};
-  for (const char* w : words) list.Append(w);
+  const wchar_t* words[] = {L"bak", L"LOG", L"tmp", L"Old", L"a", L"b", L"c", L"d", L"e", L"f"};
+  for (const wchar_t* w : words) list.Append(w);
   ASSERT_EQ(list.Count, 10);
-  EXPECT_STREQ(list.Items[9], "f");
-  EXPECT_EQ(list.IndexOf("log"), 1);
-  EXPECT_EQ(list.IndexOf("OLD"), 3);
-  EXPECT_EQ(list.IndexOf("none"), -1);
+  EXPECT_STREQ(list.Items[9], L"f");
+  EXPECT_EQ(list.IndexOf(L"log"), 1);
+  EXPECT_EQ(list.IndexOf(L"OLD"), 3);
+  EXPECT_EQ(list.IndexOf(L"none"), -1);
   list.RemoveAt(1);
   EXPECT_EQ(list.Count, 9);
-  EXPECT_STREQ(list.Items[1], "tmp");
-  EXPECT_EQ(list.IndexOf("log"), -1);
+  EXPECT_STREQ(list.Items[1], L"tmp");
+  EXPECT_EQ(list.IndexOf(L"log"), -1);
   list.RemoveAt(42);  // out of range: nothing
   EXPECT_EQ(list.Count, 9);
   int capacity = list.Capacity;
   list.Clear();
   EXPECT_EQ(list.Count, 0);
   EXPECT_EQ(list.Capacity, capacity);
-  list.Append("again");
-  EXPECT_EQ(list.IndexOf("AGAIN"), 0);
+  list.Append(L"again");
+  EXPECT_EQ(list.IndexOf(L"AGAIN"), 0);
 }
 
 TEST(cString, KeepsItsOwnCopies) {
   cString list;
-  char text[] = "abc";
+  wchar_t text[] = L"abc";
   list.Append(text);
-  text[0] = 'x';
-  EXPECT_STREQ(list.Items[0], "abc");
+  text[0] = L'x';
+  EXPECT_STREQ(list.Items[0], L"abc");
+}
+
+// Types named outside the code page: found ignoring case by the Unicode rules, and never taken for the
+// plain letters that an ANSI stand-in would show.
+TEST(cString, FindsNamesOutsideTheCodePageIgnoringCase) {
+  cString list;
+  list.Append(L"\u03C9mega");  // ωmega
+  list.Append(L"omega");
+  list.Append(L"\u0436\u0443\u043A");  // жук
+  EXPECT_EQ(list.IndexOf(L"\u03A9MEGA"), 0);
+  EXPECT_EQ(list.IndexOf(L"OMEGA"), 1);
+  EXPECT_EQ(list.IndexOf(L"\u0416\u0423\u041A"), 2);
+  EXPECT_EQ(list.IndexOf(L"???"), -1);
 }

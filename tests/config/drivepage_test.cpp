@@ -28,7 +28,7 @@ TEST_F(FormTest, DriveRowsFollowTheDrivesAndTheirLetters) {
   EXPECT_EQ(form->CheckList->Count(), 3) << "C: and the test drives T: and U:";
   EXPECT_TRUE(form->CheckList->Checked(t));
   EXPECT_FALSE(form->CheckList->Checked(c));
-  EXPECT_NE(form->CheckList->Item(t).find("T:"), std::string::npos) << form->CheckList->Item(t);
+  EXPECT_NE(form->CheckList->Item(t).find(L"T:"), std::string::npos) << form->CheckList->Item(t);
   SaveChanged();
   EXPECT_EQ(Value("BACKUP", "DISKS"), "T");
 }

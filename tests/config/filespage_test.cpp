@@ -1,5 +1,6 @@
 // The Files page: registered types checked from TYPES, individual types, the file lists.
 #include "form_fixture.h"
+#include "unicode_text.h"
 
 #include <vector>
 
@@ -14,7 +15,7 @@ void RegisterTypes() {
   RegSetValueA(HKEY_CLASSES_ROOT, ".nodesc", REG_SZ, "corvtest.nodesc", 0);
 }
 
-int RowOfExtension(TCheckListBox* list, const std::string& ext) {
+int RowOfExtension(TCheckListBox* list, const std::wstring& ext) {
   for (int i = 0; i < list->Count(); ++i)
     if (list->Object(i) == ext) return i;
   return -1;
@@ -25,16 +26,16 @@ int RowOfExtension(TCheckListBox* list, const std::string& ext) {
 TEST_F(FormTest, RegisteredTypesAreCheckedAndTheRestStayIndividual) {
   RegisterTypes();
   Open("[TYPES]\nF0=tmp\nF1=XYZ\nF2=corvb\n");
-  int tmp = RowOfExtension(form->TypChecklist, ".TMP");
-  int txt = RowOfExtension(form->TypChecklist, ".CORVB");
+  int tmp = RowOfExtension(form->TypChecklist, L".TMP");
+  int txt = RowOfExtension(form->TypChecklist, L".CORVB");
   ASSERT_GE(tmp, 0);
   ASSERT_GE(txt, 0);
-  EXPECT_EQ(form->TypChecklist->Item(tmp), "Temporary File (*.TMP)");
-  EXPECT_EQ(form->TypChecklist->Item(txt), "Corv B File (*.CORVB)");
+  EXPECT_EQ(form->TypChecklist->Item(tmp), L"Temporary File (*.TMP)");
+  EXPECT_EQ(form->TypChecklist->Item(txt), L"Corv B File (*.CORVB)");
   EXPECT_TRUE(form->TypChecklist->Checked(tmp));
   EXPECT_TRUE(form->TypChecklist->Checked(txt));
-  EXPECT_EQ(RowOfExtension(form->TypChecklist, ".NODESC"), -1) << "a class without description is left out";
-  EXPECT_EQ(form->ESelf->Text(), "XYZ");
+  EXPECT_EQ(RowOfExtension(form->TypChecklist, L".NODESC"), -1) << "a class without description is left out";
+  EXPECT_EQ(form->ESelf->Text(), L"XYZ");
   SaveChanged();
   // Checked rows in list order first, then the individual types.
   std::string first = tmp < txt ? "TMP" : "CORVB", second = tmp < txt ? "CORVB" : "TMP";
@@ -57,30 +58,30 @@ TEST(IndividualTypes, SplitAtCommasSkippingSpacesAfterThem) {
   };
   for (const auto& c : table) {
     std::vector<std::string> pieces;
-    SplitTypes(c.text, [&](const std::string& p) { pieces.push_back(p); });
+    SplitTypes(std::string(c.text), [&](const std::string& p) { pieces.push_back(p); });
     EXPECT_EQ(pieces, c.pieces) << c.text;
   }
 }
 
 TEST_F(FormTest, IndividualTypesAreSavedUpperCaseAfterTheCheckedRows) {
   Open("[TYPES]\n");
-  form->ESelf->SetText("bak,,tmp");
+  form->ESelf->SetText(L"bak,,tmp");
   form->SaveAll();
   std::string file = File();
   EXPECT_NE(file.find(Crlf("[TYPES]\nF0=BAK\nF1=TMP\n")), std::string::npos) << file;
-  form->ESelf->SetText("");
+  form->ESelf->SetText(L"");
   form->SaveAll();
   EXPECT_EQ(File().find("[TYPES]"), std::string::npos) << "nothing to write: no section";
 }
 
 TEST_F(FormTest, ALongListOfIndividualTypesIsShownAndSavedWhole) {
   std::string ini = "[TYPES]\n";
-  std::string joined;
+  std::wstring joined;
   for (int i = 0; i < 150; ++i) {
     char type[16];
     snprintf(type, sizeof type, "Q%02d", i);
     ini += ListKey(i) + "=" + type + "\n";
-    joined += (i ? ", " : "") + std::string(type);
+    joined += (i ? L", " : L"") + WideFromAnsi(type);
   }
   Open(ini);
   EXPECT_EQ(form->ESelf->Text(), joined);
@@ -147,7 +148,7 @@ TEST_F(FormTest, SearchAddsTheChosenFileToTheListOfTheVisibleSubPage) {
     EXPECT_TRUE(pick.Seen()) << "the dialog is titled with string 5";
   }
   ASSERT_EQ(form->FileInkList->Lines().size(), 1u);
-  EXPECT_EQ(UpperCase(form->FileInkList->Lines()[0]), "T:\\PICK.TXT");
+  EXPECT_EQ(UpperCase(form->FileInkList->Lines()[0]), L"T:\\PICK.TXT");
   EXPECT_TRUE(form->FileExList->Lines().empty());
   EXPECT_TRUE(Modified);
 

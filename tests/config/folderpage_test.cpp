@@ -25,9 +25,9 @@ TEST_F(FormTest, FolderListRoundTripsInItsWrittenOrder) {
   EXPECT_TRUE(form->spec_list->Checked(0));   // #65
   EXPECT_TRUE(form->spec_list->Checked(14));  // #10 Recent files
   ASSERT_EQ(form->FolderExList->Count(), 2);
-  EXPECT_EQ(form->FolderExList->Item(1), "d:\\Cache");
+  EXPECT_EQ(form->FolderExList->Item(1), L"d:\\Cache");
   ASSERT_EQ(form->FolderIncList->Count(), 2);
-  EXPECT_EQ(form->FolderIncList->Item(0), "c:\\projects\\keep");
+  EXPECT_EQ(form->FolderIncList->Item(0), L"c:\\projects\\keep");
   SaveChanged();
   std::string file = File();
   EXPECT_NE(
@@ -72,7 +72,7 @@ TEST_F(FormTest, RemoveDeletesEverySelectedFolderAndDisablesItself) {
   EXPECT_FALSE(Modified) << "selecting is no change";
   SendMessageA(form->BFolderExDel->Handle(), BM_CLICK, 0, 0);
   ASSERT_EQ(form->FolderExList->Count(), 1);
-  EXPECT_EQ(form->FolderExList->Item(0), "c:\\c");
+  EXPECT_EQ(form->FolderExList->Item(0), L"c:\\c");
   EXPECT_FALSE(form->BFolderExDel->Enabled());
   EXPECT_TRUE(Modified);
 
@@ -116,7 +116,7 @@ TEST_F(FormTest, AddPutsTheBrowsedFolderAtTheEndOfItsList) {
     ASSERT_TRUE(browse.Seen());
   }
   ASSERT_EQ(form->FolderExList->Count(), 2);
-  EXPECT_EQ(UpperCase(form->FolderExList->Item(1)), "T:\\CHOSEN");
+  EXPECT_EQ(UpperCase(form->FolderExList->Item(1)), L"T:\\CHOSEN");
   EXPECT_TRUE(Modified);
 
   Modified = false;
@@ -126,4 +126,63 @@ TEST_F(FormTest, AddPutsTheBrowsedFolderAtTheEndOfItsList) {
   }
   EXPECT_EQ(form->FolderExList->Count(), 2);
   EXPECT_FALSE(Modified);
+}
+
+// Folders named outside the code page reach the list as they are stored and go back as shown,
+// upper-cased by the Unicode rules: "Ωmega" and "Omega" stay two folders (the ANSI reading shows both as
+// "Omega"), and the file takes the Unicode form only for them.
+TEST_F(FormTest, FoldersNamedOutsideTheCodePageRoundTripAndStayApart) {
+  const std::wstring greek = L"T:\\\u03A9mega", plain = L"T:\\Omega", cyrillic = L"T:\\\u0416\u0443\u043A \U0001F600";
+  WriteBytes(IniPath, "");
+  ASSERT_TRUE(MakeUnicodeConfigFile(IniPath));
+  WriteWideValue("FOLDERS", "F0", greek);
+  WriteWideValue("FOLDERS", "F1", plain);
+  WriteWideValue("FOLDERS", "F2", L"+" + cyrillic);
+  Open();
+  ASSERT_EQ(2, form->FolderExList->Count());
+  EXPECT_EQ(greek, form->FolderExList->Item(0));
+  EXPECT_EQ(plain, form->FolderExList->Item(1));
+  ASSERT_EQ(1, form->FolderIncList->Count());
+  EXPECT_EQ(cyrillic, form->FolderIncList->Item(0));
+  SaveChanged();
+  EXPECT_TRUE(IsUnicodeConfigFile(IniPath));
+  EXPECT_EQ(L"T:\\\u03A9MEGA", WideValue("FOLDERS", "F0"));
+  EXPECT_EQ(L"T:\\OMEGA", WideValue("FOLDERS", "F1"));
+  EXPECT_EQ(L"+T:\\\u0416\u0423\u041A \U0001F600", WideValue("FOLDERS", "F2"));
+  Open();
+  ASSERT_EQ(2, form->FolderExList->Count());
+  EXPECT_EQ(L"T:\\\u03A9MEGA", form->FolderExList->Item(0));
+  EXPECT_EQ(L"T:\\OMEGA", form->FolderExList->Item(1));
+}
+
+// An earlier version's file holds ANSI bytes of the code page; with nothing entered outside it, a save
+// writes the same bytes as before, and the file stays ANSI.
+TEST_F(FormTest, AnEarlierAnsiFileIsWrittenByteForByteAsBefore) {
+  ASSERT_EQ(1252u, GetACP()) << "the fixture's bytes are those of code page 1252";
+  const char earlier[] =
+      "[BACKUP]\npath=T:\\SICHERUNG M\xDCLLER\nhis=2\nDISKS=T\npos=10,20,600,480\n"
+      "[FOLDERS]\nF0=#65\nF1=T:\\\xC4RGER\nF2=+T:\\\xC9T\xC9\n"
+      "[TYPES]\nF0=BAK\nF1=\xDC"
+      "BER\n"
+      "[FILES]\nF0=#0\nF1=+\xC6SOP*.TXT\nF2=~*.TMP\n";
+  Open(earlier);
+  EXPECT_EQ(L"T:\\SICHERUNG M\u00DCLLER", form->EditBackupPath->Text());
+  EXPECT_EQ(L"T:\\\u00C4RGER", form->FolderExList->Item(0));
+  SaveChanged();
+  form->Close();
+  EXPECT_EQ(Crlf(earlier), File());
+  EXPECT_FALSE(IsUnicodeConfigFile(IniPath));
+}
+
+// A folder of any length is read whole from the file, shown, and written back whole.
+TEST_F(FormTest, AFolderLongerThanTheOldBuffersRoundTripsWhole) {
+  const std::wstring deep = L"T:\\" + std::wstring(300, L'\u0436') + L"\\" + std::wstring(700, L'a');
+  WriteBytes(IniPath, "");
+  ASSERT_TRUE(MakeUnicodeConfigFile(IniPath));
+  WriteWideValue("FOLDERS", "F0", deep);
+  Open();
+  ASSERT_EQ(1, form->FolderExList->Count());
+  EXPECT_EQ(deep, form->FolderExList->Item(0));
+  SaveChanged();
+  EXPECT_EQ(UpperCase(deep), ReadWideValue("FOLDERS", "F0", L"", kValueBytes));
 }

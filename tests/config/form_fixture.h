@@ -50,6 +50,13 @@ inline void WriteBytes(const char* path, const std::string& data) {
   }
 }
 
+inline void WriteBytes(const std::wstring& path, const std::string& data) {
+  if (FILE* f = _wfopen(path.c_str(), L"wb")) {
+    fwrite(data.data(), 1, data.size(), f);
+    fclose(f);
+  }
+}
+
 // Presses button ID of the next message box titled CAPTION, from a thread of its own, and keeps the
 // box's text.
 class BoxAnswer {
@@ -178,6 +185,7 @@ class FormTest : public ::testing::Test {
     form->SaveAll();
   }
   std::string Value(const char* section, const char* key) { return ReadValue(section, key, "", 512); }
+  std::wstring WideValue(const char* section, const char* key) { return ReadWideValue(section, key, L"", 512); }
 
   std::unique_ptr<TMainForm> form;
   static inline std::vector<int> help_contexts_;

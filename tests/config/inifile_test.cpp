@@ -68,8 +68,18 @@ TEST(IniPath, LiesInTheApplicationDataFolderAndItsFoldersAreMade) {
 TEST(Values, ListKeysAndUpperCase) {
   EXPECT_EQ(ListKey(0), "F0");
   EXPECT_EQ(ListKey(12), "F12");
-  EXPECT_EQ(UpperCase("c:\\Daten\\\xe4\xf6\xfc"), "C:\\DATEN\\\xc4\xd6\xdc");  // in code page 1252
-  EXPECT_EQ(UpperCase(""), "");
+  // By the Unicode rules, whatever the code page: Latin-1, Greek, Cyrillic, and what has no case.
+  const struct {
+    const wchar_t* text;
+    const wchar_t* upper;
+  } table[] = {
+      {L"c:\\Daten\\\u00E4\u00F6\u00FC", L"C:\\DATEN\\\u00C4\u00D6\u00DC"},
+      {L"t:\\\u03A9mega \u03C9", L"T:\\\u03A9MEGA \u03A9"},
+      {L"t:\\\u043F\u0440\u0438\u0432\u0435\u0442", L"T:\\\u041F\u0420\u0418\u0412\u0415\u0422"},
+      {L"t:\\\u65E5\u672C \U0001F600.txt", L"T:\\\u65E5\u672C \U0001F600.TXT"},
+      {L"", L""},
+  };
+  for (const auto& c : table) EXPECT_EQ(c.upper, UpperCase(c.text));
 }
 
 // The file of an earlier version is ANSI. Values the code page holds keep it so; the first one it
@@ -141,37 +151,6 @@ TEST(Values, TheUnicodeFormOfAMissingOrUnicodeFile) {
   EXPECT_EQ(ReadBytes(IniPath), once);
   EXPECT_EQ(ReadWideValue("BACKUP", "path", L"", kValueBytes), L"T:\\\u65E5\u672C");
   EXPECT_EQ(GetFileAttributesA((std::string(IniPath) + ".new").c_str()), INVALID_FILE_ATTRIBUTES);
-}
-
-// The pages show and write ANSI text and rewrite their sections whole: a value stored outside the code
-// page that a page writes back unchanged (upper-cased, as the pages write folders) keeps its name;
-// one the user changed is written as changed. (The ANSI reading shows a best-fit "T:\\Omega" for
-// "T:\\Ωmega", and '?' for each Cyrillic letter.)
-TEST(Values, ASectionRewrittenWholeKeepsNamesOutsideTheCodePage) {
-  MakeIniPath(true);
-  CreateFolders(IniPath);
-  const std::wstring greek = L"T:\\\u03A9mega", cyrillic = L"+T:\\\u041F\u0440\u0438";
-  WriteBytes(IniPath, "");
-  ASSERT_TRUE(MakeUnicodeConfigFile(IniPath));
-  WriteWideValue("FOLDERS", "F0", greek);
-  WriteWideValue("FOLDERS", "F1", L"T:\\plain");
-  WriteWideValue("FOLDERS", "F2", cyrillic);
-  WriteWideValue("BACKUP", "path", L"T:\\\u65E5");
-  std::vector<std::string> shown;
-  ReadList("FOLDERS", kValueBytes, [&](const std::string& v) { shown.push_back(v); });
-  ASSERT_EQ(3u, shown.size());
-  const std::string path = ReadValue("BACKUP", "path", "", kValueBytes);
-
-  DeleteSection("FOLDERS");
-  WriteValue("FOLDERS", "F0", UpperCase(shown[2]));
-  WriteValue("FOLDERS", "F1", UpperCase(shown[0]));
-  WriteValue("FOLDERS", "F2", "T:\\NEW");
-  DeleteSection("BACKUP");
-  WriteValue("BACKUP", "path", "T:\\CHANGED " + path);
-  EXPECT_EQ(ReadWideValue("FOLDERS", "F0", L"", kValueBytes), cyrillic);
-  EXPECT_EQ(ReadWideValue("FOLDERS", "F1", L"", kValueBytes), greek);
-  EXPECT_EQ(ReadWideValue("FOLDERS", "F2", L"", kValueBytes), L"T:\\NEW");
-  EXPECT_EQ(ReadValue("BACKUP", "path", "", kValueBytes), "T:\\CHANGED " + path) << "a changed value is the user's";
 }
 
 TEST(Values, PlacementRoundTripsModulo2To32) {

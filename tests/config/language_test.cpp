@@ -54,7 +54,7 @@ TEST_F(LanguageTest, TheGermanWindowSharesNoTextWithTheEnglishOne) {
   EXPECT_EQ(1u, english.count("Backup folder:"));
   German = true;
   Open();
-  EXPECT_EQ("Corvana Einstellungen", form->Caption());
+  EXPECT_EQ(L"Corvana Einstellungen", form->Caption());
   std::set<std::string> german = WindowTexts(form->Handle());
   EXPECT_EQ(1u, german.count("Sicherungsordner:"));
   // Names and the path are the same in both.
@@ -63,14 +63,14 @@ TEST_F(LanguageTest, TheGermanWindowSharesNoTextWithTheEnglishOne) {
     EXPECT_TRUE(english.count(text) == 0 || shared.count(text) == 1) << "not translated: " << text;
   for (const std::string& text : MenuTexts(GetMenu(form->Handle())))
     EXPECT_EQ(0u, english_menu.count(text)) << "not translated: " << text;
-  EXPECT_EQ("Windows-Ordner", form->spec_list->Item(0));
-  EXPECT_EQ("Die Kopien kommen nach C:\\BACKUP", form->LBackupTarget->Text());
+  EXPECT_EQ(L"Windows-Ordner", form->spec_list->Item(0));
+  EXPECT_EQ(L"Die Kopien kommen nach C:\\BACKUP", form->LBackupTarget->Text());
 }
 
 TEST_F(LanguageTest, QuestionsAndWarningsAskInGerman) {
   German = true;
   Open("[BACKUP]\npath=C:\\BACKUP\n");
-  form->EditBackupPath->SetText("C:\\");
+  form->EditBackupPath->SetText(L"C:\\");
   {
     BoxAnswer save("Einstellungen beenden", IDYES);
     BoxAnswer warn("Sicherungsordner", IDNO);
@@ -93,7 +93,7 @@ TEST_F(LanguageTest, TheAboutBoxSpeaksTheSameLanguage) {
   Open();
   TInfoForm info(form.get());
   std::set<std::string> texts = WindowTexts(info.Handle());
-  EXPECT_EQ("Info", info.Caption());
+  EXPECT_EQ(L"Info", info.Caption());
   EXPECT_EQ(1u, texts.count("Einstellungsprogramm"));
   EXPECT_EQ(1u, texts.count("&Schlie\xDF"
                             "en"));
@@ -101,32 +101,34 @@ TEST_F(LanguageTest, TheAboutBoxSpeaksTheSameLanguage) {
 }
 
 TEST(Language, FillPutsTheValuesInPlace) {
-  EXPECT_EQ("a D:\\X b 7", Fill("a %1 b %2", "D:\\X", "7"));
-  EXPECT_EQ("100% sure", Fill("100% sure", "x"));
-  EXPECT_EQ("c b a", Fill("%3 %2 %1", "a", "b", "c"));
+  EXPECT_EQ(L"a D:\\X b 7", Fill(L"a %1 b %2", L"D:\\X", L"7"));
+  EXPECT_EQ(L"100% sure", Fill(L"100% sure", L"x"));
+  EXPECT_EQ(L"c b a", Fill(L"%3 %2 %1", L"a", L"b", L"c"));
+  EXPECT_EQ(L"\u041F\u0430\u043F\u043A\u0430 \U0001F600",
+            Fill(L"%1 %2", L"\u041F\u0430\u043F\u043A\u0430", L"\U0001F600"));
 }
 
 // Every text of the string table in both languages, with the same places for values and, where the
 // English one marks a key with "&", a marked key in the German one too.
 TEST(Language, EveryTextHasBothLanguagesWithTheSamePlacesForValues) {
-  auto marks = [](const std::string& text) {
-    std::string found;
+  auto marks = [](const std::wstring& text) {
+    std::wstring found;
     for (size_t i = 0; i + 1 < text.size(); ++i)
       if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '3') found += text[i + 1];
     return found;
   };
-  auto has_key = [](const std::string& text) { return text.find('&') != std::string::npos; };
+  auto has_key = [](const std::wstring& text) { return text.find(L'&') != std::wstring::npos; };
   int texts = 0;
   for (int id = 1; id <= IDS_LAST; ++id) {
     German = false;
-    const std::string english = LoadText(id);
+    const std::wstring english = LoadText(id);
     German = true;
-    const std::string german = LoadText(id);
+    const std::wstring german = LoadText(id);
     German = false;
     EXPECT_EQ(english.empty(), german.empty()) << "text " << id << " in one language only: " << english << german;
     if (english.empty()) continue;
     ++texts;
-    std::string en_marks = marks(english), de_marks = marks(german);
+    std::wstring en_marks = marks(english), de_marks = marks(german);
     std::sort(en_marks.begin(), en_marks.end());
     std::sort(de_marks.begin(), de_marks.end());
     EXPECT_EQ(en_marks, de_marks) << "text " << id << ": " << english << " / " << german;

@@ -73,7 +73,7 @@ TEST_F(FormTest, OkWithChangesPostsOneReloadAndWithoutChangesNone) {
   EXPECT_EQ(file.substr(file.find("[FOLDERS]")), tmpl.substr(tmpl.find("[FOLDERS]")));
 
   Open();
-  form->EditBackupPath->SetText("e:\\other");
+  form->EditBackupPath->SetText(L"e:\\other");
   EXPECT_TRUE(Modified);
   form->SpeedButton3->Click();
   Pump();
@@ -83,7 +83,7 @@ TEST_F(FormTest, OkWithChangesPostsOneReloadAndWithoutChangesNone) {
 
 TEST_F(FormTest, NoMonitorMeansNothingIsPostedAndTheSaveCompletes) {
   Open();
-  form->EHis->SetText("5");
+  form->EHis->SetText(L"5");
   form->SaveAll();
   EXPECT_EQ(Value("BACKUP", "his"), "5");
   EXPECT_FALSE(Modified);
@@ -99,7 +99,7 @@ TEST_F(FormTest, ClosingQuestionYesSavesNoDropsCancelStays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     Open("[BACKUP]\npath=C:\\BACKUP\nhis=1\npos=100,100,640,520\n");
-    form->EHis->SetText("7");
+    form->EHis->SetText(L"7");
     std::string before = File();
     {
       BoxAnswer answer("Ending configuration", c.answer);
@@ -145,15 +145,15 @@ TEST_F(FormTest, DefaultsAskAndOnlyYesResetsEveryPage) {
     EXPECT_EQ(File(), Crlf(ini));
   }
   Open(ini);
-  form->EHis->SetText("3");
+  form->EHis->SetText(L"3");
   {
     BoxAnswer box("Defaults", IDYES);
     form->Vorgabewerte1->OnClick(form->Vorgabewerte1);
   }
   EXPECT_EQ(File(), TemplateBytes(true));
   EXPECT_FALSE(Modified);
-  EXPECT_EQ(form->EditBackupPath->Text(), "C:\\BACKUP");
-  EXPECT_EQ(form->EHis->Text(), "2");
+  EXPECT_EQ(form->EditBackupPath->Text(), L"C:\\BACKUP");
+  EXPECT_EQ(form->EHis->Text(), L"2");
   EXPECT_TRUE(form->CDate->Checked());
   EXPECT_FALSE(form->spec_list->Checked(0)) << "Windows folder is not in the template";
   EXPECT_EQ(form->FolderExList->Count(), 3);

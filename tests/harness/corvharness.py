@@ -547,6 +547,11 @@ class Winmsg:
         rc, out = self("propatom", window, name)
         return out.replace("\r\n", "\n").rstrip("\n") if rc == 0 else None
 
+    def text(self, window):
+        """The text of WINDOW (a handle) exactly, outside the code page as well, or None."""
+        rc, out = self("text", window)
+        return out.encode("latin-1").decode("utf-8") if rc == 0 else None
+
     def focus(self, window):
         """The handle of the window that has the keyboard focus in the thread of WINDOW (a handle), or None."""
         rc, out = self("focus", window)

@@ -146,6 +146,7 @@ int Usage() {
       "winmsg post WINDOW MSG [W [L]]     PostMessageA (MSG: a number or register:NAME)\n"
       "winmsg send WINDOW MSG [W [L]]     SendMessageA, prints the result\n"
       "winmsg focus WINDOW                the window that has the keyboard focus in WINDOW's thread\n"
+      "winmsg text WINDOW                 the window's text in UTF-8, whatever the code page\n"
       "winmsg click CAPTION BUTTON        presses a button (id or text) of the top-level window CAPTION\n"
       "winmsg items WINDOW                list box items of WINDOW, one a line\n"
       "winmsg menu                        items of the open popup menu: id flags text\n"
@@ -202,6 +203,23 @@ int main(int argc, char** argv) {
     char text[256] = "";
     if (!value || !GlobalGetAtomNameA(static_cast<ATOM>(value), text, sizeof text)) return 1;
     printf("%s\n", text);
+    return 0;
+  }
+  if (cmd == "text" && argc >= 3) {
+    HWND h = ParseWindow(argv[2]);
+    if (!h) return 1;
+    // Asked of the window itself: the text of another process's edit is not what GetWindowText keeps.
+    DWORD_PTR length = 0, got = 0;
+    if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 10000, &length)) return 1;
+    std::wstring wide(length + 1, L'\0');
+    if (!SendMessageTimeoutW(h, WM_GETTEXT, wide.size(), reinterpret_cast<LPARAM>(&wide[0]), SMTO_NORMAL, 10000, &got))
+      return 1;
+    wide.resize(got);
+    std::string utf8(wide.size() * 4 + 1, '\0');
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0],
+                                      static_cast<int>(utf8.size()), nullptr, nullptr);
+    utf8.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    fwrite(utf8.data(), 1, utf8.size(), stdout);
     return 0;
   }
   if (cmd == "focus" && argc >= 3) {

@@ -23,20 +23,20 @@ TEST_F(EventsTest, SettingAnEditsTextFiresItsChangeOnceAndOnlyOnChange) {
     EXPECT_EQ(sender, &edit);
     ++changes;
   };
-  edit.SetText("c:\\backup");
+  edit.SetText(L"c:\\backup");
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(edit.Text(), "c:\\backup");
-  edit.SetText("c:\\backup");
+  EXPECT_EQ(edit.Text(), L"c:\\backup");
+  edit.SetText(L"c:\\backup");
   EXPECT_EQ(changes, 1) << "the same text is no change";
   SendMessageA(edit.Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("x"));  // typed by a user
   EXPECT_EQ(changes, 2);
   edit.SetReadOnly(true);
-  edit.SetText("");
+  edit.SetText(L"");
   EXPECT_EQ(changes, 3);
 }
 
 TEST_F(EventsTest, SettingACheckBoxFiresItsClickWhenTheStateChanges) {
-  TCheckBox box(form.get(), "Box");
+  TCheckBox box(form.get(), L"Box");
   box.SetBounds(0, 0, 100, 17);
   int clicks = 0;
   box.OnClick = [&](TObject*) { ++clicks; };
@@ -51,7 +51,7 @@ TEST_F(EventsTest, SettingACheckBoxFiresItsClickWhenTheStateChanges) {
 }
 
 TEST_F(EventsTest, AClickHandlerMaySetAnotherBoxWhichFiresInTurn) {
-  TCheckBox a(form.get(), "A"), b(form.get(), "B");
+  TCheckBox a(form.get(), L"A"), b(form.get(), L"B");
   std::string log;
   a.OnClick = [&](TObject*) {
     log += "a";
@@ -68,12 +68,12 @@ TEST_F(EventsTest, MemoLinesAreTheLinesTheUserSees) {
   TMemo memo(form.get());
   int changes = 0;
   memo.OnChange = [&](TObject*) { ++changes; };
-  memo.AddLine("one");
-  memo.AddLine("two");
-  EXPECT_EQ(memo.Text(), "one\r\ntwo\r\n");
+  memo.AddLine(L"one");
+  memo.AddLine(L"two");
+  EXPECT_EQ(memo.Text(), L"one\r\ntwo\r\n");
   EXPECT_EQ(changes, 2);
-  EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"one", "two"}));
-  memo.SetText("a long line that is much wider than the memo itself and would wrap elsewhere\r\nb");
+  EXPECT_EQ(memo.Lines(), (std::vector<std::wstring>{L"one", L"two"}));
+  memo.SetText(L"a long line that is much wider than the memo itself and would wrap elsewhere\r\nb");
   EXPECT_EQ(memo.Lines().size(), 2u);
   EXPECT_EQ(SendMessageA(memo.Handle(), EM_GETLINECOUNT, 0, 0), 2) << "no word wrap";
   memo.Clear();
@@ -82,7 +82,7 @@ TEST_F(EventsTest, MemoLinesAreTheLinesTheUserSees) {
 
 TEST_F(EventsTest, ListBoxesSelectOneOrMany) {
   TListBox many(form.get(), true), one(form.get(), false);
-  for (const char* s : {"a", "b", "c"}) {
+  for (const wchar_t* s : {L"a", L"b", L"c"}) {
     many.Add(s);
     one.Add(s);
   }
@@ -97,16 +97,16 @@ TEST_F(EventsTest, ListBoxesSelectOneOrMany) {
   EXPECT_TRUE(one.Selected(2));
   many.Delete(0);
   EXPECT_EQ(many.Count(), 2);
-  EXPECT_EQ(many.Item(0), "b");
+  EXPECT_EQ(many.Item(0), L"b");
 }
 
 TEST_F(EventsTest, CheckListRowsCarryObjectsAndReportUserToggles) {
   TCheckListBox list(form.get());
   list.SetBounds(0, 0, 200, 120);
-  list.AddItem("Text Document (*.TXT)", ".TXT");
-  list.AddItem("Temporary (*.TMP)", ".TMP");
-  EXPECT_EQ(list.Object(1), ".TMP");
-  EXPECT_EQ(list.Object(5), "");
+  list.AddItem(L"Text Document (*.TXT)", L".TXT");
+  list.AddItem(L"Temporary (*.TMP)", L".TMP");
+  EXPECT_EQ(list.Object(1), L".TMP");
+  EXPECT_EQ(list.Object(5), L"");
   std::string log;
   list.OnClickCheck = [&](TObject*) { log += "check "; };
   list.OnClick = [&](TObject*) { log += "click "; };
@@ -132,7 +132,7 @@ TEST_F(EventsTest, CheckListRowsCarryObjectsAndReportUserToggles) {
   list.Clear();
   EXPECT_EQ(list.Count(), 0);
   EXPECT_FALSE(list.Checked(0));
-  EXPECT_EQ(list.Object(0), "");
+  EXPECT_EQ(list.Object(0), L"");
 }
 
 TEST_F(EventsTest, AnUpDownStepsItsEditWithinItsRange) {
@@ -144,7 +144,7 @@ TEST_F(EventsTest, AnUpDownStepsItsEditWithinItsRange) {
   updown.SetAssociate(&edit);
   int changes = 0;
   edit.OnChange = [&](TObject*) { ++changes; };
-  edit.SetText("8");
+  edit.SetText(L"8");
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(updown.Position(), 8);
   RECT r{};
@@ -153,8 +153,8 @@ TEST_F(EventsTest, AnUpDownStepsItsEditWithinItsRange) {
     SendMessageA(updown.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, 2));
     SendMessageA(updown.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, 2));
   }
-  EXPECT_EQ(edit.Text(), "9") << "no wrap past the maximum";
+  EXPECT_EQ(edit.Text(), L"9") << "no wrap past the maximum";
   EXPECT_GE(changes, 2);
-  edit.SetText("15");  // out of range: shown as it is
-  EXPECT_EQ(edit.Text(), "15");
+  edit.SetText(L"15");  // out of range: shown as it is
+  EXPECT_EQ(edit.Text(), L"15");
 }

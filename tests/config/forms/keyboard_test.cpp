@@ -9,9 +9,9 @@ using KeyboardTest = FormsTest;
 TEST_F(KeyboardTest, AltAndAMarkedLetterClicksTheVisibleEnabledButtonOfThatLetter) {
   TPanel panel(form.get());
   panel.SetBounds(0, 0, 300, 200);
-  TSpeedButton ok(&panel, "&Ok"), files(&panel, "F&iles"), hidden(&panel, "&Hidden");
-  TButton add(&panel, "&Add...");
-  TButton off(&panel, "&Xoff");
+  TSpeedButton ok(&panel, L"&Ok"), files(&panel, L"F&iles"), hidden(&panel, L"&Hidden");
+  TButton add(&panel, L"&Add...");
+  TButton off(&panel, L"&Xoff");
   off.SetEnabled(false);
   hidden.SetVisible(false);
   int clicks[4] = {};
@@ -40,7 +40,7 @@ TEST_F(KeyboardTest, AltAndAMarkedLetterClicksTheVisibleEnabledButtonOfThatLette
 TEST_F(KeyboardTest, EnterAndEscapeClickTheFlatDefaultAndCancelButtons) {
   TEdit edit(form.get());
   edit.SetBounds(0, 40, 100, 21);
-  TSpeedButton ok(form.get(), "&Ok"), cancel(form.get(), "&Cancel");
+  TSpeedButton ok(form.get(), L"&Ok"), cancel(form.get(), L"&Cancel");
   ok.Default = true;
   cancel.Cancel = true;
   int oks = 0, cancels = 0;
@@ -82,12 +82,12 @@ TEST_F(KeyboardTest, CtrlASelectsTheWholeTextOfEditsAndMemos) {
   TMemo memo(form.get());
   memo.SetBounds(0, 30, 200, 100);
   form->Show();
-  edit.SetText("C:\\BACKUP");
-  memo.SetText("A.TMP\r\nB.TMP\r\n");
+  edit.SetText(L"C:\\BACKUP");
+  memo.SetText(L"A.TMP\r\nB.TMP\r\n");
   BYTE keys[256] = {};
   GetKeyboardState(keys);
   for (TEdit* e : {&edit, static_cast<TEdit*>(&memo)}) {
-    const std::string text = e->Text();
+    const std::wstring text = e->Text();
     e->SetFocus();
     SendMessageA(e->Handle(), EM_SETSEL, 1, 1);
     keys[VK_CONTROL] = 0x80;
@@ -106,6 +106,6 @@ TEST_F(KeyboardTest, CtrlASelectsTheWholeTextOfEditsAndMemos) {
     SendMessageA(e->Handle(), EM_SETSEL, 1, 1);
     PostMessageA(e->Handle(), WM_KEYDOWN, 'A', 1);
     Application.ProcessMessages();
-    EXPECT_EQ(text.substr(0, 1) + "a" + text.substr(1), e->Text());
+    EXPECT_EQ(text.substr(0, 1) + L"a" + text.substr(1), e->Text());
   }
 }

@@ -13,7 +13,7 @@ TEST_F(FormsTest, PanelsAlignToTheTopAndFillTheRestAndAnchorsFollow) {
   page.SetBounds(0, 40, 300, 200);
   TPanel sub(&page);
   sub.SetBounds(0, 0, 100, 100);
-  TButton button(&sub, "Add...");
+  TButton button(&sub, L"Add...");
   sub.SetBounds(2, 2, 296, 196);
   button.SetBounds(200, 10, 80, 23);
   button.Anchors = akTop | akRight;
@@ -68,7 +68,7 @@ TEST_F(FormsTest, ShortCutsSeeKeysFirstAndHandledKeysGoNoFurther) {
   PostMessageA(edit.Handle(), WM_KEYDOWN, 'A', 0);  // translated to the character as it passes
   Application.ProcessMessages();
   EXPECT_EQ(keys, (std::vector<WORD>{VK_F1, 'A'}));
-  EXPECT_EQ(edit.Text(), "a");
+  EXPECT_EQ(edit.Text(), L"a");
   EXPECT_EQ(changes, 1);
 }
 
@@ -77,7 +77,7 @@ TEST_F(FormsTest, AModalDialogEndsWithItsButtonOrTheDialogKeys) {
   for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
     TForm dialog(form.get(), bsDialog, biSystemMenu);
     dialog.SetClientSize(300, 152);
-    TButton close(&dialog, "Close");
+    TButton close(&dialog, L"Close");
     close.SetBounds(100, 110, 75, 25);
     close.SetDefault(true);
     close.Cancel = true;
@@ -94,8 +94,8 @@ TEST_F(FormsTest, AModalDialogEndsWithItsButtonOrTheDialogKeys) {
 
 TEST_F(FormsTest, MenuItemsRunTheirHandlers) {
   TMainMenu menu;
-  TMenuItem* file = menu.Add(nullptr, "File");
-  TMenuItem* exit = menu.Add(file, "Exit");
+  TMenuItem* file = menu.Add(nullptr, L"File");
+  TMenuItem* exit = menu.Add(file, L"Exit");
   int runs = 0;
   exit->OnClick = [&](TObject* sender) {
     EXPECT_EQ(sender, exit);
@@ -114,7 +114,7 @@ TEST_F(FormsTest, ListsKeepToWholeRowsAtEverySize) {
   TPanel panel(form.get());
   panel.SetBounds(0, 0, 380, 260);
   TCheckListBox list(&panel);
-  for (int i = 0; i < 40; ++i) list.AddItem("Row " + std::to_string(i));
+  for (int i = 0; i < 40; ++i) list.AddItem(L"Row " + std::to_wstring(i));
   list.SetBounds(10, 10, 200, 100);
   list.Anchors = akLeft | akTop | akBottom;
   int row = static_cast<int>(SendMessageA(list.Handle(), LB_GETITEMHEIGHT, 0, 0));

@@ -23,8 +23,8 @@ void Click(TSpeedButton& b) { SendMessageA(b.Handle(), BM_CLICK, 0, 0); }
 
 TEST_F(SpeedButtonTest, AGroupKeepsOneButtonDown) {
   TPanel strip(form.get());
-  TSpeedButton a(&strip, "File type"), b(&strip, "Exclusive"), c(&strip, "Including");
-  TSpeedButton other(&strip, "Other group");
+  TSpeedButton a(&strip, L"File type"), b(&strip, L"Exclusive"), c(&strip, L"Including");
+  TSpeedButton other(&strip, L"Other group");
   strip.SetBounds(0, 0, 400, 30);
   int x = 0;
   for (TSpeedButton* s : {&a, &b, &c, &other}) {
@@ -56,7 +56,7 @@ TEST_F(SpeedButtonTest, AGroupKeepsOneButtonDown) {
 }
 
 TEST_F(SpeedButtonTest, AnUngroupedButtonClicksWithoutStayingDown) {
-  TSpeedButton ok(form.get(), "Ok");
+  TSpeedButton ok(form.get(), L"Ok");
   ok.SetBounds(0, 0, 78, 22);
   int clicks = 0;
   ok.OnClick = [&](TObject*) { ++clicks; };
