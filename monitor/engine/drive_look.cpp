@@ -126,12 +126,12 @@ bool RecordNote(const RecordLoad& previous, LookNote* note) {
 
 }  // namespace
 
-LookResult LookAtTree(const std::wstring& root, RecordLoad previous, const LookFilter& inScope, LookSink& sink,
-                      uint64_t nowTicks) {
+LookResult LookAndRecord(const std::wstring& root, const std::wstring& recordFile, const LookFilter& inScope,
+                         LookSink& sink, uint64_t nowTicks) {
   std::wstring start = root;
   while (start.size() > 2 && start.back() == L'\\') start.pop_back();
-  if (start.size() == 3 && start[1] == L':' && start[2] == L'\\') start.pop_back();
   LookResult result;
+  RecordLoad previous = LoadDriveRecord(recordFile, nowTicks);
   LookNote recordNote;
   const bool hasNote = RecordNote(previous, &recordNote);
   const bool usable = previous.usable();
@@ -146,19 +146,13 @@ LookResult LookAtTree(const std::wstring& root, RecordLoad previous, const LookF
     result.notes.insert(result.notes.begin(), recordNote);
   }
   const bool wholeDrive = IsDriveRoot(start);
-  if (result.complete && (wholeDrive || usable)) {
-    result.record = comparison.Finish(nowTicks, walk.missedFolders() || !wholeDrive);
+  if (!result.complete || !(wholeDrive || usable)) return result;
+  const DWORD error =
+      comparison.FinishInto(recordFile, nowTicks, walk.missedFolders() || !wholeDrive, &result.recordFiles);
+  if (error != 0) {
+    result.notes.push_back({LookNoteKind::kRecordNotSaved, recordFile, error, 0, 0});
+  } else {
     result.recordMade = true;
-  }
-  return result;
-}
-
-LookResult LookAndRecord(const std::wstring& root, const std::wstring& recordFile, const LookFilter& inScope,
-                         LookSink& sink, uint64_t nowTicks) {
-  LookResult result = LookAtTree(root, LoadDriveRecord(recordFile, nowTicks), inScope, sink, nowTicks);
-  if (result.recordMade) {
-    const DWORD error = SaveDriveRecord(recordFile, result.record);
-    if (error != 0) result.notes.push_back({LookNoteKind::kRecordNotSaved, recordFile, error, 0, 0});
   }
   return result;
 }

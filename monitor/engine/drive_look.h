@@ -55,23 +55,20 @@ struct LookNote {
 
 struct LookResult {
   bool complete = false;    // walked to the end without a stop
-  bool recordMade = false;  // record is the new record: a complete look of a drive, or of a folder
+  bool recordMade = false;  // the new record was written: a complete look of a drive, or of a folder
                             // against a usable record (a folder alone is no record of a drive)
   uint64_t filesMet = 0;    // files in scope
   uint64_t changed = 0;     // handed to the sink
   uint64_t unjudged = 0;
+  uint64_t recordFiles = 0;  // the files the new record holds
   std::vector<LookNote> notes;
-  DriveRecord record;
 };
 
-// Walks root (a drive "X:\" or a folder, with or without trailing backslash) and compares each file in
-// scope with previous. Only a walk of a drive's root drops the keys of files it did not meet; a
-// folder's look, or one where a folder could not be read, keeps them. nowTicks: the clock (UTC) at the
-// look's start, the new record's time.
-LookResult LookAtTree(const std::wstring& root, RecordLoad previous, const LookFilter& inScope, LookSink& sink,
-                      uint64_t nowTicks);
-
-// The whole look of a drive or folder: reads the record at recordFile, looks at root, and writes the
-// new record there when the look was complete (a note says when that failed).
+// Reads the record at recordFile, walks root (a drive "X:\" or a folder, with or without trailing
+// backslash) comparing each file in scope with it, and writes the new record when the look was
+// complete (a note says when that failed). Only a look at a drive's root drops the keys of files it
+// did not meet; a folder's look, or one where a folder could not be read, keeps them. nowTicks: the
+// clock (UTC) at the look's start, against which a record from the future is refused; the new
+// record's time.
 LookResult LookAndRecord(const std::wstring& root, const std::wstring& recordFile, const LookFilter& inScope,
                          LookSink& sink, uint64_t nowTicks);

@@ -225,40 +225,82 @@ std::wstring DriveRecordPath(const std::wstring& configFolder, wchar_t letter) {
 
 RecordLoad LoadDriveRecord(const std::wstring& path, uint64_t nowTicks) { return RecordReader::Read(path, nowTicks); }
 
+RecordFileWriter::~RecordFileWriter() {
+  if (file_) Fail(ERROR_CANCELLED);
+}
+
+DWORD RecordFileWriter::Fail(DWORD error) {
+  if (error_ == 0) error_ = error;
+  if (file_) {
+    file_.reset();
+    DeleteFileW(temporary_.c_str());
+  }
+  return error_;
+}
+
+DWORD RecordFileWriter::Begin(const std::wstring& path, uint64_t count, uint64_t lookTicks) {
+  path_ = WidePath(path).ForPlatform();
+  temporary_ = WidePath(path + L".tmp").ForPlatform();
+  expected_ = count;
+  file_.reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file_) {
+    error_ = LastErrorOr(ERROR_OPEN_FAILED);
+    return error_;
+  }
+  unsigned char header[kRecordHeaderBytes] = {};
+  std::memcpy(header, kMagic, sizeof kMagic);
+  Put32(header + kAtVersion, kRecordVersion);
+  Put32(header + kAtKeyBytes, kRecordKeyBytes);
+  Put32(header + kAtBlockKeys, kRecordBlockKeys);
+  Put64(header + kAtCount, count);
+  Put64(header + kAtLookTicks, lookTicks);
+  Put64(header + kAtHeaderSum, Checksum(header, kAtHeaderSum, 0));
+  if (!WriteAll(file_.get(), header, sizeof header)) return Fail(LastErrorOr(ERROR_WRITE_FAULT));
+  pending_.reserve(kRecordBlockKeys + 1);
+  return 0;
+}
+
+DWORD RecordFileWriter::WriteBlock() {
+  const size_t keyBytes = pending_.size() * kRecordKeyBytes;
+  unsigned char sum[8];
+  Put64(sum, Checksum(pending_.data(), keyBytes, ++block_));
+  if (!WriteAll(file_.get(), pending_.data(), keyBytes) || !WriteAll(file_.get(), sum, sizeof sum)) {
+    return Fail(LastErrorOr(ERROR_WRITE_FAULT));
+  }
+  pending_.clear();
+  return 0;
+}
+
+DWORD RecordFileWriter::Put(const RecordKey* keys, size_t n) {
+  if (error_ != 0 || !file_) return error_ ? error_ : ERROR_INVALID_HANDLE;
+  for (size_t i = 0; i < n; ++i) {
+    RecordKey key = keys[i];
+    key.words[2] &= ~kMarkBit;
+    pending_.push_back(key);
+    if (pending_.size() == kRecordBlockKeys && WriteBlock() != 0) return error_;
+  }
+  written_ += n;
+  return 0;
+}
+
+DWORD RecordFileWriter::End() {
+  if (error_ != 0 || !file_) return error_ ? error_ : ERROR_INVALID_HANDLE;
+  if (written_ != expected_) return Fail(ERROR_INVALID_DATA);
+  if (!pending_.empty() && WriteBlock() != 0) return error_;
+  if (!FlushFileBuffers(file_.get())) return Fail(LastErrorOr(ERROR_WRITE_FAULT));
+  const bool closed = file_.reset();
+  if (!closed || !MoveFileExW(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error_ = LastErrorOr(ERROR_WRITE_FAULT);
+    DeleteFileW(temporary_.c_str());
+  }
+  return error_;
+}
+
 DWORD SaveDriveRecord(const std::wstring& path, const DriveRecord& record) {
-  const std::wstring temporary = path + L".tmp";
-  const std::wstring temporaryName = WidePath(temporary).ForPlatform();
-  DWORD error = 0;
-  {
-    UniqueFile file(CreateFileW(temporaryName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) return LastErrorOr(ERROR_OPEN_FAILED);
-    unsigned char header[kRecordHeaderBytes] = {};
-    std::memcpy(header, kMagic, sizeof kMagic);
-    Put32(header + kAtVersion, kRecordVersion);
-    Put32(header + kAtKeyBytes, kRecordKeyBytes);
-    Put32(header + kAtBlockKeys, kRecordBlockKeys);
-    Put64(header + kAtCount, record.size());
-    Put64(header + kAtLookTicks, record.lookTicks());
-    Put64(header + kAtHeaderSum, Checksum(header, kAtHeaderSum, 0));
-    bool ok = WriteAll(file.get(), header, sizeof header);
-    std::vector<unsigned char> block(kRecordBlockKeys * kRecordKeyBytes + 8);
-    const std::vector<RecordKey>& keys = record.keys();
-    for (size_t first = 0, b = 1; ok && first < keys.size(); first += kRecordBlockKeys, ++b) {
-      const size_t n = std::min(kRecordBlockKeys, keys.size() - first);
-      const size_t keyBytes = n * kRecordKeyBytes;
-      std::memcpy(block.data(), keys.data() + first, keyBytes);
-      Put64(block.data() + keyBytes, Checksum(block.data(), keyBytes, b));
-      ok = WriteAll(file.get(), block.data(), keyBytes + 8);
-    }
-    if (ok) ok = FlushFileBuffers(file.get()) != FALSE;
-    if (!ok) error = LastErrorOr(ERROR_WRITE_FAULT);
-    if (!file.reset() && ok) error = LastErrorOr(ERROR_WRITE_FAULT);
-  }
-  if (error == 0 && !MoveFileExW(temporaryName.c_str(), WidePath(path).ForPlatform().c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = LastErrorOr(ERROR_WRITE_FAULT);
-  }
-  if (error != 0) DeleteFileW(temporaryName.c_str());
+  RecordFileWriter writer;
+  DWORD error = writer.Begin(path, record.size(), record.lookTicks());
+  if (error == 0) error = writer.Put(record.keys().data(), record.size());
+  if (error == 0) error = writer.End();
   return error;
 }

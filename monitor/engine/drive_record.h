@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "handles.h"
+
 constexpr uint32_t kRecordVersion = 1;
 constexpr size_t kRecordHeaderBytes = 64;
 constexpr size_t kRecordKeyBytes = 12;
@@ -110,6 +112,35 @@ std::wstring DriveRecordPath(const std::wstring& configFolder, wchar_t letter);
 // Reads the record at path; nowTicks is the clock's now (UTC ticks), against which a record from the
 // future is refused.
 RecordLoad LoadDriveRecord(const std::wstring& path, uint64_t nowTicks);
+
+// Writes a record file key by key, so that a look can stream its new record without a third copy of
+// the keys: into a temporary file beside path, which End puts in path's place. Every call returns 0 or
+// the error of the step that failed; after a failure the old record stays as it was.
+class RecordFileWriter {
+ public:
+  RecordFileWriter() = default;
+  ~RecordFileWriter();
+  RecordFileWriter(const RecordFileWriter&) = delete;
+  RecordFileWriter& operator=(const RecordFileWriter&) = delete;
+
+  // count: the keys that will follow, in order.
+  DWORD Begin(const std::wstring& path, uint64_t count, uint64_t lookTicks);
+  DWORD Put(const RecordKey* keys, size_t n);
+  DWORD End();
+
+ private:
+  DWORD Fail(DWORD error);
+  DWORD WriteBlock();
+
+  std::wstring path_;
+  std::wstring temporary_;
+  UniqueFile file_;
+  uint64_t expected_ = 0;
+  uint64_t written_ = 0;
+  uint64_t block_ = 0;
+  std::vector<RecordKey> pending_;
+  DWORD error_ = 0;
+};
 
 // Writes record to path through a temporary file beside it and a replace. 0, or the error of the step
 // that failed (the old record then stays as it was).

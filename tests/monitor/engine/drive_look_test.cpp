@@ -145,7 +145,7 @@ TEST_F(DriveLook, HandsOverWhatIsNewOrChangedByAnyRouteAndWithAnyTime) {
     EXPECT_EQ(c.expected, second.changed) << "handed over:" << look::Describe(second.changed);
     EXPECT_EQ(c.expected.size(), looked.changed);
     EXPECT_TRUE(looked.notes.empty());
-    EXPECT_EQ(looked.filesMet, looked.record.size()) << "the new record holds the files met, and no others";
+    EXPECT_EQ(looked.filesMet, looked.recordFiles) << "the new record holds the files met, and no others";
 
     look::CollectingSink third;
     Look(third);
