@@ -12,6 +12,7 @@
 #include "backup_fixture.h"
 #include "backup_writer.h"
 #include "engine.h"
+#include "unicode_text.h"
 #include "version_record.h"
 
 namespace {
@@ -34,6 +35,12 @@ Content Parse(const std::string& text) {
 }
 
 bool SameName(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
+
+std::string Ansi(const std::wstring& text) {
+  std::string out;
+  AnsiFromWide(text, &out);
+  return out;
+}
 
 class BackupVersions : public ::testing::Test {
  protected:
@@ -97,22 +104,22 @@ class BackupVersions : public ::testing::Test {
                                                                                    << Describe(tree);
 
     VersionRecord record;  // none while nothing was written directly into the folder
-    record.Load(mirror.c_str());
+    record.Load(WideFromAnsi(mirror));
     std::map<std::string, std::vector<std::pair<int, int>>> versions;  // owner -> (number, content)
     WIN32_FIND_DATAA found;
     UniqueFind search(FindFirstFileA((mirror + "\\*").c_str(), &found));
     for (bool more = search.valid(); more; more = FindNextFileA(search.get(), &found)) {
       const std::string name = found.cFileName;
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || SameName(name, kVersionRecordName)) continue;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || SameName(name, "cv~versions.lst")) continue;
       const Content content = Parse(ReadText(mirror + "\\" + name));
-      const RecordedVersion* entry = record.Find(name);
+      const RecordedVersion* entry = record.Find(WideFromAnsi(name));
       if (SameName(name, content.owner)) {
         EXPECT_EQ(nullptr, entry) << name << ", a real file's copy, is recorded as a version";
         continue;
       }
       ASSERT_NE(nullptr, entry) << name << " holds " << content.owner << "'s content but is no recorded version";
-      EXPECT_TRUE(SameName(entry->owner, content.owner))
-          << name << " holds " << content.owner << "'s content but is recorded as " << entry->owner << "'s";
+      EXPECT_TRUE(SameName(Ansi(entry->owner), content.owner))
+          << name << " holds " << content.owner << "'s content but is recorded as " << Ansi(entry->owner) << "'s";
       versions[content.owner].emplace_back(entry->number, content.n);
     }
     for (auto& item : versions) {
@@ -181,10 +188,10 @@ TEST_F(BackupVersions, TheRecordNamesTheVersionsMade) {
   HistoryCount = 3;
   for (int b = 0; b < 4; ++b) BackUp("report.doc");
   VersionRecord record;
-  ASSERT_TRUE(record.Load(mirror.c_str()));
+  ASSERT_TRUE(record.Load(WideFromAnsi(mirror)));
   std::vector<std::string> lines;
   for (const RecordedVersion& v : record.entries())
-    lines.push_back(v.name + " " + v.owner + " " + std::to_string(v.number));
+    lines.push_back(Ansi(v.name) + " " + Ansi(v.owner) + " " + std::to_string(v.number));
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ((std::vector<std::string>{"report01.doc report.doc 1", "report02.doc report.doc 2"}), lines);
   EXPECT_EQ("report.doc 3", ReadText(mirror + "\\report01.doc"));
