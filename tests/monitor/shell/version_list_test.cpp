@@ -16,7 +16,10 @@
 #include "handles.h"
 #include "monitor_resources.h"
 #include "unicode_text.h"
+#include "backup_writer.h"
+#include "version_names.h"
 #include "version_restore.h"
+#include "wide_path.h"
 
 namespace {
 
@@ -285,6 +288,74 @@ TEST_F(VersionListTest, NothingKeptGivesNoRows) {
   EXPECT_TRUE(FindVersions(W(root_), W(original_), archives_).empty());
   EXPECT_TRUE(FindVersions(W(root_), L"relative\\path.txt", archives_).empty());
   EXPECT_TRUE(FindVersions(L"", W(original_), archives_).empty());
+}
+
+// Files by wide path, in any length.
+bool WriteWide(const std::wstring& path, const std::string& text) {
+  for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1))
+    CreateDirectoryW(WidePath(path.substr(0, at)).ForPlatform(kPlainFolderChars).c_str(), nullptr);
+  UniqueFile file(
+      CreateFileW(WidePath(path).ForPlatform().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  DWORD written = 0;
+  return file && WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+std::string ReadLong(const std::wstring& path) {
+  UniqueFile file(CreateFileW(WidePath(path).ForPlatform().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
+  if (!file) return "<missing>";
+  std::string text(256, '\0');
+  DWORD got = 0;
+  ReadFile(file.get(), &text[0], static_cast<DWORD>(text.size()), &got, nullptr);
+  text.resize(got);
+  return text;
+}
+
+// Names of every script and paths past the plain limit, backed up by the writer: the list shows the
+// copy and its version, and each restores its own content under the file's own name; what the restore
+// replaces is backed up first.
+TEST_F(VersionListTest, AnyNameAndAnyLengthIsListedAndRestored) {
+  const std::wstring folder = W(source_);
+  std::wstring deep = folder + L"\\";
+  while (deep.size() < 900) deep += std::wstring(100, L'p') + L"\\";
+  struct Case {
+    const char* what;
+    std::wstring path;
+  } cases[] = {
+      {"Latin-2", folder + L"\\\u017D\u00E1k \u0141\u00F3d\u017A.txt"},
+      {"Cyrillic", folder + L"\\\u041F\u0440\u0438\u0432\u0435\u0442.txt"},
+      {"Greek", folder + L"\\\u03A9mega.txt"},
+      {"CJK", folder + L"\\\u5199\u771F\\\u65E5\u672C\u8A9E.txt"},
+      {"emoji", folder + L"\\\U0001F600.txt"},
+      {"combining marks", folder + L"\\e\u0301t\u00E9.txt"},
+      {"259 characters", folder + L"\\" + std::wstring(259 - folder.size() - 5, L'a') + L".txt"},
+      {"260 characters", folder + L"\\" + std::wstring(260 - folder.size() - 5, L'b') + L".txt"},
+      {"261 characters", folder + L"\\" + std::wstring(261 - folder.size() - 5, L'c') + L".txt"},
+      {"300 characters",
+       folder + L"\\" + std::wstring(100, L'q') + L"\\" + std::wstring(300 - folder.size() - 106, L'd') + L".txt"},
+      {"1000 characters", deep + std::wstring(1000 - deep.size() - 4, L'e') + L".txt"},
+  };
+  HistoryCount = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring target;
+    ASSERT_TRUE(BackupPathOf(BackupRootPath, c.path, &target));
+    for (const char* content : {"old", "new"}) {
+      ASSERT_TRUE(WriteWide(c.path, content));
+      ASSERT_EQ(0u, MakeBackupFolders(c.path, target));
+      ASSERT_EQ(0u, BackupFile(c.path, target));
+    }
+    std::vector<StoredVersion> found = FindVersions(BackupRootPath, c.path, archives_);
+    ASSERT_EQ(2u, found.size());
+    EXPECT_EQ(target, found[0].file);
+    EXPECT_EQ(1, found[1].number);
+    ASSERT_TRUE(WriteWide(c.path, "changed since"));
+    ASSERT_TRUE(RestoreVersion(found[1], c.path, archives_));
+    EXPECT_EQ("old", ReadLong(c.path));
+    found = FindVersions(BackupRootPath, c.path, archives_);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ("changed since", ReadLong(found[0].file)) << "what the restore replaced is the newest copy";
+  }
 }
 
 TEST(OriginalPathOf, MapsTheBackupTreeAndItsDatedFoldersBack) {
