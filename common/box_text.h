@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <string>
 
-// text with every run of more than mostChars characters without a blank or line end broken into lines
-// of at most mostChars: after the last "\" or "/" that keeps the line within mostChars, or at mostChars
-// where the run has none there. A surrogate pair is never split. Text without such runs comes back as
-// it is.
+// text with every run of more than mostChars characters without a blank or line end broken into lines:
+// after the last "\" or "/" that keeps its line (with the words before it) within mostChars, or at
+// mostChars where the run has none there. A surrogate pair is never split. Text without such runs comes
+// back as it is; the box breaks its words itself.
 std::wstring WrapLongRuns(const std::wstring& text, size_t mostChars);
 
 // The most characters of a line that keep a message box within the screen: two thirds of its width at
