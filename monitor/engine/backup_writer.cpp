@@ -25,6 +25,9 @@ constexpr int kMaxVersions = 99;
 // The longest version suffix ("0" and two digits) or a temporary file's name beside a copy, which
 // replaces the file name with "cv~XXXX.tmp" or "cv~XXXX.old".
 constexpr size_t kNameReserve = 14;
+// The longest file name the file systems take, and what a version's name adds to it ("0" and two digits).
+constexpr size_t kLongestNameChars = 255;
+constexpr size_t kVersionSuffixChars = 3;
 // Names tried for one temporary file before giving up: the folder is full of leftovers.
 constexpr int kTempAttempts = 1000;
 
@@ -171,8 +174,9 @@ class VersionChain {
 int VersionsKept(const std::wstring& target) {
   const int versions = HistoryCount < 0 ? 0 : (HistoryCount > kMaxVersions ? kMaxVersions : HistoryCount);
   // A last "." in a folder name would put the versions into another folder, possibly over the backup
-  // of another file: such a file keeps only its current copy.
-  return VersionsBesideCopy(target) ? versions : 0;
+  // of another file; a name whose version names pass the file systems' longest name could never take
+  // its rotation's first step: such a file keeps only its current copy.
+  return VersionsBesideCopy(target) && NameOf(target).size() + kVersionSuffixChars <= kLongestNameChars ? versions : 0;
 }
 
 // Moves the versions up one and the oldest to the trash, as far as they are there; each move goes

@@ -70,11 +70,7 @@ bool BackUpBeforeRestore(const std::wstring& original) {
   if (SameContent(original, target)) return true;
   bool foldersMade = false;
   if (!CreateBackupFolders(target, &foldersMade)) return false;
-  // merge: wide; the drive mark takes ANSI paths (its folder and drive letter are what it reads).
-  std::string ansiFolder, ansiTarget;
-  AnsiFromWide(folder, &ansiFolder);
-  AnsiFromWide(target.substr(0, folder.size() + 3), &ansiTarget);
-  MarkDriveFolder(ansiFolder.c_str(), ansiTarget.c_str(), foldersMade);
+  MarkDriveFolder(folder, target, foldersMade);
   return BackupFile(original, target) == 0;
 }
 

@@ -669,6 +669,28 @@ TEST_F(BackupWriter, ANameDifferingOnlyInCaseIsTheSameFile) {
   EXPECT_EQ(2u, wide::Names(target.substr(0, target.rfind(L'\\'))).size()) << "one copy and one version";
 }
 
+// A name so long that its version names pass the longest name a file system takes keeps only its
+// current copy: each backup replaces it, instead of failing at the rotation for ever.
+TEST_F(BackupWriter, ANameTooLongForItsVersionNamesKeepsOnlyItsCopy) {
+  HistoryCount = 3;
+  const std::wstring folder = WideFromAnsi(source);
+  for (size_t chars : {252u, 253u, 255u}) {
+    SCOPED_TRACE(chars);
+    const std::wstring path = folder + L"\\" + std::wstring(chars - 4, L'n') + L".txt";
+    std::wstring target;
+    ASSERT_TRUE(BackupPathOf(BackupRootPath, path, &target));
+    for (const char* content : {"first", "second"}) {
+      ASSERT_TRUE(wide::Write(path, content));
+      ASSERT_EQ(0u, MakeBackupFolders(path, target));
+      ASSERT_EQ(0u, BackupFile(path, target));
+    }
+    EXPECT_EQ("second", wide::Read(target));
+    std::wstring version;
+    ASSERT_TRUE(VersionName(target, 1, &version));
+    EXPECT_EQ(chars <= 252 ? "first" : "<missing>", wide::Read(version));
+  }
+}
+
 // The limit of the copy path is the platform's longest path, not the plain one.
 TEST(BackupPath, FitsUpToThePlatformsLongestPath) {
   const std::wstring folder = L"T:\\B";

@@ -33,7 +33,11 @@ class ForcedCodePage : public PathCodePage {
 class RecordingFolderNotice : public BackupFolderNotice {
  public:
   RecordingFolderNotice() : override_(*this) {}
-  void Show(const char* folder) override { folders.push_back(folder); }
+  void Show(const std::wstring& folder) override {
+    std::string ansi;
+    AnsiFromWide(folder, &ansi);
+    folders.push_back(ansi);
+  }
 
   std::vector<std::string> folders;  // of the notices shown, in order
 
