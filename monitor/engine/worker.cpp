@@ -161,7 +161,7 @@ void cFiles::BackupAll() {
     char target[kPathBytes];
     if (!BackupPathOf(folder, entry, target)) {
       // Too long for a backup path: it can never be copied. Say so once and let it go.
-      NoteUncopiableFile(WideFromAnsi(entry), ERROR_FILENAME_EXCED_RANGE);  // wwrite: the log of failures
+      NoteUncopiableFile(WideFromAnsi(entry), ERROR_FILENAME_EXCED_RANGE);  // merge: wide
       report(ERROR_FILENAME_EXCED_RANGE, entry);
       BlankEntry(*this, i);
       continue;
@@ -169,8 +169,9 @@ void cFiles::BackupAll() {
     tried = true;
     bool foldersMade = false;
     if (const DWORD code = MakeBackupFolders(entry, target, &foldersMade)) {
-      if (IsRefusedName(code)) {  // wwrite: a folder name the backup folder's file system refuses
-        NoteUncopiableFile(WideFromAnsi(entry), code);
+      if (IsRefusedName(code)) {
+        // A folder name the backup folder's file system refuses: no later attempt does better.
+        NoteUncopiableFile(WideFromAnsi(entry), code);  // merge: wide
         report(code, entry);
         BlankEntry(*this, i);
         continue;
@@ -189,8 +190,8 @@ void cFiles::BackupAll() {
       if (result == 0) RecordHistory(HistoryKind::kCopy, 0, 0, entry);
       BlankEntry(*this, i);
     } else if (IsRefusedName(result)) {
-      // wwrite: the backup folder's file system refuses the name; no later attempt does better.
-      NoteUncopiableFile(WideFromAnsi(entry), result);
+      // The backup folder's file system refuses the name: no later attempt does better.
+      NoteUncopiableFile(WideFromAnsi(entry), result);  // merge: wide
       report(result, entry);
       BlankEntry(*this, i);
     } else {
