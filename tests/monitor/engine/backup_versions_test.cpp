@@ -258,4 +258,43 @@ TEST_F(BackupVersions, EarlierTreesAreReadConservatively) {
   }
 }
 
+// The record holds any name: written in UTF-8 behind its mark, read back exactly; a record of an
+// earlier version (ANSI, no mark) reads as before, and a record it cannot read is no record at all.
+TEST_F(BackupVersions, TheRecordKeepsAnyNameAndReadsAnEarlierOne) {
+  const std::wstring folder = WideFromAnsi(mirror);
+  fixture::MakeFolders(mirror);
+  const std::wstring owner = L"\u5199\u771F \U0001F600 \u041F\u0440\u0438.txt";
+  const std::wstring name = L"\u5199\u771F \U0001F600 \u041F\u0440\u043801.txt";
+  VersionRecord record;
+  EXPECT_FALSE(record.Load(folder));
+  record.Set(name, owner, 1);
+  ASSERT_TRUE(record.Save());
+  const std::string bytes = ReadText(mirror + "\\cv~versions.lst");
+  EXPECT_EQ(0u, bytes.find("\xEF\xBB\xBF# versions 1\r\n")) << bytes;
+  VersionRecord again;
+  ASSERT_TRUE(again.Load(folder));
+  ASSERT_EQ(1u, again.entries().size());
+  EXPECT_EQ(name, again.entries()[0].name);
+  EXPECT_EQ(owner, again.entries()[0].owner);
+  EXPECT_TRUE(again.IsVersionOf(name, L"\u5199\u771F \U0001F600 \u043F\u0420\u0418.TXT")) << "case ignored";
+
+  // As an earlier version wrote it: code page 1252, no mark.
+  ASSERT_EQ(1252u, GetACP());
+  ASSERT_TRUE(WriteText(mirror + "\\cv~versions.lst",
+                        "# versions 1\r\nM\xFC"
+                        "ller01.doc\tM\xFC"
+                        "ller.doc\t1\r\nold02.doc\told.doc\t2\tadopted\r\n"));
+  VersionRecord earlier;
+  ASSERT_TRUE(earlier.Load(folder));
+  ASSERT_EQ(2u, earlier.entries().size());
+  EXPECT_EQ(L"M\u00FCller01.doc", earlier.entries()[0].name);
+  EXPECT_EQ(L"M\u00FCller.doc", earlier.entries()[0].owner);
+  EXPECT_TRUE(earlier.entries()[1].adopted);
+
+  ASSERT_TRUE(WriteText(mirror + "\\cv~versions.lst", "# versions 2\r\nx\ty\t1\r\n"));
+  VersionRecord later;
+  EXPECT_FALSE(later.Load(folder)) << "a later form is no record";
+  EXPECT_TRUE(later.entries().empty());
+}
+
 }  // namespace
