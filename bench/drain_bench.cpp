@@ -53,22 +53,22 @@ auto Timed(double& total, F call) {
 
 class TimedPlatform : public WriterPlatform {
  public:
-  BOOL CopyNew(const char* from, const char* to) override {
+  BOOL CopyNew(const std::wstring& from, const std::wstring& to) override {
     return Timed(operationTimes.copy, [&] { return real_.CopyNew(from, to); });
   }
-  BOOL Move(const char* from, const char* to, bool replace) override {
+  BOOL Move(const std::wstring& from, const std::wstring& to, bool replace) override {
     return Timed(operationTimes.move, [&] { return real_.Move(from, to, replace); });
   }
-  BOOL Delete(const char* path) override {
+  BOOL Delete(const std::wstring& path) override {
     return Timed(operationTimes.other, [&] { return real_.Delete(path); });
   }
-  BOOL SetAttributes(const char* path, DWORD attributes) override {
+  BOOL SetAttributes(const std::wstring& path, DWORD attributes) override {
     return Timed(operationTimes.attributes, [&] { return real_.SetAttributes(path, attributes); });
   }
-  BOOL StampCreated(const char* path) override {
+  BOOL StampCreated(const std::wstring& path) override {
     return Timed(operationTimes.attributes, [&] { return real_.StampCreated(path); });
   }
-  void CompressFolder(const char* path) override {
+  void CompressFolder(const std::wstring& path) override {
     Timed(operationTimes.other, [&] {
       real_.CompressFolder(path);
       return 0;

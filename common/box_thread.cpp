@@ -3,7 +3,9 @@
 #include <memory>
 #include <utility>
 
+#include "box_text.h"
 #include "handles.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -12,24 +14,28 @@ constexpr UINT kWarningBoxStyle = MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND;
 
 struct Box {
   std::atomic<bool>* open;
-  std::string text;
+  std::wstring text;
 };
 
 // The thread owns its box and lowers the flag when the box is closed.
 DWORD WINAPI BoxThread(LPVOID argument) {
   std::unique_ptr<Box> box(static_cast<Box*>(argument));
-  char caption[64];
-  if (!LoadStringA(GetModuleHandleA(nullptr), kProgramNameString, caption, sizeof caption)) {
-    lstrcpyA(caption, "Corvana");
+  wchar_t caption[64];
+  if (!LoadStringW(GetModuleHandleW(nullptr), kProgramNameString, caption, sizeof caption / sizeof caption[0])) {
+    lstrcpyW(caption, L"Corvana");
   }
-  MessageBoxA(nullptr, box->text.c_str(), caption, kWarningBoxStyle);
+  MessageBoxW(nullptr, BoxText(box->text).c_str(), caption, kWarningBoxStyle);
   *box->open = false;
   return 0;
 }
 
 }  // namespace
 
-bool ShowWarningOnItsOwnThread(std::atomic<bool>& open, std::string text) {
+bool ShowWarningOnItsOwnThread(std::atomic<bool>& open, const std::string& ansiText) {
+  return ShowWarningOnItsOwnThread(open, WideFromAnsi(ansiText));
+}
+
+bool ShowWarningOnItsOwnThread(std::atomic<bool>& open, std::wstring text) {
   if (open.exchange(true)) return false;
   auto* box = new Box{&open, std::move(text)};
   const UniqueHandle thread(CreateThread(nullptr, 0, BoxThread, box, 0, nullptr));

@@ -20,7 +20,7 @@ constexpr DWORD kWindowWaitStepMs = 100;
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Before anything else: two monitors started at the same moment would both miss the other's window.
   // The mutex is held for the whole run and goes with the process.
   SetLastError(ERROR_SUCCESS);
@@ -31,7 +31,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   // Every German variant (Germany, Austria, Switzerland, Liechtenstein, Luxembourg) reads German.
   LanguageOffset = (GetUserDefaultLCID() & kPrimaryLanguageMask) == LANG_GERMAN ? 0 : kEnglishOffset;
   GiveEngineItsWords();
-  VersionsRequestOf(commandLine, StartupVersionsPath);
+  VersionsRequestOfThisStart(StartupVersionsPath);
   // Another monitor runs: leave it alone and end without a word, handing it a versions request. One
   // that is just starting gets a few seconds to make its window.
   if (anotherRuns) {

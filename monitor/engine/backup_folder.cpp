@@ -3,12 +3,10 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstring>
-#include <vector>
 
 #include "box_thread.h"
 #include "engine.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -18,20 +16,24 @@ std::atomic<bool> noticeOpen{false};
 
 class BoxNotice : public BackupFolderNotice {
  public:
-  void Show(const char* folder) override {
+  void Show(const std::wstring& folder) override {
     if (noticeOpen) return;
-    char format[512];
-    if (!LoadStringA(GetModuleHandleA(nullptr), kRefusedFolderString + LanguageOffset, format, sizeof format)) {
-      lstrcpyA(format, "The backup folder \"%s\" cannot be used. Nothing is backed up.");
+    wchar_t format[512];
+    if (!LoadStringW(GetModuleHandleW(nullptr), kRefusedFolderString + LanguageOffset, format,
+                     sizeof format / sizeof format[0])) {
+      lstrcpyW(format, L"The backup folder \"%s\" cannot be used. Nothing is backed up.");
     }
-    const size_t bytes = std::strlen(format) + std::strlen(folder) + 1;
-    std::vector<char> text(bytes);
-    std::snprintf(text.data(), bytes, format, folder);
-    ShowWarningOnItsOwnThread(noticeOpen, text.data());
+    // The folder stands where the text has its "%s".
+    std::wstring text = format;
+    const size_t at = text.find(L"%s");
+    if (at != std::wstring::npos) text.replace(at, 2, folder);
+    ShowWarningOnItsOwnThread(noticeOpen, text);
   }
 };
 
 }  // namespace
+
+void BackupFolderNotice::Show(const char* folder) { Show(WideFromAnsi(folder)); }
 
 BackupFolderNotice& BackupFolderNotice::Real() {
   static auto* notice = new BoxNotice;

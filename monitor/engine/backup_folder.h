@@ -2,6 +2,8 @@
 // what it may be are shared with the configuration program: backup_folder_rule.h).
 #pragma once
 
+#include <string>
+
 #include "backup_folder_rule.h"  // CanonicalBackupFolder
 #include "seam.h"
 
@@ -10,7 +12,8 @@
 class BackupFolderNotice {
  public:
   virtual ~BackupFolderNotice() = default;
-  virtual void Show(const char* folder) = 0;
+  virtual void Show(const std::wstring& folder) = 0;
+  void Show(const char* folder);  // merge: the ANSI form, until the configuration's folder is wide
 
   // A message box with the product name as caption, shown from a thread of its own so that no thread
   // waits for it; at most one at a time.

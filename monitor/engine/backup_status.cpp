@@ -1,20 +1,23 @@
 #include "backup_status.h"
 
 #include <cstring>
+#include <vector>
 
 #include "backup_writer.h"
 #include "filters.h"
 #include "last_attempts.h"
 #include "locks.h"
-#include "long_name.h"
+#include "lost_changes_log.h"
 #include "pending_list.h"
+#include "unicode_text.h"
 #include "watched_drives.h"
+#include "wide_path.h"
 #include "wildcard.h"
 
 namespace {
 
-void CopyRule(const cString& list, int32_t slot, char* rule) {
-  if (slot >= 0 && slot < list.count) lstrcpynA(rule, list.items[slot], kPathBytes);
+void CopyRule(const cString& list, int32_t slot, std::wstring* rule) {
+  if (slot >= 0 && slot < list.count) *rule = WideFromAnsi(list.items[slot]);
 }
 
 bool IsPending(const char* path) {
@@ -37,64 +40,88 @@ bool ExcludedByRule(const char* path, BackupStatusReport& report) {
   switch (verdict.rule) {
     case FilterRule::kExcludedFile:
       report.status = BackupStatus::kFilePattern;
-      CopyRule(ExcludedFiles, verdict.slot, report.rule);
+      CopyRule(ExcludedFiles, verdict.slot, &report.rule);
       return true;
     case FilterRule::kExcludedType:
       report.status = BackupStatus::kFileType;
-      CopyRule(ExcludedTypes, verdict.slot, report.rule);
+      CopyRule(ExcludedTypes, verdict.slot, &report.rule);
       return true;
     case FilterRule::kExcludedFolder:
       report.status = BackupStatus::kFolderNotWatched;
-      CopyRule(ExcludedFolders, verdict.slot, report.rule);
+      CopyRule(ExcludedFolders, verdict.slot, &report.rule);
       return true;
     default:
       return false;
   }
 }
 
+// The path with its short names replaced by the long ones, as the watchers report it; as given when
+// the system cannot tell.
+std::wstring LongNameOf(const std::wstring& path) {
+  const std::wstring plain = WidePath(path).ForPlatform();
+  const DWORD chars = GetLongPathNameW(plain.c_str(), nullptr, 0);
+  if (chars == 0) return path;
+  std::vector<wchar_t> out(chars);
+  const DWORD got = GetLongPathNameW(plain.c_str(), out.data(), chars);
+  if (got == 0 || got >= chars) return path;
+  std::wstring name(out.data(), got);
+  // The long form named it: the prefix is no part of the user's path.
+  if (plain != path && name.compare(0, 4, L"\\\\?\\") == 0) name.erase(0, 4);
+  return name;
+}
+
 }  // namespace
 
-BackupStatusReport BackupStatusOf(const char* given) {
+BackupStatusReport BackupStatusOf(const std::wstring& given) {
   BackupStatusReport report;
-  char path[kPathBytes];
-  lstrcpynA(path, given, sizeof path);
-  // The system's default character stands where the code page had no character for the name's.
-  if (std::strchr(path, '?')) {
+  if (given.find(L'?') != std::wstring::npos) {
+    // The system's default character stands where a code page had no character for the name's.
     report.status = BackupStatus::kNameNotAnsi;
     return report;
   }
-  MakeLongName(path);
-  const DWORD attributes = GetFileAttributesA(path);
+  const std::wstring path = LongNameOf(given);
+  const DWORD attributes = GetFileAttributesW(WidePath(path).ForPlatform().c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     report.status = BackupStatus::kMissing;
     return report;
   }
-  if (!BackupRoot || BackupRoot[0] == 0) {
+  if (BackupRootPath.empty()) {
     report.status = BackupStatus::kNoBackupFolder;
     return report;
   }
-  const char letter = UpperChar(path[0]);
-  if (path[1] != ':' || !std::strchr(WatchedLetters(), letter)) {
-    const char root[] = {path[0], ':', '\\', 0};
-    report.status = path[1] == ':' && GetDriveTypeA(root) == DRIVE_REMOTE ? BackupStatus::kNetworkDrive
-                                                                          : BackupStatus::kDriveNotWatched;
-    if (path[0] == '\\' && path[1] == '\\') report.status = BackupStatus::kNetworkDrive;
+  const bool onDrive = path.size() >= 2 && path[1] == L':' && path[0] < 0x80;
+  const char letter = onDrive ? UpperChar(static_cast<char>(path[0])) : '\0';
+  if (!onDrive || !std::strchr(WatchedLetters(), letter)) {
+    const wchar_t root[] = {path[0], L':', L'\\', 0};
+    report.status =
+        onDrive && GetDriveTypeW(root) == DRIVE_REMOTE ? BackupStatus::kNetworkDrive : BackupStatus::kDriveNotWatched;
+    if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\') report.status = BackupStatus::kNetworkDrive;
     return report;
   }
-  if (ExcludedByRule(path, report)) return report;
-  char folder[kPathBytes];
-  GetCurrentBackupFolder(folder, sizeof folder);
-  if (!BackupPathOf(folder, path, report.copy)) {
+  // merge: wide; the filters and the pending list hold ANSI paths until the queue side is wide, and a
+  // name they cannot hold is never queued.
+  std::string ansi;
+  if (!AnsiFromWide(path, &ansi)) {
+    report.status = BackupStatus::kNameNotAnsi;
+    return report;
+  }
+  if (ExcludedByRule(ansi.c_str(), report)) return report;
+  if (!BackupPathOf(CurrentBackupFolder(), path, &report.copy)) {
     report.status = BackupStatus::kPathTooLong;
     return report;
   }
-  if (IsPending(path)) {
-    report.status = BackupStatus::kPending;
-    report.lastError = LastAttemptError(path);
+  if (const DWORD refused = UncopiableFileError(path)) {
+    report.status = BackupStatus::kNameRefused;
+    report.lastError = refused;
+    return report;
+  }
+  if (IsPending(ansi.c_str())) {
+    report.lastError = LastAttemptError(ansi.c_str());
+    report.status = IsRefusedName(report.lastError) ? BackupStatus::kNameRefused : BackupStatus::kPending;
     return report;
   }
   WIN32_FILE_ATTRIBUTE_DATA copy;
-  if (GetFileAttributesExA(report.copy, GetFileExInfoStandard, &copy)) {
+  if (GetFileAttributesExW(WidePath(report.copy).ForPlatform().c_str(), GetFileExInfoStandard, &copy)) {
     report.status = BackupStatus::kBackedUp;
     report.copiedAt = copy.ftCreationTime;
     return report;
@@ -102,3 +129,5 @@ BackupStatusReport BackupStatusOf(const char* given) {
   report.status = BackupStatus::kNotBackedUpYet;
   return report;
 }
+
+BackupStatusReport BackupStatusOf(const char* path) { return BackupStatusOf(WideFromAnsi(path)); }

@@ -1,9 +1,11 @@
 // "Why is this file not backed up?": the answer for one path from the monitor's live state: the rule
-// that leaves it out, or that it waits (with the error of its last attempt), or where and when its
-// copy was made. The shell words it (backup_words.h).
+// that leaves it out, or that it waits (with the error of its last attempt), that it cannot be copied at
+// all, or where and when its copy was made. The shell words it (backup_words.h).
 #pragma once
 
 #include <windows.h>
+
+#include <string>
 
 #include "engine.h"
 
@@ -19,18 +21,20 @@ enum class BackupStatus {
   kFolderNotWatched,  // an excluded folder (rule) holds it
   kFileType,          // its type (rule) is excluded
   kFilePattern,       // a file pattern (rule) excludes it
-  kNameNotAnsi,       // its name holds characters the system's code page cannot show
-  kPathTooLong,       // the path in the backup folder would be too long
+  kNameNotAnsi,       // merge: its name holds characters the queue's ANSI paths cannot hold
+  kPathTooLong,       // its path in the backup folder would pass the platform's longest path
+  kNameRefused,       // the backup folder's file system refuses its name; lastError says how
 };
 
 struct BackupStatusReport {
   BackupStatus status = BackupStatus::kMissing;
-  char rule[kPathBytes] = "";  // the folder, type or pattern that decided, as configured
-  char copy[kPathBytes] = "";  // where the copy is or would be
-  FILETIME copiedAt{};         // when the copy was made (kBackedUp)
-  DWORD lastError = 0;         // the last attempt's error (kPending), 0 when none failed
+  std::wstring rule;    // the folder, type or pattern that decided, as configured
+  std::wstring copy;    // where the copy is or would be
+  FILETIME copiedAt{};  // when the copy was made (kBackedUp)
+  DWORD lastError = 0;  // the last attempt's error (kPending, kNameRefused), 0 when none failed
 };
 
 // The answer for path (a full path, as the user gives it). Takes the filter lock and the pending-list
 // lock briefly; GUI thread.
-BackupStatusReport BackupStatusOf(const char* path);
+BackupStatusReport BackupStatusOf(const std::wstring& path);
+BackupStatusReport BackupStatusOf(const char* path);  // the ANSI form

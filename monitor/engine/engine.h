@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "filters.h"
 #include "locks.h"
@@ -50,8 +51,12 @@ extern std::atomic<bool> ListBusy;  // the holds of the pending list, under thei
 // atomic, never reset by a load.
 extern std::atomic<uint16_t> LastDay;
 
-// BackupRoot is upper case; it is an empty string while no usable backup folder is configured.
-extern char* BackupRoot;          // the load, also under the filter lock
+// The backup folder, upper case; empty while no usable backup folder is configured. The load, also
+// under the filter lock.
+extern std::wstring BackupRootPath;
+// merge: its ANSI form for the callers that still hold ANSI paths (the same rules); goes once they read
+// BackupRootPath.
+extern char* BackupRoot;
 extern int32_t HistoryCount;      // the load
 extern int16_t DatedFolders;      // the load
 extern uint8_t CompressOld;       // the load
@@ -59,11 +64,13 @@ extern char IniPath[kPathBytes];  // FindConfigFile at the load (and before it a
 
 // The configured backup folder as the load read it. The load writes it (SetCurrentBackupFolder), the
 // writer notes the folder of each drain (NoteDrainFolder); both under the backup-folder lock.
-// GetCurrentBackupFolder gives the folder of the last drain since the last load, else the configured
+// CurrentBackupFolder gives the folder of the last drain since the last load, else the configured
 // one: the folder the tray opens and the status names. Any thread.
-extern char* CurrentBackupFolder;
+void SetCurrentBackupFolder(const std::wstring& folder);
+void NoteDrainFolder(const std::wstring& folder);
+std::wstring CurrentBackupFolder();
+// merge: the ANSI forms ('?' for what the code page lacks), until every caller is wide.
 void SetCurrentBackupFolder(const char* folder);
-void NoteDrainFolder(const char* folder);
 void GetCurrentBackupFolder(char* out, int outBytes);
 
 extern int32_t LanguageOffset;         // 0 German, 1000 English; the process entry, before any thread

@@ -2,103 +2,90 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include "engine.h"
 #include "handles.h"
-#include "path_chars.h"
+#include "wide_path.h"
 #include "writer_platform.h"
 
 namespace {
 
-bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsUpperHex(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F'); }
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
-bool IsDots(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
+bool IsDots(const wchar_t* name) { return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)); }
 
-bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+DWORD AttributesOf(const std::wstring& path) { return GetFileAttributesW(WidePath(path).ForPlatform().c_str()); }
 
-std::string Joined(const char* folder, const char* name) {
-  std::string path = folder;
-  if (!EndsWithSeparator(folder)) path += '\\';
-  return path + name;
+bool EndsWithSeparator(const std::wstring& path) { return !path.empty() && path.back() == L'\\'; }
+
+std::wstring Joined(const std::wstring& folder, const std::wstring& name) {
+  return EndsWithSeparator(folder) ? folder + name : folder + L"\\" + name;
 }
 
 // Removes the leftovers in one drive folder and below it.
-int CleanDriveFolder(const char* backupFolder, const std::string& driveFolder, bool (*stop)()) {
+int CleanDriveFolder(const std::wstring& backupFolder, const std::wstring& driveFolder, bool (*stop)()) {
   int removed = 0;
-  std::vector<std::string> folders{driveFolder};
+  std::vector<std::wstring> folders{driveFolder};
   while (!folders.empty() && !stop()) {
-    const std::string folder = folders.back();
+    const std::wstring folder = folders.back();
     folders.pop_back();
-    WIN32_FIND_DATAA found;
-    UniqueFind search(FindFirstFileExA((folder + "\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                       nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    WIN32_FIND_DATAW found;
+    UniqueFind search(FindFirstFileExW(WidePath(folder + L"\\*").ForPlatform().c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!search) continue;
     do {
       if (IsDots(found.cFileName)) continue;
-      const std::string path = folder + "\\" + found.cFileName;
-      if (path.size() >= static_cast<size_t>(kPathBytes)) continue;
+      const std::wstring path = folder + L"\\" + found.cFileName;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         // Junctions and links could lead out of the tree.
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) folders.push_back(path);
         continue;
       }
       if (!IsWriterTemporaryName(found.cFileName)) continue;
-      char source[kPathBytes];
-      if (!SourceOfBackupPath(backupFolder, path.c_str(), source) || Exists(source)) continue;
+      std::wstring source;
+      if (!SourceOfBackupPath(backupFolder, path, &source) || AttributesOf(source) != INVALID_FILE_ATTRIBUTES) continue;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
-        Platform().SetAttributes(path.c_str(), found.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+        Platform().SetAttributes(path, found.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
       }
-      if (Platform().Delete(path.c_str())) ++removed;
-    } while (FindNextFileA(search.get(), &found));
+      if (Platform().Delete(path)) ++removed;
+    } while (FindNextFileW(search.get(), &found));
   }
   return removed;
 }
 
 }  // namespace
 
-bool IsWriterTemporaryName(const char* name) {
-  if (std::strlen(name) != 11 || std::strncmp(name, "cv~", 3) != 0) return false;
-  for (int k = 3; k < 7; ++k) {
+bool IsWriterTemporaryName(const std::wstring& name) {
+  if (name.size() != 11 || name.compare(0, 3, L"cv~") != 0) return false;
+  for (size_t k = 3; k < 7; ++k) {
     if (!IsUpperHex(name[k])) return false;
   }
-  return std::strcmp(name + 7, ".tmp") == 0 || std::strcmp(name + 7, ".old") == 0;
+  return name.compare(7, 4, L".tmp") == 0 || name.compare(7, 4, L".old") == 0;
 }
 
-bool SourceOfBackupPath(const char* folder, const char* path, char* out) {
-  out[0] = 0;
-  const size_t length = std::strlen(folder);
-  if (length == 0 || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, folder, static_cast<int>(length), path,
-                                    static_cast<int>(std::min(length, std::strlen(path)))) != CSTR_EQUAL) {
-    return false;
-  }
-  const char* rest = path + length;
+bool SourceOfBackupPath(const std::wstring& folder, const std::wstring& path, std::wstring* out) {
+  out->clear();
+  const size_t length = folder.size();
+  if (length == 0 || path.size() < length || !SamePathIgnoringCase(folder, path.substr(0, length))) return false;
+  size_t rest = length;
   if (!EndsWithSeparator(folder)) {
-    if (*rest != '\\') return false;
+    if (rest >= path.size() || path[rest] != L'\\') return false;
     ++rest;
   }
   // The drive folder: one letter, then the path below the drive's root.
-  if (!IsLetter(rest[0]) || rest[1] != '\\' || rest[2] == 0) return false;
-  const size_t restLength = std::strlen(rest + 2);
-  if (3 + restLength >= static_cast<size_t>(kPathBytes)) return false;
-  out[0] = rest[0];
-  out[1] = ':';
-  out[2] = '\\';
-  std::memcpy(out + 3, rest + 2, restLength + 1);
+  if (path.size() < rest + 3 || !IsLetter(path[rest]) || path[rest + 1] != L'\\') return false;
+  *out = std::wstring(1, path[rest]) + L":\\" + path.substr(rest + 2);
   return true;
 }
 
-int RemoveLeftoverCopies(const char* folder, bool (*stop)()) {
+int RemoveLeftoverCopies(const std::wstring& folder, bool (*stop)()) {
   int removed = 0;
-  for (char letter = 'A'; letter <= 'Z' && !stop(); ++letter) {
-    const char name[] = {letter, 0};
-    const std::string driveFolder = Joined(folder, name);
-    const DWORD attributes = GetFileAttributesA(driveFolder.c_str());
+  for (wchar_t letter = L'A'; letter <= L'Z' && !stop(); ++letter) {
+    const std::wstring driveFolder = Joined(folder, std::wstring(1, letter));
+    const DWORD attributes = AttributesOf(driveFolder);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       continue;
@@ -109,33 +96,31 @@ int RemoveLeftoverCopies(const char* folder, bool (*stop)()) {
 }
 
 int RemoveLeftoverCopiesOfBackupTree(bool (*stop)()) {
-  if (!BackupRoot || BackupRoot[0] == 0) return 0;
-  const std::string root = BackupRoot;  // a reload changes it only while the worker is idle
-  int removed = RemoveLeftoverCopies(root.c_str(), stop);
+  const std::wstring root = BackupRootPath;  // a reload changes it only while the worker is idle
+  if (root.empty()) return 0;
+  int removed = RemoveLeftoverCopies(root, stop);
   // The dated folders: the backup folder's name followed directly by month and day.
-  WIN32_FIND_DATAA found;
-  UniqueFind search(FindFirstFileA((root + "????").c_str(), &found));
+  WIN32_FIND_DATAW found;
+  UniqueFind search(FindFirstFileW(WidePath(root + L"????").ForPlatform().c_str(), &found));
   if (!search) return removed;
-  const char* slash = LastChar(root.c_str(), '\\');
-  const std::string parent = root.substr(0, static_cast<size_t>(slash - root.c_str()) + 1);
-  const size_t baseLength = root.size() - parent.size();
-  std::vector<std::string> dated;
+  const size_t slash = root.rfind(L'\\');
+  if (slash == std::wstring::npos) return removed;
+  const std::wstring parent = root.substr(0, slash + 1);
+  const std::wstring base = root.substr(parent.size());
+  std::vector<std::wstring> dated;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
       continue;
-    const char* name = found.cFileName;
-    if (std::strlen(name) != baseLength + 4 ||
-        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name, static_cast<int>(baseLength),
-                       root.c_str() + parent.size(), static_cast<int>(baseLength)) != CSTR_EQUAL)
-      continue;
-    if (IsDigit(name[baseLength]) && IsDigit(name[baseLength + 1]) && IsDigit(name[baseLength + 2]) &&
-        IsDigit(name[baseLength + 3])) {
+    const std::wstring name = found.cFileName;
+    if (name.size() != base.size() + 4 || !SamePathIgnoringCase(name.substr(0, base.size()), base)) continue;
+    if (IsDigit(name[base.size()]) && IsDigit(name[base.size() + 1]) && IsDigit(name[base.size() + 2]) &&
+        IsDigit(name[base.size() + 3])) {
       dated.push_back(parent + name);
     }
-  } while (FindNextFileA(search.get(), &found));
-  for (const std::string& folder : dated) {
+  } while (FindNextFileW(search.get(), &found));
+  for (const std::wstring& folder : dated) {
     if (stop()) break;
-    removed += RemoveLeftoverCopies(folder.c_str(), stop);
+    removed += RemoveLeftoverCopies(folder, stop);
   }
   return removed;
 }

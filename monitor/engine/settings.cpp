@@ -8,6 +8,7 @@
 #include "engine.h"
 #include "filters.h"
 #include "locks.h"
+#include "unicode_text.h"
 #include "wake_schedule.h"
 
 namespace {
@@ -43,6 +44,7 @@ void ApplySettings(const Settings& settings) {
     // Its entry upper-cases BackupRoot itself. Every dated folder beside it is kept out by the same
     // entry (a prefix without a folder boundary) and by IsInBackupTree.
     if (BackupRoot && BackupRoot[0] != 0) ExcludedFolders.Add(BackupRoot);
+    BackupRootPath = WideFromAnsi(BackupRoot ? BackupRoot : "");  // upper case by the entry's side effect
     Fill(ExcludedFolders, settings.excludedFolders);
     Fill(IncludedFolders, settings.includedFolders);
     Fill(ExcludedTypes, settings.excludedTypes);

@@ -7,6 +7,7 @@
 #include "locks.h"
 #include "worker.h"
 #include "pending_list.h"
+#include "unicode_text.h"
 
 cFolderFilter ExcludedFolders(8, 2);
 cFolderFilter IncludedFolders(8, 2);
@@ -21,13 +22,12 @@ std::atomic<int8_t> QuietCountdown{0};
 std::atomic<bool> ListBusy{false};
 std::atomic<uint16_t> LastDay{0};
 
+std::wstring BackupRootPath;
 char* BackupRoot = nullptr;
 int32_t HistoryCount = 0;
 int16_t DatedFolders = 0;
 uint8_t CompressOld = 0;
 char IniPath[kPathBytes] = "";
-
-char* CurrentBackupFolder = nullptr;
 
 int32_t LanguageOffset = 0;
 HWND MainWnd = nullptr;
@@ -124,38 +124,38 @@ char* HeapCopy(const char* text) {
 
 namespace {
 
-// The folder the last drain wrote into, and the load it was written under: a load makes it old.
-// Both under backupFolderLock.
-char* drainFolder = nullptr;
+// The configured folder, the folder the last drain wrote into, and the load it was written under: a
+// load makes it old. All under backupFolderLock.
+std::wstring configuredFolder;
+std::wstring drainFolder;
 uint32_t loads = 0;
 uint32_t drainLoad = 0;
 
-// Puts a heap copy of folder into slot; a load counts itself, a drain takes the count of the last load.
-void StoreFolder(char*& slot, const char* folder, bool load) {
-  char* copy = HeapCopy(folder);
-  if (!copy) return;
-  char* old = nullptr;
-  {
-    ExclusiveLock held(backupFolderLock);
-    old = slot;
-    slot = copy;
-    if (load)
-      ++loads;
-    else
-      drainLoad = loads;
-  }
-  std::free(old);
-}
-
 }  // namespace
 
-void SetCurrentBackupFolder(const char* folder) { StoreFolder(CurrentBackupFolder, folder, true); }
+void SetCurrentBackupFolder(const std::wstring& folder) {
+  ExclusiveLock held(backupFolderLock);
+  configuredFolder = folder;
+  ++loads;
+}
 
-void NoteDrainFolder(const char* folder) { StoreFolder(drainFolder, folder, false); }
+void NoteDrainFolder(const std::wstring& folder) {
+  ExclusiveLock held(backupFolderLock);
+  // The same folder drain after drain: no copy of its text.
+  if (drainFolder != folder) drainFolder = folder;
+  drainLoad = loads;
+}
+
+std::wstring CurrentBackupFolder() {
+  SharedLock held(backupFolderLock);
+  return !drainFolder.empty() && drainLoad == loads ? drainFolder : configuredFolder;
+}
+
+void SetCurrentBackupFolder(const char* folder) { SetCurrentBackupFolder(WideFromAnsi(folder)); }
 
 void GetCurrentBackupFolder(char* out, int outBytes) {
   if (outBytes <= 0) return;
-  SharedLock held(backupFolderLock);
-  const char* folder = drainFolder && drainLoad == loads ? drainFolder : CurrentBackupFolder;
-  lstrcpynA(out, folder ? folder : "", outBytes);
+  std::string ansi;
+  AnsiFromWide(CurrentBackupFolder(), &ansi);
+  lstrcpynA(out, ansi.c_str(), outBytes);
 }

@@ -3,10 +3,11 @@
 // id + 1000. The shell's own text ids are in monitor/shell/resource_ids.h.
 #pragma once
 
-#define IDS_MOMENT_MINUTES 40    // "DD.MM.YYYY hh:mm": how the language writes a moment (MomentText)
-#define IDS_MOMENT_SECONDS 41    // the same with the seconds
-#define IDS_LOG_LOST_CHANGES 42  // "%s ... %c: ...": the moment, the drive letter
-#define IDS_LOG_STUCK_FILE 43    // "%s  %s: ... %d ...: %s": the moment, the file, the attempts, the reason
+#define IDS_MOMENT_MINUTES 40        // "DD.MM.YYYY hh:mm": how the language writes a moment (MomentText)
+#define IDS_MOMENT_SECONDS 41        // the same with the seconds
+#define IDS_LOG_LOST_CHANGES 42      // "%s ... %c: ...": the moment, the drive letter
+#define IDS_LOG_STUCK_FILE 43        // "%s  %s: ... %d ...: %s": the moment, the file, the attempts, the reason
+#define IDS_LOG_UNCOPIABLE_FILE 320  // "%s  %s: ...: %s": the moment, the file, the reason
 // The lines a look by comparison leaves for the log (LookNoteLines), with FormatMessage's inserts: %1
 // the drive or path, then as each says.
 #define IDS_LOOK_FIRST 460              // %2 the files recorded

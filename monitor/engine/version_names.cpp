@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "path_chars.h"
 #include "paths.h"
@@ -36,4 +37,34 @@ int FirstFolderOffset(const char* path) {
   }
   const size_t length = std::strlen(path);
   return length < 3 ? static_cast<int>(length) : 3;
+}
+
+bool VersionName(const std::wstring& target, unsigned k, std::wstring* out) {
+  const size_t dot = target.rfind(L'.');
+  const std::wstring number = L"0" + std::to_wstring(k);
+  if (dot == std::wstring::npos) {
+    *out = target + number;
+  } else {
+    *out = target.substr(0, dot) + number + target.substr(dot);
+  }
+  if (out->size() > kLongestPathChars) {
+    out->clear();
+    return false;
+  }
+  return true;
+}
+
+bool VersionsBesideCopy(const std::wstring& target) {
+  const size_t dot = target.rfind(L'.');
+  if (dot == std::wstring::npos) return true;
+  const size_t slash = target.rfind(L'\\');
+  return slash == std::wstring::npos || slash < dot;
+}
+
+size_t FirstFolderOffset(const std::wstring& path) {
+  if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\') {
+    const size_t serverEnd = path.find(L'\\', 2);
+    return serverEnd == std::wstring::npos ? path.size() : serverEnd + 1;
+  }
+  return path.size() < 3 ? path.size() : 3;
 }

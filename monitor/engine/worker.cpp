@@ -15,6 +15,7 @@
 #include "locks.h"
 #include "lost_changes_log.h"
 #include "pending_list.h"
+#include "unicode_text.h"
 #include "writer_platform.h"
 
 namespace {
@@ -160,6 +161,7 @@ void cFiles::BackupAll() {
     char target[kPathBytes];
     if (!BackupPathOf(folder, entry, target)) {
       // Too long for a backup path: it can never be copied. Say so once and let it go.
+      NoteUncopiableFile(WideFromAnsi(entry), ERROR_FILENAME_EXCED_RANGE);  // merge: wide
       report(ERROR_FILENAME_EXCED_RANGE, entry);
       BlankEntry(*this, i);
       continue;
@@ -167,6 +169,13 @@ void cFiles::BackupAll() {
     tried = true;
     bool foldersMade = false;
     if (const DWORD code = MakeBackupFolders(entry, target, &foldersMade)) {
+      if (IsRefusedName(code)) {
+        // A folder name the backup folder's file system refuses: no later attempt does better.
+        NoteUncopiableFile(WideFromAnsi(entry), code);  // merge: wide
+        report(code, entry);
+        BlankEntry(*this, i);
+        continue;
+      }
       NoteFailedAttempt(entry, code);
       fail(code, entry);
       continue;
@@ -179,6 +188,11 @@ void cFiles::BackupAll() {
     if (result == 0 || result == ERROR_FILE_NOT_FOUND) {
       madeCopies = madeCopies || result == 0;
       if (result == 0) RecordHistory(HistoryKind::kCopy, 0, 0, entry);
+      BlankEntry(*this, i);
+    } else if (IsRefusedName(result)) {
+      // The backup folder's file system refuses the name: no later attempt does better.
+      NoteUncopiableFile(WideFromAnsi(entry), result);  // merge: wide
+      report(result, entry);
       BlankEntry(*this, i);
     } else {
       // A source that another program holds, or writes while it is copied, is no failure of the backup.

@@ -2,65 +2,74 @@
 
 #include <winioctl.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 
-#include "engine.h"
 #include "handles.h"
+#include "wide_path.h"
 
 namespace {
+
+std::wstring Plain(const std::wstring& path) { return WidePath(path).ForPlatform(); }
 
 class RealPlatform : public WriterPlatform {
  public:
   // A copy to a new name takes over the source's attributes and times; onto an existing file it need
   // not (Wine keeps the old attributes).
-  BOOL CopyNew(const char* from, const char* to) override { return CopyFileA(from, to, TRUE); }
+  BOOL CopyNew(const std::wstring& from, const std::wstring& to) override {
+    return CopyFileW(Plain(from).c_str(), Plain(to).c_str(), TRUE);
+  }
 
-  // A rename through the moved file's own handle: the same result as MoveFileExA within one volume,
+  // A rename through the moved file's own handle: the same result as MoveFileExW within one volume,
   // and it looks the new name up once rather than twice (Wine's move checks it before renaming), which
   // is a good part of the time per file in a drain. Any refusal other than "the name exists" is tried
-  // again with MoveFileExA, so a system or file system that reads the request differently only costs
+  // again with MoveFileExW, so a system or file system that reads the request differently only costs
   // time.
-  BOOL Move(const char* from, const char* to, bool replace) override {
+  BOOL Move(const std::wstring& from, const std::wstring& to, bool replace) override {
     const DWORD flags = replace ? MOVEFILE_REPLACE_EXISTING : 0;
-    union {
-      FILE_RENAME_INFO info;
-      BYTE bytes[sizeof(FILE_RENAME_INFO) + kPathBytes * sizeof(WCHAR)];
-    } request;
-    const int length =
-        MultiByteToWideChar(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, to, -1, request.info.FileName, kPathBytes);
-    if (length <= 1) return MoveFileExA(from, to, flags);
+    const std::wstring source = Plain(from);
+    const std::wstring target = Plain(to);
+    const size_t nameBytes = (target.size() + 1) * sizeof(WCHAR);
+    std::vector<BYTE> request(offsetof(FILE_RENAME_INFO, FileName) + nameBytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(request.data());
     DWORD code = 0;
     {
-      UniqueFile file(CreateFileA(from, DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr));
-      if (!file) return MoveFileExA(from, to, flags);
-      request.info.ReplaceIfExists = replace;
-      request.info.RootDirectory = nullptr;
-      request.info.FileNameLength = static_cast<DWORD>(length - 1) * sizeof(WCHAR);
-      const DWORD size = static_cast<DWORD>(offsetof(FILE_RENAME_INFO, FileName) + length * sizeof(WCHAR));
-      if (SetFileInformationByHandle(file.get(), FileRenameInfo, &request.info, size)) return TRUE;
+      UniqueFile file(CreateFileW(source.c_str(), DELETE | SYNCHRONIZE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr));
+      if (!file) return MoveFileExW(source.c_str(), target.c_str(), flags);
+      info->ReplaceIfExists = replace;
+      info->RootDirectory = nullptr;
+      info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(WCHAR));
+      std::copy(target.c_str(), target.c_str() + target.size() + 1, info->FileName);
+      if (SetFileInformationByHandle(file.get(), FileRenameInfo, info, static_cast<DWORD>(request.size()))) return TRUE;
       code = GetLastError();
     }
-    if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) return MoveFileExA(from, to, flags);
+    if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS)
+      return MoveFileExW(source.c_str(), target.c_str(), flags);
     SetLastError(code);
     return FALSE;
   }
 
-  BOOL Delete(const char* path) override { return DeleteFileA(path); }
+  BOOL Delete(const std::wstring& path) override { return DeleteFileW(Plain(path).c_str()); }
 
-  BOOL SetAttributes(const char* path, DWORD attributes) override { return SetFileAttributesA(path, attributes); }
+  BOOL SetAttributes(const std::wstring& path, DWORD attributes) override {
+    return SetFileAttributesW(Plain(path).c_str(), attributes);
+  }
 
-  BOOL StampCreated(const char* path) override {
-    UniqueFile file(CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr));
+  BOOL StampCreated(const std::wstring& path) override {
+    UniqueFile file(CreateFileW(Plain(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
     if (!file) return FALSE;
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     return SetFileTime(file.get(), &now, nullptr, nullptr);
   }
 
-  void CompressFolder(const char* path) override {
-    UniqueFile folder(CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
+  void CompressFolder(const std::wstring& path) override {
+    UniqueFile folder(CreateFileW(Plain(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!folder) return;

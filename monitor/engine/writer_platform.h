@@ -1,9 +1,12 @@
 // The file operations of the backup writer, a seam for tests: Wine run as root lets a read-only file
 // be replaced or deleted where Windows refuses, and the date and the compression request cannot be
-// observed otherwise.
+// observed otherwise. Paths are given as the tree names them, of any length: the real operations add
+// the long-path prefix where a path needs it (WidePath::ForPlatform).
 #pragma once
 
 #include <windows.h>
+
+#include <string>
 
 #include "seam.h"
 
@@ -11,14 +14,14 @@ class WriterPlatform {
  public:
   virtual ~WriterPlatform() = default;
   // Each returns like its platform function.
-  virtual BOOL CopyNew(const char* from, const char* to) = 0;  // CopyFileA, failing when `to` exists
-  virtual BOOL Move(const char* from, const char* to, bool replace) = 0;
-  virtual BOOL Delete(const char* path) = 0;
-  virtual BOOL SetAttributes(const char* path, DWORD attributes) = 0;
+  virtual BOOL CopyNew(const std::wstring& from, const std::wstring& to) = 0;  // CopyFileW, failing when `to` exists
+  virtual BOOL Move(const std::wstring& from, const std::wstring& to, bool replace) = 0;
+  virtual BOOL Delete(const std::wstring& path) = 0;
+  virtual BOOL SetAttributes(const std::wstring& path, DWORD attributes) = 0;
   // Makes the file's creation time now: Windows gives a file that takes a name freed a moment before the
   // old file's creation time (name tunneling), and the status shows that time as the copy's.
-  virtual BOOL StampCreated(const char* path) = 0;
-  virtual void CompressFolder(const char* path) = 0;  // the request to compress a new folder
+  virtual BOOL StampCreated(const std::wstring& path) = 0;
+  virtual void CompressFolder(const std::wstring& path) = 0;  // the request to compress a new folder
   virtual void LocalDate(SYSTEMTIME* now) = 0;
 
   static WriterPlatform& Real();

@@ -42,6 +42,8 @@ UINT StatusTextId(BackupStatus status) {
       return IDS_STATUS_NAME_NOT_ANSI;
     case BackupStatus::kPathTooLong:
       return IDS_STATUS_PATH_TOO_LONG;
+    case BackupStatus::kNameRefused:
+      return IDS_STATUS_NAME_REFUSED;
   }
   return 0;
 }
@@ -73,31 +75,30 @@ UINT AdviceTextId(DWORD code) {
 
 }  // namespace
 
-void DescribeBackupStatus(const BackupStatusReport& r, int languageOffset, char* out, int outBytes) {
-  const size_t size = static_cast<size_t>(outBytes);
-  out[0] = 0;
+std::wstring DescribeBackupStatus(const BackupStatusReport& r, int languageOffset) {
   const UINT id =
       r.status == BackupStatus::kPending && r.lastError ? IDS_STATUS_PENDING_FAILED : StatusTextId(r.status);
-  if (id == 0) return;
+  if (id == 0) return std::wstring();
   const std::string format = LanguageText(id, languageOffset);
+  char out[1024];
   switch (r.status) {
     case BackupStatus::kBackedUp:
-      std::snprintf(out, size, format.c_str(), LocalMinutes(r.copiedAt, languageOffset).c_str(), r.copy);
-      return;
+      std::snprintf(out, sizeof out, format.c_str(), LocalMinutes(r.copiedAt, languageOffset).c_str(), kValueMarkText);
+      return WithValues(out, {r.copy});
     case BackupStatus::kPending:
+    case BackupStatus::kNameRefused:
       if (r.lastError)
-        std::snprintf(out, size, format.c_str(), SystemText(r.lastError).c_str());
+        std::snprintf(out, sizeof out, format.c_str(), SystemText(r.lastError).c_str());
       else
-        std::snprintf(out, size, "%s", format.c_str());
-      return;
+        std::snprintf(out, sizeof out, "%s", format.c_str());
+      return WithValues(out, {});
     case BackupStatus::kFolderNotWatched:
     case BackupStatus::kFileType:
     case BackupStatus::kFilePattern:
-      std::snprintf(out, size, format.c_str(), r.rule);
-      return;
+      std::snprintf(out, sizeof out, format.c_str(), kValueMarkText);
+      return WithValues(out, {r.rule});
     default:
-      std::snprintf(out, size, "%s", format.c_str());
-      return;
+      return WithValues(format, {});
   }
 }
 

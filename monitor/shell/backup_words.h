@@ -4,10 +4,12 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "backup_status.h"
 
 // The answer in plain words, in the user's language (languageOffset 0 German, 1000 English).
-void DescribeBackupStatus(const BackupStatusReport& report, int languageOffset, char* out, int outBytes);
+std::wstring DescribeBackupStatus(const BackupStatusReport& report, int languageOffset);
 
 // The text of the error box of a failed copy: the system's text for code, the file, the backup folder
 // and what to do, in German (languageOffset 0) or English.

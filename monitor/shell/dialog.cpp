@@ -114,7 +114,10 @@ INT_PTR ModalDialog::Open(HWND parentWindow, int templateId) {
   result = 0;
   CreatingWindow = this;
   parent = parentWindow;
-  DialogBoxParamA(Module(), MAKEINTRESOURCEA(templateId), parentWindow, RouteDialogMessage, 0);
+  if (Unicode())
+    DialogBoxParamW(Module(), MAKEINTRESOURCEW(templateId), parentWindow, RouteDialogMessage, 0);
+  else
+    DialogBoxParamA(Module(), MAKEINTRESOURCEA(templateId), parentWindow, RouteDialogMessage, 0);
   // A template that failed to load sends no message; nothing may stay waiting to bind.
   if (CreatingWindow == this) CreatingWindow = nullptr;
   return result;
@@ -142,7 +145,9 @@ INT_PTR UnModalDialog::Open(HWND parentWindow, int templateId) {
   result = 0;
   CreatingWindow = this;
   parent = parentWindow;
-  HWND created = CreateDialogParamA(Module(), MAKEINTRESOURCEA(templateId), parentWindow, RouteDialogMessage, 0);
+  HWND created = Unicode()
+                     ? CreateDialogParamW(Module(), MAKEINTRESOURCEW(templateId), parentWindow, RouteDialogMessage, 0)
+                     : CreateDialogParamA(Module(), MAKEINTRESOURCEA(templateId), parentWindow, RouteDialogMessage, 0);
   if (CreatingWindow == this) CreatingWindow = nullptr;
   return created ? TRUE : FALSE;
 }

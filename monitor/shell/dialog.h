@@ -24,6 +24,10 @@ class DialogBase : public WinBase {
   virtual INT_PTR Open(HWND parentWindow, int templateId) = 0;
   virtual void End(int result) = 0;
 
+  // True for a dialog whose controls hold UTF-16 text (made by the wide dialog functions): any name
+  // shows and comes back exactly. Text sent through SendItem is then converted from the ANSI code page.
+  virtual bool Unicode() const { return false; }
+
   HWND Item(int id) const;
   LRESULT SendItem(int id, UINT message, WPARAM wParam, LPARAM lParam) const;
   void EnableItem(int id, bool enable) const;

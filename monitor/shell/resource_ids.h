@@ -24,10 +24,11 @@
 #define IDS_STATUS_FILE_PATTERN 61        // "%s": the file pattern
 #define IDS_STATUS_NAME_NOT_ANSI 62
 #define IDS_STATUS_PATH_TOO_LONG 63
+#define IDS_STATUS_NAME_REFUSED 321  // "%s": the system's text of the refusal
 
 // The tip of the tray icon (+ LanguageOffset).
-#define IDS_TIP_SCANNING 70     // "%c %s": the drive of the catch-up scan, its count of files
-#define IDS_MODE_ACTIVE 72      // the name of a mode is IDS_MODE_ACTIVE + Mode
+#define IDS_TIP_SCANNING 70  // "%c %s": the drive of the catch-up scan, its count of files
+#define IDS_MODE_ACTIVE 72   // the name of a mode is IDS_MODE_ACTIVE + Mode
 #define IDS_MODE_STOP 73
 #define IDS_MODE_RECORD 74
 #define IDS_TIP_MODE 75                // "%s": the mode
@@ -70,26 +71,26 @@
 
 // Texts of the state line of the history window and of the tip beside those above, of the history
 // and of the notifications (+ LanguageOffset).
-#define IDS_STATE_SEPARATOR 403     // between the parts of the state line
-#define IDS_STATE_NO_BACKUP 405     // no copy made since the start
-#define IDS_STATE_COPYING 408       // "%s %s": done, of all
-#define IDS_STATE_CHECKING 409      // "%c %s": drive letter, files looked at
-#define IDS_STATE_ARCHIVING 410     // the daily archive is being made
-#define IDS_MOMENT_YESTERDAY 414    // "%s": the time of yesterday
-#define IDS_MOMENT_DAY 415          // "%s %s": the date, the time
-#define IDS_HISTORY_COPY 420        // a row: "%s": the file
-#define IDS_HISTORY_FAILURE 421     // "%s %s": the file, the reason
-#define IDS_HISTORY_ARCHIVE 422     // "%s %s": the archive, its size in bytes
-#define IDS_HISTORY_LOOK 423        // "%s %s %s": the drive, files looked at, files found changed
-#define IDS_HISTORY_RESTORE 424     // "%s": the file
+#define IDS_STATE_SEPARATOR 403         // between the parts of the state line
+#define IDS_STATE_NO_BACKUP 405         // no copy made since the start
+#define IDS_STATE_COPYING 408           // "%s %s": done, of all
+#define IDS_STATE_CHECKING 409          // "%c %s": drive letter, files looked at
+#define IDS_STATE_ARCHIVING 410         // the daily archive is being made
+#define IDS_MOMENT_YESTERDAY 414        // "%s": the time of yesterday
+#define IDS_MOMENT_DAY 415              // "%s %s": the date, the time
+#define IDS_HISTORY_COPY 420            // a row: "%s": the file
+#define IDS_HISTORY_FAILURE 421         // "%s %s": the file, the reason
+#define IDS_HISTORY_ARCHIVE 422         // "%s %s": the archive, its size in bytes
+#define IDS_HISTORY_LOOK 423            // "%s %s %s": the drive, files looked at, files found changed
+#define IDS_HISTORY_RESTORE 424         // "%s": the file
 #define IDS_HISTORY_RESTORE_FAILED 425  // "%s %s": the file, the reason
-#define IDS_HISTORY_EMPTY 426       // the list while nothing is recorded
+#define IDS_HISTORY_EMPTY 426           // the list while nothing is recorded
 #define IDS_HISTORY_FOLDER_FAILURE 427  // "%s %s": the backup folder, the reason
-#define IDS_NOTICE_TITLE 430        // the balloon's title while something is wrong
-#define IDS_NOTICE_TITLE_WELL 431   // the balloon's title when all is well
-#define IDS_NOTICE_UNREACHABLE 432  // "%s": the backup folder
-#define IDS_NOTICE_DISK_FULL 433    // "%s": the backup folder
-#define IDS_NOTICE_FAILING 434      // "%s %s": the file, the reason
-#define IDS_NOTICE_NOTHING 435      // "%d %s": the days, the files waiting
-#define IDS_NOTICE_MANY_MISSED 436  // "%s %s": the drive, the changes found
-#define IDS_NOTICE_HEALTHY 437      // backups work again
+#define IDS_NOTICE_TITLE 430            // the balloon's title while something is wrong
+#define IDS_NOTICE_TITLE_WELL 431       // the balloon's title when all is well
+#define IDS_NOTICE_UNREACHABLE 432      // "%s": the backup folder
+#define IDS_NOTICE_DISK_FULL 433        // "%s": the backup folder
+#define IDS_NOTICE_FAILING 434          // "%s %s": the file, the reason
+#define IDS_NOTICE_NOTHING 435          // "%d %s": the days, the files waiting
+#define IDS_NOTICE_MANY_MISSED 436      // "%s %s": the drive, the changes found
+#define IDS_NOTICE_HEALTHY 437          // backups work again

@@ -219,12 +219,8 @@ void TnaWnd::OnStart() {
 }
 
 LRESULT TnaWnd::OnCopyData(const COPYDATASTRUCT* data) {
-  if (!data || data->dwData != kVersionsHandOver || !data->lpData || data->cbData == 0 ||
-      data->cbData > static_cast<DWORD>(kPathBytes))
-    return FALSE;
-  const char* text = static_cast<const char*>(data->lpData);
-  if (text[data->cbData - 1] != '\0') return FALSE;  // only a whole, terminated path
-  std::string path(text);
+  std::wstring path;
+  if (!HandedOverPath(data, path)) return FALSE;
   // Opened after this message has been answered: the sender does not wait for the window.
   PostMessageA(hwnd, kMsgShowVersions, 0, 0);
   handedOverPath = path;

@@ -76,7 +76,7 @@ class TnaWnd : public MainWindow {
   // engine is ended as well.)
   void EndSequence();
 
-  std::string handedOverPath;  // the last path handed over, for kMsgShowVersions
+  std::wstring handedOverPath;  // the last path handed over, for kMsgShowVersions
   HealthNotices notices;
   FILETIME startedAt{};  // the monitor's start (UTC): the reference of "nothing backed up" before a copy
   bool progressTimer = false;

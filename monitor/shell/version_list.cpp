@@ -1,14 +1,14 @@
 #include "version_list.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine.h"
 #include "handles.h"
 #include "local_time.h"
-#include "path_chars.h"
+#include "unicode_text.h"
 #include "version_names.h"
 #include "version_record.h"
+#include "wide_path.h"
 
 namespace {
 
@@ -16,9 +16,12 @@ namespace {
 constexpr int kLeastVersionsLooked = 10;
 constexpr int kMostVersionsKept = 99;
 constexpr size_t kDatedSuffixChars = 4;  // month and day
+constexpr uint32_t kUtf8NameFlag = 0x0800;
 
-bool Attributes(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
-  return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) &&
+std::wstring Plain(const std::wstring& path) { return WidePath(path).ForPlatform(); }
+
+bool Attributes(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+  return GetFileAttributesExW(Plain(path).c_str(), GetFileExInfoStandard, &data) &&
          !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -26,10 +29,12 @@ int VersionNumbersLooked() {
   return std::min(std::max(static_cast<int>(HistoryCount), kLeastVersionsLooked), kMostVersionsKept);
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) { return GetFileAttributesW(Plain(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void AddCopy(std::vector<StoredVersion>& out, VersionPlace place, const std::string& path, int number,
-             const std::string& dated) {
+bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+void AddCopy(std::vector<StoredVersion>& out, VersionPlace place, const std::wstring& path, int number,
+             const std::wstring& dated) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!Attributes(path, data)) return;
   StoredVersion v;
@@ -44,65 +49,44 @@ void AddCopy(std::vector<StoredVersion>& out, VersionPlace place, const std::str
 
 // Version k of name, unless that name is also a real file beside the original: then it is that
 // file's own backup copy.
-bool VersionOf(const std::string& name, const std::string& original, int k, std::string& out) {
-  char version[kPathBytes];
-  if (!VersionName(name.c_str(), static_cast<unsigned>(k), version)) return false;
-  char realFile[kPathBytes];
-  if (VersionName(original.c_str(), static_cast<unsigned>(k), realFile) && Exists(realFile)) return false;
+bool VersionOf(const std::wstring& name, const std::wstring& original, int k, std::wstring& out) {
+  std::wstring version, realFile;
+  if (!VersionName(name, static_cast<unsigned>(k), &version)) return false;
+  if (VersionName(original, static_cast<unsigned>(k), &realFile) && Exists(realFile)) return false;
   out = version;
   return true;
 }
 
 // The copy below folder and its numbered versions: those the record of its folder gives to it, or in a
 // folder written before records, the version names that are not real files' copies.
-void AddCopies(std::vector<StoredVersion>& out, const std::string& folder, const std::string& relative,
-               const std::string& original, VersionPlace place, const std::string& dated) {
-  std::string copy = folder + "\\" + relative;
+void AddCopies(std::vector<StoredVersion>& out, const std::wstring& folder, const std::wstring& relative,
+               const std::wstring& original, VersionPlace place, const std::wstring& dated) {
+  const std::wstring copy = folder + L"\\" + relative;
   AddCopy(out, place, copy, -1, dated);
   const VersionPlace numbered = place == VersionPlace::kCurrent ? VersionPlace::kNumbered : place;
-  const std::string copyFolder = copy.substr(0, copy.size() - FileNameOf(copy).size() - 1);
+  const std::wstring name = FileNameOf(copy);
+  const std::wstring copyFolder = copy.substr(0, copy.size() - name.size() - 1);
   VersionRecord record;
-  if (record.Load(copyFolder.c_str())) {
-    const std::string name = FileNameOf(copy);
+  if (record.Load(copyFolder)) {
     for (const RecordedVersion& v : record.entries())
-      if (lstrcmpiA(v.owner.c_str(), name.c_str()) == 0)
-        AddCopy(out, numbered, copyFolder + "\\" + v.name, v.number, dated);
+      if (SamePathIgnoringCase(v.owner, name)) AddCopy(out, numbered, copyFolder + L"\\" + v.name, v.number, dated);
     return;
   }
-  if (!VersionsBesideCopy(copy.c_str())) return;
+  if (!VersionsBesideCopy(copy)) return;
   for (int k = 0, n = VersionNumbersLooked(); k < n; ++k) {
-    std::string version;
+    std::wstring version;
     if (VersionOf(copy, original, k, version)) AddCopy(out, numbered, version, k, dated);
   }
 }
 
-std::string Normalised(const char* oemName) {
-  char name[kPathBytes];
-  OemToCharBuffA(oemName, name, sizeof name);
-  name[sizeof name - 1] = '\0';
-  std::string s(name);
-  // Separators are replaced by character, so that the trail byte of a double-byte character stays.
-  for (char* p = &s[0]; *p; p = CharNextA(p))
-    if (*p == '/') *p = '\\';
-  return s;
-}
-
-// The member's name in the ANSI code page with '\' between folders: from its text where the library
-// gives one, else from its OEM bytes. False when the text has no exact ANSI form.
-bool ArchivedName(const ZipMemberInfo& member, std::string& name) {
-  if (!member.wide_name[0]) {
-    name = Normalised(member.name);
-    return true;
-  }
-  char ansi[kPathBytes];
-  BOOL replaced = FALSE;
-  if (!WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, member.wide_name, -1, ansi, sizeof ansi, nullptr, &replaced) ||
-      replaced)
-    return false;
-  name = ansi;
-  for (char* p = &name[0]; *p; p = CharNextA(p))
-    if (*p == '/') *p = '\\';
-  return true;
+// The member's name with '\' between folders: its text where the library gives one, else its stored
+// bytes (UTF-8 with bit 11, the OEM code page without).
+std::wstring ArchivedName(const ZipMemberInfo& member) {
+  std::wstring name = member.wide_name[0] ? std::wstring(member.wide_name)
+                                          : WideFromCodePage(member.flags & kUtf8NameFlag ? CP_UTF8 : CP_OEMCP,
+                                                             std::string(member.name));
+  std::replace(name.begin(), name.end(), L'/', L'\\');
+  return name;
 }
 
 FILETIME FromDosTime(uint32_t dosTime) {
@@ -111,32 +95,30 @@ FILETIME FromDosTime(uint32_t dosTime) {
   return utc;
 }
 
-void AddArchived(std::vector<StoredVersion>& out, const std::string& archive, const std::string& relative,
-                 const std::string& original, ArchiveReader& archives) {
+void AddArchived(std::vector<StoredVersion>& out, const std::wstring& archive, const std::wstring& relative,
+                 const std::wstring& original, ArchiveReader& archives) {
   // The member names this file can have: its own, and those of its numbered versions, except names
   // that the record of its folder gives to another file.
   VersionRecord record;
-  const size_t slash = original.rfind('\\');
-  std::string live;
-  RelativeBackupPath(original.c_str(), live);
-  const std::string root = archive.substr(0, archive.rfind('\\'));
-  const bool known =
-      slash != std::string::npos && record.Load((root + "\\" + live.substr(0, live.rfind('\\'))).c_str());
-  const std::string own = FileNameOf(original);
-  std::vector<std::pair<std::string, int>> names{{relative, -1}};
+  const size_t slash = original.rfind(L'\\');
+  std::wstring live;
+  RelativeBackupPath(original, live);
+  const std::wstring root = archive.substr(0, archive.rfind(L'\\'));
+  const bool known = slash != std::wstring::npos && record.Load(root + L"\\" + live.substr(0, live.rfind(L'\\')));
+  const std::wstring own = FileNameOf(original);
+  std::vector<std::pair<std::wstring, int>> names{{relative, -1}};
   for (int k = 0, n = VersionNumbersLooked(); k < n; ++k) {
-    std::string version;
+    std::wstring version;
     if (!VersionOf(relative, original, k, version)) continue;
     const RecordedVersion* entry = known ? record.Find(FileNameOf(version)) : nullptr;
-    if (entry && lstrcmpiA(entry->owner.c_str(), own.c_str()) != 0) continue;
+    if (entry && !SamePathIgnoringCase(entry->owner, own)) continue;
     names.emplace_back(version, k);
   }
   size_t first = out.size();
-  bool whole = archives.List(archive.c_str(), [&](const ZipMemberInfo& member) {
-    std::string name;
-    if (!ArchivedName(member, name)) return true;  // a name the code page cannot hold is no file of ours
+  bool whole = archives.List(archive, [&](const ZipMemberInfo& member) {
+    const std::wstring name = ArchivedName(member);
     for (const auto& candidate : names) {
-      if (lstrcmpiA(name.c_str(), candidate.first.c_str()) != 0) continue;
+      if (!SamePathIgnoringCase(name, candidate.first)) continue;
       StoredVersion v;
       v.place = VersionPlace::kArchived;
       v.file = archive;
@@ -163,62 +145,62 @@ void AddArchived(std::vector<StoredVersion>& out, const std::string& archive, co
 
 }  // namespace
 
-std::string FileNameOf(const std::string& path) {
-  const char* slash = LastChar(path.c_str(), '\\');
-  return slash ? std::string(slash + 1) : path;
+std::wstring FileNameOf(const std::wstring& path) {
+  const size_t slash = path.rfind(L'\\');
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-bool RelativeBackupPath(const char* original, std::string& relative) {
-  if (!(IsCharAlphaA(original[0]) && original[1] == ':' && original[2] == '\\' && original[3])) return false;
-  relative = std::string(1, original[0]) + "\\" + (original + 3);
+bool RelativeBackupPath(const std::wstring& original, std::wstring& relative) {
+  if (original.size() < 4 || !IsDriveLetter(original[0]) || original[1] != L':' || original[2] != L'\\') return false;
+  relative = std::wstring(1, original[0]) + L"\\" + original.substr(3);
   return true;
 }
 
-bool OriginalPathOf(const char* backupRoot, const char* backupPath, std::string& original) {
-  size_t root = std::strlen(backupRoot);
-  if (root == 0 || std::strlen(backupPath) <= root ||
-      CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, backupRoot, static_cast<int>(root), backupPath,
-                     static_cast<int>(root)) != CSTR_EQUAL)
+bool OriginalPathOf(const std::wstring& backupRoot, const std::wstring& backupPath, std::wstring& original) {
+  const size_t root = backupRoot.size();
+  if (root == 0 || backupPath.size() <= root || !SamePathIgnoringCase(backupRoot, backupPath.substr(0, root)))
     return false;
-  const char* rest = backupPath + root;
+  size_t rest = root;
   // A dated folder: the root's name followed directly by month and day.
-  if (rest[0] != '\\') {
+  if (backupPath[rest] != L'\\') {
+    if (backupPath.size() < rest + kDatedSuffixChars) return false;
     for (size_t i = 0; i < kDatedSuffixChars; ++i)
-      if (rest[i] < '0' || rest[i] > '9') return false;
+      if (backupPath[rest + i] < L'0' || backupPath[rest + i] > L'9') return false;
     rest += kDatedSuffixChars;
-    if (rest[0] != '\\') return false;
+    if (rest >= backupPath.size() || backupPath[rest] != L'\\') return false;
   }
   ++rest;
-  if (!IsCharAlphaA(rest[0]) || rest[1] != '\\' || !rest[2]) return false;
-  original = std::string(1, rest[0]) + ":\\" + (rest + 2);
+  if (backupPath.size() < rest + 3 || !IsDriveLetter(backupPath[rest]) || backupPath[rest + 1] != L'\\') return false;
+  original = std::wstring(1, backupPath[rest]) + L":\\" + backupPath.substr(rest + 2);
   return true;
 }
 
-std::vector<StoredVersion> FindVersions(const char* backupRoot, const char* original, ArchiveReader& archives) {
+std::vector<StoredVersion> FindVersions(const std::wstring& root, const std::wstring& original,
+                                        ArchiveReader& archives) {
   std::vector<StoredVersion> out;
-  std::string relative;
-  if (!backupRoot || !*backupRoot || !RelativeBackupPath(original, relative)) return out;
-  std::string root = backupRoot;
-  AddCopies(out, root, relative, original, VersionPlace::kCurrent, "");
+  std::wstring relative;
+  if (root.empty() || !RelativeBackupPath(original, relative)) return out;
+  AddCopies(out, root, relative, original, VersionPlace::kCurrent, L"");
 
   // The dated folders beside the root.
-  WIN32_FIND_DATAA found;
-  UniqueFind dated(FindFirstFileA((root + "????").c_str(), &found));
-  std::string rootName = FileNameOf(root);
-  for (bool more = dated.valid(); more; more = FindNextFileA(dated.get(), &found)) {
-    std::string name = found.cFileName;
+  WIN32_FIND_DATAW found;
+  UniqueFind dated(FindFirstFileW(Plain(root + L"????").c_str(), &found));
+  const std::wstring rootName = FileNameOf(root);
+  for (bool more = dated.valid(); more; more = FindNextFileW(dated.get(), &found)) {
+    const std::wstring name = found.cFileName;
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.size() != rootName.size() + kDatedSuffixChars)
       continue;
-    if (!std::all_of(name.end() - kDatedSuffixChars, name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    if (!std::all_of(name.end() - kDatedSuffixChars, name.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+      continue;
     AddCopies(out, root.substr(0, root.size() - rootName.size()) + name, relative, original, VersionPlace::kDated,
               name);
   }
 
   // The daily archives at the root.
-  UniqueFind zips(FindFirstFileA((root + "\\*.zip").c_str(), &found));
-  for (bool more = zips.valid(); more; more = FindNextFileA(zips.get(), &found))
+  UniqueFind zips(FindFirstFileW(Plain(root + L"\\*.zip").c_str(), &found));
+  for (bool more = zips.valid(); more; more = FindNextFileW(zips.get(), &found))
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      AddArchived(out, root + "\\" + found.cFileName, relative, original, archives);
+      AddArchived(out, root + L"\\" + found.cFileName, relative, original, archives);
 
   // The backup copy and its numbered versions first, in the writer's order (a restored old version
   // is still the newest copy); then the dated folders and the archives by their times.

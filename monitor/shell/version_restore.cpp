@@ -1,33 +1,51 @@
 #include "version_restore.h"
 
 #include <cstring>
+#include <cwchar>
 
 #include "backup_writer.h"
 #include "drive_mark.h"
 #include "engine.h"
-#include "path_chars.h"
 #include "handles.h"
 #include "history.h"
+#include "unicode_text.h"
+#include "wide_path.h"
 
 namespace {
 
 constexpr DWORD kCompareChunkBytes = 64 * 1024;
+constexpr int kTemporaryAttempts = 1000;
 
-// The name of a temporary file beside target: target's folder, "cv~" and a unique number.
-bool TemporaryBeside(const char* target, std::string& out) {
-  const char* slash = LastChar(target, '\\');
-  if (!slash) return false;
-  // With its backslash: "T:" alone would be the current folder of drive T, not its root.
-  std::string folder(target, slash + 1);
-  char name[kPathBytes];
-  if (folder.size() + 14 >= sizeof name || !GetTempFileNameA(folder.c_str(), "cv~", 0, name)) return false;
-  out = name;
-  return true;
+std::wstring Plain(const std::wstring& path) { return WidePath(path).ForPlatform(); }
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(Plain(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A new file beside target: target's folder, "cv~", a number and ".tmp". Made here (empty), so that no
+// other writer takes the name; GetTempFileNameW would refuse a folder past the plain limit.
+bool TemporaryBeside(const std::wstring& target, std::wstring& out) {
+  const size_t slash = target.rfind(L'\\');
+  if (slash == std::wstring::npos) return false;
+  static unsigned counter = GetCurrentProcessId() * 0x9E37u + GetTickCount();
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    wchar_t name[24];
+    std::swprintf(name, sizeof name / sizeof name[0], L"\\cv~%04X.tmp", counter++ & 0xFFFFu);
+    const std::wstring path = target.substr(0, slash) + name;
+    UniqueFile file(
+        CreateFileW(Plain(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) {
+      out = path;
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  }
+  return false;
 }
 
-bool SameContent(const char* a, const char* b) {
-  UniqueFile fa(CreateFileA(a, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-  UniqueFile fb(CreateFileA(b, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+bool SameContent(const std::wstring& a, const std::wstring& b) {
+  UniqueFile fa(CreateFileW(Plain(a).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr));
+  UniqueFile fb(CreateFileW(Plain(b).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr));
   if (!fa || !fb) return false;
   LARGE_INTEGER sa, sb;
   if (!GetFileSizeEx(fa.get(), &sa) || !GetFileSizeEx(fb.get(), &sb) || sa.QuadPart != sb.QuadPart) return false;
@@ -43,12 +61,12 @@ bool SameContent(const char* a, const char* b) {
 }
 
 // Backs up the file at original through the writer unless its current backup copy holds it already.
-bool BackUpBeforeRestore(const char* original) {
-  if (GetFileAttributesA(original) == INVALID_FILE_ATTRIBUTES) return true;  // nothing there to keep
-  PendingListHold hold;  // no drain meanwhile: both shift the versions
-  const char* folder = ChooseBackupFolder();
-  char target[kPathBytes];
-  if (!BackupPathOf(folder, original, target)) return false;
+bool BackUpBeforeRestore(const std::wstring& original) {
+  if (!Exists(original)) return true;  // nothing there to keep
+  PendingListHold hold;                // no drain meanwhile: both shift the versions
+  const std::wstring& folder = ChooseBackupFolder();
+  std::wstring target;
+  if (!BackupPathOf(folder, original, &target)) return false;
   if (SameContent(original, target)) return true;
   bool foldersMade = false;
   if (!CreateBackupFolders(target, &foldersMade)) return false;
@@ -57,65 +75,68 @@ bool BackUpBeforeRestore(const char* original) {
 }
 
 // Makes the folders on the way to path that are missing: a deleted file's folder may be gone too.
-void MakeFoldersFor(const char* path) {
-  std::string folder(path);
-  size_t slash = folder.find_last_of('\\');
-  if (slash == std::string::npos) return;
-  folder.resize(slash);
-  if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+void MakeFoldersFor(const std::wstring& path) {
+  const size_t slash = path.rfind(L'\\');
+  if (slash == std::wstring::npos) return;
+  const std::wstring folder = path.substr(0, slash);
+  if (Exists(folder)) return;
   // From the first missing level outwards; "X:\" itself is never made.
-  for (size_t at = folder.find('\\', 3);; at = folder.find('\\', at + 1)) {
-    CreateDirectoryA(folder.substr(0, at).c_str(), nullptr);
-    if (at == std::string::npos) break;
+  for (size_t at = folder.find(L'\\', 3);; at = folder.find(L'\\', at + 1)) {
+    CreateDirectoryW(WidePath(folder.substr(0, at)).ForPlatform(kPlainFolderChars).c_str(), nullptr);
+    if (at == std::wstring::npos) break;
   }
+}
+
+bool MoveOver(const std::wstring& from, const std::wstring& to) {
+  return MoveFileExW(Plain(from).c_str(), Plain(to).c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 }  // namespace
 
-bool WriteVersionTo(const StoredVersion& version, const char* target, ArchiveReader& archives) {
+bool WriteVersionTo(const StoredVersion& version, const std::wstring& target, ArchiveReader& archives) {
   if (!version.readable) return false;
   if (version.place == VersionPlace::kArchived) {
     // The library decodes beside the target and moves over it only when the member checks out.
-    if (version.row >= 0) return archives.ExtractRow(version.file.c_str(), static_cast<uint32_t>(version.row), target);
-    return archives.Extract(version.file.c_str(), version.member.c_str(), target);
+    if (version.row >= 0) return archives.ExtractRow(version.file, static_cast<uint32_t>(version.row), target);
+    return archives.Extract(version.file, version.member.c_str(), target);
   }
-  std::string temporary;
+  std::wstring temporary;
   if (!TemporaryBeside(target, temporary)) return false;
-  // CopyFileA keeps the last-write time.
-  if (!CopyFileA(version.file.c_str(), temporary.c_str(), FALSE) ||
-      !MoveFileExA(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileA(temporary.c_str());
+  // CopyFileW keeps the last-write time.
+  if (!CopyFileW(Plain(version.file).c_str(), Plain(temporary).c_str(), FALSE) || !MoveOver(temporary, target)) {
+    DeleteFileW(Plain(temporary).c_str());
     return false;
   }
   return true;
 }
 
-bool RestoreVersion(const StoredVersion& version, const char* original, ArchiveReader& archives) {
+bool RestoreVersion(const StoredVersion& version, const std::wstring& original, ArchiveReader& archives) {
   if (!version.readable) return false;
   MakeFoldersFor(original);
   // The version is taken out first: backing up the file it replaces renumbers the versions and
   // replaces the current copy, so afterwards version.file would hold other content.
-  std::string staged;
+  std::wstring staged;
+  std::string ansi;
+  AnsiFromWide(original, &ansi);  // merge: wide; the history keeps ANSI paths
   if (!TemporaryBeside(original, staged)) return false;
-  if (!WriteVersionTo(version, staged.c_str(), archives) || !BackUpBeforeRestore(original) ||
-      !MoveFileExA(staged.c_str(), original, MOVEFILE_REPLACE_EXISTING)) {
+  if (!WriteVersionTo(version, staged, archives) || !BackUpBeforeRestore(original) || !MoveOver(staged, original)) {
     const DWORD error = GetLastError();
-    DeleteFileA(staged.c_str());
-    RecordHistory(HistoryKind::kRestore, error ? error : ERROR_GEN_FAILURE, 0, original);
+    DeleteFileW(Plain(staged).c_str());
+    RecordHistory(HistoryKind::kRestore, error ? error : ERROR_GEN_FAILURE, 0, ansi.c_str());
     return false;
   }
-  RecordHistory(HistoryKind::kRestore, 0, 0, original);
+  RecordHistory(HistoryKind::kRestore, 0, 0, ansi.c_str());
   return true;
 }
 
-bool TemporaryCopyOf(const StoredVersion& version, const char* original, ArchiveReader& archives, std::string& path) {
-  char temp[kPathBytes];
-  DWORD n = GetTempPathA(sizeof temp, temp);
-  if (n == 0 || n >= sizeof temp) return false;
-  std::string folder = std::string(temp) + "Corvana";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  const char* name = LastChar(original, '\\');
-  path = folder + (name ? name : "\\version");
-  if (path.size() >= static_cast<size_t>(kPathBytes)) return false;
-  return WriteVersionTo(version, path.c_str(), archives);
+bool TemporaryCopyOf(const StoredVersion& version, const std::wstring& original, ArchiveReader& archives,
+                     std::wstring& path) {
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+  if (n == 0 || n > MAX_PATH) return false;
+  const std::wstring folder = std::wstring(temp) + L"Corvana";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const size_t slash = original.rfind(L'\\');
+  path = folder + (slash != std::wstring::npos ? original.substr(slash) : L"\\version");
+  return WriteVersionTo(version, path, archives);
 }

@@ -4,16 +4,21 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "backup_status.h"
+#include "box_text.h"
 #include "backup_words.h"
 #include "dialog_ids.h"
 #include "engine.h"
-#include "file_dialog.h"
 #include "help_file.h"
 #include "local_time.h"
+#include "unicode_text.h"
+#include "version_names.h"
+#include "wide_path.h"
 #include "version_restore.h"
 
 namespace {
@@ -27,9 +32,25 @@ bool CurrentOpen = false;
 
 std::string Text(UINT id) { return LanguageText(id, LanguageOffset); }
 
-std::string LocalTimeText(const FILETIME& written) {
+std::wstring LocalTimeText(const FILETIME& written) {
   const std::string text = LocalDateTimeText(written);
-  return text.empty() ? "-" : text;
+  return text.empty() ? L"-" : WideFromAnsi(text);
+}
+
+std::wstring WideText(UINT id) { return WideFromAnsi(Text(id)); }
+
+std::wstring Caption() {
+  wchar_t caption[64] = L"Corvana";
+  LoadStringW(Module(), 1, caption, sizeof caption / sizeof caption[0]);
+  return caption;
+}
+
+std::wstring FullPathOf(const std::wstring& path) {
+  const DWORD chars = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (chars == 0) return path;
+  std::vector<wchar_t> full(chars);
+  const DWORD got = GetFullPathNameW(path.c_str(), chars, full.data(), nullptr);
+  return got > 0 && got < chars ? std::wstring(full.data(), got) : path;
 }
 
 }  // namespace
@@ -37,7 +58,7 @@ std::string LocalTimeText(const FILETIME& written) {
 bool VersionsDlg::OnInitDialog() {
   SendItem(IDC_VERSIONS_LIST, LB_SETTABSTOPS, sizeof kListTabStops / sizeof kListTabStops[0],
            reinterpret_cast<LPARAM>(kListTabStops));
-  SendItem(IDC_VERSIONS_PATH, EM_LIMITTEXT, kPathBytes - 1, 0);
+  SendItem(IDC_VERSIONS_PATH, EM_LIMITTEXT, kLongestPathChars, 0);
   UpdateButtons();
   return true;
 }
@@ -85,12 +106,12 @@ bool VersionsDlg::OnCommand(int id, int notifyCode) {
   return false;
 }
 
-void VersionsDlg::ShowFile(const std::string& path) {
-  SetDlgItemTextA(hwnd, IDC_VERSIONS_PATH, path.c_str());
+void VersionsDlg::ShowFile(const std::wstring& path) {
+  SetDlgItemTextW(hwnd, IDC_VERSIONS_PATH, path.c_str());
   ListVersions();
 }
 
-std::string VersionsDlg::RowText(const StoredVersion& v) const {
+std::wstring VersionsDlg::RowText(const StoredVersion& v) const {
   char where[kTextChars];
   switch (v.place) {
     case VersionPlace::kCurrent:
@@ -98,10 +119,10 @@ std::string VersionsDlg::RowText(const StoredVersion& v) const {
       snprintf(where, sizeof where, "%s", Text(IDS_VERSION_CURRENT).c_str());
       break;
     case VersionPlace::kDated:
-      snprintf(where, sizeof where, Text(IDS_VERSION_DATED).c_str(), v.dated.c_str());
+      snprintf(where, sizeof where, Text(IDS_VERSION_DATED).c_str(), kValueMarkText);
       break;
     case VersionPlace::kArchived:
-      snprintf(where, sizeof where, Text(IDS_VERSION_ARCHIVED).c_str(), FileNameOf(v.file).c_str());
+      snprintf(where, sizeof where, Text(IDS_VERSION_ARCHIVED).c_str(), kValueMarkText);
       break;
   }
   std::string row = where;
@@ -110,34 +131,36 @@ std::string VersionsDlg::RowText(const StoredVersion& v) const {
     snprintf(numbered, sizeof numbered, Text(IDS_VERSION_NUMBERED).c_str(), where, v.number);
     row = numbered;
   }
-  if (!v.readable) return row + Text(IDS_VERSION_UNREADABLE) + "\t-\t-";
-  char size[32];
-  snprintf(size, sizeof size, "%llu", static_cast<unsigned long long>(v.size));
-  return row + "\t" + LocalTimeText(v.written) + "\t" + size;
+  const std::wstring place = WithValues(row, {v.place == VersionPlace::kDated ? v.dated : FileNameOf(v.file)});
+  if (!v.readable) return place + WideText(IDS_VERSION_UNREADABLE) + L"\t-\t-";
+  return place + L"\t" + LocalTimeText(v.written) + L"\t" + std::to_wstring(v.size);
+}
+
+std::wstring VersionsDlg::PathField() const {
+  const int chars = GetWindowTextLengthW(Item(IDC_VERSIONS_PATH));
+  if (chars <= 0) return std::wstring();
+  std::vector<wchar_t> text(static_cast<size_t>(chars) + 1);
+  const int got = GetDlgItemTextW(hwnd, IDC_VERSIONS_PATH, text.data(), chars + 1);
+  return std::wstring(text.data(), got > 0 ? static_cast<size_t>(got) : 0);
 }
 
 void VersionsDlg::ListVersions() {
-  char path[kPathBytes] = "";
-  GetDlgItemTextA(hwnd, IDC_VERSIONS_PATH, path, sizeof path);
   // A path picked or pasted from the backup tree stands for the file it is a copy of.
-  std::string original = path;
-  std::string mapped;
-  if (BackupRoot && OriginalPathOf(BackupRoot, path, mapped)) {
+  std::wstring original = PathField();
+  std::wstring mapped;
+  if (OriginalPathOf(BackupRootPath, original, mapped)) {
     original = mapped;
-    SetDlgItemTextA(hwnd, IDC_VERSIONS_PATH, original.c_str());
+    SetDlgItemTextW(hwnd, IDC_VERSIONS_PATH, original.c_str());
   }
-  if (!original.empty()) {
-    char full[kPathBytes];
-    DWORD n = GetFullPathNameA(original.c_str(), sizeof full, full, nullptr);
-    if (n > 0 && n < sizeof full) original = full;
-  }
+  if (!original.empty()) original = FullPathOf(original);
   original_ = original;
-  versions_ = FindVersions(BackupRoot, original_.c_str(), archives_);
-  SendItem(IDC_VERSIONS_LIST, LB_RESETCONTENT, 0, 0);
+  versions_ = FindVersions(BackupRootPath, original_, archives_);
+  SendDlgItemMessageW(hwnd, IDC_VERSIONS_LIST, LB_RESETCONTENT, 0, 0);
   for (const StoredVersion& v : versions_)
-    SendItem(IDC_VERSIONS_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RowText(v).c_str()));
+    SendDlgItemMessageW(hwnd, IDC_VERSIONS_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RowText(v).c_str()));
   if (versions_.empty() && !original_.empty())
-    SendItem(IDC_VERSIONS_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(IDS_VERSIONS_NONE).c_str()));
+    SendDlgItemMessageW(hwnd, IDC_VERSIONS_LIST, LB_ADDSTRING, 0,
+                        reinterpret_cast<LPARAM>(WideText(IDS_VERSIONS_NONE).c_str()));
   else if (!versions_.empty())
     SendItem(IDC_VERSIONS_LIST, LB_SETCURSEL, 0, 0);
   ShowBackupStatus();
@@ -145,9 +168,9 @@ void VersionsDlg::ListVersions() {
 }
 
 void VersionsDlg::ShowBackupStatus() {
-  char text[2 * kPathBytes + 160] = "";
-  if (!original_.empty()) DescribeBackupStatus(BackupStatusOf(original_.c_str()), LanguageOffset, text, sizeof text);
-  SetDlgItemTextA(hwnd, IDC_VERSIONS_STATUS, text);
+  const std::wstring text =
+      original_.empty() ? std::wstring() : DescribeBackupStatus(BackupStatusOf(original_), LanguageOffset);
+  SetDlgItemTextW(hwnd, IDC_VERSIONS_STATUS, text.c_str());
 }
 
 const StoredVersion* VersionsDlg::Selected() const {
@@ -164,12 +187,10 @@ void VersionsDlg::UpdateButtons() {
   EnableItem(IDC_VERSIONS_OPEN, usable);
 }
 
-void VersionsDlg::Tell(UINT textId, const std::string& path, UINT icon) {
-  char text[kTextChars + kPathBytes];
-  snprintf(text, sizeof text, Text(textId).c_str(), path.c_str());
-  char caption[64] = "Corvana";
-  LoadText(1, caption, sizeof caption);
-  MessageBoxA(hwnd, text, caption, icon | MB_OK);
+int VersionsDlg::Tell(UINT textId, const std::wstring& path, UINT style) {
+  char text[kTextChars];
+  snprintf(text, sizeof text, Text(textId).c_str(), kValueMarkText);
+  return MessageBoxW(hwnd, BoxText(WithValues(text, {path})).c_str(), Caption().c_str(), style);
 }
 
 bool VersionsDlg::Restore(bool confirm) {
@@ -177,81 +198,88 @@ bool VersionsDlg::Restore(bool confirm) {
   if (!selected || !selected->readable || original_.empty()) return false;
   // The box runs a message loop: a hand-over may list another file meanwhile, and frees the rows.
   const StoredVersion chosen = *selected;
-  const std::string original = original_;
-  if (confirm) {
-    char text[kTextChars + kPathBytes];
-    snprintf(text, sizeof text, Text(IDS_VERSIONS_CONFIRM).c_str(), original_.c_str());
-    char caption[64] = "Corvana";
-    LoadText(1, caption, sizeof caption);
-    if (MessageBoxA(hwnd, text, caption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK || original_ != original) return false;
-  }
-  bool ok = RestoreVersion(chosen, original_.c_str(), archives_);
+  const std::wstring original = original_;
+  if (confirm &&
+      (Tell(IDS_VERSIONS_CONFIRM, original_, MB_OKCANCEL | MB_ICONQUESTION) != IDOK || original_ != original))
+    return false;
+  bool ok = RestoreVersion(chosen, original_, archives_);
   ListVersions();
-  Tell(ok ? IDS_VERSIONS_RESTORED : IDS_VERSIONS_FAILED, original_, ok ? MB_ICONINFORMATION : MB_ICONWARNING);
+  Tell(ok ? IDS_VERSIONS_RESTORED : IDS_VERSIONS_FAILED, original_, (ok ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
   return ok;
 }
 
-bool VersionsDlg::SaveAs(const char* target) {
+bool VersionsDlg::SaveAs(const std::wstring* target) {
   const StoredVersion* selected = Selected();
   if (!selected || !selected->readable) return false;
   // The file dialog runs a message loop, as the restore's box does.
   const StoredVersion chosen = *selected;
-  const std::string original = original_;
-  char name[kPathBytes];
+  const std::wstring original = original_;
+  std::wstring name;
   if (target) {
-    lstrcpynA(name, target, sizeof name);
+    name = *target;
   } else {
-    // With a filter: the dialog's answer is the chosen filter's index, and 0 means cancelled.
-    FileDlg dialog(hwnd, IDS_VERSIONS_PICK_TITLE + LanguageOffset, false, IDS_VERSIONS_FILTER + LanguageOffset);
-    lstrcpynA(name, FileNameOf(original_).c_str(), sizeof name);
-    if (dialog.Show(name) == 0 || original_ != original) return false;
+    std::vector<wchar_t> buffer(kLongestPathChars + 1, L'\0');
+    const std::wstring preset = FileNameOf(original_);
+    std::copy(preset.begin(), preset.begin() + std::min(preset.size(), kLongestPathChars), buffer.begin());
+    // The filter marks its NUL separators with '#'.
+    std::wstring filter = WideText(IDS_VERSIONS_FILTER);
+    std::replace(filter.begin(), filter.end(), L'#', L'\0');
+    const std::wstring title = WideText(IDS_VERSIONS_PICK_TITLE);
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd;
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrTitle = title.c_str();
+    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+    if (!GetSaveFileNameW(&ofn) || original_ != original) return false;
+    name = buffer.data();
   }
   // Saving onto the original itself is a restore: what is there now is backed up first.
-  char full[kPathBytes];
-  DWORD n = GetFullPathNameA(name, sizeof full, full, nullptr);
-  if (n > 0 && n < sizeof full && !original_.empty() && lstrcmpiA(full, original_.c_str()) == 0) {
-    bool ok = RestoreVersion(chosen, original_.c_str(), archives_);
+  const std::wstring full = FullPathOf(name);
+  if (!original_.empty() && SamePathIgnoringCase(full, original_)) {
+    bool ok = RestoreVersion(chosen, original_, archives_);
     ListVersions();
-    if (!ok) Tell(IDS_VERSIONS_FAILED, name, MB_ICONWARNING);
+    if (!ok) Tell(IDS_VERSIONS_FAILED, name, MB_ICONWARNING | MB_OK);
     return ok;
   }
-  bool ok = WriteVersionTo(chosen, name, archives_);
-  if (!ok) Tell(IDS_VERSIONS_FAILED, name, MB_ICONWARNING);
+  bool ok = WriteVersionTo(chosen, full, archives_);
+  if (!ok) Tell(IDS_VERSIONS_FAILED, name, MB_ICONWARNING | MB_OK);
   return ok;
 }
 
 bool VersionsDlg::OpenCopy() {
   const StoredVersion* v = Selected();
   if (!v || !v->readable) return false;
-  std::string copy;
-  if (!TemporaryCopyOf(*v, original_.c_str(), archives_, copy)) {
-    Tell(IDS_VERSIONS_FAILED, copy, MB_ICONWARNING);
+  std::wstring copy;
+  if (!TemporaryCopyOf(*v, original_, archives_, copy)) {
+    Tell(IDS_VERSIONS_FAILED, copy, MB_ICONWARNING | MB_OK);
     return false;
   }
-  ShellExecuteA(hwnd, "open", copy.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(hwnd, L"open", copy.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   return true;
 }
 
 void VersionsDlg::Browse(bool inBackupTree) {
-  char name[kPathBytes] = "";
-  char title[96] = "";
-  LoadText(IDS_VERSIONS_PICK_TITLE + LanguageOffset, title, sizeof title);
-  char folder[kPathBytes] = "";
-  if (inBackupTree && BackupRoot) lstrcpynA(folder, BackupRoot, sizeof folder);
-  OPENFILENAMEA ofn{};
+  std::vector<wchar_t> name(kLongestPathChars + 1, L'\0');
+  const std::wstring title = WideText(IDS_VERSIONS_PICK_TITLE);
+  const std::wstring folder = inBackupTree ? BackupRootPath : std::wstring();
+  OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = hwnd;
-  ofn.lpstrFile = name;
-  ofn.nMaxFile = sizeof name;
-  ofn.lpstrTitle = title;
-  ofn.lpstrInitialDir = folder[0] ? folder : nullptr;
+  ofn.lpstrFile = name.data();
+  ofn.nMaxFile = static_cast<DWORD>(name.size());
+  ofn.lpstrTitle = title.c_str();
+  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   // A file that no longer exists can be chosen only through its copy in the backup tree.
   ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-  if (!GetOpenFileNameA(&ofn)) return;
-  ShowFile(name);
+  if (!GetOpenFileNameW(&ofn)) return;
+  ShowFile(name.data());
 }
 
-bool ShowVersionsWindow(HWND owner, const std::string& path) {
+bool ShowVersionsWindow(HWND owner, const std::wstring& path) {
   if (!(CurrentOpen && Current && Current->hwnd)) {
     Current = std::make_unique<VersionsDlg>(LibraryArchiveReader());
     CurrentOpen = true;
@@ -265,6 +293,10 @@ bool ShowVersionsWindow(HWND owner, const std::string& path) {
   SetForegroundWindow(Current->hwnd);
   if (!path.empty()) Current->ShowFile(path);
   return true;
+}
+
+bool ShowVersionsWindow(HWND owner, const std::string& ansiPath) {
+  return ShowVersionsWindow(owner, WideFromAnsi(ansiPath));
 }
 
 VersionsDlg* OpenVersionsWindow() { return CurrentOpen ? Current.get() : nullptr; }

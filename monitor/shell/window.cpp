@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include "dialog.h"
+#include "unicode_text.h"
 
 HINSTANCE AppInstance = nullptr;
 WinBase* WindowList = nullptr;
@@ -94,6 +95,23 @@ std::string LanguageText(UINT id, int languageOffset) {
   char text[1024];  // the longest text of the table, with room to spare
   const int length = LoadText(id + static_cast<UINT>(languageOffset), text, sizeof text);
   return length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
+}
+
+const char kValueMarkText[] = {kValueMark, 0};
+
+std::wstring WithValues(const std::string& formatted, std::initializer_list<std::wstring> values) {
+  std::wstring text;
+  std::string ansi;
+  auto value = values.begin();
+  for (char c : formatted) {
+    if (c == kValueMark && value != values.end()) {
+      text += WideFromAnsi(ansi) + *value++;
+      ansi.clear();
+    } else {
+      ansi += c;
+    }
+  }
+  return text + WideFromAnsi(ansi);
 }
 
 // --- Window ----------------------------------------------------------------------------------------
@@ -195,11 +213,13 @@ int MainWindow::Run(HWND parentWindow, const char* title) {
   if (!Create(parentWindow, title)) return 0;
   OnStart();
   MSG msg{};
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (ActiveDialog && IsDialogMessageA(ActiveDialog, &msg)) continue;
-    if (accel && TranslateAcceleratorA(hwnd, accel, &msg)) continue;
+  // The wide calls: a character typed into a wide dialog's control reaches it whatever the code page;
+  // an ANSI window gets its messages converted as before.
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (ActiveDialog && IsDialogMessageW(ActiveDialog, &msg)) continue;
+    if (accel && TranslateAcceleratorW(hwnd, accel, &msg)) continue;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
   return static_cast<int>(msg.wParam);
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 // Module whose resources the windows and dialogs load (the process entry sets it).
@@ -55,6 +56,12 @@ int LoadText(UINT id, char* buffer, int size);
 // The text of id in a language (languageOffset 0 German, 1000 English); "" when the table lacks it.
 // Any thread: every user text of the shell is looked up here.
 std::string LanguageText(UINT id, int languageOffset);
+
+// Where a text formatted from the table (snprintf of a LanguageText) stands for a value of any
+// characters: WithValues puts the values in, in their order.
+constexpr char kValueMark = '\x01';
+extern const char kValueMarkText[];  // kValueMark as a string, the argument of a "%s"
+std::wstring WithValues(const std::string& formatted, std::initializer_list<std::wstring> values);
 
 class Window : public WinBase {
  public:

@@ -1,8 +1,9 @@
 #include "zip_members.h"
 
-#include "engine.h"
 #include "handles.h"
 #include "program_folder.h"
+#include "unicode_text.h"
+#include "wide_path.h"
 
 namespace {
 
@@ -20,27 +21,34 @@ int32_t WINAPI EachMember(const ZipMemberInfo* member, void* context) {
   return each(*member) ? 1 : 0;
 }
 
+// The ANSI form of a path for the exports of an earlier library; false when the code page lacks some
+// character of it.
+bool AnsiPath(const std::wstring& path, std::string* out) { return AnsiFromWide(path, out); }
+
 class LibraryReader : public ArchiveReader {
  public:
-  bool List(const char* archive, const std::function<bool(const ZipMemberInfo&)>& each) override {
+  bool List(const std::wstring& archive, const std::function<bool(const ZipMemberInfo&)>& each) override {
     UniqueModule library = LoadZipLibrary();
+    void* context = const_cast<std::function<bool(const ZipMemberInfo&)>*>(&each);
+    if (auto list = Export<ZipListMembersWideFn>(library, kZipListMembersWideOrdinal))
+      return list(WidePath(archive).ForPlatform().c_str(), EachMember, context) == 0;
     auto list = Export<ZipListMembersFn>(library, kZipListMembersOrdinal);
-    if (!list) return false;
-    return list(archive, EachMember, const_cast<std::function<bool(const ZipMemberInfo&)>*>(&each)) == 0;
+    std::string ansi;
+    return list && AnsiPath(archive, &ansi) && list(ansi.c_str(), EachMember, context) == 0;
   }
-  bool Extract(const char* archive, const char* member, const char* target) override {
+  bool Extract(const std::wstring& archive, const char* member, const std::wstring& target) override {
     UniqueModule library = LoadZipLibrary();
     auto extract = Export<ZipExtractMemberFn>(library, kZipExtractMemberOrdinal);
-    return extract && extract(archive, member, target) == 0;
+    std::string ansiArchive, ansiTarget;
+    return extract && AnsiPath(archive, &ansiArchive) && AnsiPath(target, &ansiTarget) &&
+           extract(ansiArchive.c_str(), member, ansiTarget.c_str()) == 0;
   }
-  bool ExtractRow(const char* archive, uint32_t row, const char* target) override {
-    WCHAR wideArchive[MAX_PATH], wideTarget[MAX_PATH];
-    if (!MultiByteToWideChar(CP_ACP, 0, archive, -1, wideArchive, MAX_PATH) ||
-        !MultiByteToWideChar(CP_ACP, 0, target, -1, wideTarget, MAX_PATH))
-      return false;
+  bool ExtractRow(const std::wstring& archive, uint32_t row, const std::wstring& target) override {
     UniqueModule library = LoadZipLibrary();
     auto extract = Export<ZipExtractMemberAtFn>(library, kZipExtractMemberAtOrdinal);
-    return extract && extract(wideArchive, row, wideTarget) == 0;
+    // The library takes the paths as they are: a long one goes in the long form.
+    return extract &&
+           extract(WidePath(archive).ForPlatform().c_str(), row, WidePath(target).ForPlatform().c_str()) == 0;
   }
 };
 

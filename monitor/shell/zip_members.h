@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "zip_exports.h"
 
@@ -15,13 +16,14 @@ class ArchiveReader {
   virtual ~ArchiveReader() = default;
   // Calls each for every member in directory order until it returns false. True when the whole
   // archive could be read.
-  virtual bool List(const char* archive, const std::function<bool(const ZipMemberInfo&)>& each) = 0;
-  // Extracts member (OEM name) to target with the member's time; target is untouched on failure.
-  virtual bool Extract(const char* archive, const char* member, const char* target) = 0;
+  virtual bool List(const std::wstring& archive, const std::function<bool(const ZipMemberInfo&)>& each) = 0;
+  // Extracts member (OEM name) to target with the member's time; target is untouched on failure. For a
+  // listing that gave no rows (a library of an earlier version).
+  virtual bool Extract(const std::wstring& archive, const char* member, const std::wstring& target) = 0;
   // The same for the member of a listed row (ZipMemberInfo::index): names may repeat in an archive.
-  virtual bool ExtractRow(const char* archive, uint32_t row, const char* target) = 0;
+  virtual bool ExtractRow(const std::wstring& archive, uint32_t row, const std::wstring& target) = 0;
 };
 
-// The real reader: zip.dll beside the program (ordinals 3, 4 and 5). Without the library every archive
-// counts as unreadable.
+// The real reader: zip.dll beside the program (ordinals 6 and 5 with UTF-16 paths; 3 and 4 of a library
+// without them). Without the library every archive counts as unreadable.
 ArchiveReader& LibraryArchiveReader();

@@ -17,6 +17,7 @@
 #include "filters.h"
 #include "handles.h"
 #include "pending_list.h"
+#include "unicode_text.h"
 
 namespace fixture {
 
@@ -204,12 +205,13 @@ inline void ClearFilterLists() {
   }
 }
 
-// BackupRoot as a configuration load leaves it: a heap string in upper case.
+// BackupRoot and BackupRootPath as a configuration load leaves them: in upper case.
 inline void SetBackupRoot(const char* folder) {
   std::free(BackupRoot);
   BackupRoot = static_cast<char*>(std::malloc(std::strlen(folder) + 1));
   std::strcpy(BackupRoot, folder);
   CharUpperA(BackupRoot);
+  BackupRootPath = WideFromAnsi(BackupRoot);
 }
 
 // Fresh, empty folders for the running test, named after it: the source on U: and the backup folder

@@ -13,6 +13,9 @@
 #include "pending_list.h"
 #include "watched_drives.h"
 #include "watcher.h"
+#include "lost_changes_log.h"
+#include "unicode_text.h"
+#include "wide_path.h"
 
 namespace {
 
@@ -58,13 +61,14 @@ TEST_F(BackupStatusTest, NamesTheRuleThatLeavesAFileOut) {
       {File("~lock.doc"), BackupStatus::kFilePattern, "~*"},
       {File("skip\\in.txt"), BackupStatus::kFolderNotWatched, source + "\\skip\\"},
       {"C:\\windows\\win.ini", BackupStatus::kDriveNotWatched, ""},
-      {File(longFolder.substr(source.size() + 1) + "\\file.txt"), BackupStatus::kPathTooLong, ""},
+      {File(longFolder.substr(source.size() + 1) + "\\file.txt"), BackupStatus::kNotBackedUpYet, ""},
   };
   for (const Case& c : cases) {
     const BackupStatusReport report = BackupStatusOf(c.path.c_str());
     EXPECT_EQ(static_cast<int>(c.status), static_cast<int>(report.status)) << c.path;
     if (!c.rule.empty()) {
-      EXPECT_STRCASEEQ(c.rule.c_str(), report.rule) << c.path;  // the lists keep folders in capitals
+      // The lists keep folders in capitals.
+      EXPECT_TRUE(SamePathIgnoringCase(WideFromAnsi(c.rule), report.rule)) << c.path;
     }
   }
   // The backup tree itself, whatever else applies.
@@ -99,8 +103,27 @@ TEST_F(BackupStatusTest, PendingWithItsLastErrorThenBackedUpWithPlaceAndTime) {
   ASSERT_TRUE(fixture::WriteText(copy, "copy"));
   report = BackupStatusOf(path.c_str());
   EXPECT_EQ(static_cast<int>(BackupStatus::kBackedUp), static_cast<int>(report.status));
-  EXPECT_STREQ(copy.c_str(), report.copy);
+  EXPECT_EQ(WideFromAnsi(copy), report.copy);
   EXPECT_NE(0u, report.copiedAt.dwLowDateTime | report.copiedAt.dwHighDateTime);
+}
+
+// What can never be copied says so: a backup path past the platform's longest path, and a name that
+// the backup folder's file system refused (the worker noted it in the log of failures).
+TEST_F(BackupStatusTest, WhatCannotBeCopiedSaysWhy) {
+  const std::wstring path = WideFromAnsi(File("cannot\\be.txt"));
+  EXPECT_EQ(static_cast<int>(BackupStatus::kNotBackedUpYet), static_cast<int>(BackupStatusOf(path).status));
+
+  NoteUncopiableFile(path, ERROR_INVALID_NAME);
+  BackupStatusReport report = BackupStatusOf(path);
+  EXPECT_EQ(static_cast<int>(BackupStatus::kNameRefused), static_cast<int>(report.status));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), report.lastError);
+
+  // A backup folder so deep that no copy below it fits the platform's 32,767 characters.
+  const std::wstring deep = L"T:\\" + std::wstring(32767 - 3 - path.size() / 2, L'd');
+  SetCurrentBackupFolder(deep);
+  report = BackupStatusOf(path);
+  EXPECT_EQ(static_cast<int>(BackupStatus::kPathTooLong), static_cast<int>(report.status));
+  SetCurrentBackupFolder(WideFromAnsi(backup));
 }
 
 }  // namespace

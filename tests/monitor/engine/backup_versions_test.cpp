@@ -12,6 +12,7 @@
 #include "backup_fixture.h"
 #include "backup_writer.h"
 #include "engine.h"
+#include "unicode_text.h"
 #include "version_record.h"
 
 namespace {
@@ -34,6 +35,12 @@ Content Parse(const std::string& text) {
 }
 
 bool SameName(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
+
+std::string Ansi(const std::wstring& text) {
+  std::string out;
+  AnsiFromWide(text, &out);
+  return out;
+}
 
 class BackupVersions : public ::testing::Test {
  protected:
@@ -97,22 +104,22 @@ class BackupVersions : public ::testing::Test {
                                                                                    << Describe(tree);
 
     VersionRecord record;  // none while nothing was written directly into the folder
-    record.Load(mirror.c_str());
+    record.Load(WideFromAnsi(mirror));
     std::map<std::string, std::vector<std::pair<int, int>>> versions;  // owner -> (number, content)
     WIN32_FIND_DATAA found;
     UniqueFind search(FindFirstFileA((mirror + "\\*").c_str(), &found));
     for (bool more = search.valid(); more; more = FindNextFileA(search.get(), &found)) {
       const std::string name = found.cFileName;
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || SameName(name, kVersionRecordName)) continue;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || SameName(name, "cv~versions.lst")) continue;
       const Content content = Parse(ReadText(mirror + "\\" + name));
-      const RecordedVersion* entry = record.Find(name);
+      const RecordedVersion* entry = record.Find(WideFromAnsi(name));
       if (SameName(name, content.owner)) {
         EXPECT_EQ(nullptr, entry) << name << ", a real file's copy, is recorded as a version";
         continue;
       }
       ASSERT_NE(nullptr, entry) << name << " holds " << content.owner << "'s content but is no recorded version";
-      EXPECT_TRUE(SameName(entry->owner, content.owner))
-          << name << " holds " << content.owner << "'s content but is recorded as " << entry->owner << "'s";
+      EXPECT_TRUE(SameName(Ansi(entry->owner), content.owner))
+          << name << " holds " << content.owner << "'s content but is recorded as " << Ansi(entry->owner) << "'s";
       versions[content.owner].emplace_back(entry->number, content.n);
     }
     for (auto& item : versions) {
@@ -181,10 +188,10 @@ TEST_F(BackupVersions, TheRecordNamesTheVersionsMade) {
   HistoryCount = 3;
   for (int b = 0; b < 4; ++b) BackUp("report.doc");
   VersionRecord record;
-  ASSERT_TRUE(record.Load(mirror.c_str()));
+  ASSERT_TRUE(record.Load(WideFromAnsi(mirror)));
   std::vector<std::string> lines;
   for (const RecordedVersion& v : record.entries())
-    lines.push_back(v.name + " " + v.owner + " " + std::to_string(v.number));
+    lines.push_back(Ansi(v.name) + " " + Ansi(v.owner) + " " + std::to_string(v.number));
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ((std::vector<std::string>{"report01.doc report.doc 1", "report02.doc report.doc 2"}), lines);
   EXPECT_EQ("report.doc 3", ReadText(mirror + "\\report01.doc"));
@@ -249,6 +256,45 @@ TEST_F(BackupVersions, EarlierTreesAreReadConservatively) {
       if (history >= 3) EXPECT_EQ("report.doc 2", ReadText(mirror + "\\report02.doc")) << "the proven version rotates";
     }
   }
+}
+
+// The record holds any name: written in UTF-8 behind its mark, read back exactly; a record of an
+// earlier version (ANSI, no mark) reads as before, and a record it cannot read is no record at all.
+TEST_F(BackupVersions, TheRecordKeepsAnyNameAndReadsAnEarlierOne) {
+  const std::wstring folder = WideFromAnsi(mirror);
+  fixture::MakeFolders(mirror);
+  const std::wstring owner = L"\u5199\u771F \U0001F600 \u041F\u0440\u0438.txt";
+  const std::wstring name = L"\u5199\u771F \U0001F600 \u041F\u0440\u043801.txt";
+  VersionRecord record;
+  EXPECT_FALSE(record.Load(folder));
+  record.Set(name, owner, 1);
+  ASSERT_TRUE(record.Save());
+  const std::string bytes = ReadText(mirror + "\\cv~versions.lst");
+  EXPECT_EQ(0u, bytes.find("\xEF\xBB\xBF# versions 1\r\n")) << bytes;
+  VersionRecord again;
+  ASSERT_TRUE(again.Load(folder));
+  ASSERT_EQ(1u, again.entries().size());
+  EXPECT_EQ(name, again.entries()[0].name);
+  EXPECT_EQ(owner, again.entries()[0].owner);
+  EXPECT_TRUE(again.IsVersionOf(name, L"\u5199\u771F \U0001F600 \u043F\u0420\u0418.TXT")) << "case ignored";
+
+  // As an earlier version wrote it: code page 1252, no mark.
+  ASSERT_EQ(1252u, GetACP());
+  ASSERT_TRUE(WriteText(mirror + "\\cv~versions.lst",
+                        "# versions 1\r\nM\xFC"
+                        "ller01.doc\tM\xFC"
+                        "ller.doc\t1\r\nold02.doc\told.doc\t2\tadopted\r\n"));
+  VersionRecord earlier;
+  ASSERT_TRUE(earlier.Load(folder));
+  ASSERT_EQ(2u, earlier.entries().size());
+  EXPECT_EQ(L"M\u00FCller01.doc", earlier.entries()[0].name);
+  EXPECT_EQ(L"M\u00FCller.doc", earlier.entries()[0].owner);
+  EXPECT_TRUE(earlier.entries()[1].adopted);
+
+  ASSERT_TRUE(WriteText(mirror + "\\cv~versions.lst", "# versions 2\r\nx\ty\t1\r\n"));
+  VersionRecord later;
+  EXPECT_FALSE(later.Load(folder)) << "a later form is no record";
+  EXPECT_TRUE(later.entries().empty());
 }
 
 }  // namespace

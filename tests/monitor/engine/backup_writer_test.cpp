@@ -8,7 +8,11 @@
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "handles.h"
 #include "recording_fakes.h"
+#include "unicode_text.h"
+#include "version_names.h"
+#include "wide_path.h"
 
 namespace {
 
@@ -543,3 +547,162 @@ TEST_F(BackupWriter, TheDatedFolderFollowsTheDayAcrossMonthsAndYears) {
 }
 
 }  // namespace
+
+// Files by wide path, in any length: the long form reaches the platform where the plain one would not.
+namespace wide {
+
+std::wstring Plain(const std::wstring& path) { return WidePath(path).ForPlatform(); }
+
+void MakeFolders(const std::wstring& path) {
+  for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1))
+    CreateDirectoryW(WidePath(path.substr(0, at)).ForPlatform(kPlainFolderChars).c_str(), nullptr);
+}
+
+bool Write(const std::wstring& path, const std::string& text) {
+  MakeFolders(path);
+  UniqueFile file(CreateFileW(Plain(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  DWORD written = 0;
+  return file && WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+         written == text.size();
+}
+
+std::string Read(const std::wstring& path) {
+  UniqueFile file(CreateFileW(Plain(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return "<missing>";
+  std::string text(4096, '\0');
+  DWORD got = 0;
+  ReadFile(file.get(), &text[0], static_cast<DWORD>(text.size()), &got, nullptr);
+  text.resize(got);
+  return text;
+}
+
+// The names in folder as the file system spells them.
+std::vector<std::wstring> Names(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  UniqueFind search(FindFirstFileW(Plain(folder + L"\\*").c_str(), &found));
+  for (bool more = search.valid(); more; more = FindNextFileW(search.get(), &found))
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.cFileName[0] != L'c')
+      names.push_back(found.cFileName);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A path below folder of exactly chars characters: folders of 100 characters, then a file name.
+std::wstring PathOfLength(const std::wstring& folder, size_t chars) {
+  std::wstring path = folder + L"\\";
+  while (chars - path.size() > 120) path += std::wstring(100, L'p') + L"\\";
+  return path + std::wstring(chars - path.size() - 4, L'n') + L".txt";
+}
+
+}  // namespace wide
+
+// Names of every script and paths past the plain limit: each is backed up under exactly its own name,
+// with its content, and its versions rotate beside it.
+TEST_F(BackupWriter, AnyNameAndAnyLengthIsBackedUpUnderItsOwnNameAndRotates) {
+  const std::wstring folder = WideFromAnsi(source);
+  struct Case {
+    const char* what;
+    std::wstring path;
+  };
+  const Case cases[] = {
+      {"Latin-2", folder + L"\\Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144.txt"},
+      {"Cyrillic", folder + L"\\\u041F\u0440\u0438\u0432\u0435\u0442.txt"},
+      {"Greek", folder + L"\\\u03A9mega.txt"},
+      {"CJK in a CJK folder", folder + L"\\\u5199\u771F\\\u65E5\u672C\u8A9E.txt"},
+      {"emoji, a surrogate pair", folder + L"\\\U0001F600 \U0001F4C1.txt"},
+      {"combining marks", folder + L"\\e\u0301te\u0301 \u0061\u030A.txt"},
+      {"259 characters", wide::PathOfLength(folder, 259)},
+      {"260 characters", wide::PathOfLength(folder, 260)},
+      {"261 characters", wide::PathOfLength(folder, 261)},
+      {"300 characters", wide::PathOfLength(folder, 300)},
+      {"1000 characters", wide::PathOfLength(folder, 1000)},
+      {"Cyrillic folders past the limit", folder + L"\\" + std::wstring(90, L'\u0416') + L"\\" +
+                                              std::wstring(90, L'\u0416') + L"\\" + std::wstring(90, L'\u0416') +
+                                              L"\\" + std::wstring(700, L'\u044F').substr(0, 60) + L".txt"},
+  };
+  HistoryCount = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring target;
+    ASSERT_TRUE(BackupPathOf(BackupRootPath, c.path, &target));
+    EXPECT_EQ(BackupRootPath + L"\\U\\" + c.path.substr(3), target);
+    for (int b = 1; b <= 3; ++b) {
+      ASSERT_TRUE(wide::Write(c.path, "content " + std::to_string(b)));
+      ASSERT_EQ(0u, MakeBackupFolders(c.path, target));
+      ASSERT_EQ(0u, BackupFile(c.path, target)) << "backup " << b;
+    }
+    EXPECT_EQ("content 3", wide::Read(target));
+    std::wstring version;
+    ASSERT_TRUE(VersionName(target, 1, &version));
+    EXPECT_EQ("content 2", wide::Read(version));
+    const std::wstring name = target.substr(target.rfind(L'\\') + 1);
+    const std::wstring mirror = target.substr(0, target.rfind(L'\\'));
+    // The names as the file system keeps them, exactly.
+    const std::vector<std::wstring> names = wide::Names(mirror);
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), name));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), version.substr(version.rfind(L'\\') + 1)));
+  }
+}
+
+// The file system compares names ignoring case: a file renamed to another case is the same file, and its
+// copy rotates into its versions instead of standing beside them.
+TEST_F(BackupWriter, ANameDifferingOnlyInCaseIsTheSameFile) {
+  HistoryCount = 2;
+  const std::wstring folder = WideFromAnsi(source);
+  const std::wstring lower = folder + L"\\\u00E4rger \u03C3\u0444.txt";
+  const std::wstring upper = folder + L"\\\u00C4RGER \u03A3\u0424.TXT";
+  ASSERT_TRUE(wide::Write(lower, "first"));
+  std::wstring target;
+  ASSERT_TRUE(BackupPathOf(BackupRootPath, lower, &target));
+  ASSERT_EQ(0u, MakeBackupFolders(lower, target));
+  ASSERT_EQ(0u, BackupFile(lower, target));
+  ASSERT_TRUE(MoveFileW(lower.c_str(), upper.c_str()));
+  ASSERT_TRUE(wide::Write(upper, "second"));
+  std::wstring upperTarget;
+  ASSERT_TRUE(BackupPathOf(BackupRootPath, upper, &upperTarget));
+  ASSERT_EQ(0u, BackupFile(upper, upperTarget));
+  EXPECT_EQ("second", wide::Read(upperTarget));
+  std::wstring version;
+  ASSERT_TRUE(VersionName(upperTarget, 1, &version));
+  EXPECT_EQ("first", wide::Read(version));
+  EXPECT_EQ(2u, wide::Names(target.substr(0, target.rfind(L'\\'))).size()) << "one copy and one version";
+}
+
+// A name so long that its version names pass the longest name a file system takes keeps only its
+// current copy: each backup replaces it, instead of failing at the rotation for ever.
+TEST_F(BackupWriter, ANameTooLongForItsVersionNamesKeepsOnlyItsCopy) {
+  HistoryCount = 3;
+  const std::wstring folder = WideFromAnsi(source);
+  for (size_t chars : {252u, 253u, 255u}) {
+    SCOPED_TRACE(chars);
+    const std::wstring path = folder + L"\\" + std::wstring(chars - 4, L'n') + L".txt";
+    std::wstring target;
+    ASSERT_TRUE(BackupPathOf(BackupRootPath, path, &target));
+    for (const char* content : {"first", "second"}) {
+      ASSERT_TRUE(wide::Write(path, content));
+      ASSERT_EQ(0u, MakeBackupFolders(path, target));
+      ASSERT_EQ(0u, BackupFile(path, target));
+    }
+    EXPECT_EQ("second", wide::Read(target));
+    std::wstring version;
+    ASSERT_TRUE(VersionName(target, 1, &version));
+    EXPECT_EQ(chars <= 252 ? "first" : "<missing>", wide::Read(version));
+  }
+}
+
+// The limit of the copy path is the platform's longest path, not the plain one.
+TEST(BackupPath, FitsUpToThePlatformsLongestPath) {
+  const std::wstring folder = L"T:\\B";
+  const size_t reserve = 14;  // a version's suffix or a temporary name beside the copy
+  const size_t most = 32766 - reserve - folder.size() - 3 + 3;  // the longest source that fits
+  std::wstring target = L"junk";
+  EXPECT_TRUE(BackupPathOf(folder, L"C:\\" + std::wstring(most - 3, L'x'), &target));
+  EXPECT_EQ(32766 - reserve, target.size());
+  EXPECT_FALSE(BackupPathOf(folder, L"C:\\" + std::wstring(most - 2, L'x'), &target));
+  EXPECT_TRUE(target.empty());
+  EXPECT_TRUE(BackupPathOf(folder, L"\\\\?\\C:\\a.txt", &target)) << "the long form names the same file";
+  EXPECT_EQ(L"T:\\B\\C\\a.txt", target);
+  EXPECT_TRUE(BackupPathOf(L"T:\\", L"C:\\a.txt", &target));
+  EXPECT_EQ(L"T:\\C\\a.txt", target);
+}

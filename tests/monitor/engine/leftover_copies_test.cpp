@@ -8,6 +8,7 @@
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ TEST(LeftoverCopies, OnlyTheWritersOwnNamesAreTemporary) {
       {"CV~1A2B.TMP", false},  {"cv~1A2B.bak", false}, {"cv~1A2.tmp", false},      {"cv~12345.tmp", false},
       {"xcv~1A2B.tmp", false}, {"cv~GHIJ.tmp", false}, {"cv~1A2B.tmp.doc", false}, {"cv~1A2B.old ", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.temporary, IsWriterTemporaryName(c.name)) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(c.temporary, IsWriterTemporaryName(WideFromAnsi(c.name))) << c.name;
 }
 
 TEST(LeftoverCopies, SourceOfABackupPathComesFromItsDriveFolder) {
@@ -39,10 +40,10 @@ TEST(LeftoverCopies, SourceOfABackupPathComesFromItsDriveFolder) {
       {"T:\\B", "T:\\B\\S\\", nullptr},
   };
   for (const auto& c : cases) {
-    char out[kPathBytes];
-    EXPECT_EQ(c.source != nullptr, SourceOfBackupPath(c.folder, c.path, out)) << c.path;
+    std::wstring out;
+    EXPECT_EQ(c.source != nullptr, SourceOfBackupPath(WideFromAnsi(c.folder), WideFromAnsi(c.path), &out)) << c.path;
     if (c.source) {
-      EXPECT_STREQ(c.source, out) << c.path;
+      EXPECT_EQ(WideFromAnsi(c.source), out) << c.path;
     }
   }
 }

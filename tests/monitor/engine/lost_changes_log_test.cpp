@@ -28,20 +28,15 @@ TEST(LostChangesLog, LinesSayWhenAndWhichDriveInTheUsersLanguage) {
 
 TEST(LostChangesLog, AStuckFileSaysWhenWhichFileAndWhyInTheUsersLanguage) {
   const SYSTEMTIME at = {2026, 3, 0, 1, 23, 59, 0, 0};
-  char line[600];
   LanguageOffset = 1000;
-  FormatStuckFileLine(at, "C:\\Data\\report.doc", "Access denied.", 3, line, sizeof line);
-  EXPECT_EQ(std::string("2026-03-01 23:59:00  C:\\Data\\report.doc: not backed up after 3 attempts: Access denied."),
-            line);
+  EXPECT_EQ(L"2026-03-01 23:59:00  C:\\Data\\report.doc: not backed up after 3 attempts: Access denied.",
+            FormatStuckFileLine(at, L"C:\\Data\\report.doc", "Access denied.", 3));
   LanguageOffset = 0;
-  FormatStuckFileLine(at,
-                      "C:\\Daten\\\xDC"
-                      "bersicht.xls",
-                      "Zugriff verweigert", 3, line, sizeof line);
-  EXPECT_EQ(std::string("01.03.2026 23:59:00  C:\\Daten\\\xDC"
-                        "bersicht.xls: nach 3 Versuchen nicht gesichert: "
-                        "Zugriff verweigert"),
-            line);
+  EXPECT_EQ(L"01.03.2026 23:59:00  C:\\Daten\\\u00DCbersicht.xls: nach 3 Versuchen nicht gesichert: Zugriff verweigert",
+            FormatStuckFileLine(at, L"C:\\Daten\\\u00DCbersicht.xls", "Zugriff verweigert", 3));
+  // A name the code page cannot hold keeps every character.
+  EXPECT_EQ(L"01.03.2026 23:59:00  C:\\\u5199\u771F\\\U0001F600.txt: nach 3 Versuchen nicht gesichert: x",
+            FormatStuckFileLine(at, L"C:\\\u5199\u771F\\\U0001F600.txt", "x", 3));
 }
 
 TEST(LostChangesLog, AppendsBesideTheFileListAndStartsAgainWhenLarge) {
@@ -94,6 +89,33 @@ TEST(LostChangesLog, AnEarlierVersionsAnsiLogGoesOnInUtf8) {
   EXPECT_EQ(std::string::npos, text.find_first_of("\xDC\xFC")) << "an ANSI byte is left";
   EXPECT_EQ(std::string::npos, text.find("\xEF\xBB\xBF", 1)) << "a second mark in the middle";
   EXPECT_FALSE(fixture::Exists("T:\\lostlog\\missed.$$$"));
+  IniPath[0] = 0;
+}
+
+// What can never be copied gets one line at once, with its whole name; the log stays UTF-8 behind its
+// mark, so an earlier version's lines and the new ones read alike.
+TEST(LostChangesLog, AFileThatCannotBeCopiedIsSaidOnceWithItsWholeName) {
+  fixture::MakeFolders("T:\\lostlog");
+  lstrcpyA(IniPath, "T:\\lostlog\\corvand.ini");
+  DeleteFileA("T:\\lostlog\\missed.log");
+  LanguageOffset = 1000;
+  const SYSTEMTIME at = {2027, 1, 1, 4, 8, 30, 0, 0};
+  const std::wstring path = L"C:\\\u041F\u0440\u0438\\" + std::wstring(300, L'n') + L"\U0001F600.txt";
+  EXPECT_EQ(L"2027-01-04 08:30:00  " + path + L": cannot be backed up: The name is refused.",
+            FormatUncopiableFileLine(at, path, "The name is refused."));
+
+  EXPECT_EQ(0u, UncopiableFileError(path));
+  NoteUncopiableFile(path, ERROR_INVALID_NAME);
+  NoteUncopiableFile(path, ERROR_INVALID_NAME);
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), UncopiableFileError(path));
+  std::wstring upper = path;
+  CharUpperBuffW(&upper[0], static_cast<DWORD>(upper.size()));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), UncopiableFileError(upper)) << "case is ignored";
+  const std::string text = fixture::ReadText("T:\\lostlog\\missed.log");
+  ASSERT_TRUE(StartsWithUtf8Mark(text));
+  const std::wstring lines = TextOfStoredBytes(text);
+  EXPECT_NE(std::wstring::npos, lines.find(path + L": cannot be backed up: "));
+  EXPECT_EQ(1, std::count(lines.begin(), lines.end(), L'\n')) << "said once";
   IniPath[0] = 0;
 }
 

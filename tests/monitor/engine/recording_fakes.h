@@ -11,6 +11,8 @@
 
 #include "backup_folder.h"
 #include "path_chars.h"
+#include "unicode_text.h"
+#include "wide_path.h"
 #include "worker.h"
 #include "writer_platform.h"
 
@@ -31,7 +33,11 @@ class ForcedCodePage : public PathCodePage {
 class RecordingFolderNotice : public BackupFolderNotice {
  public:
   RecordingFolderNotice() : override_(*this) {}
-  void Show(const char* folder) override { folders.push_back(folder); }
+  void Show(const std::wstring& folder) override {
+    std::string ansi;
+    AnsiFromWide(folder, &ansi);
+    folders.push_back(ansi);
+  }
 
   std::vector<std::string> folders;  // of the notices shown, in order
 
@@ -62,6 +68,8 @@ class RecordingPlatform : public WriterPlatform {
     std::string from;  // the path of a delete, an attribute change or a compression
     std::string to;    // empty unless a copy or a move
     bool failed;
+    std::wstring wideFrom;  // the paths as given
+    std::wstring wideTo;
   };
 
   RecordingPlatform() : override_(*this) {}
@@ -108,31 +116,31 @@ class RecordingPlatform : public WriterPlatform {
     return false;
   }
 
-  BOOL CopyNew(const char* from, const char* to) override {
-    if (beforeCopy) beforeCopy(from, to);
+  BOOL CopyNew(const std::wstring& from, const std::wstring& to) override {
+    if (beforeCopy) beforeCopy(Ansi(from).c_str(), Ansi(to).c_str());
     if (Refused(kCopy, from, to)) return FALSE;
     return Outcome(Real().CopyNew(from, to));
   }
-  BOOL Move(const char* from, const char* to, bool replace) override {
+  BOOL Move(const std::wstring& from, const std::wstring& to, bool replace) override {
     if (Refused(kMove, from, to)) return FALSE;
     if (windowsReadOnly && replace && ReadOnly(to)) return Refuse(ERROR_ACCESS_DENIED);
     return Outcome(Real().Move(from, to, replace));
   }
-  BOOL Delete(const char* path) override {
-    if (Refused(kDelete, path, "")) return FALSE;
+  BOOL Delete(const std::wstring& path) override {
+    if (Refused(kDelete, path, L"")) return FALSE;
     if (windowsReadOnly && ReadOnly(path)) return Refuse(ERROR_ACCESS_DENIED);
     return Outcome(Real().Delete(path));
   }
-  BOOL SetAttributes(const char* path, DWORD attributes) override {
-    if (Refused(kAttributes, path, "")) return FALSE;
+  BOOL SetAttributes(const std::wstring& path, DWORD attributes) override {
+    if (Refused(kAttributes, path, L"")) return FALSE;
     return Outcome(Real().SetAttributes(path, attributes));
   }
-  BOOL StampCreated(const char* path) override {
-    if (Refused(kStamp, path, "")) return FALSE;
+  BOOL StampCreated(const std::wstring& path) override {
+    if (Refused(kStamp, path, L"")) return FALSE;
     return Outcome(Real().StampCreated(path));
   }
-  void CompressFolder(const char* path) override {
-    if (!Refused(kCompress, path, "")) Real().CompressFolder(path);
+  void CompressFolder(const std::wstring& path) override {
+    if (!Refused(kCompress, path, L"")) Real().CompressFolder(path);
   }
   void LocalDate(SYSTEMTIME* now) override {
     if (today.wDay) {
@@ -157,8 +165,14 @@ class RecordingPlatform : public WriterPlatform {
     if (name.size() == 11 && name.compare(0, 3, "cv~") == 0) name = "~" + name.substr(8);
     return name;
   }
-  static bool ReadOnly(const char* path) {
-    const DWORD attributes = GetFileAttributesA(path);
+  // The calls are recorded in the ANSI code page ('?' for what it lacks), as the tests name their paths.
+  static std::string Ansi(const std::wstring& path) {
+    std::string out;
+    AnsiFromWide(path, &out);
+    return out;
+  }
+  static bool ReadOnly(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(WidePath(path).ForPlatform().c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
   }
   BOOL Refuse(DWORD code) {
@@ -172,11 +186,11 @@ class RecordingPlatform : public WriterPlatform {
   }
 
   // Records the call; true when it is to fail (the last error is then set).
-  bool Refused(Op op, const char* from, const char* to) {
+  bool Refused(Op op, const std::wstring& from, const std::wstring& to) {
     const int n = ++seen_[op];
     const Failure& failure = failures_[op];
     const bool fails = failure.at && n >= failure.at && n - failure.at < failure.times;
-    calls.push_back(Call{op, from, to, fails});
+    calls.push_back(Call{op, Ansi(from), Ansi(to), fails, from, to});
     if (fails) SetLastError(failure.code);
     return fails;
   }

@@ -60,14 +60,15 @@ TEST(BackupErrorText, TheEnginesBoxSpeaksWithTheShellsWords) {
 }
 
 TEST(DescribeBackupStatus, EveryAnswerHasWordsInBothLanguages) {
-  for (int s = 0; s <= static_cast<int>(BackupStatus::kPathTooLong); ++s) {
+  for (int s = 0; s <= static_cast<int>(BackupStatus::kNameRefused); ++s) {
     BackupStatusReport report;
     report.status = static_cast<BackupStatus>(s);
-    lstrcpyA(report.rule, "RULE");
+    report.rule = L"RULE";
+    report.lastError = s == static_cast<int>(BackupStatus::kNameRefused) ? ERROR_INVALID_NAME : 0;
     for (int language : {0, 1000}) {
-      char text[400] = "x";
-      DescribeBackupStatus(report, language, text, sizeof text);
-      EXPECT_GT(std::string(text).size(), 10u) << "status " << s << " language " << language;
+      const std::wstring text = DescribeBackupStatus(report, language);
+      EXPECT_GT(text.size(), 10u) << "status " << s << " language " << language;
+      EXPECT_EQ(std::wstring::npos, text.find(L"%s")) << "status " << s << " language " << language;
     }
   }
 }
@@ -76,15 +77,19 @@ TEST(DescribeBackupStatus, APendingFileSaysWhyItsLastAttemptFailedAndACopyWhereI
   BackupStatusReport report;
   report.status = BackupStatus::kPending;
   report.lastError = ERROR_DISK_FULL;
-  char text[400];
-  DescribeBackupStatus(report, 1000, text, sizeof text);
-  EXPECT_NE(std::string::npos, std::string(text).find("the last attempt failed")) << text;
+  EXPECT_NE(std::wstring::npos, DescribeBackupStatus(report, 1000).find(L"the last attempt failed"));
 
+  // The copy's whole name, whatever the code page holds.
   report.status = BackupStatus::kBackedUp;
-  lstrcpyA(report.copy, "Q:\\BACKUP\\U\\work\\report.doc");
+  report.copy = L"Q:\\BACKUP\\U\\\u5199\u771F\\\U0001F600 \u0393.doc";
   GetSystemTimeAsFileTime(&report.copiedAt);
-  DescribeBackupStatus(report, 1000, text, sizeof text);
-  EXPECT_NE(std::string::npos, std::string(text).find("Q:\\BACKUP\\U\\work\\report.doc")) << text;
+  EXPECT_NE(std::wstring::npos, DescribeBackupStatus(report, 1000).find(report.copy));
+
+  report.status = BackupStatus::kNameRefused;
+  report.lastError = ERROR_INVALID_NAME;
+  const std::wstring refused = DescribeBackupStatus(report, 1000);
+  EXPECT_NE(std::wstring::npos, refused.find(L"does not take its name")) << refused.size();
+  EXPECT_NE(std::wstring::npos, refused.find(L"missed.log")) << refused.size();
 }
 
 // The values of an answer stand where each language's words put them: the moment of the copy in the
@@ -97,23 +102,21 @@ TEST(DescribeBackupStatus, TheValuesStandWhereTheWordsPutThem) {
   struct Case {
     BackupStatus status;
     int languageOffset;
-    const char* expected;
+    const wchar_t* expected;
   } cases[] = {
-      {BackupStatus::kBackedUp, 1000, "Backed up on 2026-12-22 09:05 to Q:\\BACKUP\\U\\report.doc."},
-      {BackupStatus::kBackedUp, 0, "Gesichert am 22.12.2026 09:05 nach Q:\\BACKUP\\U\\report.doc."},
-      {BackupStatus::kFileType, 1000, "Not backed up: files of type TMP are left out (Files page of the settings)."},
+      {BackupStatus::kBackedUp, 1000, L"Backed up on 2026-12-22 09:05 to Q:\\BACKUP\\U\\report.doc."},
+      {BackupStatus::kBackedUp, 0, L"Gesichert am 22.12.2026 09:05 nach Q:\\BACKUP\\U\\report.doc."},
+      {BackupStatus::kFileType, 1000, L"Not backed up: files of type TMP are left out (Files page of the settings)."},
       {BackupStatus::kFilePattern, 0,
-       "Nicht gesichert: das Dateimuster TMP l\xE4sst sie aus (Seite Dateien der Einstellungen)."},
+       L"Nicht gesichert: das Dateimuster TMP l\u00E4sst sie aus (Seite Dateien der Einstellungen)."},
   };
   for (const Case& c : cases) {
     BackupStatusReport report;
     report.status = c.status;
-    lstrcpyA(report.rule, "TMP");
-    lstrcpyA(report.copy, "Q:\\BACKUP\\U\\report.doc");
+    report.rule = L"TMP";
+    report.copy = L"Q:\\BACKUP\\U\\report.doc";
     report.copiedAt = utc;
-    char text[400];
-    DescribeBackupStatus(report, c.languageOffset, text, sizeof text);
-    EXPECT_EQ(std::string(c.expected), text);
+    EXPECT_EQ(std::wstring(c.expected), DescribeBackupStatus(report, c.languageOffset));
   }
 }
 

@@ -16,12 +16,16 @@ namespace {
 class FixedDay : public WriterPlatform {
  public:
   SYSTEMTIME day{};
-  BOOL CopyNew(const char* from, const char* to) override { return Real().CopyNew(from, to); }
-  BOOL Move(const char* from, const char* to, bool replace) override { return Real().Move(from, to, replace); }
-  BOOL Delete(const char* path) override { return Real().Delete(path); }
-  BOOL SetAttributes(const char* path, DWORD attributes) override { return Real().SetAttributes(path, attributes); }
-  BOOL StampCreated(const char* path) override { return Real().StampCreated(path); }
-  void CompressFolder(const char* path) override { Real().CompressFolder(path); }
+  BOOL CopyNew(const std::wstring& from, const std::wstring& to) override { return Real().CopyNew(from, to); }
+  BOOL Move(const std::wstring& from, const std::wstring& to, bool replace) override {
+    return Real().Move(from, to, replace);
+  }
+  BOOL Delete(const std::wstring& path) override { return Real().Delete(path); }
+  BOOL SetAttributes(const std::wstring& path, DWORD attributes) override {
+    return Real().SetAttributes(path, attributes);
+  }
+  BOOL StampCreated(const std::wstring& path) override { return Real().StampCreated(path); }
+  void CompressFolder(const std::wstring& path) override { Real().CompressFolder(path); }
   void LocalDate(SYSTEMTIME* now) override { *now = day; }
 
  private:

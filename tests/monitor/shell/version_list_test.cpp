@@ -15,9 +15,21 @@
 #include "engine.h"
 #include "handles.h"
 #include "monitor_resources.h"
+#include "unicode_text.h"
+#include "backup_writer.h"
+#include "version_names.h"
 #include "version_restore.h"
+#include "wide_path.h"
 
 namespace {
+
+std::wstring W(const std::string& text) { return WideFromAnsi(text); }
+std::string A(const std::wstring& text) {
+  std::string out;
+  AnsiFromWide(text, &out);
+  return out;
+}
+std::string ReadWide(const std::wstring& path) { return ReadTestFile(A(path)); }
 
 FILETIME Time(int day, int hour = 12) {
   SYSTEMTIME t{};
@@ -57,7 +69,8 @@ class FakeArchives : public ArchiveReader {
   std::map<std::string, bool> damaged;
   bool rows = false;  // the listing gives each row and its name's text, as the library does
 
-  bool List(const char* archive, const std::function<bool(const ZipMemberInfo&)>& each) override {
+  bool List(const std::wstring& wideArchive, const std::function<bool(const ZipMemberInfo&)>& each) override {
+    const std::string archive = A(wideArchive);
     uint32_t index = 0;
     for (const Member& m : archives[archive]) {
       ZipMemberInfo info{};
@@ -71,22 +84,26 @@ class FakeArchives : public ArchiveReader {
     }
     return !damaged[archive];
   }
-  bool Extract(const char* archive, const char* member, const char* target) override {
+  bool Extract(const std::wstring& archive, const char* member, const std::wstring& target) override {
     // As the library does: the first member of the name, case ignored.
-    for (const Member& m : archives[archive])
-      if (lstrcmpiA(m.name.c_str(), member) == 0) return Write(archive, m, target);
+    for (const Member& m : archives[A(archive)])
+      if (lstrcmpiA(m.name.c_str(), member) == 0) return Write(A(archive), m, target);
     return false;
   }
-  bool ExtractRow(const char* archive, uint32_t row, const char* target) override {
-    const std::vector<Member>& members = archives[archive];
-    return row < members.size() && Write(archive, members[row], target);
+  bool ExtractRow(const std::wstring& archive, uint32_t row, const std::wstring& target) override {
+    const std::vector<Member>& members = archives[A(archive)];
+    return row < members.size() && Write(A(archive), members[row], target);
   }
 
  private:
-  bool Write(const char* archive, const Member& m, const char* target) {
+  bool Write(const std::string& archive, const Member& m, const std::wstring& target) {
     if (damaged[archive]) return false;
-    if (!WriteTestFile(target, m.content)) return false;
-    UniqueFile f(CreateFileA(target, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    HANDLE made = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (made == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    WriteFile(made, m.content.data(), static_cast<DWORD>(m.content.size()), &written, nullptr);
+    CloseHandle(made);
+    UniqueFile f(CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     FILETIME local;
     FileTimeToLocalFileTime(&m.written, &local);
     WORD d, t;
@@ -120,6 +137,7 @@ class VersionListTest : public ::testing::Test {
 
   static void SetBackupRoot(const std::string& root) {
     BackupRoot = _strdup(root.c_str());
+    BackupRootPath = WideFromAnsi(root);
     SetCurrentBackupFolder(root.c_str());
   }
 
@@ -174,7 +192,7 @@ class VersionListTest : public ::testing::Test {
 
 TEST_F(VersionListTest, FindsEveryPlaceNewestFirst) {
   MakeFiveVersions();
-  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  std::vector<StoredVersion> found = FindVersions(W(root_), W(original_), archives_);
   ASSERT_EQ(5u, found.size());
   struct Row {
     VersionPlace place;
@@ -192,15 +210,15 @@ TEST_F(VersionListTest, FindsEveryPlaceNewestFirst) {
     EXPECT_EQ(expected[i].size, found[i].size) << "row " << i;
     EXPECT_TRUE(found[i].readable) << "row " << i;
   }
-  EXPECT_EQ("BACKUP1219", found[3].dated);
-  EXPECT_EQ(archive_, found[4].file);
+  EXPECT_EQ(L"BACKUP1219", found[3].dated);
+  EXPECT_EQ(W(archive_), found[4].file);
   EXPECT_EQ(MemberName("report.txt"), found[4].member);
   FILETIME current = WriteTime(root_ + "\\" + relative_ + "\\report.txt");
   EXPECT_EQ(0, CompareFileTime(&current, &found[0].written));
 
   // A restored old version, backed up again, keeps its old time and is still the newest copy.
   Copy(root_, "report.txt", "restored", Time(1));
-  found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  found = FindVersions(W(root_), W(original_), archives_);
   ASSERT_EQ(5u, found.size());
   EXPECT_EQ(VersionPlace::kCurrent, found[0].place);
   EXPECT_EQ(1, found[1].number);
@@ -216,13 +234,13 @@ TEST_F(VersionListTest, MembersOfOneNameEachRestoreTheirOwnBytes) {
   CharUpperA(&upper[0]);
   archives_.archives[archive_] = {{upper, "first", Time(18)}, {MemberName("report.txt"), "second", Time(17)}};
   archives_.rows = true;
-  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  std::vector<StoredVersion> found = FindVersions(W(root_), W(original_), archives_);
   ASSERT_EQ(3u, found.size());
   const std::string target = base_ + "\\restored.txt";
   const char* expected[] = {"first", "second"};
   for (size_t i = 0; i < 2; ++i) {
     ASSERT_EQ(VersionPlace::kArchived, found[i + 1].place) << i;
-    ASSERT_TRUE(WriteVersionTo(found[i + 1], target.c_str(), archives_)) << i;
+    ASSERT_TRUE(WriteVersionTo(found[i + 1], W(target), archives_)) << i;
     EXPECT_EQ(expected[i], ReadTestFile(target)) << i;
   }
 }
@@ -231,7 +249,7 @@ TEST_F(VersionListTest, AHistoryAboveTenListsTheHigherNumbers) {
   HistoryCount = 12;
   Copy(root_, "report.txt", "current", Time(21, 18));
   Copy(root_, "report011.txt", "version 11", Time(21, 10));
-  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  std::vector<StoredVersion> found = FindVersions(W(root_), W(original_), archives_);
   ASSERT_EQ(2u, found.size());
   EXPECT_EQ(11, found[1].number);
 }
@@ -239,9 +257,9 @@ TEST_F(VersionListTest, AHistoryAboveTenListsTheHigherNumbers) {
 TEST_F(VersionListTest, AVersionNameOfARealFileIsThatFilesCopyNotAVersion) {
   MakeFiveVersions();
   Stamp(source_ + "\\docs\\report01.txt", "a real file of that name", Time(20));
-  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  std::vector<StoredVersion> found = FindVersions(W(root_), W(original_), archives_);
   ASSERT_EQ(4u, found.size());
-  for (const StoredVersion& v : found) EXPECT_NE(1, v.number) << v.file;
+  for (const StoredVersion& v : found) EXPECT_NE(1, v.number) << A(v.file);
 }
 
 TEST_F(VersionListTest, ADamagedArchiveGivesUnreadableRows) {
@@ -250,26 +268,94 @@ TEST_F(VersionListTest, ADamagedArchiveGivesUnreadableRows) {
   std::string broken = root_ + "\\20.12.2026.zip";
   ASSERT_TRUE(WriteTestFile(broken, "not an archive"));
   archives_.damaged[broken] = true;
-  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  std::vector<StoredVersion> found = FindVersions(W(root_), W(original_), archives_);
   ASSERT_EQ(6u, found.size());
   int unreadable = 0;
   for (const StoredVersion& v : found) {
     if (v.place != VersionPlace::kArchived) continue;
-    EXPECT_FALSE(v.readable) << v.file;
+    EXPECT_FALSE(v.readable) << A(v.file);
     ++unreadable;
     std::string target = base_ + "\\restored.txt";
-    EXPECT_FALSE(WriteVersionTo(v, target.c_str(), archives_));
+    EXPECT_FALSE(WriteVersionTo(v, W(target), archives_));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
-    EXPECT_FALSE(RestoreVersion(v, original_.c_str(), archives_));
+    EXPECT_FALSE(RestoreVersion(v, W(original_), archives_));
     EXPECT_EQ("now", ReadTestFile(original_)) << "nothing restored from a damaged archive";
   }
   EXPECT_EQ(2, unreadable);
 }
 
 TEST_F(VersionListTest, NothingKeptGivesNoRows) {
-  EXPECT_TRUE(FindVersions(root_.c_str(), original_.c_str(), archives_).empty());
-  EXPECT_TRUE(FindVersions(root_.c_str(), "relative\\path.txt", archives_).empty());
-  EXPECT_TRUE(FindVersions("", original_.c_str(), archives_).empty());
+  EXPECT_TRUE(FindVersions(W(root_), W(original_), archives_).empty());
+  EXPECT_TRUE(FindVersions(W(root_), L"relative\\path.txt", archives_).empty());
+  EXPECT_TRUE(FindVersions(L"", W(original_), archives_).empty());
+}
+
+// Files by wide path, in any length.
+bool WriteWide(const std::wstring& path, const std::string& text) {
+  for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1))
+    CreateDirectoryW(WidePath(path.substr(0, at)).ForPlatform(kPlainFolderChars).c_str(), nullptr);
+  UniqueFile file(
+      CreateFileW(WidePath(path).ForPlatform().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  DWORD written = 0;
+  return file && WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+std::string ReadLong(const std::wstring& path) {
+  UniqueFile file(CreateFileW(WidePath(path).ForPlatform().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
+  if (!file) return "<missing>";
+  std::string text(256, '\0');
+  DWORD got = 0;
+  ReadFile(file.get(), &text[0], static_cast<DWORD>(text.size()), &got, nullptr);
+  text.resize(got);
+  return text;
+}
+
+// Names of every script and paths past the plain limit, backed up by the writer: the list shows the
+// copy and its version, and each restores its own content under the file's own name; what the restore
+// replaces is backed up first.
+TEST_F(VersionListTest, AnyNameAndAnyLengthIsListedAndRestored) {
+  const std::wstring folder = W(source_);
+  std::wstring deep = folder + L"\\";
+  while (deep.size() < 900) deep += std::wstring(100, L'p') + L"\\";
+  struct Case {
+    const char* what;
+    std::wstring path;
+  } cases[] = {
+      {"Latin-2", folder + L"\\\u017D\u00E1k \u0141\u00F3d\u017A.txt"},
+      {"Cyrillic", folder + L"\\\u041F\u0440\u0438\u0432\u0435\u0442.txt"},
+      {"Greek", folder + L"\\\u03A9mega.txt"},
+      {"CJK", folder + L"\\\u5199\u771F\\\u65E5\u672C\u8A9E.txt"},
+      {"emoji", folder + L"\\\U0001F600.txt"},
+      {"combining marks", folder + L"\\e\u0301t\u00E9.txt"},
+      {"259 characters", folder + L"\\" + std::wstring(259 - folder.size() - 5, L'a') + L".txt"},
+      {"260 characters", folder + L"\\" + std::wstring(260 - folder.size() - 5, L'b') + L".txt"},
+      {"261 characters", folder + L"\\" + std::wstring(261 - folder.size() - 5, L'c') + L".txt"},
+      {"300 characters",
+       folder + L"\\" + std::wstring(100, L'q') + L"\\" + std::wstring(300 - folder.size() - 106, L'd') + L".txt"},
+      {"1000 characters", deep + std::wstring(1000 - deep.size() - 4, L'e') + L".txt"},
+  };
+  HistoryCount = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring target;
+    ASSERT_TRUE(BackupPathOf(BackupRootPath, c.path, &target));
+    for (const char* content : {"old", "new"}) {
+      ASSERT_TRUE(WriteWide(c.path, content));
+      ASSERT_EQ(0u, MakeBackupFolders(c.path, target));
+      ASSERT_EQ(0u, BackupFile(c.path, target));
+    }
+    std::vector<StoredVersion> found = FindVersions(BackupRootPath, c.path, archives_);
+    ASSERT_EQ(2u, found.size());
+    EXPECT_EQ(target, found[0].file);
+    EXPECT_EQ(1, found[1].number);
+    ASSERT_TRUE(WriteWide(c.path, "changed since"));
+    ASSERT_TRUE(RestoreVersion(found[1], c.path, archives_));
+    EXPECT_EQ("old", ReadLong(c.path));
+    found = FindVersions(BackupRootPath, c.path, archives_);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ("changed since", ReadLong(found[0].file)) << "what the restore replaced is the newest copy";
+  }
 }
 
 TEST(OriginalPathOf, MapsTheBackupTreeAndItsDatedFoldersBack) {
@@ -289,18 +375,18 @@ TEST(OriginalPathOf, MapsTheBackupTreeAndItsDatedFoldersBack) {
       {"C:\\Data\\report.doc", nullptr},
   };
   for (const Case& c : cases) {
-    std::string original = "untouched";
-    bool ok = OriginalPathOf("T:\\BACKUP", c.chosen, original);
+    std::wstring original = L"untouched";
+    bool ok = OriginalPathOf(L"T:\\BACKUP", W(c.chosen), original);
     EXPECT_EQ(c.original != nullptr, ok) << c.chosen;
-    EXPECT_EQ(c.original ? c.original : "untouched", original) << c.chosen;
+    EXPECT_EQ(W(c.original ? c.original : "untouched"), original) << c.chosen;
   }
 }
 
 TEST_F(VersionListTest, RestoreOfAnArchivedVersionKeepsItsTimeAndBacksUpWhatItReplaces) {
   MakeFiveVersions();
-  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  std::vector<StoredVersion> found = FindVersions(W(root_), W(original_), archives_);
   ASSERT_EQ(VersionPlace::kArchived, found.back().place);
-  ASSERT_TRUE(RestoreVersion(found.back(), original_.c_str(), archives_));
+  ASSERT_TRUE(RestoreVersion(found.back(), W(original_), archives_));
   EXPECT_EQ("archived", ReadTestFile(original_));
   FILETIME restored = WriteTime(original_);
   EXPECT_EQ(0, CompareFileTime(&found.back().written, &restored));
@@ -308,12 +394,12 @@ TEST_F(VersionListTest, RestoreOfAnArchivedVersionKeepsItsTimeAndBacksUpWhatItRe
   // The content it replaced ("now", never backed up) is the newest version now. With three versions
   // kept the oldest numbered one leaves the numbered names; as this tree has no record of the versions
   // made (an earlier version wrote it), it is only likely a version and is kept under a name of its own.
-  std::vector<StoredVersion> after = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  std::vector<StoredVersion> after = FindVersions(W(root_), W(original_), archives_);
   ASSERT_EQ(6u, after.size());
   EXPECT_EQ(3, after[3].number);
-  EXPECT_EQ("version 2", ReadTestFile(after[3].file));
+  EXPECT_EQ("version 2", ReadWide(after[3].file));
   EXPECT_EQ(VersionPlace::kCurrent, after[0].place);
-  EXPECT_EQ("now", ReadTestFile(after[0].file));
+  EXPECT_EQ("now", ReadWide(after[0].file));
   EXPECT_EQ(1, after[1].number) << "numbered versions follow the copy, whatever their times";
   EXPECT_EQ("current", ReadTestFile(root_ + "\\" + relative_ + "\\report01.txt"));
   EXPECT_FALSE(ListBusy.load());
@@ -328,54 +414,54 @@ TEST_F(VersionListTest, RestoreOverAChangedFileBringsBackTheChosenContent) {
   } cases[] = {{0, "current"}, {1, "version 1"}};
   for (const Case& c : cases) {
     MakeFiveVersions();  // the original holds "now", which no copy holds
-    std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+    std::vector<StoredVersion> found = FindVersions(W(root_), W(original_), archives_);
     ASSERT_LT(c.row, found.size());
-    ASSERT_EQ(c.content, ReadTestFile(found[c.row].file)) << "row " << c.row;
-    ASSERT_TRUE(RestoreVersion(found[c.row], original_.c_str(), archives_));
+    ASSERT_EQ(c.content, ReadWide(found[c.row].file)) << "row " << c.row;
+    ASSERT_TRUE(RestoreVersion(found[c.row], W(original_), archives_));
     EXPECT_EQ(c.content, ReadTestFile(original_)) << "row " << c.row;
-    std::vector<StoredVersion> after = FindVersions(root_.c_str(), original_.c_str(), archives_);
+    std::vector<StoredVersion> after = FindVersions(W(root_), W(original_), archives_);
     ASSERT_FALSE(after.empty());
-    EXPECT_EQ("now", ReadTestFile(after[0].file)) << "the replaced content is the newest copy";
+    EXPECT_EQ("now", ReadWide(after[0].file)) << "the replaced content is the newest copy";
   }
 }
 
 TEST_F(VersionListTest, RestoreOverAFileItsCopyHoldsAddsNoVersion) {
   MakeFiveVersions();
   Stamp(original_, "current", Time(21, 18));  // as backed up
-  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  std::vector<StoredVersion> found = FindVersions(W(root_), W(original_), archives_);
   ASSERT_EQ(VersionPlace::kNumbered, found[2].place);
-  ASSERT_TRUE(RestoreVersion(found[2], original_.c_str(), archives_));
+  ASSERT_TRUE(RestoreVersion(found[2], W(original_), archives_));
   EXPECT_EQ("version 2", ReadTestFile(original_));
   FILETIME restored = WriteTime(original_);
   EXPECT_EQ(0, CompareFileTime(&found[2].written, &restored));
-  EXPECT_EQ(5u, FindVersions(root_.c_str(), original_.c_str(), archives_).size());
+  EXPECT_EQ(5u, FindVersions(W(root_), W(original_), archives_).size());
 }
 
 TEST_F(VersionListTest, RestoreOfAFileWhoseFolderIsGoneMakesTheFolder) {
   MakeFiveVersions();
-  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  std::vector<StoredVersion> found = FindVersions(W(root_), W(original_), archives_);
   ASSERT_TRUE(DeleteFileA(original_.c_str()));
   ASSERT_TRUE(RemoveDirectoryA((source_ + "\\docs").c_str()));
-  ASSERT_TRUE(RestoreVersion(found[3], original_.c_str(), archives_));
+  ASSERT_TRUE(RestoreVersion(found[3], W(original_), archives_));
   EXPECT_EQ("dated", ReadTestFile(original_));
 }
 
 TEST_F(VersionListTest, SaveAsAndTheTemporaryCopyLeaveTheOriginalAlone) {
   MakeFiveVersions();
-  std::vector<StoredVersion> found = FindVersions(root_.c_str(), original_.c_str(), archives_);
+  std::vector<StoredVersion> found = FindVersions(W(root_), W(original_), archives_);
   std::string elsewhere = base_ + "\\elsewhere.txt";
-  ASSERT_TRUE(WriteVersionTo(found[3], elsewhere.c_str(), archives_));
+  ASSERT_TRUE(WriteVersionTo(found[3], W(elsewhere), archives_));
   EXPECT_EQ("dated", ReadTestFile(elsewhere));
-  std::string temporary;
-  ASSERT_TRUE(TemporaryCopyOf(found[4], original_.c_str(), archives_, temporary));
-  EXPECT_EQ("archived", ReadTestFile(temporary));
-  EXPECT_NE(std::string::npos, temporary.find("\\Corvana\\report.txt")) << temporary;
+  std::wstring temporary;
+  ASSERT_TRUE(TemporaryCopyOf(found[4], W(original_), archives_, temporary));
+  EXPECT_EQ("archived", ReadWide(temporary));
+  EXPECT_NE(std::wstring::npos, temporary.find(L"\\Corvana\\report.txt")) << A(temporary);
   EXPECT_EQ("now", ReadTestFile(original_));
-  EXPECT_FALSE(WriteVersionTo(found[0], (base_ + "\\no-such-folder\\x.txt").c_str(), archives_));
+  EXPECT_FALSE(WriteVersionTo(found[0], W(base_ + "\\no-such-folder\\x.txt"), archives_));
 
   // At the root of a drive.
   std::string atRoot = "T:\\" + base_.substr(3) + "-saved.txt";
-  ASSERT_TRUE(WriteVersionTo(found[1], atRoot.c_str(), archives_));
+  ASSERT_TRUE(WriteVersionTo(found[1], W(atRoot), archives_));
   EXPECT_EQ("version 1", ReadTestFile(atRoot));
   DeleteFileA(atRoot.c_str());
 }

@@ -12,14 +12,15 @@
 #include "dialog_ids.h"
 #include "engine.h"
 #include "monitor_resources.h"
+#include "unicode_text.h"
 
 namespace {
 
 class NoArchives : public ArchiveReader {
  public:
-  bool List(const char*, const std::function<bool(const ZipMemberInfo&)>&) override { return false; }
-  bool Extract(const char*, const char*, const char*) override { return false; }
-  bool ExtractRow(const char*, uint32_t, const char*) override { return false; }
+  bool List(const std::wstring&, const std::function<bool(const ZipMemberInfo&)>&) override { return false; }
+  bool Extract(const std::wstring&, const char*, const std::wstring&) override { return false; }
+  bool ExtractRow(const std::wstring&, uint32_t, const std::wstring&) override { return false; }
 };
 
 class VersionsDialogTest : public ::testing::Test {
@@ -35,6 +36,7 @@ class VersionsDialogTest : public ::testing::Test {
     for (const std::string& folder : {root_, root_ + "\\T", root_ + "\\T" + base_.substr(2)})
       CreateDirectoryA(folder.c_str(), nullptr);
     BackupRoot = _strdup(root_.c_str());
+    BackupRootPath = WideFromAnsi(root_);
     original_ = base_ + "\\report.txt";
     copy_ = root_ + "\\T" + base_.substr(2) + "\\report.txt";
     ASSERT_TRUE(WriteTestFile(copy_, "copy"));
@@ -94,15 +96,15 @@ TEST_F(VersionsDialogTest, EnterInThePathFieldListsAndEscapeCloses) {
 
 TEST_F(VersionsDialogTest, APathInTheBackupTreeStandsForItsOriginal) {
   Open();
-  dialog_.ShowFile(copy_);
+  dialog_.ShowFile(WideFromAnsi(copy_));
   EXPECT_EQ(original_, Text(IDC_VERSIONS_PATH));
-  EXPECT_EQ(original_, dialog_.original());
+  EXPECT_EQ(WideFromAnsi(original_), dialog_.original());
   EXPECT_EQ(1u, dialog_.versions().size());
 }
 
 TEST_F(VersionsDialogTest, AFileWithoutVersionsSaysSoAndOffersNothing) {
   Open();
-  dialog_.ShowFile(base_ + "\\never-backed-up.txt");
+  dialog_.ShowFile(WideFromAnsi(base_ + "\\never-backed-up.txt"));
   EXPECT_TRUE(dialog_.versions().empty());
   char row[512] = "";
   dialog_.SendItem(IDC_VERSIONS_LIST, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(row));
@@ -114,9 +116,10 @@ TEST_F(VersionsDialogTest, AFileWithoutVersionsSaysSoAndOffersNothing) {
 TEST_F(VersionsDialogTest, SaveAsOntoTheOriginalBacksUpWhatItReplaces) {
   ASSERT_TRUE(WriteTestFile(original_, "live"));
   Open();
-  dialog_.ShowFile(original_);
+  dialog_.ShowFile(WideFromAnsi(original_));
   ASSERT_EQ(1u, dialog_.versions().size());
-  ASSERT_TRUE(dialog_.SaveAs(original_.c_str()));
+  const std::wstring target = WideFromAnsi(original_);
+  ASSERT_TRUE(dialog_.SaveAs(&target));
   EXPECT_EQ("copy", ReadTestFile(original_));
   EXPECT_EQ("live", ReadTestFile(copy_)) << "the replaced content is kept in the backup tree";
 }

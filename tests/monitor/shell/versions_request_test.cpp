@@ -11,39 +11,41 @@ namespace {
 
 TEST(VersionsRequestOf, ReadsTheSwitchAndOnePath) {
   struct Case {
-    const char* commandLine;
-    const char* path;  // null: no request
+    const wchar_t* commandLine;
+    const wchar_t* path;  // null: no request
   };
-  const std::string tooLong = "/versions C:\\" + std::string(260, 'a');
+  const std::wstring longest = L"C:\\" + std::wstring(32766 - 3, L'a');
+  const std::wstring atLimit = L"/versions " + longest;
+  const std::wstring tooLong = atLimit + L"a";
+  const std::wstring unicode = L"/versions \"C:\\\u5199\u771F\\\U0001F600 \u0130.txt\"";
   const Case cases[] = {
-      {"/versions \"C:\\My Files\\report.doc\"", "C:\\My Files\\report.doc"},
-      {"  /VERSIONS   C:\\Data\\x.txt  ", "C:\\Data\\x.txt"},
-      {"/versions \"C:\\a.txt\" extra", nullptr},
-      {"/versions \"C:\\a.txt", nullptr},
-      {"/versions", nullptr},
-      {"/versions   ", nullptr},
-      {"/versionsC:\\a.txt", nullptr},
-      {"/ver", nullptr},
-      {"", nullptr},
-      {"C:\\a.txt", nullptr},
+      {L"/versions \"C:\\My Files\\report.doc\"", L"C:\\My Files\\report.doc"},
+      {L"  /VERSIONS   C:\\Data\\x.txt  ", L"C:\\Data\\x.txt"},
+      {unicode.c_str(), L"C:\\\u5199\u771F\\\U0001F600 \u0130.txt"},
+      {L"/versions \"C:\\a.txt\" extra", nullptr},
+      {L"/versions \"C:\\a.txt", nullptr},
+      {L"/versions", nullptr},
+      {L"/versions   ", nullptr},
+      {L"/versionsC:\\a.txt", nullptr},
+      {L"/ver", nullptr},
+      {L"", nullptr},
+      {L"C:\\a.txt", nullptr},
+      {atLimit.c_str(), longest.c_str()},
       {tooLong.c_str(), nullptr},
   };
+  int row = 0;
   for (const Case& c : cases) {
-    std::string path = "untouched";
-    EXPECT_EQ(c.path != nullptr, VersionsRequestOf(c.commandLine, path)) << c.commandLine;
-    EXPECT_EQ(c.path ? c.path : "untouched", path) << c.commandLine;
+    std::wstring path = L"untouched";
+    EXPECT_EQ(c.path != nullptr, VersionsRequestOf(c.commandLine, path)) << "row " << row;
+    EXPECT_EQ(c.path ? c.path : L"untouched", path) << "row " << row;
+    ++row;
   }
 }
 
-std::string Received;
+std::wstring Received;
 
 LRESULT CALLBACK Receiver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COPYDATA) {
-    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    if (data->dwData != kVersionsHandOver) return FALSE;
-    Received.assign(static_cast<const char*>(data->lpData), data->cbData);
-    return TRUE;
-  }
+  if (message == WM_COPYDATA) return HandedOverPath(reinterpret_cast<const COPYDATASTRUCT*>(lParam), Received);
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -54,9 +56,26 @@ TEST(HandOverVersionsRequest, SendsThePathWithItsTerminator) {
   RegisterClassA(&wc);
   HWND window = CreateWindowA("VersionsReceiver", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(nullptr, window);
-  EXPECT_TRUE(HandOverVersionsRequest(window, "C:\\Data\\x.txt"));
-  EXPECT_EQ(std::string("C:\\Data\\x.txt") + std::string(1, '\0'), Received);
+  const std::wstring path = L"C:\\\u0414\u0430\u043D\u043D\u044B\u0435\\" + std::wstring(400, L'x') + L"\U0001F600.txt";
+  EXPECT_TRUE(HandOverVersionsRequest(window, path));
+  EXPECT_EQ(path, Received);
   DestroyWindow(window);
+}
+
+// What a start of an earlier version hands over (ANSI), and what is no whole path.
+TEST(HandedOverPath, TakesTheAnsiFormAndOnlyTerminatedPaths) {
+  char ansi[] = "C:\\Daten\\M\xFCller.doc";
+  COPYDATASTRUCT data{kVersionsHandOver, sizeof ansi, ansi};
+  std::wstring path;
+  ASSERT_TRUE(HandedOverPath(&data, path));
+  EXPECT_EQ(L"C:\\Daten\\M\u00FCller.doc", path);
+  data.cbData = sizeof ansi - 1;  // no terminator
+  EXPECT_FALSE(HandedOverPath(&data, path));
+  wchar_t wide[] = L"C:\\x";
+  COPYDATASTRUCT unterminated{kVersionsHandOverWide, sizeof wide - sizeof(wchar_t), wide};
+  EXPECT_FALSE(HandedOverPath(&unterminated, path));
+  COPYDATASTRUCT other{0x1234, sizeof wide, wide};
+  EXPECT_FALSE(HandedOverPath(&other, path));
 }
 
 }  // namespace
