@@ -35,7 +35,7 @@ bool BackUpBeforeRestoring(const std::wstring& path) {
   if (GetFileAttributesW(WidePath(path).ForPlatform().c_str()) == INVALID_FILE_ATTRIBUTES) return true;
   std::string original;
   if (!AnsiFromWide(path, &original)) return false;  // merge: wide (the writer cannot name it yet)
-  PendingListHold hold;  // no drain meanwhile: both shift the versions
+  PendingListHold hold;                              // no drain meanwhile: both shift the versions
   const char* folder = ChooseBackupFolder();
   char target[kPathBytes];
   if (!BackupPathOf(folder, original.c_str(), target)) return false;  // merge: wide

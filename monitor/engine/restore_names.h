@@ -7,11 +7,11 @@
 
 enum class NameRefusal {
   kNone = 0,
-  kParent,       // a ".." or "." part
-  kRoot,         // begins at a root or a share ("\x", "\\srv\x"), or has an empty part
-  kDrive,        // a drive ("C:x", "C:\x")
-  kStream,       // a colon elsewhere: an alternate data stream
-  kDevice,       // a device name (CON, NUL, COM1, LPT1, ...), with or without a type
+  kParent,        // a ".." or "." part
+  kRoot,          // begins at a root or a share ("\x", "\\srv\x"), or has an empty part
+  kDrive,         // a drive ("C:x", "C:\x")
+  kStream,        // a colon elsewhere: an alternate data stream
+  kDevice,        // a device name (CON, NUL, COM1, LPT1, ...), with or without a type
   kBadCharacter,  // a character no file name may hold, or a part ending in a dot or space
   kReparsePoint   // a junction or link on the way: followed, it could lead anywhere
 };

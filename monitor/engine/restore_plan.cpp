@@ -235,10 +235,11 @@ class CatalogBuilder {
   }
 
   void TakeMember(const std::wstring& archive, const std::wstring& backupRoot, const ZipMemberInfo& member) {
-    const std::wstring name = WithBackslashes(MemberName(member));
+    const std::wstring stored = MemberName(member);
+    const std::wstring name = WithBackslashes(stored);
     const NameRefusal refusal = RefusalOfRelativeName(name);
     if (refusal != NameRefusal::kNone) {
-      if (ConcernsFolder(name)) catalog_.refused.push_back(RefusedName{archive, name, refusal});
+      if (ConcernsFolder(name)) catalog_.refused.push_back(RefusedName{archive, stored, refusal});
       return;
     }
     if (name.size() <= relative_.size() + 1 || name[relative_.size()] != L'\\' ||
@@ -343,8 +344,8 @@ bool BuildRestoreCatalog(const std::wstring& backupRoot, const std::wstring& fol
     UniqueFind search(FindFirstFileW(WidePath(backupRoot + L"????").ForPlatform().c_str(), &found));
     for (bool more = search.valid(); more; more = FindNextFileW(search.get(), &found)) {
       const std::wstring name = found.cFileName;
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-          name.size() != rootName.size() + kDatedSuffixChars)
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+          (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || name.size() != rootName.size() + kDatedSuffixChars)
         continue;
       if (std::all_of(name.end() - kDatedSuffixChars, name.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
         dated.push_back(name);

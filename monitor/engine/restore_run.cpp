@@ -14,7 +14,14 @@ std::atomic<unsigned> StagedCount{0};
 
 std::wstring Platform(const std::wstring& path) { return WidePath(path).ForPlatform(); }
 
-DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(Platform(path).c_str()); }
+// The attributes of the entry itself, a link not followed: a link whose target is out of reach reads
+// as missing to GetFileAttributesW (seen under Wine), and a folder made there would land behind it.
+DWORD Attributes(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  UniqueFind entry(FindFirstFileW(Platform(path).c_str(), &found));
+  if (entry) return found.dwFileAttributes;
+  return GetFileAttributesW(Platform(path).c_str());
+}
 
 std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
 

@@ -120,7 +120,8 @@ class RestorePlanTest : public ::testing::Test {
   }
   std::wstring Member(const std::wstring& relative) const { return below_ + L"\\" + relative; }
 
-  void Record(const std::wstring& folder, const std::vector<std::pair<std::string, std::pair<std::string, int>>>& entries) {
+  void Record(const std::wstring& folder,
+              const std::vector<std::pair<std::string, std::pair<std::string, int>>>& entries) {
     VersionRecord record;
     record.Load(Utf8FromWide(folder).c_str());
     for (const auto& e : entries) record.Set(e.first, e.second.first, e.second.second);
@@ -146,10 +147,10 @@ class RestorePlanTest : public ::testing::Test {
     WriteFile(folder_ + L"\\old\\f01.txt", "f01", Day(5, 13));
     // Archives: a03 and sub\c.txt, and in a folder with no live record nr\g.txt with its version 1.
     archives_.archives[root_ + L"\\1.1.2027.zip"] = {{Member(L"a03.txt"), "a1", Day(1)},
-                                                    {Member(L"nr\\g01.txt"), "g1", Day(1)}};
+                                                     {Member(L"nr\\g01.txt"), "g1", Day(1)}};
     archives_.archives[root_ + L"\\2.1.2027.zip"] = {{Member(L"sub\\c.txt"), "c2", Day(2)},
-                                                    {Member(L"nr\\g.txt"), "g2", Day(2)},
-                                                    {L"T\\elsewhere\\x.txt", "x", Day(2)}};
+                                                     {Member(L"nr\\g.txt"), "g2", Day(2)},
+                                                     {L"T\\elsewhere\\x.txt", "x", Day(2)}};
     WriteFile(root_ + L"\\1.1.2027.zip", "", Day(1));
     WriteFile(root_ + L"\\2.1.2027.zip", "", Day(2));
   }
