@@ -14,6 +14,8 @@
 #include "file_dialog.h"
 #include "help_file.h"
 #include "local_time.h"
+#include "restore_dialog.h"
+#include "unicode_text.h"
 #include "version_restore.h"
 
 namespace {
@@ -78,6 +80,10 @@ bool VersionsDlg::OnCommand(int id, int notifyCode) {
       break;
     case IDC_VERSIONS_OPEN:
       OpenCopy();
+      break;
+    case IDC_VERSIONS_RESTORE_FOLDER:
+      // merge: wide (the chosen file's path is ANSI here until then)
+      ShowRestoreWindow(hwnd, original_.empty() ? L"" : WideFromAnsi(original_.substr(0, original_.rfind('\\'))));
       break;
     default:
       break;
