@@ -65,12 +65,17 @@ bool ReadNumber(const std::wstring& text, size_t at, size_t digits, int* value) 
 std::wstring ReportPath() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  char name[48];
-  snprintf(name, sizeof name, "restore-%04u%02u%02u-%02u%02u%02u.log", now.wYear, now.wMonth, now.wDay, now.wHour,
-           now.wMinute, now.wSecond);
-  char path[kPathBytes];
-  if (!ConfigFolderFile(name, path)) return L"";  // merge: wide
-  return WideFromAnsi(path);
+  // Two restores within a second each keep their own report.
+  for (int n = 1; n < 100; ++n) {
+    char name[64];
+    snprintf(name, sizeof name,
+             n == 1 ? "restore-%04u%02u%02u-%02u%02u%02u.log" : "restore-%04u%02u%02u-%02u%02u%02u-%d.log", now.wYear,
+             now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, n);
+    char path[kPathBytes];
+    if (!ConfigFolderFile(name, path)) return L"";  // merge: wide
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return WideFromAnsi(path);
+  }
+  return L"";
 }
 
 void LoadRestoreConfiguration() {
