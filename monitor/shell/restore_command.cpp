@@ -1,7 +1,5 @@
 #include "restore_command.h"
 
-#include <shellapi.h>
-
 #include <cstdio>
 #include <cwchar>
 #include <vector>
@@ -20,14 +18,35 @@
 
 namespace {
 
+// The arguments after the program's name. Quotes group and are dropped; a backslash is a character
+// like any other, so that "W:\" (a drive as Explorer passes it) stays a path and no quote can be escaped
+// into one.
 std::vector<std::wstring> Arguments(const wchar_t* commandLine) {
   std::vector<std::wstring> out;
-  int count = 0;
-  LPWSTR* args = CommandLineToArgvW(commandLine, &count);
-  if (!args) return out;
-  for (int i = 1; i < count; ++i) out.emplace_back(args[i]);
-  LocalFree(args);
+  std::wstring current;
+  bool quoted = false, inArgument = false;
+  for (const wchar_t* p = commandLine; *p; ++p) {
+    if (*p == L'"') {
+      quoted = !quoted;
+      inArgument = true;
+    } else if ((*p == L' ' || *p == L'\t') && !quoted) {
+      if (inArgument) out.push_back(current);
+      current.clear();
+      inArgument = false;
+    } else {
+      current += *p;
+      inArgument = true;
+    }
+  }
+  if (inArgument) out.push_back(current);
+  if (!out.empty()) out.erase(out.begin());  // the program
   return out;
+}
+
+int DaysOfMonth(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 bool IsSwitch(const std::wstring& argument, const wchar_t* name) {
@@ -116,7 +135,9 @@ bool ParseRestoreMoment(const std::wstring& text, FILETIME* utc) {
   local.wMilliseconds = 999;
   SYSTEMTIME universal;
   FILETIME check;
-  if (hour > 23 || minute > 59 || second > 59 || !SystemTimeToFileTime(&local, &check)) return false;
+  if (month < 1 || month > 12 || day < 1 || day > DaysOfMonth(year, month) || hour > 23 || minute > 59 || second > 59 ||
+      !SystemTimeToFileTime(&local, &check))
+    return false;
   if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal)) return false;
   return SystemTimeToFileTime(&universal, utc) != FALSE;
 }
