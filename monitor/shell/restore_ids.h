@@ -51,3 +51,4 @@
 #define IDS_RESTORE_SAVE_FAILED 377  // "%s": the file
 #define IDS_RESTORE_NO_BACKUP 378    // no usable backup folder is configured
 #define IDS_RESTORE_FROM 379         // "%s": where a file came from, in a report line
+#define IDS_OPEN_NO_PROGRAM 380      // "%s": a version's copy that no program could be started for

@@ -15,7 +15,9 @@
 #include "help_file.h"
 #include "local_time.h"
 #include "restore_dialog.h"
+#include "restore_ids.h"
 #include "unicode_text.h"
+#include "version_open.h"
 #include "version_restore.h"
 
 namespace {
@@ -230,12 +232,10 @@ bool VersionsDlg::OpenCopy() {
   const StoredVersion* v = Selected();
   if (!v || !v->readable) return false;
   std::string copy;
-  if (!TemporaryCopyOf(*v, original_.c_str(), archives_, copy)) {
-    Tell(IDS_VERSIONS_FAILED, copy, MB_ICONWARNING);
-    return false;
-  }
-  ShellExecuteA(hwnd, "open", copy.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-  return true;
+  const OpenResult opened = OpenVersionCopy(hwnd, *v, original_, archives_, &copy);
+  if (opened != OpenResult::kOpened)
+    Tell(opened == OpenResult::kNoProgram ? IDS_OPEN_NO_PROGRAM : IDS_VERSIONS_FAILED, copy, MB_ICONWARNING);
+  return opened == OpenResult::kOpened;
 }
 
 void VersionsDlg::Browse(bool inBackupTree) {

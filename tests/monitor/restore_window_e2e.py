@@ -21,6 +21,7 @@ RESTORE_BUTTON = 1
 CLOSE_BUTTON = 2
 VERSIONS_RESTORE_FOLDER = 209
 WM_GETTEXTLENGTH = 0x000E
+OPEN_BUTTON = 207
 
 monitor_ui.TEXTS["en"]["restore"] = "Restore a folder ..."
 
@@ -112,6 +113,30 @@ class RestoreWindowTest(unittest.TestCase):
         dialog = m.wait_dialog(CAPTION)
         self.assertEqual(len("T:\\docs"), self.field_length(dialog, FOLDER_FIELD))
         h.wait_for(lambda: self.text(dialog, COUNTS).startswith("3 files"), 20, what="the counts of the file's folder")
+
+    def test_open_of_a_version_uses_a_fresh_name_each_time_and_says_when_nothing_opens_it(self):
+        m = self.m
+        put(os.path.join(m.drive, "BACKUP", "T", "docs", "plan.zzq"), "a type nobody handles", day(3))
+        temp = m.prefix.c_path("users", "root", "Temp", "Corvana")  # %TEMP% of a Wine prefix as root
+        shutil.rmtree(temp, ignore_errors=True)
+        m.start("en")
+        m.session.start(self.exe, "/versions", "T:\\docs\\plan.zzq")
+        versions = m.wait_dialog("File versions", 30)
+        h.wait_for(lambda: m.enabled(versions, OPEN_BUTTON), 10, what="the first row chosen")
+        for attempt in range(2):
+            h.wait_for(lambda: m.enabled(versions, OPEN_BUTTON), 10, what="Open enabled")
+            m.winmsg("click", "File versions", OPEN_BUTTON)
+            # Wine has no "Open with" choice: the window says so instead of doing nothing (the box's
+            # words cannot be read from another process; the copies below show it was no write failure).
+            box = m.wait_dialog("Corvana")
+            m.click_control(box, 1)
+            h.wait_for(lambda: not m.dialogs("Corvana"), 10, what="the box to close")
+        copies = sorted(os.path.join(top, n) for top, _, names in os.walk(temp) for n in names)
+        self.assertEqual(2, len(copies), "a fresh name for each open")
+        self.assertEqual({"plan.zzq"}, {os.path.basename(c) for c in copies}, "the file's own name")
+        for copy in copies:
+            with open(copy, "rb") as f:
+                self.assertEqual(b"a type nobody handles", f.read())
 
 
 if __name__ == "__main__":
