@@ -13,6 +13,9 @@
 
 #include "handles.h"
 #include "unicode_text.h"
+#include "backup_fixture.h"
+#include "backup_writer.h"
+#include "engine.h"
 #include "version_record.h"
 
 namespace {
@@ -258,6 +261,62 @@ TEST_F(RestorePlanTest, AFolderThatIsNoPathOnADriveHasNoCatalog) {
   for (const wchar_t* folder : {L"", L"docs", L"\\\\srv\\share", L"T:docs", L"T:\\a\\..\\..\\b"})
     EXPECT_FALSE(BuildRestoreCatalog(root_, folder, 10, archives_, &catalog)) << Utf8FromWide(folder);
   EXPECT_FALSE(BuildRestoreCatalog(L"", folder_, 10, archives_, &catalog));
+}
+
+// The real writer keeps the history over four days: report.txt changes every day, report01.txt is a
+// real file of a version's name, notes.txt is deleted after its first day. Each moment gives back the
+// content of that day, as the writer's own records say whose each name is.
+TEST(RestorePlanWriterTest, TheWritersHistoryComesBackDayByDay) {
+  std::string source, backup;
+  fixture::FreshTestFolders(source, backup);
+  HistoryCount = 5;
+  DatedFolders = 0;
+  if (!WorkerIdle) WorkerIdle = CreateEventA(nullptr, TRUE, TRUE, nullptr);  // no worker runs here
+  auto backUp = [&](const std::string& name, const std::string& text, const FILETIME& written) {
+    const std::string file = source + "\\" + name;
+    ASSERT_TRUE(fixture::MakeFile(file, text));
+    {
+      UniqueFile f(CreateFileA(file.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      SetFileTime(f.get(), nullptr, nullptr, &written);
+    }
+    char target[kPathBytes];
+    ASSERT_TRUE(BackupPathOf(BackupRoot, file.c_str(), target));
+    ASSERT_EQ(0u, MakeBackupFolders(file.c_str(), target)) << name;
+    ASSERT_EQ(0u, BackupFile(file.c_str(), target)) << name;
+  };
+  for (int d = 1; d <= 4; ++d) backUp("report.txt", "report of day " + std::to_string(d), Day(d));
+  backUp("report01.txt", "a file of its own", Day(2));
+  backUp("notes.txt", "notes of day 1", Day(1));
+  DeleteFileA((source + "\\notes.txt").c_str());
+  DeleteFileA((source + "\\report.txt").c_str());  // the disk died: nothing there to ask
+
+  const std::wstring folder = WideFromAnsi(source);
+  const std::wstring root = WideFromAnsi(BackupRoot);
+  FakeArchives none;
+  RestoreCatalog catalog;
+  ASSERT_TRUE(BuildRestoreCatalog(root, folder, RestoreVersionsLooked(HistoryCount), none, &catalog));
+  auto contents = [&](const FILETIME* at) {
+    std::map<std::string, std::string> out;
+    for (const PlannedFile& f : PlanRestore(catalog, at).files) {
+      UniqueFile file(
+          CreateFileW(f.source.file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+      char text[64];
+      DWORD n = 0;
+      ReadFile(file.get(), text, sizeof text, &n, nullptr);
+      out[Utf8FromWide(f.relative)] = std::string(text, n);
+    }
+    return out;
+  };
+  using Files = std::map<std::string, std::string>;
+  const FILETIME day1 = Day(1, 18), day2 = Day(2, 18), day3 = Day(3, 18);
+  EXPECT_EQ((Files{{"notes.txt", "notes of day 1"}, {"report.txt", "report of day 1"}}), contents(&day1));
+  EXPECT_EQ(
+      (Files{
+          {"notes.txt", "notes of day 1"}, {"report.txt", "report of day 2"}, {"report01.txt", "a file of its own"}}),
+      contents(&day2));
+  EXPECT_EQ("report of day 3", contents(&day3)["report.txt"]);
+  EXPECT_EQ("report of day 4", contents(nullptr)["report.txt"]);
+  HistoryCount = 0;
 }
 
 }  // namespace
