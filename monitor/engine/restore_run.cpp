@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <set>
 
 #include "handles.h"
 #include "wide_path.h"
@@ -58,16 +59,29 @@ bool WrittenTime(const std::wstring& path, FILETIME* written) {
   return true;
 }
 
+struct IgnoringCase {
+  bool operator()(const std::wstring& a, const std::wstring& b) const { return ComparePathsIgnoringCase(a, b) < 0; }
+};
+
+// The folders this run has checked or made: the way to the next file in one of them is not looked at
+// again, so a folder of many files costs one look. In a folder the run made, nothing else can be there.
+struct PreparedFolders {
+  std::set<std::wstring, IgnoringCase> checked;
+  std::set<std::wstring, IgnoringCase> made;
+  size_t count(const std::wstring& folder) const { return checked.count(folder); }
+};
+
 // Makes (or checks) every folder from root down to the folder of path; a reparse point or a file on the
 // way stops it. root itself is checked, its parents are the user's choice.
-bool PrepareWay(const std::wstring& root, const std::wstring& path, RestoreLine* line) {
-  std::wstring folder = FolderOf(path);
+bool PrepareWay(const std::wstring& root, const std::wstring& path, PreparedFolders* prepared, RestoreLine* line) {
+  const std::wstring folder = FolderOf(path);
+  if (prepared->count(folder)) return true;
   // From the root's drive outwards: the root may not exist yet either.
   size_t at = root.size() > 3 ? 3 : root.size();
   for (;;) {
     const size_t end = folder.find(L'\\', at);
     const std::wstring step = end == std::wstring::npos ? folder : folder.substr(0, end);
-    if (step.size() > 3) {
+    if (step.size() > 3 && !prepared->count(step)) {
       const DWORD attributes = Attributes(step);
       const bool checked = step.size() >= root.size();  // the root and below it
       if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -77,6 +91,7 @@ bool PrepareWay(const std::wstring& root, const std::wstring& path, RestoreLine*
           line->error = GetLastError();
           return false;
         }
+        prepared->made.insert(step);
       } else if (checked && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         line->outcome = RestoreOutcome::kRefused;
         line->refusal = NameRefusal::kReparsePoint;
@@ -87,6 +102,7 @@ bool PrepareWay(const std::wstring& root, const std::wstring& path, RestoreLine*
         line->error = ERROR_DIRECTORY;
         return false;
       }
+      if (step.size() >= root.size()) prepared->checked.insert(step);
     }
     if (end == std::wstring::npos) return true;
     at = end + 1;
@@ -107,7 +123,7 @@ bool Stage(const RestoreSource& source, const std::wstring& staged, RestoreArchi
 }
 
 void RestoreOne(const PlannedFile& file, const std::wstring& root, bool originalPlace, const RestoreOptions& options,
-                RestoreArchives& archives, RestoreLine* line) {
+                RestoreArchives& archives, PreparedFolders* prepared, RestoreLine* line) {
   const std::wstring path = root.back() == L'\\' ? root + file.relative : root + L"\\" + file.relative;
   line->path = path;
   line->where = file.source.file;
@@ -117,8 +133,9 @@ void RestoreOne(const PlannedFile& file, const std::wstring& root, bool original
     line->refusal = refusal;
     return;
   }
-  if (!PrepareWay(root, path, line)) return;
-  const DWORD present = Attributes(path);
+  if (!PrepareWay(root, path, prepared, line)) return;
+  // Names of a plan differ, so a folder this run made holds only what it wrote there itself.
+  const DWORD present = prepared->made.count(FolderOf(path)) ? INVALID_FILE_ATTRIBUTES : Attributes(path);
   if (present != INVALID_FILE_ATTRIBUTES && (present & FILE_ATTRIBUTE_REPARSE_POINT)) {
     line->outcome = RestoreOutcome::kRefused;
     line->refusal = NameRefusal::kReparsePoint;
@@ -190,13 +207,14 @@ void RunRestore(const RestoreCatalog& catalog, const RestorePlan& plan, const Re
     report->lines.push_back(line);
   }
   uint64_t bytesDone = 0;
+  PreparedFolders prepared;
   for (size_t i = 0; i < plan.files.size(); ++i) {
     if (options.progress && !options.progress(i, plan.files.size(), bytesDone)) {
       report->cancelled = true;
       break;
     }
     RestoreLine line;
-    RestoreOne(plan.files[i], root, originalPlace, options, archives, &line);
+    RestoreOne(plan.files[i], root, originalPlace, options, archives, &prepared, &line);
     if (line.outcome == RestoreOutcome::kRestored) report->bytesRestored += plan.files[i].source.size;
     bytesDone += plan.files[i].source.size;
     report->lines.push_back(line);
