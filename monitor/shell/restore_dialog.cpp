@@ -20,6 +20,7 @@ constexpr int kProgressSteps = 1000;
 constexpr size_t kMomentsShown = 2000;  // the newest; older moments are typed on the command line
 constexpr int kReportTabStops[] = {110};
 constexpr int kFieldChars = 32768;
+constexpr size_t kPlannedRowsShown = 5000;
 
 std::unique_ptr<RestoreDlg> Current;
 
@@ -175,6 +176,18 @@ void RestoreDlg::ShowCounts() {
           ? RestoreText(IDS_RESTORE_NOTHING)
           : RestoreText(IDS_RESTORE_COUNTS, {RestoreCountText(plan_.files.size()), RestoreCountText(plan_.bytes)});
   SetDlgItemTextW(hwnd, IDC_RESTORE_COUNTS, counts.c_str());
+  // Which files: the plan in the list, until a restore reports there.
+  if (reportShown_) {
+    UpdateControls();
+    return;
+  }
+  SendItem(IDC_RESTORE_REPORT, WM_SETREDRAW, FALSE, 0);
+  SendItem(IDC_RESTORE_REPORT, LB_RESETCONTENT, 0, 0);
+  for (size_t i = 0; i < plan_.files.size() && i < kPlannedRowsShown; ++i)
+    SendMessageW(Item(IDC_RESTORE_REPORT), LB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(PlannedFileText(plan_.files[i]).c_str()));
+  SendItem(IDC_RESTORE_REPORT, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(Item(IDC_RESTORE_REPORT), nullptr, TRUE);
   UpdateControls();
 }
 
@@ -235,6 +248,7 @@ void RestoreDlg::ShowProgress(size_t done, size_t total) {
 
 void RestoreDlg::RunDone() {
   ran_ = true;
+  reportShown_ = true;
   exitCode_ = RestoreExitCode(report_);
   SendItem(IDC_RESTORE_PROGRESS, PBM_SETPOS, kProgressSteps, 0);
   const std::wstring text = RestoreReportText(report_);
@@ -269,6 +283,7 @@ bool RestoreDlg::OnCancel() {
 bool RestoreDlg::OnCommand(int id, int notifyCode) {
   switch (id) {
     case IDC_RESTORE_LOOK:
+      reportShown_ = false;
       StartLook();
       break;
     case IDC_RESTORE_BROWSE:
@@ -281,7 +296,10 @@ bool RestoreDlg::OnCommand(int id, int notifyCode) {
       Browse(IDC_RESTORE_TARGET, false);
       break;
     case IDC_RESTORE_MOMENT:
-      if (notifyCode == CBN_SELCHANGE) ShowCounts();
+      if (notifyCode == CBN_SELCHANGE) {
+        reportShown_ = false;
+        ShowCounts();
+      }
       break;
     case IDC_RESTORE_TO_ORIGINAL:
     case IDC_RESTORE_TO_OTHER:
@@ -318,7 +336,10 @@ void RestoreDlg::Browse(int field, bool inBackupTree) {
   if (!picked) return;
   path.resize(wcslen(path.c_str()));
   SetDlgItemTextW(hwnd, field, path.c_str());
-  if (field == IDC_RESTORE_FOLDER) StartLook();
+  if (field == IDC_RESTORE_FOLDER) {
+    reportShown_ = false;
+    StartLook();
+  }
 }
 
 void RestoreDlg::SaveReport() {

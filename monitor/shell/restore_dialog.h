@@ -61,6 +61,7 @@ class RestoreDlg : public UnModalDialog {
   ULONGLONG runStartTick_ = 0;
   bool looked_ = false;
   bool ran_ = false;
+  bool reportShown_ = false;  // the list holds the last run's report, not the plan
   int exitCode_ = kRestoreExitNothing;
 };
 

@@ -1,5 +1,6 @@
 #include "restore_words.h"
 
+#include "dialog_ids.h"
 #include "engine.h"
 #include "handles.h"
 #include "local_time.h"
@@ -75,6 +76,33 @@ std::wstring RestoreMomentText(const FILETIME& utc) {
 }
 
 std::wstring RestoreCountText(uint64_t value) { return WideFromAnsi(LocaleCount(value)); }
+
+std::wstring RestoreSourceText(const RestoreSource& source) {
+  std::wstring where;
+  switch (source.place) {
+    case RestorePlace::kCurrent:
+    case RestorePlace::kNumbered:
+      where = RestoreText(IDS_VERSION_CURRENT);
+      break;
+    case RestorePlace::kDated:
+      where = RestoreText(IDS_VERSION_DATED, {source.dated});
+      break;
+    case RestorePlace::kArchived:
+      where = RestoreText(IDS_VERSION_ARCHIVED, {source.file.substr(source.file.rfind(L'\\') + 1)});
+      break;
+  }
+  if (source.number < 0) return where;
+  std::wstring numbered = RestoreText(IDS_VERSION_NUMBERED, {where});
+  const size_t at = numbered.find(L"%02d");
+  wchar_t digits[16];
+  swprintf(digits, sizeof digits / sizeof digits[0], L"%02d", source.number);
+  if (at != std::wstring::npos) numbered.replace(at, 4, digits);
+  return numbered;
+}
+
+std::wstring PlannedFileText(const PlannedFile& file) {
+  return file.relative + L"\t" + RestoreMomentText(file.source.written) + L"  " + RestoreSourceText(file.source);
+}
 
 std::wstring RestoreReasonText(const RestoreLine& line) {
   switch (line.outcome) {

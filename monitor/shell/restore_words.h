@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "restore_plan.h"
 #include "restore_report.h"
 
 // The text of id + LanguageOffset from the string table, with each "%s" in turn replaced by one of
@@ -18,6 +19,13 @@ std::wstring RestoreMomentText(const FILETIME& utc);
 
 // A count with the locale's grouping.
 std::wstring RestoreCountText(uint64_t value);
+
+// Where a version is kept, in the versions window's words ("Archive 2.1.2027.zip", "Backup copy,
+// version 01").
+std::wstring RestoreSourceText(const RestoreSource& source);
+
+// A row of the plan: the path below the folder, the version's moment and where it is kept.
+std::wstring PlannedFileText(const PlannedFile& file);
 
 // Why a line is what it is ("" for a restored file).
 std::wstring RestoreReasonText(const RestoreLine& line);
