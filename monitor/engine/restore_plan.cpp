@@ -276,7 +276,9 @@ class CatalogBuilder {
         if (fileName[zero] != L'0') continue;
         const std::wstring owner = fileName.substr(0, zero) + fileName.substr(end);
         const std::wstring digits = fileName.substr(zero + 1, end - zero - 1);
-        if (owner.empty() || digits.empty() || digits.size() > 2) continue;
+        if (owner.empty() || digits.empty() || digits.size() > 2 ||
+            !std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+          continue;
         const int k = std::stoi(digits);
         std::wstring version;
         if (k >= looked_ || !WideVersionName(owner, k, &version) || version != fileName) continue;
@@ -322,6 +324,18 @@ bool BackupRelativeOfFolder(const std::wstring& folder, std::wstring* relative) 
   if (!rest.empty() && RefusalOfRelativeName(rest) != NameRefusal::kNone) return false;
   *relative = Join(std::wstring(1, folder[0]), rest);
   return true;
+}
+
+bool InsideBackupTree(const std::wstring& backupRoot, const std::wstring& path) {
+  if (backupRoot.empty() || path.size() < backupRoot.size() ||
+      !SamePathIgnoringCase(path.substr(0, backupRoot.size()), backupRoot))
+    return false;
+  size_t at = backupRoot.size();
+  if (at < path.size() && path[at] != L'\\') {
+    for (size_t i = 0; i < kDatedSuffixChars; ++i, ++at)
+      if (at >= path.size() || path[at] < L'0' || path[at] > L'9') return false;
+  }
+  return at == path.size() || path[at] == L'\\';
 }
 
 bool BuildRestoreCatalog(const std::wstring& backupRoot, const std::wstring& folder, int versionsLooked,
@@ -386,12 +400,16 @@ RestorePlan PlanRestore(const RestoreCatalog& catalog, const FILETIME* at) {
   for (const RestoreFile& f : catalog.files) {
     const RestoreSource* best = nullptr;
     for (const RestoreSource& s : f.sources) {
-      if (!at && s.place == RestorePlace::kCurrent) {
-        best = &s;
-        break;
-      }
       if (at && CompareFileTime(&s.written, at) > 0) continue;
       if (!best || Before(*best, s)) best = &s;
+    }
+    if (!at) {
+      // The writer's newest state is a copy, never a numbered version: those are older states even
+      // where a restored old version made the copy older than they are.
+      const RestoreSource* copy = nullptr;
+      for (const RestoreSource& s : f.sources)
+        if (s.number < 0 && (!copy || Before(*copy, s))) copy = &s;
+      if (copy) best = copy;
     }
     if (!best) continue;
     plan.files.push_back(PlannedFile{f.relative, *best});

@@ -66,6 +66,10 @@ int RestoreVersionsLooked(int historyCount);
 // "W\Docs" for "W:\Docs", "W" for "W:\" or "W:"; false for a folder that is not on a drive.
 bool BackupRelativeOfFolder(const std::wstring& folder, std::wstring* relative);
 
+// True when path is backupRoot, one of its dated folders, or inside one: no restore writes there, where
+// its files would pass for backup copies.
+bool InsideBackupTree(const std::wstring& backupRoot, const std::wstring& path);
+
 // Walks backupRoot (no trailing backslash), its dated folders and its archives once for folder.
 // source files (the originals, when present) decide, as in the versions window, that a version-like
 // name is a real file's own copy. False (catalog empty) for a folder not on a drive or no root.
@@ -87,7 +91,8 @@ struct RestorePlan {
 };
 
 // The version of each file to take for moment at: the newest written at or before it (on equal times the
-// current copy, then a numbered version, a dated folder's, an archive's). Without a moment, the current
-// copy where there is one (a version restored earlier is still the newest state), else the newest.
+// current copy, then a numbered version, a dated folder's, an archive's). Without a moment, the newest
+// copy (the live tree's, a dated folder's or an archived one) rather than a numbered version, since a
+// version restored earlier is still the newest state; a file with numbered versions alone, the newest.
 // Files with nothing that old are left out.
 RestorePlan PlanRestore(const RestoreCatalog& catalog, const FILETIME* at);

@@ -184,6 +184,7 @@ int RunRestoreCommandLine(const wchar_t* commandLine) {
   const std::wstring root = BackupRoot ? WideFromAnsi(BackupRoot) : std::wstring();  // merge: wide
   if (!request.yes) return RunRestoreWindow(request);
   if (root.empty()) return kRestoreExitNothing;
+  if (InsideBackupTree(root, request.target.empty() ? request.folder : request.target)) return kRestoreExitNothing;
   LibraryRestoreArchives archives;
   RestoreCatalog catalog;
   if (!BuildRestoreCatalog(root, request.folder, RestoreVersionsLooked(HistoryCount), archives, &catalog))

@@ -208,6 +208,11 @@ bool RestoreDlg::OnOk() {
   options_.replaceNewer = IsDlgButtonChecked(hwnd, IDC_RESTORE_REPLACE_NEWER) == BST_CHECKED;
   options_.backUpFirst = BackUpBeforeRestoring;
   const std::wstring target = other ? options_.target : plan_.folder;
+  if (InsideBackupTree(root_, target)) {
+    SetFocus(Item(other ? IDC_RESTORE_TARGET : IDC_RESTORE_FOLDER));
+    MessageBeep(MB_ICONWARNING);
+    return true;
+  }
   const std::wstring question = RestoreText(IDS_RESTORE_CONFIRM, {RestoreCountText(plan_.files.size()), target});
   if (MessageBoxW(hwnd, question.c_str(), L"Corvana", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return true;
   HWND window = hwnd;

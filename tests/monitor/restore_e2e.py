@@ -156,10 +156,12 @@ class RestoreCommandTest(unittest.TestCase):
 
     def test_nothing_to_restore_and_bad_arguments_give_2(self):
         cases = [("T:\\nothing", "/yes"), ("/yes",), ("T:\\docs", "/at", "yesterday", "/yes"),
-                 ("T:\\docs", "/to", "relative", "/yes"), ("docs", "/yes"), ("T:\\docs", "/yes", "/fast")]
+                 ("T:\\docs", "/to", "relative", "/yes"), ("docs", "/yes"), ("T:\\docs", "/yes", "/fast"),
+                 ("T:\\docs", "/to", "T:\\BACKUP\\restored", "/yes"), ("T:\\BACKUP\\T", "/yes")]
         for args in cases:
             self.assertEqual(2, self.restore(*args), args)
         self.assertFalse(os.path.exists(os.path.join(self.drive, "relative")))
+        self.assertFalse(os.path.exists(os.path.join(self.drive, "BACKUP", "restored")), "never into the backup")
 
     def test_beside_a_running_monitor(self):
         self.m.start()

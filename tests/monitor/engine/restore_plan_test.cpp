@@ -256,6 +256,40 @@ TEST_F(RestorePlanTest, AnArchiveThatBreaksOffIsNamedAndWhatItGaveIsKept) {
   EXPECT_EQ("archived 2.1.2027.zip #0", Planned(catalog, &at)["sub\\c.txt"]) << "listed before the damage";
 }
 
+TEST_F(RestorePlanTest, TheNewestStateIsTheNewestCopyNeverANumberedVersion) {
+  // h.txt: copied into a dated folder after the root's copy (dated folders switched on later).
+  WriteFile(Live(L"h.txt"), "h2", Day(2));
+  WriteFile(Dated(L"0103", L"h.txt"), "h3", Day(3));
+  // r.txt: an old version restored by hand is the copy now; its numbered version is newer.
+  WriteFile(Live(L"r.txt"), "r1", Day(1));
+  WriteFile(Live(L"r01.txt"), "r4", Day(4));
+  Record(Live(L""), {{"r01.txt", {"r.txt", 1}}});
+  // Names that look almost like versions, from an archive without a record.
+  archives_.archives[root_ + L"\\4.1.2027.zip"] = {{Member(L"nr\\x0y.txt"), "x", Day(1)},
+                                                   {Member(L"nr\\z0.txt"), "z", Day(1)}};
+  WriteFile(root_ + L"\\4.1.2027.zip", "", Day(1));
+  RestoreCatalog catalog;
+  ASSERT_TRUE(BuildRestoreCatalog(root_, folder_, RestoreVersionsLooked(3), archives_, &catalog));
+  auto newest = Planned(catalog, nullptr);
+  EXPECT_EQ("dated BACKUP0103 h.txt", newest["h.txt"]);
+  EXPECT_EQ("current r.txt", newest["r.txt"]);
+  EXPECT_EQ("archived 4.1.2027.zip #0", newest["nr\\x0y.txt"]);
+  EXPECT_EQ("archived 4.1.2027.zip #1", newest["nr\\z0.txt"]);
+  const FILETIME day4 = Day(4, 18);
+  EXPECT_EQ("numbered 1 r01.txt", Planned(catalog, &day4)["r.txt"]) << "at a moment, by the time written";
+}
+
+TEST(RestorePlanPlaces, TheBackupTreeIsNoPlaceToRestoreTo) {
+  struct Case {
+    const wchar_t* path;
+    bool inside;
+  };
+  const Case cases[] = {{L"T:\\BACKUP", true},        {L"t:\\backup\\T\\docs", true}, {L"T:\\BACKUP0103", true},
+                        {L"T:\\BACKUP0103\\x", true}, {L"T:\\BACKUPS", false},        {L"T:\\BACKUP01", false},
+                        {L"T:\\BACKUP01034", false},  {L"T:\\BACK", false},           {L"U:\\BACKUP", false}};
+  for (const Case& c : cases) EXPECT_EQ(c.inside, InsideBackupTree(L"T:\\BACKUP", c.path)) << Utf8FromWide(c.path);
+}
+
 TEST_F(RestorePlanTest, AFolderThatIsNoPathOnADriveHasNoCatalog) {
   RestoreCatalog catalog;
   for (const wchar_t* folder : {L"", L"docs", L"\\\\srv\\share", L"T:docs", L"T:\\a\\..\\..\\b"})
