@@ -33,25 +33,6 @@ std::wstring StagedNameBeside(const std::wstring& path) {
   return FolderOf(path) + name;
 }
 
-bool SameContent(const std::wstring& a, const std::wstring& b) {
-  UniqueFile fa(CreateFileW(Platform(a).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr));
-  UniqueFile fb(CreateFileW(Platform(b).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr));
-  if (!fa || !fb) return false;
-  LARGE_INTEGER sa, sb;
-  if (!GetFileSizeEx(fa.get(), &sa) || !GetFileSizeEx(fb.get(), &sb) || sa.QuadPart != sb.QuadPart) return false;
-  std::string ba(kCompareChunkBytes, '\0'), bb(kCompareChunkBytes, '\0');
-  for (;;) {
-    DWORD ra = 0, rb = 0;
-    if (!ReadFile(fa.get(), &ba[0], kCompareChunkBytes, &ra, nullptr) ||
-        !ReadFile(fb.get(), &bb[0], kCompareChunkBytes, &rb, nullptr) || ra != rb)
-      return false;
-    if (ra == 0) return true;
-    if (std::memcmp(ba.data(), bb.data(), ra) != 0) return false;
-  }
-}
-
 bool WrittenTime(const std::wstring& path, FILETIME* written) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(Platform(path).c_str(), GetFileExInfoStandard, &data)) return false;
@@ -157,7 +138,7 @@ void RestoreOne(const PlannedFile& file, const std::wstring& root, bool original
   }
   if (present != INVALID_FILE_ATTRIBUTES) {
     FILETIME written;
-    if (SameContent(staged, path)) {
+    if (SameFileContent(staged, path)) {
       DeleteFileW(Platform(staged).c_str());
       line->outcome = RestoreOutcome::kSame;
       return;
@@ -220,4 +201,23 @@ void RunRestore(const RestoreCatalog& catalog, const RestorePlan& plan, const Re
     report->lines.push_back(line);
   }
   if (options.progress && !report->cancelled) options.progress(plan.files.size(), plan.files.size(), bytesDone);
+}
+
+bool SameFileContent(const std::wstring& a, const std::wstring& b) {
+  UniqueFile fa(CreateFileW(Platform(a).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr));
+  UniqueFile fb(CreateFileW(Platform(b).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr));
+  if (!fa || !fb) return false;
+  LARGE_INTEGER sa, sb;
+  if (!GetFileSizeEx(fa.get(), &sa) || !GetFileSizeEx(fb.get(), &sb) || sa.QuadPart != sb.QuadPart) return false;
+  std::string ba(kCompareChunkBytes, '\0'), bb(kCompareChunkBytes, '\0');
+  for (;;) {
+    DWORD ra = 0, rb = 0;
+    if (!ReadFile(fa.get(), &ba[0], kCompareChunkBytes, &ra, nullptr) ||
+        !ReadFile(fb.get(), &bb[0], kCompareChunkBytes, &rb, nullptr) || ra != rb)
+      return false;
+    if (ra == 0) return true;
+    if (std::memcmp(ba.data(), bb.data(), ra) != 0) return false;
+  }
 }

@@ -26,6 +26,9 @@ struct RestoreOptions {
 void RunRestore(const RestoreCatalog& catalog, const RestorePlan& plan, const RestoreOptions& options,
                 RestoreArchives& archives, RestoreReport* report);
 
+// True when both files can be read and hold the same bytes.
+bool SameFileContent(const std::wstring& a, const std::wstring& b);
+
 // The one-file restore's rule for what is there: backed up through the writer (the pending list held)
 // unless its current backup copy holds it already; true when nothing is there.
 bool BackUpBeforeRestoring(const std::wstring& path);
