@@ -5,6 +5,7 @@
 #include "backup_words.h"
 #include "engine.h"
 #include "handles.h"
+#include "restore_command.h"
 #include "tray.h"
 #include "versions_request.h"
 #include "worker.h"
@@ -20,7 +21,14 @@ constexpr DWORD kWindowWaitStepMs = 100;
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  // A restore from the command line runs beside a monitor that runs: it never touches the instance lock.
+  if (IsRestoreCommandLine(GetCommandLineW())) {
+    AppInstance = instance;
+    LanguageOffset = (GetUserDefaultLCID() & kPrimaryLanguageMask) == LANG_GERMAN ? 0 : kEnglishOffset;
+    GiveEngineItsWords();
+    return RunRestoreCommandLine(GetCommandLineW());
+  }
   // Before anything else: two monitors started at the same moment would both miss the other's window.
   // The mutex is held for the whole run and goes with the process.
   SetLastError(ERROR_SUCCESS);

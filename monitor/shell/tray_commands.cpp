@@ -14,6 +14,7 @@
 #include "list_dialog.h"
 #include "lost_changes_log.h"
 #include "program_folder.h"
+#include "restore_dialog.h"
 #include "resource_ids.h"
 #include "system_folder.h"
 #include "tray.h"
@@ -145,6 +146,9 @@ void TnaWnd::OnCommand(int id) {
       break;
     case CMD_HISTORY:
       ShowHistoryWindow(hwnd);
+      break;
+    case CMD_RESTORE:
+      ShowRestoreWindow(hwnd, L"");
       break;
     case CMD_SUSPEND:
       SavedMode = Mode;

@@ -16,8 +16,11 @@
 #include "engine.h"
 #include "help_file.h"
 #include "local_time.h"
+#include "restore_dialog.h"
+#include "restore_ids.h"
 #include "unicode_text.h"
 #include "version_names.h"
+#include "version_open.h"
 #include "wide_path.h"
 #include "version_restore.h"
 
@@ -99,6 +102,9 @@ bool VersionsDlg::OnCommand(int id, int notifyCode) {
       break;
     case IDC_VERSIONS_OPEN:
       OpenCopy();
+      break;
+    case IDC_VERSIONS_RESTORE_FOLDER:
+      ShowRestoreWindow(hwnd, original_.empty() ? L"" : original_.substr(0, original_.rfind(L'\\')));
       break;
     default:
       break;
@@ -254,12 +260,10 @@ bool VersionsDlg::OpenCopy() {
   const StoredVersion* v = Selected();
   if (!v || !v->readable) return false;
   std::wstring copy;
-  if (!TemporaryCopyOf(*v, original_, archives_, copy)) {
-    Tell(IDS_VERSIONS_FAILED, copy, MB_ICONWARNING | MB_OK);
-    return false;
-  }
-  ShellExecuteW(hwnd, L"open", copy.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-  return true;
+  const OpenResult opened = OpenVersionCopy(hwnd, *v, original_, archives_, &copy);
+  if (opened != OpenResult::kOpened)
+    Tell(opened == OpenResult::kNoProgram ? IDS_OPEN_NO_PROGRAM : IDS_VERSIONS_FAILED, copy, MB_ICONWARNING);
+  return opened == OpenResult::kOpened;
 }
 
 void VersionsDlg::Browse(bool inBackupTree) {

@@ -182,7 +182,8 @@ class VersionsTest(unittest.TestCase):
         m.click_control(dialog, OPEN_BUTTON)
         calls = h.wait_for(lambda: m.calls(browser)[before:], 20, what="the shell to open the copy")
         opened = calls[0].split('" "')[1].rstrip('"')
-        self.assertTrue(opened.lower().endswith("\\corvana\\old.txt"), opened)
+        # Each open has a folder of its own below "Corvana", with the file's own name inside.
+        self.assertRegex(opened.lower(), r"\\corvana\\open-[0-9a-f]+-[0-9]+\\old\.txt$")
         self.assertEqual(read(m.prefix.c_path(*opened[3:].split("\\"))), b"kept copy")
 
     def click_row_without_restore(self, dialog, index):

@@ -86,6 +86,7 @@ TEST(Resources, TrayMenusInBothLanguages) {
         {202, "&Sicherungsordner"},
         {203, "&Verpasste \xc4nderungen ..."},
         {204, "V&ersionen einer Datei ..."},
+        {206, "&Ordner wiederherstellen ..."},
         {205, "Ver&lauf ..."}}},
       {1100,
        {{101, "&Active"},
@@ -103,6 +104,7 @@ TEST(Resources, TrayMenusInBothLanguages) {
         {202, "&Backup folder"},
         {203, "&Missed changes ..."},
         {204, "File &versions ..."},
+        {206, "&Restore a folder ..."},
         {205, "&History ..."}}},
   };
   for (const MenuCase& c : cases) {

@@ -1,0 +1,22 @@
+// The daily archives for a folder restore: zip.dll beside the program, loaded once for the whole
+// restore and freed with this object (ordinals 6 and 5: wide names, rows by index).
+#pragma once
+
+#include "handles.h"
+#include "restore_plan.h"
+
+class LibraryRestoreArchives : public RestoreArchives {
+ public:
+  LibraryRestoreArchives();
+  LibraryRestoreArchives(const LibraryRestoreArchives&) = delete;
+  LibraryRestoreArchives& operator=(const LibraryRestoreArchives&) = delete;
+
+  // Without the library every archive counts as unreadable.
+  bool List(const std::wstring& archive, const std::function<bool(const ZipMemberInfo&)>& each) override;
+  int ExtractRow(const std::wstring& archive, uint32_t row, const std::wstring& target) override;
+
+ private:
+  UniqueModule library_;
+  ZipListMembersWideFn list_ = nullptr;
+  ZipExtractMemberAtFn extract_ = nullptr;
+};
