@@ -8,6 +8,7 @@
 #include "appstate.h"
 #include "handles.h"
 #include "resource.h"
+#include "stored_text.h"
 #include "unicode_text.h"
 
 namespace {
@@ -19,18 +20,7 @@ void FlushProfileCache() { WritePrivateProfileStringA(nullptr, nullptr, nullptr,
 
 // The bytes of the file; false when it cannot be read (a missing file reads as empty).
 bool ReadFileBytes(const char* path, std::string* bytes) {
-  bytes->clear();
-  UniqueFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return GetLastError() == ERROR_FILE_NOT_FOUND;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > kMostConfigFileBytes) return false;
-  bytes->assign(static_cast<size_t>(size.QuadPart), '\0');
-  DWORD got = 0;
-  if (!bytes->empty() && !ReadFile(file.get(), &(*bytes)[0], static_cast<DWORD>(bytes->size()), &got, nullptr))
-    return false;
-  bytes->resize(got);
-  return true;
+  return ReadSmallFile(WideFromAnsi(path), kMostConfigFileBytes, bytes) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "locks.h"
 #include "paths.h"
 #include "stored_text.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -139,17 +140,9 @@ bool AppendHistoryFile(const char* file, const char* old, const std::vector<Hist
 std::vector<HistoryEvent> ReadHistoryFiles(const char* old, const char* file, size_t most) {
   std::deque<HistoryEvent> kept;
   for (const char* name : {old, file}) {
-    UniqueFile in(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!in) continue;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(in.get(), &size) || size.QuadPart <= 0 ||
-        static_cast<uint64_t>(size.QuadPart) > 4 * kHistoryFileBytes)
-      continue;  // not ours, or not readable in one piece
-    std::string text(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD read = 0;
-    if (!ReadFile(in.get(), &text[0], static_cast<DWORD>(text.size()), &read, nullptr)) continue;
-    text.resize(read);
+    std::string text;
+    // Not ours, or not readable in one piece.
+    if (!ReadSmallFile(WideFromAnsi(name), 4 * kHistoryFileBytes, &text) || text.empty()) continue;
     size_t start = StartsWithUtf8Mark(text) ? kUtf8MarkBytes : 0;
     while (start < text.size()) {
       size_t end = text.find('\n', start);

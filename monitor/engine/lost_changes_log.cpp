@@ -123,26 +123,12 @@ void NoteLostChanges(char letter) {
 
 namespace {
 
-// The bytes of a file of at most mostBytes; false when it is missing, larger or unreadable.
-bool ReadSmallFile(const char* path, DWORD mostBytes, std::string* bytes) {
-  UniqueFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  LARGE_INTEGER size{};
-  if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > mostBytes) return false;
-  bytes->assign(static_cast<size_t>(size.QuadPart), '\0');
-  DWORD got = 0;
-  if (!bytes->empty() && !ReadFile(file.get(), &(*bytes)[0], static_cast<DWORD>(bytes->size()), &got, nullptr))
-    return false;
-  bytes->resize(got);
-  return true;
-}
-
 // A log of an earlier version is in the ANSI code page without the mark: it is rewritten in UTF-8
 // once, so that no file holds both. Through a file of its own, so that a failure leaves the old one.
 void ConvertEarlierLog(const char* path) {
   std::string bytes;
   char converted[kPathBytes];
-  if (!ReadSmallFile(path, 2 * kMostLogBytes, &bytes) || bytes.empty() || StartsWithUtf8Mark(bytes) ||
+  if (!ReadSmallFile(WideFromAnsi(path), 2 * kMostLogBytes, &bytes) || bytes.empty() || StartsWithUtf8Mark(bytes) ||
       !ConfigFolderFile(kConvertedLogName, converted))
     return;
   const std::string text = StoredTextBytes(TextOfStoredBytes(bytes));
