@@ -1,6 +1,7 @@
 #include "backup_status.h"
 
 #include <cstring>
+#include <string>
 
 #include "backup_writer.h"
 #include "filters.h"
@@ -8,20 +9,26 @@
 #include "locks.h"
 #include "long_name.h"
 #include "pending_list.h"
+#include "unicode_text.h"
+#include "wide_path.h"
 #include "watched_drives.h"
 #include "wildcard.h"
 
 namespace {
 
 void CopyRule(const cString& list, int32_t slot, char* rule) {
-  if (slot >= 0 && slot < list.count) lstrcpynA(rule, list.items[slot], kPathBytes);
+  std::string ansi;
+  if (slot >= 0 && slot < list.count) {
+    AnsiFromWide(list.items[slot], &ansi);  // merge: wide
+    lstrcpynA(rule, ansi.c_str(), kPathBytes);
+  }
 }
 
 bool IsPending(const char* path) {
   PendingListLock lock;
   for (int32_t i = 0; i < PendingFiles.count; ++i) {
-    const char* entry = PendingFiles.items[i];
-    if (entry && entry[0] && lstrcmpiA(entry, path) == 0) return true;
+    const wchar_t* entry = PendingFiles.items[i];
+    if (entry && entry[0] && SamePathIgnoringCase(entry, WideFromAnsi(path))) return true;  // merge: wide
   }
   return false;
 }

@@ -12,13 +12,8 @@
 
 namespace {
 
-// The list upper-cases what it takes in place, so it gets a copy of its own.
-void Fill(cString& list, const std::vector<std::string>& entries) {
-  for (const std::string& entry : entries) {
-    char text[kPathBytes];
-    lstrcpynA(text, entry.c_str(), sizeof text);
-    list.Add(text);
-  }
+void Fill(cString& list, const std::vector<std::wstring>& entries) {
+  for (const std::wstring& entry : entries) list.Add(entry);
 }
 
 }  // namespace

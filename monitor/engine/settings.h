@@ -42,11 +42,11 @@ struct Settings {
   // The filter lists in the order of the file, environment variables expanded and codes resolved;
   // the lists upper-case them as they take them. The backup folder's own entry is not among them.
   // Default: empty, apart from the entries that the codes stand for.
-  std::vector<std::string> excludedFolders;
-  std::vector<std::string> includedFolders;
-  std::vector<std::string> excludedTypes;
-  std::vector<std::string> excludedFiles;
-  std::vector<std::string> includedFiles;
+  std::vector<std::wstring> excludedFolders;
+  std::vector<std::wstring> includedFolders;
+  std::vector<std::wstring> excludedTypes;
+  std::vector<std::wstring> excludedFiles;
+  std::vector<std::wstring> includedFiles;
 };
 
 // Writes the globals from settings: the notice of a refused folder, HistoryCount, DatedFolders,

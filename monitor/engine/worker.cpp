@@ -2,6 +2,7 @@
 #include "worker.h"
 
 #include <atomic>
+#include <string>
 
 #include "backup_health.h"
 #include "backup_writer.h"
@@ -15,6 +16,7 @@
 #include "locks.h"
 #include "lost_changes_log.h"
 #include "pending_list.h"
+#include "unicode_text.h"
 #include "writer_platform.h"
 
 namespace {
@@ -146,19 +148,25 @@ void cFiles::BackupAll() {
   if (waiting && MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);  // the tip counts along
   for (int32_t i = 0; i < end && !ListBusy; ++i) {
     TakeOverIncoming(*this);  // between two entries: the watchers never wait for a drain
-    char* entry = items[i];
-    if (!entry || entry[0] == '\0') {
+    const wchar_t* wideEntry = items[i];
+    if (!wideEntry || wideEntry[0] == L'\0') {
       NoteBlankEntry(*this, i);
       continue;
     }
     drainDone.fetch_add(1, std::memory_order_relaxed);
+    const std::wstring source = wideEntry;
     // Never copy the backup tree into itself, whatever the filters say.
-    if (IsExcluded(entry) || IsInBackupTree(entry)) {
+    if (IsExcluded(source) || IsInBackupTree(source)) {
       BlankEntry(*this, i);
       continue;
     }
+    // The writer still takes ANSI paths of 260 bytes: a name beyond them waits in the list, untried,
+    // until it takes any.
+    std::string ansiEntry;
+    if (!AnsiFromWide(source, &ansiEntry) || ansiEntry.size() >= static_cast<size_t>(kPathBytes)) continue;
+    const char* entry = ansiEntry.c_str();  // merge: wide
     char target[kPathBytes];
-    if (!BackupPathOf(folder, entry, target)) {
+    if (!BackupPathOf(folder, entry, target)) {  // merge: wide
       // Too long for a backup path: it can never be copied. Say so once and let it go.
       report(ERROR_FILENAME_EXCED_RANGE, entry);
       BlankEntry(*this, i);
@@ -166,13 +174,13 @@ void cFiles::BackupAll() {
     }
     tried = true;
     bool foldersMade = false;
-    if (const DWORD code = MakeBackupFolders(entry, target, &foldersMade)) {
+    if (const DWORD code = MakeBackupFolders(entry, target, &foldersMade)) {  // merge: wide
       NoteFailedAttempt(entry, code);
       fail(code, entry);
       continue;
     }
     MarkDriveFolder(folder, target, foldersMade);
-    const DWORD result = BackupFile(entry, target);
+    const DWORD result = BackupFile(entry, target);  // merge: wide
     // A file written during its copy failed at nothing: it is simply waiting again.
     const DWORD counted = result == ERROR_FILE_NOT_FOUND || result == kSourceChangedDuringCopy ? 0 : result;
     NoteFailedAttempt(entry, counted);

@@ -14,17 +14,9 @@
 namespace {
 
 // The entries of a list, blank ones as "".
-bool Add(cFiles& list, const char* path) {
-  char buffer[kPathBytes];
-  lstrcpynA(buffer, path, sizeof buffer);
-  return list.AddFile(buffer);
-}
+bool Add(cFiles& list, const char* path) { return list.AddFile(fixture::W(path)); }
 
-void Rename(cFiles& list, const char* from, const char* to) {
-  char buffer[kPathBytes];
-  lstrcpynA(buffer, to, sizeof buffer);
-  list.RenameFile(from, buffer);
-}
+void Rename(cFiles& list, const char* from, const char* to) { list.RenameFile(fixture::W(from), fixture::W(to)); }
 
 class PendingList : public ::testing::Test {
  protected:
@@ -115,7 +107,7 @@ TEST_F(PendingList, EntriesBlankedOrClearedElsewhereAreSeen) {
   cFiles list(16, 8);
   ASSERT_TRUE(Add(list, "U:\\a"));
   ASSERT_TRUE(Add(list, "U:\\b"));
-  list.items[0][0] = '\0';  // blanked in place, as the file list dialog does
+  list.items[0][0] = L'\0';  // blanked in place, as the file list dialog does
   EXPECT_TRUE(Add(list, "U:\\a"));
   EXPECT_FALSE(Add(list, "U:\\B"));
   list.Clear();  // emptied, as a configuration load may
@@ -125,11 +117,11 @@ TEST_F(PendingList, EntriesBlankedOrClearedElsewhereAreSeen) {
 
 class EveryPathCollides : public PathHash {
  public:
-  uint64_t Of(const char*, size_t) override { return 42; }
+  uint64_t Of(const wchar_t*, size_t) override { return 42; }
 };
 class ByLength : public PathHash {
  public:
-  uint64_t Of(const char*, size_t length) override { return length; }
+  uint64_t Of(const wchar_t*, size_t length) override { return length; }
 };
 
 // The index finds paths by a hash of them; paths whose hashes collide are told apart by the entries
@@ -204,10 +196,10 @@ TEST_F(PendingList, HandOverNeverWaitsAndTheTakeOverKeepsTheOrder) {
   UniqueHandle thread(CreateThread(
       nullptr, 0,
       [](LPVOID) -> DWORD {
-        HandOverFile("U:\\QUEUED.TXT");
-        HandOverFile("U:\\~wrl0001.tmp");
-        HandOverRename("U:\\~wrl0001.tmp", "U:\\report.doc");
-        HandOverFile("U:\\new.txt");
+        HandOverFile(L"U:\\QUEUED.TXT");
+        HandOverFile(L"U:\\~wrl0001.tmp");
+        HandOverRename(L"U:\\~wrl0001.tmp", L"U:\\report.doc");
+        HandOverFile(L"U:\\new.txt");
         {
           PendingListHold hold;  // as a reload would, while the worker drains
         }
@@ -226,7 +218,7 @@ TEST_F(PendingList, HandOverNeverWaitsAndTheTakeOverKeepsTheOrder) {
   thread.reset();
 
   QuietCountdown = 0;
-  HandOverFile("U:\\new.txt");  // written again while queued
+  HandOverFile(L"U:\\new.txt");  // written again while queued
   TakeOverIncoming(list);
   EXPECT_EQ(0, QuietCountdown.load()) << "a file already queued restarted the quiet period";
   EXPECT_EQ(3, list.count);
@@ -238,10 +230,10 @@ TEST_F(PendingList, HandOverNeverWaitsAndTheTakeOverKeepsTheOrder) {
 // a rename between them is kept, and so is the write after it.
 TEST_F(PendingList, RepeatedHandOversKeepRenamesAndOrder) {
   cFiles list(16, 8);
-  for (int i = 0; i < 3; ++i) HandOverFile(i == 1 ? "U:\\LOG.TXT" : "U:\\log.txt");
-  HandOverRename("U:\\log.txt", "U:\\log1.txt");
-  HandOverFile("U:\\log.txt");
-  HandOverFile("U:\\log.txt");
+  for (int i = 0; i < 3; ++i) HandOverFile(i == 1 ? L"U:\\LOG.TXT" : L"U:\\log.txt");
+  HandOverRename(L"U:\\log.txt", L"U:\\log1.txt");
+  HandOverFile(L"U:\\log.txt");
+  HandOverFile(L"U:\\log.txt");
   TakeOverIncoming(list);
   EXPECT_EQ((std::vector<std::string>{"U:\\log1.txt", "U:\\log.txt"}), fixture::Items(list));
 }
