@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "engine.h"
 #include "handles.h"
 #include "incoming.h"
+#include "name_table.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -113,6 +117,63 @@ TEST_F(PendingList, EntriesBlankedOrClearedElsewhereAreSeen) {
   list.Clear();  // emptied, as a configuration load may
   EXPECT_TRUE(Add(list, "U:\\b"));
   EXPECT_EQ((std::vector<std::string>{"U:\\b"}), fixture::Items(list));
+}
+
+// Any name, any length: queued once as it came, found again in other case (as the file system
+// compares), told apart from a name that differs in more than case; renames follow it.
+TEST_F(PendingList, NamesOfAnyScriptAndLengthAreQueuedOnceAsTheyCame) {
+  cFiles list(2, 1);
+  std::vector<std::string> expected;
+  for (const names::Name& name : names::Scripts()) {
+    SCOPED_TRACE(name.what);
+    const std::wstring path = L"U:\\Docs\\" + name.text;
+    EXPECT_TRUE(list.AddFile(path));
+    EXPECT_FALSE(list.AddFile(path)) << "queued twice";
+    expected.push_back(Utf8FromWide(path));
+  }
+  for (const auto& pair : names::SameIgnoringCase()) {
+    EXPECT_TRUE(list.AddFile(L"U:\\Case\\" + pair.first));
+    EXPECT_FALSE(list.AddFile(L"U:\\Case\\" + pair.second)) << Utf8FromWide(pair.second);
+    expected.push_back(Utf8FromWide(L"U:\\Case\\" + pair.first));
+  }
+  EXPECT_TRUE(list.AddFile(L"U:\\Case\\stra\u00DFe.txt"));
+  EXPECT_TRUE(list.AddFile(L"U:\\Case\\STRASSE.txt")) << "no one-to-two case mapping: another name";
+  expected.push_back(Utf8FromWide(L"U:\\Case\\stra\u00DFe.txt"));
+  expected.push_back("U:\\Case\\STRASSE.txt");
+  for (const size_t length : names::kLengths) {
+    const std::wstring path = names::PathOfLength(L"U:\\L" + std::to_wstring(length), length);
+    EXPECT_TRUE(list.AddFile(path)) << length;
+    std::wstring other = path;
+    other[3] = L'l';
+    EXPECT_FALSE(list.AddFile(other)) << length << " characters, other case";
+    other.back() = L'X';
+    EXPECT_TRUE(list.AddFile(other)) << length << " characters, the last one differs";
+    expected.push_back(Utf8FromWide(path));
+    expected.push_back(Utf8FromWide(other));
+  }
+  EXPECT_EQ(expected, fixture::Items(list));
+  EXPECT_FALSE(list.AddFile(L"U:\\" + std::wstring(32765, L'n'))) << "beyond the platform's longest path";
+
+  // Renamed under another script: the entry follows, in its slot.
+  list.RenameFile(L"u:\\docs\\\u043F\u0420\u0418\u0412\u0415\u0422.TXT", L"U:\\Docs\\\u5199\u771F.txt");
+  const auto renamed =
+      std::find(expected.begin(), expected.end(), Utf8FromWide(L"U:\\Docs\\\u041F\u0440\u0438\u0432\u0435\u0442.txt"));
+  ASSERT_NE(expected.end(), renamed);
+  *renamed = Utf8FromWide(L"U:\\Docs\\\u5199\u771F.txt");
+  EXPECT_EQ(expected, fixture::Items(list));
+}
+
+// The entries take what their text needs, not a buffer of the old path limit: a blank slot reused by a
+// longer path holds it whole.
+TEST_F(PendingList, EntriesHoldTheirWholeText) {
+  cFiles list(2, 1);
+  ASSERT_TRUE(list.AddFile(L"U:\\a"));
+  EXPECT_EQ(4u, std::wcslen(list.items[0]));
+  BlankEntry(list, 0);
+  const std::wstring longer = names::PathOfLength(L"U:\\Reuse", 1000);
+  ASSERT_TRUE(list.AddFile(longer));
+  ASSERT_EQ(1, list.count) << "the blank slot is reused";
+  EXPECT_EQ(longer, std::wstring(list.items[0]));
 }
 
 class EveryPathCollides : public PathHash {
