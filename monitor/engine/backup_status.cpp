@@ -24,11 +24,12 @@ void CopyRule(const cString& list, int32_t slot, char* rule) {
   }
 }
 
-bool IsPending(const char* path) {
+bool IsPending(const char* given) {
+  const std::wstring path = WideFromAnsi(given);  // merge: wide
   PendingListLock lock;
   for (int32_t i = 0; i < PendingFiles.count; ++i) {
     const wchar_t* entry = PendingFiles.items[i];
-    if (entry && entry[0] && SamePathIgnoringCase(entry, WideFromAnsi(path))) return true;  // merge: wide
+    if (entry && entry[0] && SamePathIgnoringCase(entry, path)) return true;
   }
   return false;
 }
