@@ -123,7 +123,7 @@ void cFiles::BackupAll() {
   // WorkerIdle is already reset: a thread that raised ListBusy before this test has the list.
   if (ListBusy) return;
   if (!BackupRoot || BackupRoot[0] == '\0') return;  // nowhere to write: everything stays pending
-  const char* folder = ChooseBackupFolder();
+  const char* folder = ChooseBackupFolder();         // merge: wide
   const DrainRecords records;
   bool boxShown = false;  // one box per drain, whatever fails after it
   auto report = [&boxShown, folder](DWORD code, const char* file) {
@@ -163,7 +163,8 @@ void cFiles::BackupAll() {
     // The writer still takes ANSI paths of 260 bytes: a name beyond them waits in the list, untried,
     // until it takes any.
     std::string ansiEntry;
-    if (!AnsiFromWide(source, &ansiEntry) || ansiEntry.size() >= static_cast<size_t>(kPathBytes)) continue;
+    if (!AnsiFromWide(source, &ansiEntry) || ansiEntry.size() >= static_cast<size_t>(kPathBytes))
+      continue;                             // merge: wide
     const char* entry = ansiEntry.c_str();  // merge: wide
     char target[kPathBytes];
     if (!BackupPathOf(folder, entry, target)) {  // merge: wide
