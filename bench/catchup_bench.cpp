@@ -15,6 +15,7 @@
 #include "bench_measure.h"
 #include "catchup_scan.h"
 #include "engine.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class CountingSink : public ScanSink {
  public:
   bool StopRequested() override { return false; }
   void Progress(uint64_t) override {}
-  void Queue(char*) override { ++queued; }
+  void Queue(const std::wstring&) override { ++queued; }
   uint64_t queued = 0;
 };
 
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
       CountingSink sink;
       const FILETIME since = kind == 0 ? SecondsAgo(0) : SecondsAgo(86400);
       const double start = bench::Now();
-      files = ScanTree(source, since, backup, sink);
+      files = ScanTree(WideFromAnsi(source), since, WideFromAnsi(backup), sink);
       const double seconds = bench::Now() - start;
       queued += sink.queued;
       (kind == 0 ? unchangedRates : backedUpRates).push_back(static_cast<double>(files) / seconds);

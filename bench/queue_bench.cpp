@@ -7,8 +7,8 @@
 // long form fails at once; the second shows the list's own cost without the platform's file lookups.
 // Reports the cost per path at both sizes and their ratio, the long-name conversion alone, and the
 // process's private bytes with 100,000 paths pending (Wine's figure for its own process, its anonymous
-// resident memory) beside what the 100,000 bare entry buffers take alone: medians of the repeats with
-// their spread.
+// resident memory) beside what 100,000 entry buffers of the earlier 260-byte layout take alone: medians of
+// the repeats with their spread.
 #include <windows.h>
 
 #include <cstdio>
@@ -78,8 +78,9 @@ double TimeLongNames(int n) {
   return bench::Now() - start;
 }
 
-// Private MB that 100,000 bare entries take: the 260-byte heap buffers the pending list keeps, one a
-// path, filled as the list fills them, and nothing else. Freed again afterwards.
+// Private MB that 100,000 bare entries of the earlier layout take: a 260-byte heap buffer a path, as
+// the pending list kept them before its entries took the exact length of their UTF-16 text; for
+// comparison. Freed again afterwards.
 double BareEntriesMB(double baseMB) {
   std::vector<char*> entries(kLarge);
   char path[kPathBytes];

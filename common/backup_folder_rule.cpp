@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "unicode_text.h"
+#include "wide_path.h"
+
 namespace {
 
 constexpr int kMaxDepth = MAX_PATH / 2;  // folders in a path of MAX_PATH bytes
@@ -176,4 +179,76 @@ bool DatedBackupFolder(const char* folder, const SYSTEMTIME& day, char* out, siz
     return false;
   }
   return true;
+}
+
+namespace {
+
+// The shape the rule of the monitor checks, for a text the code page cannot hold: the rule looks only at
+// separators, colons, dots, spaces, the characters no name holds and its length, all of them ASCII;
+// every other unit stands as a letter.
+std::string ShapeOf(const std::wstring& text) {
+  std::string shape;
+  for (wchar_t c : text) shape += c < 0x80 ? static_cast<char>(c) : 'x';
+  return shape;
+}
+
+// The wide canonical form, as CanonicalBackupFolder makes the ANSI one: the full path with single
+// separators, the part that exists under its long name, no separator at the end but a drive root's.
+std::wstring WideCanonical(const std::wstring& expanded) {
+  std::wstring written = expanded;
+  for (wchar_t& c : written)
+    if (c == L'/') c = L'\\';
+  DWORD size = GetFullPathNameW(written.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::wstring();
+  std::wstring full(size, L'\0');
+  DWORD n = GetFullPathNameW(written.c_str(), size, &full[0], nullptr);
+  if (n == 0 || n >= size) return std::wstring();
+  full.resize(n);
+  std::wstring single = full.substr(0, 2);
+  for (size_t i = 2; i < full.size(); ++i)
+    if (!(full[i] == L'\\' && single.back() == L'\\')) single += full[i];
+  const bool share = single.compare(0, 2, L"\\\\") == 0;
+  if (!share) {
+    // The longest existing head gets its long name; the rest stays as written.
+    for (size_t cut = single.size(); cut > 3;) {
+      const std::wstring head = single.substr(0, cut);
+      const DWORD longSize = GetLongPathNameW(head.c_str(), nullptr, 0);
+      std::wstring longName(longSize, L'\0');
+      const DWORD got = longSize ? GetLongPathNameW(head.c_str(), &longName[0], longSize) : 0;
+      if (got != 0 && got < longSize) {
+        longName.resize(got);
+        single = longName + single.substr(cut);
+        break;
+      }
+      const size_t previous = single.rfind(L'\\', cut - 1);
+      if (previous == std::wstring::npos || previous <= 2) break;
+      cut = previous;
+    }
+  }
+  const size_t root = share ? 2 : 3;
+  if (single.size() > root && single.back() == L'\\') single.pop_back();
+  return single;
+}
+
+}  // namespace
+
+FolderTextFault BackupFolderTextFault(const std::wstring& text) {
+  std::string ansi;
+  if (AnsiFromWide(text, &ansi)) return BackupFolderTextFault(ansi.c_str());
+  return BackupFolderTextFault(ShapeOf(text).c_str());
+}
+
+bool CanonicalBackupFolder(const std::wstring& configured, std::wstring* out) {
+  out->clear();
+  if (configured.size() >= kPlainPathChars) return false;
+  std::string ansi;
+  if (AnsiFromWide(configured, &ansi)) {
+    char canonical[MAX_PATH];
+    if (!CanonicalBackupFolder(ansi.c_str(), canonical)) return false;
+    *out = WideFromAnsi(canonical);
+    return true;
+  }
+  if (BackupFolderTextFault(ShapeOf(configured).c_str()) != FolderTextFault::kNone) return false;
+  *out = WideCanonical(configured);
+  return !out->empty();
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 
 // The longest folder the configuration file can hold (its values have 256 bytes, terminator included).
 constexpr size_t kMostBackupFolderBytes = 255;
@@ -30,6 +31,12 @@ FolderTextFault BackupFolderTextFault(const char* text);
 // trailing backslash (a drive root keeps its "X:\"). False, with out empty, when BackupFolderTextFault
 // finds a fault or the full path does not fit.
 bool CanonicalBackupFolder(const char* configured, char* out);
+
+// The same for any text: one the ANSI code page holds goes through the rules above, byte for byte as
+// before; any other is checked by its shape (every unit outside ASCII stands as a letter) and made
+// canonical with the wide calls. False, with out empty, at a fault or at the platform's path limit.
+FolderTextFault BackupFolderTextFault(const std::wstring& text);
+bool CanonicalBackupFolder(const std::wstring& configured, std::wstring* out);
 
 // The folder of a day when there is a folder per day: folder followed directly by the month and the
 // day, two digits each ("D:\BACKUP" on 9 June: "D:\BACKUP0609", beside the folder, not in it; the

@@ -21,7 +21,7 @@ constexpr DWORD kWindowWaitStepMs = 100;
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // A restore from the command line runs beside a monitor that runs: it never touches the instance lock.
   if (IsRestoreCommandLine(GetCommandLineW())) {
     AppInstance = instance;

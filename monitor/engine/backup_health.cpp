@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "locks.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -31,6 +32,13 @@ void NoteDrainHealth(DWORD failure, const char* file, const char* folder, bool m
   lstrcpynA(health.folder, failure ? folder : "", kPathBytes);
   if (madeCopies) health.lastCopy = now;
   if (MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);
+}
+
+void NoteDrainHealth(DWORD failure, const std::wstring& file, const std::wstring& folder, bool madeCopies) {
+  std::string ansiFile, ansiFolder;
+  AnsiFromWide(file, &ansiFile);
+  AnsiFromWide(folder, &ansiFolder);
+  NoteDrainHealth(failure, ansiFile.c_str(), ansiFolder.c_str(), madeCopies);
 }
 
 bool IsUnreachableFolder(DWORD failure) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "paths.h"
 
 // Posted (never sent) to MainWnd when the health changed; both parameters 0.
@@ -23,6 +25,8 @@ BackupHealth CurrentBackupHealth();
 // The end of a drain that tried copies: failure 0 when every copy it tried was made (a locked or
 // vanished source does not count). madeCopies: at least one copy was made. Posts kMsgHealthChanged.
 void NoteDrainHealth(DWORD failure, const char* file, const char* folder, bool madeCopies);
+// The same for wide paths; the tip shows them in the code page ('?' for what it lacks).
+void NoteDrainHealth(DWORD failure, const std::wstring& file, const std::wstring& folder, bool madeCopies);
 
 // True for the failures of a backup folder that cannot be reached (a missing drive or share, a
 // drive that is not ready, a folder that cannot be made). Not found counts: the worker sees it only

@@ -17,26 +17,26 @@
 namespace {
 
 void CopyRule(const cString& list, int32_t slot, std::wstring* rule) {
-  if (slot >= 0 && slot < list.count) *rule = WideFromAnsi(list.items[slot]);
+  if (slot >= 0 && slot < list.count) *rule = list.items[slot];
 }
 
-bool IsPending(const char* path) {
+bool IsPending(const std::wstring& path) {
   PendingListLock lock;
   for (int32_t i = 0; i < PendingFiles.count; ++i) {
-    const char* entry = PendingFiles.items[i];
-    if (entry && entry[0] && lstrcmpiA(entry, path) == 0) return true;
+    const wchar_t* entry = PendingFiles.items[i];
+    if (entry && entry[0] && SamePathIgnoringCase(entry, path)) return true;
   }
   return false;
 }
 
 // The filters' verdict as IsExcluded reaches it, with the entry that decided.
-bool ExcludedByRule(const char* path, BackupStatusReport& report) {
+bool ExcludedByRule(const std::wstring& path, BackupStatusReport& report) {
   SharedLock held(FilterLock());
   if (IsInBackupTree(path)) {
     report.status = BackupStatus::kBackupTree;
     return true;
   }
-  const FilterVerdict verdict = DecidingFilterRule(path);
+  const FilterVerdict verdict = DecidingFilterRule(path.c_str());
   switch (verdict.rule) {
     case FilterRule::kExcludedFile:
       report.status = BackupStatus::kFilePattern;
@@ -74,11 +74,6 @@ std::wstring LongNameOf(const std::wstring& path) {
 
 BackupStatusReport BackupStatusOf(const std::wstring& given) {
   BackupStatusReport report;
-  if (given.find(L'?') != std::wstring::npos) {
-    // The system's default character stands where a code page had no character for the name's.
-    report.status = BackupStatus::kNameNotAnsi;
-    return report;
-  }
   const std::wstring path = LongNameOf(given);
   const DWORD attributes = GetFileAttributesW(WidePath(path).ForPlatform().c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -98,14 +93,7 @@ BackupStatusReport BackupStatusOf(const std::wstring& given) {
     if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\') report.status = BackupStatus::kNetworkDrive;
     return report;
   }
-  // merge: wide; the filters and the pending list hold ANSI paths until the queue side is wide, and a
-  // name they cannot hold is never queued.
-  std::string ansi;
-  if (!AnsiFromWide(path, &ansi)) {
-    report.status = BackupStatus::kNameNotAnsi;
-    return report;
-  }
-  if (ExcludedByRule(ansi.c_str(), report)) return report;
+  if (ExcludedByRule(path, report)) return report;
   if (!BackupPathOf(CurrentBackupFolder(), path, &report.copy)) {
     report.status = BackupStatus::kPathTooLong;
     return report;
@@ -115,8 +103,8 @@ BackupStatusReport BackupStatusOf(const std::wstring& given) {
     report.lastError = refused;
     return report;
   }
-  if (IsPending(ansi.c_str())) {
-    report.lastError = LastAttemptError(ansi.c_str());
+  if (IsPending(path)) {
+    report.lastError = LastAttemptError(path);
     report.status = IsRefusedName(report.lastError) ? BackupStatus::kNameRefused : BackupStatus::kPending;
     return report;
   }

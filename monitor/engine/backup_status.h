@@ -21,7 +21,6 @@ enum class BackupStatus {
   kFolderNotWatched,  // an excluded folder (rule) holds it
   kFileType,          // its type (rule) is excluded
   kFilePattern,       // a file pattern (rule) excludes it
-  kNameNotAnsi,       // merge: its name holds characters the queue's ANSI paths cannot hold
   kPathTooLong,       // its path in the backup folder would pass the platform's longest path
   kNameRefused,       // the backup folder's file system refuses its name; lastError says how
 };

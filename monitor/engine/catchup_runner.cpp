@@ -11,6 +11,7 @@
 #include "history.h"
 #include "incoming.h"
 #include "locks.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class QueueingSink : public ScanSink {
  public:
   bool StopRequested() override { return stopRequested; }
   void Progress(uint64_t filesChecked) override { scanningChecked = filesChecked; }
-  void Queue(char* path) override {
+  void Queue(const std::wstring& path) override {
     if (Mode == kModeStop) return;  // changes made while stopped are not backed up
     HandOverFile(path);             // as a watcher does: the take-over starts the quiet period of a new file
     scanQueued.fetch_add(1, std::memory_order_relaxed);
@@ -87,15 +88,14 @@ DWORD WINAPI ScanThread(LPVOID) {
   char letter;
   FILETIME since;
   while (TakeNext(&letter, &since)) {
-    char root[4] = {letter, ':', '\\', 0};
-    char folder[kPathBytes];
-    GetCurrentBackupFolder(folder, sizeof folder);
+    const wchar_t root[4] = {static_cast<wchar_t>(letter), L':', L'\\', 0};
+    const std::wstring folder = CurrentBackupFolder();
     scanningChecked = 0;
     scanQueued = 0;
     scanningLetter = letter;
     if (MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);  // the tip counts along
     QueueingSink sink;
-    if (folder[0] != 0) ScanTree(root, since, folder, sink);
+    if (!folder.empty()) ScanTree(root, since, folder, sink);
     scanningLetter = 0;
     if (folder[0] != 0 && !stopRequested) {
       const char drive[3] = {letter, ':', 0};

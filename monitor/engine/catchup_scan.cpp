@@ -9,27 +9,40 @@
 #include "filters.h"
 #include "handles.h"
 #include "locks.h"
+#include "unicode_text.h"
+#include "wide_path.h"
 #include "wildcard.h"
 
 namespace {
 
 constexpr uint64_t kProgressEveryFiles = 256;  // often enough for the tip to count along
 
-bool IsDots(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
+bool IsDots(const wchar_t* name) { return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)); }
+
+// The last write of source's backup copy below backupFolder; false when there is none.
+bool CopyWritten(const std::wstring& backupFolder, const std::wstring& source, FILETIME* written) {
+  std::wstring target;
+  if (!BackupPathOf(backupFolder, source, &target)) return false;
+  WIN32_FILE_ATTRIBUTE_DATA copy;
+  if (!GetFileAttributesExW(WidePath(target).ForPlatform().c_str(), GetFileExInfoStandard, &copy))
+    return false;
+  *written = copy.ftLastWriteTime;
+  return true;
+}
 
 // Walks one folder level, then the folders found in it: an explicit stack keeps deep trees off the
 // thread's stack.
 class TreeWalk {
  public:
-  TreeWalk(const FILETIME& since, const char* backupFolder, ScanSink& sink)
+  TreeWalk(const FILETIME& since, const std::wstring& backupFolder, ScanSink& sink)
       : since_(since), backupFolder_(backupFolder), sink_(sink) {}
 
-  uint64_t Run(const char* root) {
-    std::string start = root;
-    while (!start.empty() && start.back() == '\\') start.pop_back();
+  uint64_t Run(const std::wstring& root) {
+    std::wstring start = root;
+    while (!start.empty() && start.back() == L'\\') start.pop_back();
     folders_.push_back(start);
     while (!folders_.empty() && !sink_.StopRequested()) {
-      std::string folder = std::move(folders_.back());
+      std::wstring folder = std::move(folders_.back());
       folders_.pop_back();
       ListFolder(folder);
     }
@@ -38,24 +51,21 @@ class TreeWalk {
   }
 
  private:
-  void ListFolder(const std::string& folder) {
-    const std::string pattern = folder + "\\*";
-    WIN32_FIND_DATAA found;
+  void ListFolder(const std::wstring& folder) {
+    const std::wstring pattern = WidePath(folder + L"\\*").ForPlatform();
+    WIN32_FIND_DATAW found;
     // Large fetches and no short names: the scan reads many folders and needs only the long names.
-    UniqueFind search(FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+    UniqueFind search(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                        FIND_FIRST_EX_LARGE_FETCH));
     if (!search) return;
     do {
       if (IsDots(found.cFileName)) continue;
-      // The code page's default character stands for what it cannot hold: no file has that name, so it
-      // can be neither copied nor entered.
-      if (std::strchr(found.cFileName, '?')) continue;
-      const std::string path = folder + "\\" + found.cFileName;
-      if (path.size() >= static_cast<size_t>(kPathBytes)) continue;  // no 260-byte path can hold it
+      std::wstring path = folder + L"\\" + found.cFileName;
+      if (path.size() > kMostPathChars) continue;  // beyond what the platform names
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         // Junctions and links could lead in circles or out of the drive.
         if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-        if (ScanEntersFolder(path.c_str())) folders_.push_back(path);
+        if (ScanEntersFolder(path)) folders_.push_back(std::move(path));
         continue;
       }
       LookAt(path, found.ftLastWriteTime);
@@ -63,34 +73,24 @@ class TreeWalk {
         sink_.Progress(checked_);
         if (sink_.StopRequested()) return;
       }
-    } while (FindNextFileA(search.get(), &found));
+    } while (FindNextFileW(search.get(), &found));
   }
 
-  void LookAt(const std::string& path, const FILETIME& written) {
+  void LookAt(const std::wstring& path, const FILETIME& written) {
     ++checked_;
     // Most files did not change: they cost nothing beyond the folder listing.
     if (CompareFileTime(&written, &since_) <= 0) return;
-    if (FiltersExclude(path.c_str())) return;
-    char target[kPathBytes];
-    bool copyExists = false;
+    if (FiltersExclude(path)) return;
     FILETIME copyWritten{};
-    if (BackupPathOf(backupFolder_, path.c_str(), target)) {
-      WIN32_FILE_ATTRIBUTE_DATA copy;
-      if (GetFileAttributesExA(target, GetFileExInfoStandard, &copy)) {
-        copyExists = true;
-        copyWritten = copy.ftLastWriteTime;
-      }
-    }
+    const bool copyExists = CopyWritten(backupFolder_, path, &copyWritten);
     if (DecideCatchUp(written, since_, copyExists, copyWritten) != ScanVerdict::kQueue) return;
-    char buffer[kPathBytes];
-    lstrcpynA(buffer, path.c_str(), sizeof buffer);
-    sink_.Queue(buffer);
+    sink_.Queue(path);
   }
 
   const FILETIME since_;
-  const char* backupFolder_;
+  const std::wstring backupFolder_;
   ScanSink& sink_;
-  std::vector<std::string> folders_;
+  std::vector<std::wstring> folders_;
   uint64_t checked_ = 0;
 };
 
@@ -103,21 +103,16 @@ ScanVerdict DecideCatchUp(const FILETIME& written, const FILETIME& since, bool c
   return ScanVerdict::kQueue;
 }
 
-bool ScanEntersFolder(const char* folder) {
-  char withSlash[kPathBytes + 1];
-  const size_t length = std::strlen(folder);
-  if (length + 2 > sizeof withSlash) return false;
-  std::memcpy(withSlash, folder, length);
-  withSlash[length] = '\\';
-  withSlash[length + 1] = 0;
+bool ScanEntersFolder(const std::wstring& folder) {
+  const std::wstring withSlash = folder + L'\\';
   if (IsInBackupTree(withSlash)) return false;
   SharedLock held(FilterLock());
-  bool enters = FolderRulesAdmit(withSlash);
+  bool enters = FolderRulesAdmit(withSlash.c_str());
   // An excluded folder may still hold an included one further down.
   for (int32_t i = 0; !enters && i < IncludedFolders.count; ++i) {
-    const char* entry = IncludedFolders.items[i];
-    const char* subject = withSlash;
-    if (entry[0] == '?' && entry[1] != 0 && entry[2] != 0) {
+    const wchar_t* entry = IncludedFolders.items[i];
+    const wchar_t* subject = withSlash.c_str();
+    if (entry[0] == L'?' && entry[1] != 0 && entry[2] != 0) {
       entry += 3;
       subject += 3;
     }
@@ -130,7 +125,7 @@ bool ScanEntersFolder(const char* folder) {
   return enters;
 }
 
-uint64_t ScanTree(const char* root, const FILETIME& since, const char* backupFolder, ScanSink& sink) {
+uint64_t ScanTree(const std::wstring& root, const FILETIME& since, const std::wstring& backupFolder, ScanSink& sink) {
   TreeWalk walk(since, backupFolder, sink);
   return walk.Run(root);
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 // What a scan does with one file it meets.
 enum class ScanVerdict {
@@ -21,7 +22,7 @@ ScanVerdict DecideCatchUp(const FILETIME& written, const FILETIME& since, bool c
 
 // Whether a scan goes into folder (a full path without trailing backslash): never into the backup
 // tree; into an excluded folder only when an included folder lies inside it. Takes the filter lock.
-bool ScanEntersFolder(const char* folder);
+bool ScanEntersFolder(const std::wstring& folder);
 
 // The scan's view of the rest of the monitor, so that tests can watch what it does.
 class ScanSink {
@@ -31,8 +32,8 @@ class ScanSink {
   virtual bool StopRequested() = 0;
   // The number of files looked at so far, reported every few thousand files and at the end.
   virtual void Progress(uint64_t filesChecked) = 0;
-  // A file to queue: the full path in a 260-byte buffer that the callee may change.
-  virtual void Queue(char* path) = 0;
+  // A file to queue: its full path, of any length.
+  virtual void Queue(const std::wstring& path) = 0;
 };
 
 // Walks the tree below root (a drive root "X:\" or a folder, with or without trailing backslash) and
@@ -40,4 +41,4 @@ class ScanSink {
 // looked for below backupFolder (the folder drains write into today). Reads folders in large batches,
 // holds no list or lock while it reads the disk, and stops at the next batch when asked to. Returns
 // the number of files looked at.
-uint64_t ScanTree(const char* root, const FILETIME& since, const char* backupFolder, ScanSink& sink);
+uint64_t ScanTree(const std::wstring& root, const FILETIME& since, const std::wstring& backupFolder, ScanSink& sink);

@@ -13,7 +13,7 @@ namespace {
 void DropUnqueueableEntries() {
   PendingListLock lock;
   for (int32_t i = 0; i < PendingFiles.count; ++i) {
-    const char* entry = PendingFiles.items[i];
+    const wchar_t* entry = PendingFiles.items[i];
     if (entry && entry[0] != 0 && !IsQueueable(entry)) BlankEntry(PendingFiles, i);
   }
 }

@@ -14,6 +14,7 @@
 #include "handles.h"
 #include "settings.h"
 #include "unicode_text.h"
+#include "wildcard.h"
 
 namespace {
 
@@ -50,6 +51,43 @@ int ReadRawValue(const char* section, const char* key, char* out) {
   return static_cast<int>(ansi.size());
 }
 
+// What a value of a filter list is: missing (or empty), too long for any path, or usable.
+enum class ListValue { kMissing, kTooLong, kUsable };
+
+// A value of a filter list as written, of any length up to the longest path, through the wide call so
+// that a file in the profile functions' Unicode form gives any name. Environment variables are
+// expanded when expand is set; an expansion that fails or grows too long makes the value too long.
+ListValue ReadListValue(const char* section, const char* key, bool expand, std::wstring* out) {
+  if (IniPath[0] == 0) return ListValue::kMissing;
+  // Room for one unit beyond the longest path, so that a longer value is seen and skipped.
+  const DWORD room = static_cast<DWORD>(kMostPathChars + 2);
+  std::wstring raw(room, L'\0');
+  const DWORD length = GetPrivateProfileStringW(WideFromAnsi(section).c_str(), WideFromAnsi(key).c_str(), L"", &raw[0],
+                                                room, WideFromAnsi(IniPath).c_str());
+  if (length == 0) return ListValue::kMissing;
+  if (length > kMostPathChars) return ListValue::kTooLong;
+  raw.resize(length);
+  if (!expand) {
+    *out = std::move(raw);
+    return ListValue::kUsable;
+  }
+  const DWORD needed = ExpandEnvironmentStringsW(raw.c_str(), nullptr, 0);
+  if (needed == 0 || needed - 1 > kMostPathChars) return ListValue::kTooLong;
+  std::wstring expanded(needed, L'\0');
+  const DWORD got = ExpandEnvironmentStringsW(raw.c_str(), &expanded[0], needed);
+  if (got == 0 || got > needed) return ListValue::kTooLong;
+  expanded.resize(got - 1);
+  *out = std::move(expanded);
+  return ListValue::kUsable;
+}
+
+// The decimal code after a "#" of a list value; false for anything but digits.
+bool ParseWideEntryCode(const std::wstring& value, int* code) {
+  std::string digits;
+  if (!AnsiFromWide(value.substr(1), &digits)) return false;
+  return ParseEntryCode(digits.c_str(), code);
+}
+
 bool HasValue(const char* key) {
   if (IniPath[0] == 0) return false;
   char value[kFlagValueBytes];
@@ -63,12 +101,14 @@ int ReadNumber(const char* key) {
 }
 
 void ReadBackupSettings(Settings& settings) {
-  char path[kConfigValueBytes];
-  const int length = ReadConfigValue(kSectionBackup, kKeyPath, path);
-  if (length == 0) lstrcpyA(path, kDefaultBackupFolder);
-  char canonical[kPathBytes];
-  if (length > kConfigValueBytes || !CanonicalBackupFolder(path, canonical) ||
-      std::strlen(canonical) >= static_cast<size_t>(kConfigValueBytes)) {
+  // Any name, through the wide call: a file in the profile functions' Unicode form may hold one the
+  // code page cannot.
+  std::wstring path;
+  const ListValue value = ReadListValue(kSectionBackup, kKeyPath, true, &path);
+  if (value == ListValue::kMissing) path = WideFromAnsi(kDefaultBackupFolder);
+  std::wstring canonical;
+  if (value == ListValue::kTooLong || !CanonicalBackupFolder(path, &canonical) ||
+      canonical.size() >= static_cast<size_t>(kConfigValueBytes)) {
     settings.refusedFolder = path;  // no usable folder: nothing is watched or backed up
   } else {
     settings.backupFolder = canonical;
@@ -90,28 +130,29 @@ void ReadBackupSettings(Settings& settings) {
 void ReadFolders(Settings& settings) {
   UniqueRegKey shellFolders(OpenShellFolders());
   char key[16];
-  char value[kConfigValueBytes];
   for (int n = 0;; ++n) {
     std::snprintf(key, sizeof key, kListKeyFormat, n);
-    const int length = ReadConfigValue(kSectionFolders, key, value);
-    if (length == 0) break;
-    if (length > kConfigValueBytes) continue;
-    if (value[0] == '#') {
+    std::wstring value;
+    const ListValue read = ReadListValue(kSectionFolders, key, true, &value);
+    if (read == ListValue::kMissing) break;
+    if (read == ListValue::kTooLong) continue;
+    if (value[0] == L'#') {
       int code = -1;
-      const bool known = ParseEntryCode(value + 1, &code);
-      value[0] = 0;
+      const bool known = ParseWideEntryCode(value, &code);
+      value.clear();
       if (known && code == kRecycleBinsCode) {
-        settings.excludedFolders.push_back("?:\\Recycled");
-        settings.excludedFolders.push_back("?:\\Recycler");
+        settings.excludedFolders.push_back(L"?:\\Recycled");
+        settings.excludedFolders.push_back(L"?:\\Recycler");
       } else if (known) {
-        ResolveSpecialFolder(code, shellFolders.get(), value);
+        char folder[kConfigValueBytes] = "";
+        if (ResolveSpecialFolder(code, shellFolders.get(), folder)) value = WideFromAnsi(folder);
       }
     }
-    if (value[0] == 0) continue;
-    CharUpperA(value);
-    if (value[0] == '+') {
+    if (value.empty()) continue;
+    UpperPath(value);
+    if (value[0] == L'+') {
       // An empty included folder would be a prefix of every path.
-      if (value[1] != 0) settings.includedFolders.push_back(value + 1);
+      if (value.size() > 1) settings.includedFolders.push_back(value.substr(1));
     } else {
       settings.excludedFolders.push_back(value);
     }
@@ -120,47 +161,45 @@ void ReadFolders(Settings& settings) {
 
 void ReadTypes(Settings& settings) {
   char key[16];
-  char value[kConfigValueBytes];
   for (int n = 0;; ++n) {
     std::snprintf(key, sizeof key, kListKeyFormat, n);
-    const int length = ReadRawValue(kSectionTypes, key, value);
-    if (length == 0) break;
-    if (length <= kConfigValueBytes) settings.excludedTypes.push_back(value);
+    std::wstring value;
+    const ListValue read = ReadListValue(kSectionTypes, key, false, &value);
+    if (read == ListValue::kMissing) break;
+    if (read == ListValue::kUsable) settings.excludedTypes.push_back(value);
   }
 }
 
 void AddRegistryFiles(Settings& settings) {
-  char pattern[kConfigValueBytes];
-  const DWORD length = ExpandEnvironmentStringsA("%USERPROFILE%\\ntuser*", pattern, sizeof pattern);
-  if (length != 0 && length <= sizeof pattern) settings.excludedFiles.push_back(pattern);
+  wchar_t pattern[kPathBytes];
+  const DWORD length = ExpandEnvironmentStringsW(L"%USERPROFILE%\\ntuser*", pattern, kPathBytes);
+  if (length != 0 && length <= static_cast<DWORD>(kPathBytes)) settings.excludedFiles.push_back(pattern);
   // The registry's own files lie in the system32\config folder of the Windows directory.
-  char folder[kPathBytes];
-  const UINT windows = GetWindowsDirectoryA(folder, kConfigValueBytes);
-  const char suffix[] = "\\system32\\config";
-  if (windows != 0 && windows + sizeof suffix <= static_cast<UINT>(kConfigValueBytes)) {
-    lstrcatA(folder, suffix);
-    settings.excludedFolders.push_back(folder);
+  wchar_t folder[kPathBytes];
+  const UINT windows = GetWindowsDirectoryW(folder, kPathBytes);
+  if (windows != 0 && windows < static_cast<UINT>(kPathBytes)) {
+    settings.excludedFolders.push_back(std::wstring(folder, windows) + L"\\system32\\config");
   }
 }
 
 void ReadFiles(Settings& settings) {
   char key[16];
-  char value[kConfigValueBytes];
   for (int n = 0;; ++n) {
     std::snprintf(key, sizeof key, kListKeyFormat, n);
-    const int length = ReadConfigValue(kSectionFiles, key, value);
-    if (length == 0) break;
-    if (length > kConfigValueBytes) continue;
-    if (value[0] == '#') {
+    std::wstring value;
+    const ListValue read = ReadListValue(kSectionFiles, key, true, &value);
+    if (read == ListValue::kMissing) break;
+    if (read == ListValue::kTooLong) continue;
+    if (value[0] == L'#') {
       int code = -1;
-      if (!ParseEntryCode(value + 1, &code)) continue;
+      if (!ParseWideEntryCode(value, &code)) continue;
       if (code == kRegistryFilesCode) {
         AddRegistryFiles(settings);
       } else if (code == kSystemRestoreCode) {
-        settings.excludedFolders.push_back("?:\\SYSTEM VOLUME INFORMATION");
+        settings.excludedFolders.push_back(L"?:\\SYSTEM VOLUME INFORMATION");
       }
-    } else if (value[0] == '+') {
-      if (value[1] != 0) settings.includedFiles.push_back(value + 1);
+    } else if (value[0] == L'+') {
+      if (value.size() > 1) settings.includedFiles.push_back(value.substr(1));
     } else {
       settings.excludedFiles.push_back(value);
     }

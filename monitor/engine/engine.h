@@ -54,8 +54,7 @@ extern std::atomic<uint16_t> LastDay;
 // The backup folder, upper case; empty while no usable backup folder is configured. The load, also
 // under the filter lock.
 extern std::wstring BackupRootPath;
-// merge: its ANSI form for the callers that still hold ANSI paths (the same rules); goes once they read
-// BackupRootPath.
+// Its form in the code page ('?' for what it lacks), for the compression's library that takes no other.
 extern char* BackupRoot;
 extern int32_t HistoryCount;      // the load
 extern int16_t DatedFolders;      // the load

@@ -23,13 +23,7 @@ namespace {
 const char kLogName[] = "files.log";
 const char kNewLogName[] = "files.log.new";  // the next list, until it replaces the last one
 constexpr DWORD kReadChunkBytes = 4096;
-constexpr size_t kMostPathChars = 32767;                   // the longest path the platform names
 constexpr size_t kMostUtf8LineBytes = 3 * kMostPathChars;  // UTF-8 needs at most 3 bytes a UTF-16 unit
-
-bool ExistsAsFile(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // Changes to the list, counted; the count that the last write saw. The write lock makes the writes one
 // at a time, and each reads the count before it looks at the list: a change made during a write leaves
@@ -38,12 +32,6 @@ std::atomic<uint64_t> changes{0};
 std::atomic<bool> changeSignalled{false};
 uint64_t savedChanges = 0;  // under writeLock
 SRWLOCK writeLock = SRWLOCK_INIT;
-
-// Entries of a list in UTF-8 that the pending list cannot hold while it keeps ANSI paths of 260 bytes:
-// a name outside the code page, or a path longer than that. They are not queued (no stand-in name
-// may pick another file), but written again with each list while their file exists, so that none is
-// lost. Under writeLock.
-std::vector<std::wstring> carriedOver;
 
 bool ExistsAsFile(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(WidePath(path).ForPlatform().c_str());
@@ -70,34 +58,24 @@ class ReplacingStore : public FileListStore {
   }
 };
 
-// The entries of the list that exist and pass the filters, each ended by CR LF, in the ANSI code page.
-// The list is copied under the lock, and the files are looked at after it, so that queueing never
-// waits for the disk.
-std::string AnsiListText(const cFiles& list) {
-  std::vector<std::string> entries;
+// The bytes of "files.log": the entries of the list that exist and pass the filters, each ended by
+// CR LF, in UTF-8 behind its mark; empty when there are none. The list is copied under the lock, and
+// the files are looked at after it, so that queueing never waits for the disk.
+std::string ListFileBytes(const cFiles& list) {
+  std::vector<std::wstring> entries;
   {
     PendingListLock lock;
     entries.reserve(static_cast<size_t>(list.count));
     for (int32_t i = 0; i < list.count; ++i) {
-      const char* entry = list.items[i];
+      const wchar_t* entry = list.items[i];
       if (entry && entry[0] != 0) entries.emplace_back(entry);
     }
   }
-  std::string text;
-  for (const std::string& entry : entries) {
-    if (entry.empty() || !ExistsAsFile(entry.c_str()) || IsExcluded(entry.c_str())) continue;
+  std::wstring text;
+  for (const std::wstring& entry : entries) {
+    if (!ExistsAsFile(entry) || IsExcluded(entry)) continue;
     text += entry;
-    text += "\r\n";
-  }
-  return text;
-}
-
-// The bytes of "files.log": the list's entries and the carried-over ones whose file still exists, in
-// UTF-8 behind its mark; empty when there are none. Requires: writeLock.
-std::string ListFileBytes(const cFiles& list) {
-  std::wstring text = WideFromAnsi(AnsiListText(list));
-  for (const std::wstring& path : carriedOver) {
-    if (ExistsAsFile(path)) text += path + L"\r\n";
+    text += L"\r\n";
   }
   return text.empty() ? std::string() : StoredTextBytes(text);
 }
@@ -110,20 +88,15 @@ void WriteLocked(const cFiles& list) {
   Seam<FileListStore>::Get().Put(name, ListFileBytes(list));
 }
 
-// Queues a line of a list in UTF-8 when the pending list can hold it, else carries it over (a full
-// path only: nothing that a current folder could make name another file).
-void TakeUtf8Line(cFiles& list, const std::string& line, std::vector<std::wstring>* carried) {
-  const std::wstring path = WideFromUtf8(line);
-  if (path.empty() || path.size() > kMostPathChars) return;
-  std::string ansi;
-  if (AnsiFromWide(path, &ansi) && ansi.size() < static_cast<size_t>(kPathBytes) &&
-      ansi.find('\0') == std::string::npos) {
-    char entry[kPathBytes];
-    std::memcpy(entry, ansi.c_str(), ansi.size() + 1);
-    list.AddFile(entry);
-  } else if (WidePath(path).IsAbsolute()) {
-    carried->push_back(path);
-  }
+// Queues a line of a list in UTF-8: any name, of any length the platform names, as a full path only
+// (nothing that a current folder could make name another file). A damaged sequence names no file.
+void TakeUtf8Line(cFiles& list, const std::string& line) {
+  std::wstring path = WideFromUtf8(line);
+  if (path.empty() || path.size() > kMostPathChars ||
+      path.find_first_of(std::wstring(L"\0\uFFFD", 2)) != std::wstring::npos)
+    return;
+  if (!WidePath(path).IsAbsolute()) return;
+  list.AddFile(std::move(path));
 }
 
 }  // namespace
@@ -188,7 +161,6 @@ void cFiles::SaveList(DWORD waitMs) {
 // whole.
 void cFiles::LoadList() {
   PendingListHold hold;  // at start there is no worker yet: nothing to wait for
-  std::vector<std::wstring> carried;
   char name[kPathBytes];
   UniqueFile file;
   if (FileListLogPath(name)) {
@@ -222,11 +194,9 @@ void cFiles::LoadList() {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!overlong && !line.empty() && line.size() <= mostBytes) {
           if (utf8) {
-            TakeUtf8Line(*this, line, &carried);
+            TakeUtf8Line(*this, line);
           } else {
-            char entry[kPathBytes];
-            std::memcpy(entry, line.c_str(), line.size() + 1);
-            AddFile(entry);
+            AddFile(line.c_str());
           }
         }
         line.clear();
@@ -234,8 +204,6 @@ void cFiles::LoadList() {
       }
     }
   }
-  ExclusiveLock held(writeLock);
-  carriedOver = std::move(carried);
 }
 
 void SaveList() { PendingFiles.SaveList(); }

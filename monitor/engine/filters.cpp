@@ -2,44 +2,37 @@
 
 #include <windows.h>
 
-#include <cstring>
+#include <cwchar>
 
 #include "engine.h"
 #include "locks.h"
-#include "path_chars.h"
+#include "unicode_text.h"
+#include "wide_path.h"
 #include "wildcard.h"
 
 namespace {
 
 SRWLOCK filterLock = SRWLOCK_INIT;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 // The pending list's view of the backup tree: without a usable backup folder there are no copies to
 // keep out, and files waiting from before must stay waiting (and in "files.log") until one is set.
 // Nothing is copied meanwhile: the worker and the scans ask IsInBackupTree itself.
-bool InTreeOfUsableFolder(const char* path) { return BackupRoot && BackupRoot[0] != 0 && IsInBackupTree(path); }
+bool InTreeOfUsableFolder(const std::wstring& path) { return !BackupRootPath.empty() && IsInBackupTree(path); }
 
 // The part of the path a file pattern is matched against: the whole path for a pattern with a drive
 // ("C:..."), otherwise the file name.
-const char* FilePatternSubject(const char* pattern, const char* path) {
-  if (pattern[0] != 0 && pattern[1] == ':') return path;
-  const char* slash = LastChar(path, '\\');
+const wchar_t* FilePatternSubject(const wchar_t* pattern, const wchar_t* path) {
+  if (pattern[0] != 0 && pattern[1] == L':') return path;
+  const wchar_t* slash = std::wcsrchr(path, L'\\');
   return slash ? slash + 1 : path;
 }
 
-// The rest of path after upperEntry, compared character by character with each single-byte character
-// of the path upper-cased (a double-byte character must be equal as it stands: its second byte is no
-// letter of its own); nullptr when the entry is no prefix of the path.
-const char* AfterPrefix(const char* upperEntry, const char* path) {
-  PathCodePage& codePage = Seam<PathCodePage>::Get();
+// The rest of path after upperEntry, each unit of the path upper-cased; nullptr when the entry is no
+// prefix of the path.
+const wchar_t* AfterPrefix(const wchar_t* upperEntry, const wchar_t* path) {
   while (*upperEntry != 0) {
-    if (codePage.IsLeadByte(static_cast<unsigned char>(*path)) && path[1] != 0) {
-      if (upperEntry[0] != path[0] || upperEntry[1] != path[1]) return nullptr;
-      upperEntry += 2;
-      path += 2;
-      continue;
-    }
     if (*upperEntry != UpperChar(*path)) return nullptr;
     ++upperEntry;
     ++path;
@@ -52,11 +45,11 @@ const char* AfterPrefix(const char* upperEntry, const char* path) {
 SRWLOCK& FilterLock() { return filterLock; }
 
 // No folder boundary is looked for: the entry C:\TEMP also matches C:\TEMP2\A.TXT.
-int32_t cFolderFilter::FirstMatch(const char* path) const {
+int32_t cFolderFilter::FirstMatch(const wchar_t* path) const {
   for (int32_t i = 0; i < count; ++i) {
-    const char* entry = items[i];
-    const char* subject = path;
-    if (entry[0] == '?') {
+    const wchar_t* entry = items[i];
+    const wchar_t* subject = path;
+    if (entry[0] == L'?') {
       // "?:\X" stands for X on every drive: skip the drive part of both.
       int skip = 0;
       while (skip < 3 && entry[skip] != 0 && subject[skip] != 0) ++skip;
@@ -71,8 +64,8 @@ int32_t cFolderFilter::FirstMatch(const char* path) const {
 
 // The last "." of the whole path, so a file without extension in a dotted folder is tested with the
 // rest of the path after that dot.
-int32_t cTypFilter::FirstMatch(const char* path) const {
-  const char* dot = LastChar(path, '.');
+int32_t cTypFilter::FirstMatch(const wchar_t* path) const {
+  const wchar_t* dot = std::wcsrchr(path, L'.');
   if (!dot) return -1;
   for (int32_t i = 0; i < count; ++i) {
     if (WildMatch(items[i], dot + 1)) return i;
@@ -80,40 +73,40 @@ int32_t cTypFilter::FirstMatch(const char* path) const {
   return -1;
 }
 
-int32_t cFilesFilter::FirstMatch(const char* path) const {
+int32_t cFilesFilter::FirstMatch(const wchar_t* path) const {
   for (int32_t i = 0; i < count; ++i) {
     if (WildMatch(items[i], FilePatternSubject(items[i], path))) return i;
   }
   return -1;
 }
 
-bool IsInBackupTree(const char* path) {
-  const char* root = BackupRoot;
-  if (!root || root[0] == 0) return true;
-  const char* rest = AfterPrefix(root, path);
+bool IsInBackupTree(const std::wstring& path) {
+  if (BackupRootPath.empty()) return true;
+  const std::wstring& root = BackupRootPath;
+  const wchar_t* rest = AfterPrefix(root.c_str(), path.c_str());
   if (!rest) return false;
-  if (EndsWithSeparator(root)) return true;
-  if (rest[0] == 0 || rest[0] == '\\') return true;
+  if (root.back() == L'\\') return true;
+  if (rest[0] == 0 || rest[0] == L'\\') return true;
   // A dated folder: the backup folder's name followed directly by month and day.
   for (int k = 0; k < 4; ++k) {
     if (!IsDigit(rest[k])) return false;
   }
-  return rest[4] == 0 || rest[4] == '\\';
+  return rest[4] == 0 || rest[4] == L'\\';
 }
 
-bool IsExcluded(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
+bool IsExcluded(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(WidePath(path).ForPlatform().c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
   return FiltersExclude(path);
 }
 
-bool FiltersExclude(const char* path) {
+bool FiltersExclude(const std::wstring& path) {
   SharedLock held(filterLock);
   if (InTreeOfUsableFolder(path)) return true;  // the worker's own copies, whatever pattern or folder includes them
-  return RuleExcludes(DecidingFilterRule(path).rule);
+  return RuleExcludes(DecidingFilterRule(path.c_str()).rule);
 }
 
-FilterVerdict DecidingFilterRule(const char* path) {
+FilterVerdict DecidingFilterRule(const wchar_t* path) {
   int32_t slot;
   if ((slot = IncludedFiles.FirstMatch(path)) >= 0) return {FilterRule::kIncludedFile, slot};
   if ((slot = ExcludedFiles.FirstMatch(path)) >= 0) return {FilterRule::kExcludedFile, slot};
@@ -123,13 +116,19 @@ FilterVerdict DecidingFilterRule(const char* path) {
   return {};
 }
 
-bool FolderRulesAdmit(const char* path) { return IncludedFolders.Match(path) || !ExcludedFolders.Match(path); }
+bool FolderRulesAdmit(const wchar_t* path) { return IncludedFolders.Match(path) || !ExcludedFolders.Match(path); }
 
 bool RuleExcludes(FilterRule rule) {
   return rule == FilterRule::kExcludedFile || rule == FilterRule::kExcludedType || rule == FilterRule::kExcludedFolder;
 }
 
-bool IsQueueable(const char* path) {
+bool IsQueueable(const std::wstring& path) {
   SharedLock held(filterLock);
-  return !InTreeOfUsableFolder(path) && FolderRulesAdmit(path);
+  return !InTreeOfUsableFolder(path) && FolderRulesAdmit(path.c_str());
 }
+
+FilterVerdict DecidingFilterRule(const char* path) { return DecidingFilterRule(WideFromAnsi(path).c_str()); }
+
+bool IsQueueable(const char* path) { return IsQueueable(WideFromAnsi(path)); }
+
+bool IsInBackupTree(const char* path) { return IsInBackupTree(WideFromAnsi(path)); }

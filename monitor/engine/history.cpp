@@ -41,29 +41,6 @@ Memory& State() {
   return *state;
 }
 
-std::string Utf8OfAnsi(const std::string& text) {
-  if (text.empty()) return text;
-  const int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(wide), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &w[0], wide);
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, &out[0], bytes, nullptr, nullptr);
-  return out;
-}
-
-std::string AnsiOfUtf8(const std::string& text) {
-  if (text.empty()) return text;
-  const int wide = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (wide <= 0) return std::string();
-  std::wstring w(static_cast<size_t>(wide), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &w[0], wide);
-  const int bytes = WideCharToMultiByte(CP_ACP, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_ACP, 0, w.data(), wide, &out[0], bytes, nullptr, nullptr);
-  return out;
-}
-
 void Show(Memory& state, const HistoryEvent& event) {
   state.shown.push_back(event);
   if (state.shown.size() > kHistoryShown) state.shown.pop_front();
@@ -81,7 +58,7 @@ std::string HistoryLine(const HistoryEvent& event) {
   std::snprintf(head, sizeof head, "%04u-%02u-%02uT%02u:%02u:%02uZ\t%s\t%lu\t%llu\t", t.wYear, t.wMonth, t.wDay,
                 t.wHour, t.wMinute, t.wSecond, name, static_cast<unsigned long>(event.code),
                 static_cast<unsigned long long>(event.value));
-  return head + Utf8OfAnsi(event.path);
+  return head + event.path;
 }
 
 bool ParseHistoryLine(const std::string& line, HistoryEvent* event) {
@@ -112,7 +89,7 @@ bool ParseHistoryLine(const std::string& line, HistoryEvent* event) {
   if (!known) return false;
   parsed.code = static_cast<DWORD>(code);
   parsed.value = value;
-  parsed.path = AnsiOfUtf8(line.substr(static_cast<size_t>(used)));
+  parsed.path = line.substr(static_cast<size_t>(used));
   *event = std::move(parsed);
   return true;
 }
@@ -161,12 +138,16 @@ std::vector<HistoryEvent> ReadHistoryFiles(const char* old, const char* file, si
 }
 
 void RecordHistory(HistoryKind kind, DWORD code, uint64_t value, const char* path) {
+  RecordHistory(kind, code, value, WideFromAnsi(path ? path : ""));
+}
+
+void RecordHistory(HistoryKind kind, DWORD code, uint64_t value, const std::wstring& path) {
   HistoryEvent event;
   GetSystemTimeAsFileTime(&event.when);
   event.kind = kind;
   event.code = code;
   event.value = value;
-  event.path = path ? path : "";
+  event.path = Utf8FromWide(path);
   ExclusiveLock held(queueLock);
   Memory& state = State();
   // Without the quiet tick that writes them (a program that only drains), the file misses the excess.

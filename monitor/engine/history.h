@@ -29,7 +29,7 @@ struct HistoryEvent {
   HistoryKind kind = HistoryKind::kCopy;
   DWORD code = 0;
   uint64_t value = 0;
-  std::string path;  // ANSI, as the monitor's paths are
+  std::string path;  // UTF-8, as history.log holds it
 };
 
 constexpr uint64_t kHistoryFileBytes = 512 * 1024;
@@ -37,7 +37,8 @@ constexpr uint64_t kHistoryFileBytes = 512 * 1024;
 constexpr size_t kHistoryShown = 2000;
 
 // Records an event of now. Cheap: a lock held for a push. Any thread.
-void RecordHistory(HistoryKind kind, DWORD code, uint64_t value, const char* path);
+void RecordHistory(HistoryKind kind, DWORD code, uint64_t value, const std::wstring& path);
+void RecordHistory(HistoryKind kind, DWORD code, uint64_t value, const char* path);  // an ANSI path
 // Writes the recorded events to the file (rotating it when due). Any thread; not under the pending
 // list's lock.
 void FlushHistory();

@@ -8,12 +8,13 @@
 #include "engine.h"
 #include "locks.h"
 #include "pending_list.h"
+#include "wide_path.h"
 
 namespace {
 
 struct Change {
-  std::string oldPath;  // the old name of a rename
-  std::string path;
+  std::wstring oldPath;  // the old name of a rename
+  std::wstring path;
   bool rename;
 };
 
@@ -38,7 +39,7 @@ void Append(Change change) {
     wasEmpty = in.changes.empty();
     // A file written again and again while nobody takes the changes over adds one entry, not one a write.
     const bool repeat = !wasEmpty && !change.rename && !in.changes.back().rename &&
-                        lstrcmpiA(in.changes.back().path.c_str(), change.path.c_str()) == 0;
+                        SamePathIgnoringCase(in.changes.back().path, change.path);
     if (!repeat) in.changes.push_back(std::move(change));
     in.waiting = true;
   }
@@ -47,9 +48,11 @@ void Append(Change change) {
 
 }  // namespace
 
-void HandOverFile(const char* path) { Append(Change{std::string(), path, false}); }
+void HandOverFile(const std::wstring& path) { Append(Change{std::wstring(), path, false}); }
 
-void HandOverRename(const char* oldPath, const char* newPath) { Append(Change{oldPath, newPath, true}); }
+void HandOverRename(const std::wstring& oldPath, const std::wstring& newPath) {
+  Append(Change{oldPath, newPath, true});
+}
 
 void TakeOverIncoming(cFiles& list) {
   Incoming& in = TheIncoming();
@@ -60,10 +63,9 @@ void TakeOverIncoming(cFiles& list) {
     changes.swap(in.changes);
     in.waiting = false;
   }
-  char path[kPathBytes];
-  for (const Change& change : changes) {
-    lstrcpynA(path, change.path.c_str(), sizeof path);
-    const bool queued = change.rename ? list.RenameFile(change.oldPath.c_str(), path) : list.AddFile(path);
+  for (Change& change : changes) {
+    const bool queued =
+        change.rename ? list.RenameFile(change.oldPath, std::move(change.path)) : list.AddFile(std::move(change.path));
     if (queued) QuietCountdown = 2;
   }
 }

@@ -5,12 +5,14 @@
 
 #include <windows.h>
 
+#include <string>
+
 class cFiles;
 
 // A modified file (path as the watcher built it). Any thread; never waits for the list.
-void HandOverFile(const char* path);
+void HandOverFile(const std::wstring& path);
 // A rename from oldPath (may be empty: its record was lost) to newPath. Any thread; never waits.
-void HandOverRename(const char* oldPath, const char* newPath);
+void HandOverRename(const std::wstring& oldPath, const std::wstring& newPath);
 
 // Applies every change handed over so far to list, in order, as AddFile and RenameFile do; a file
 // newly queued by them sets QuietCountdown to 2. Requires: the list is held (the worker between two

@@ -4,6 +4,8 @@
 #include <unordered_map>
 
 #include "locks.h"
+#include "unicode_text.h"
+#include "wildcard.h"
 
 namespace {
 
@@ -17,21 +19,17 @@ struct Failure {
   int times = 0;  // attempts in a row that failed with code
 };
 
-std::unordered_map<std::string, Failure>& Failures() {
-  static auto* failures = new std::unordered_map<std::string, Failure>;  // lives as long as the worker
+std::unordered_map<std::wstring, Failure>& Failures() {
+  static auto* failures = new std::unordered_map<std::wstring, Failure>;  // lives as long as the worker
   return *failures;
 }
 
-std::string KeyOf(const char* path) {
-  std::string key = path;
-  CharUpperBuffA(&key[0], static_cast<DWORD>(key.size()));
-  return key;
-}
+std::wstring KeyOf(const std::wstring& path) { return UpperPathOf(path); }
 
 }  // namespace
 
-int NoteAttempt(const char* path, DWORD result) {
-  std::string key = KeyOf(path);
+int NoteAttempt(const std::wstring& path, DWORD result) {
+  std::wstring key = KeyOf(path);
   int times = 0;
   ExclusiveLock held(lock);
   auto& failures = Failures();
@@ -46,10 +44,14 @@ int NoteAttempt(const char* path, DWORD result) {
   return times;
 }
 
-DWORD LastAttemptError(const char* path) {
-  const std::string key = KeyOf(path);
+DWORD LastAttemptError(const std::wstring& path) {
+  const std::wstring key = KeyOf(path);
   SharedLock held(lock);
   const auto& failures = Failures();
   const auto found = failures.find(key);
   return found == failures.end() ? 0 : found->second.code;
 }
+
+int NoteAttempt(const char* path, DWORD result) { return NoteAttempt(WideFromAnsi(path), result); }
+
+DWORD LastAttemptError(const char* path) { return LastAttemptError(WideFromAnsi(path)); }

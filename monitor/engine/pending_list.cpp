@@ -4,8 +4,10 @@
 #include "pending_list.h"
 
 #include <cstdlib>
+#include <cwchar>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine.h"
@@ -13,16 +15,22 @@
 #include "last_attempts.h"
 #include "locks.h"
 #include "long_name.h"
+#include "unicode_text.h"
 #include "wake_schedule.h"
+#include "wide_path.h"
+#include "wildcard.h"
 
 namespace {
 
 class Fnv1aPathHash : public PathHash {
  public:
-  uint64_t Of(const char* upperPath, size_t length) override {
+  uint64_t Of(const wchar_t* upperPath, size_t length) override {
     uint64_t hash = 14695981039346656037ull;
     for (size_t i = 0; i < length; ++i) {
-      hash ^= static_cast<unsigned char>(upperPath[i]);
+      const unsigned unit = static_cast<unsigned short>(upperPath[i]);
+      hash ^= unit & 0xFF;
+      hash *= 1099511628211ull;
+      hash ^= unit >> 8;
       hash *= 1099511628211ull;
     }
     return hash;
@@ -69,17 +77,25 @@ Index& IndexToChange(const cFiles* list) {
   return index;
 }
 
-// The hash of path upper-cased, as far as an entry can hold it (a longer path matches no entry, and
-// its first kPathBytes - 1 characters are what a copy into an entry keeps).
-uint64_t HashOf(const Index& index, const char* path) {
-  char upper[kPathBytes];
-  lstrcpynA(upper, path, kPathBytes);
-  const int length = lstrlenA(upper);
-  if (length > 0) CharUpperBuffA(upper, static_cast<DWORD>(length));
-  return index.hash->Of(upper, static_cast<size_t>(length));
+// The hash of path upper-cased (UpperPath). Upper-cased into a buffer of the thread's that keeps its
+// room, so that queueing allocates nothing for it.
+uint64_t HashOf(const Index& index, const wchar_t* path, size_t length) {
+  thread_local std::wstring upper;
+  upper.assign(path, length);
+  UpperPath(upper);
+  return index.hash->Of(upper.data(), length);
 }
 
-bool IsBlank(const char* entry) { return !entry || entry[0] == '\0'; }
+uint64_t HashOf(const Index& index, const wchar_t* path) { return HashOf(index, path, std::wcslen(path)); }
+
+// Equal as the file system compares names: each UTF-16 unit upper-cased by the platform's table.
+bool SameName(const wchar_t* entry, const std::wstring& path) {
+  const size_t length = std::wcslen(entry);
+  return length == path.size() && CompareStringOrdinal(entry, static_cast<int>(length), path.data(),
+                                                       static_cast<int>(path.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool IsBlank(const wchar_t* entry) { return !entry || entry[0] == '\0'; }
 
 void Forget(Index& index, int32_t slot) {
   if (slot >= static_cast<int32_t>(index.hashOf.size())) return;
@@ -122,7 +138,7 @@ bool Resync(Index& index, const cFiles& list) {
 
 // The first slot that holds path, ignoring case, or -1; hash is HashOf(path). Index entries of slots
 // blanked since are dropped on the way; other paths with the same hash stay.
-int32_t Find(Index& index, const cFiles& list, const char* path, uint64_t hash) {
+int32_t Find(Index& index, const cFiles& list, const std::wstring& path, uint64_t hash) {
   int32_t found = -1;
   const auto range = index.slotsOf.equal_range(hash);
   for (auto it = range.first; it != range.second;) {
@@ -131,7 +147,7 @@ int32_t Find(Index& index, const cFiles& list, const char* path, uint64_t hash) 
       it = index.slotsOf.erase(it);
       continue;
     }
-    if ((found < 0 || slot < found) && lstrcmpiA(list.items[slot], path) == 0) found = slot;
+    if ((found < 0 || slot < found) && SameName(list.items[slot], path)) found = slot;
     ++it;
   }
   return found;
@@ -151,7 +167,7 @@ int32_t FirstBlank(Index& index, const cFiles& list) {
 
 void BlankEntry(cFiles& list, int32_t i) {
   if (i < 0 || i >= list.count || !list.items[i]) return;
-  list.items[i][0] = '\0';
+  list.items[i][0] = L'\0';
   IndexOf(&list).blank.insert(i);
   NotePendingListChanged();
 }
@@ -161,45 +177,48 @@ void NoteBlankEntry(cFiles& list, int32_t i) {
   IndexOf(&list).blank.insert(i);
 }
 
-bool cFiles::AddFile(char* path) {
+bool cFiles::AddFile(std::wstring path) {
   MakeLongName(path);
-  if (path[0] == '\0') return false;
+  if (path.empty() || path.size() > kMostPathChars) return false;
   // The lock keeps the file list dialog, which reads under it alone, from meeting a grown slot array.
   PendingListLock lock;
   Index& index = IndexToChange(this);
-  const uint64_t hash = HashOf(index, path);
+  const uint64_t hash = HashOf(index, path.data(), path.size());
   Resync(index, *this);
   if (Find(index, *this, path, hash) >= 0) return false;
   if (!IsQueueable(path)) return false;
+  wchar_t* entry = HeapCopyOf(path);  // the exact length: a list of many paths stays small
+  if (!entry) return false;
   int32_t slot = FirstBlank(index, *this);
   if (slot >= 0) {
     index.blank.erase(slot);
+    std::free(items[slot]);
   } else {
-    char* buffer = static_cast<char*>(std::malloc(kPathBytes));
-    if (!buffer || !Reserve(count)) {
-      std::free(buffer);
+    if (!Reserve(count)) {
+      std::free(entry);
       return false;
     }
     slot = count;
-    items[slot] = buffer;
     count = slot + 1;
     index.trackedCount = count;
   }
-  lstrcpynA(items[slot], path, kPathBytes);
+  items[slot] = entry;
   NoteAttempt(path, 0);         // a failure before it left the list is not this entry's: nothing was tried since
-  Remember(index, slot, hash);  // the copy keeps what HashOf looked at
+  Remember(index, slot, hash);  // the entry holds what HashOf looked at
   NoteNewlyQueued(GetTickCount());
   NotePendingListChanged();
   RequestFileListRefresh();
   return true;
 }
 
-bool cFiles::RenameFile(const char* oldPath, char* newPath) {
-  if (oldPath[0] != '\0') {
+bool cFiles::AddFile(const char* path) { return AddFile(WideFromAnsi(path)); }
+
+bool cFiles::RenameFile(const std::wstring& oldPath, std::wstring newPath) {
+  if (!oldPath.empty()) {
     PendingListLock lock;
     Index& index = IndexToChange(this);
     Resync(index, *this);
-    const int32_t slot = Find(index, *this, oldPath, HashOf(index, oldPath));
+    const int32_t slot = Find(index, *this, oldPath, HashOf(index, oldPath.data(), oldPath.size()));
     if (slot >= 0) {
       Forget(index, slot);
       BlankEntry(*this, slot);
@@ -207,7 +226,7 @@ bool cFiles::RenameFile(const char* oldPath, char* newPath) {
   }
   // Queued like a modified file whether or not the old name was: a file renamed or moved in from
   // elsewhere on the drive gets no write of its own. A pending entry's freed slot is the first taken.
-  return AddFile(newPath);
+  return AddFile(std::move(newPath));
 }
 
 PathHash& PathHash::Real() {

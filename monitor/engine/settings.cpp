@@ -10,22 +10,18 @@
 #include "locks.h"
 #include "unicode_text.h"
 #include "wake_schedule.h"
+#include "wildcard.h"
 
 namespace {
 
-// The list upper-cases what it takes in place, so it gets a copy of its own.
-void Fill(cString& list, const std::vector<std::string>& entries) {
-  for (const std::string& entry : entries) {
-    char text[kPathBytes];
-    lstrcpynA(text, entry.c_str(), sizeof text);
-    list.Add(text);
-  }
+void Fill(cString& list, const std::vector<std::wstring>& entries) {
+  for (const std::wstring& entry : entries) list.Add(entry);
 }
 
 }  // namespace
 
 void ApplySettings(const Settings& settings) {
-  if (!settings.refusedFolder.empty()) Seam<BackupFolderNotice>::Get().Show(settings.refusedFolder.c_str());
+  if (!settings.refusedFolder.empty()) Seam<BackupFolderNotice>::Get().Show(settings.refusedFolder);
   HistoryCount = settings.historyCount;
   SetWakePeriods(settings.retryMs, settings.retryMs);
   DatedFolders = settings.datedFolders ? 1 : 0;
@@ -39,12 +35,15 @@ void ApplySettings(const Settings& settings) {
     ExcludedTypes.Clear();
     ExcludedFiles.Clear();
     IncludedFiles.Clear();
-    SetCurrentBackupFolder(settings.backupFolder.c_str());
-    BackupRoot = HeapCopy(settings.backupFolder.c_str());
-    // Its entry upper-cases BackupRoot itself. Every dated folder beside it is kept out by the same
-    // entry (a prefix without a folder boundary) and by IsInBackupTree.
-    if (BackupRoot && BackupRoot[0] != 0) ExcludedFolders.Add(BackupRoot);
-    BackupRootPath = WideFromAnsi(BackupRoot ? BackupRoot : "");  // upper case by the entry's side effect
+    SetCurrentBackupFolder(settings.backupFolder);
+    BackupRootPath = UpperPathOf(settings.backupFolder);
+    // Every dated folder beside it is kept out by the same entry (a prefix without a folder boundary)
+    // and by IsInBackupTree.
+    if (!BackupRootPath.empty()) ExcludedFolders.Add(BackupRootPath);
+    // The compression's library still takes the code page's form ('?' for what it lacks).
+    std::string ansiRoot;
+    AnsiFromWide(BackupRootPath, &ansiRoot);
+    BackupRoot = HeapCopy(ansiRoot.c_str());
     Fill(ExcludedFolders, settings.excludedFolders);
     Fill(IncludedFolders, settings.includedFolders);
     Fill(ExcludedTypes, settings.excludedTypes);

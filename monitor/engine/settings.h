@@ -12,10 +12,10 @@ struct Settings {
   // The backup folder in its canonical form (backup_folder_rule.h), in the letter case in which it was
   // read. Empty while no usable folder is configured: nothing is watched or backed up then.
   // Default: "c:\backup" when the file has none.
-  std::string backupFolder;
+  std::wstring backupFolder;
 
   // The configured folder that could not be used, as written, for the notice; empty when none was refused.
-  std::string refusedFolder;
+  std::wstring refusedFolder;
 
   // How many older versions of each file are kept beside its copy (see BackupFile); never negative.
   // Default: 0, none.
@@ -42,11 +42,11 @@ struct Settings {
   // The filter lists in the order of the file, environment variables expanded and codes resolved;
   // the lists upper-case them as they take them. The backup folder's own entry is not among them.
   // Default: empty, apart from the entries that the codes stand for.
-  std::vector<std::string> excludedFolders;
-  std::vector<std::string> includedFolders;
-  std::vector<std::string> excludedTypes;
-  std::vector<std::string> excludedFiles;
-  std::vector<std::string> includedFiles;
+  std::vector<std::wstring> excludedFolders;
+  std::vector<std::wstring> includedFolders;
+  std::vector<std::wstring> excludedTypes;
+  std::vector<std::wstring> excludedFiles;
+  std::vector<std::wstring> includedFiles;
 };
 
 // Writes the globals from settings: the notice of a refused folder, HistoryCount, DatedFolders,

@@ -51,7 +51,7 @@ void WakeSoonIfPending() {
 bool AnyPending() {
   PendingListLock lock;
   for (int32_t i = 0; i < PendingFiles.count; ++i) {
-    const char* entry = PendingFiles.items[i];
+    const wchar_t* entry = PendingFiles.items[i];
     if (entry && entry[0]) return true;
   }
   return false;

@@ -57,7 +57,7 @@ void LiveWatchedLetters(char* letters) {
 }
 
 bool StartWatcherFor(char letter) {
-  if (!BackupRoot || BackupRoot[0] == 0) return false;
+  if (BackupRootPath.empty()) return false;
   if (letter < 'A' || letter > 'Z' || std::strchr(lastDisks, letter)) return false;
   const char root[] = {letter, ':', '\\', 0};
   if (!IsWatchedDriveType(GetDriveTypeA(root))) return false;
@@ -84,7 +84,7 @@ void StartWatchers(const char* disks) {
   SetErrorMode(SEM_FAILCRITICALERRORS);
   lstrcpynA(lastDisks, disks, sizeof lastDisks);
   watchedLetters[0] = 0;
-  if (!BackupRoot || BackupRoot[0] == 0) return;
+  if (BackupRootPath.empty()) return;
   char letters[kMaxWatchers + 1];
   DrivesToWatch(disks, letters);
   int n = 0;

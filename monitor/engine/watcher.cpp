@@ -19,7 +19,6 @@ namespace {
 constexpr DWORD kReopenPauseMs = 5000;  // after a failed wait (medium removed), before opening again
 constexpr DWORD kCancelRetryMs = 20;
 constexpr DWORD kRecordHeaderBytes = offsetof(FILE_NOTIFY_INFORMATION, FileName);
-constexpr int kNameBytes = 256;  // converted name, after the three characters of the root
 
 // Set while StopWatchers ends the watchers; every pause and every new wait looks at it first.
 HANDLE StopEvent() {
@@ -29,8 +28,8 @@ HANDLE StopEvent() {
 
 bool Stopping() { return WaitForSingleObject(StopEvent(), 0) == WAIT_OBJECT_0; }
 
-UniqueFile OpenRoot(const char* root) {
-  return UniqueFile(CreateFileA(root, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+UniqueFile OpenRoot(const wchar_t* root) {
+  return UniqueFile(CreateFileW(root, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
@@ -53,17 +52,20 @@ namespace {
 // changes anyway.
 void CatchUpLost(const WatchState& state, const FILETIME& since) {
   if (Mode == kModeStop) return;
-  NoteLostChanges(state.root[0]);
-  CatchUpAfterLostChanges(state.root[0], since);
+  NoteLostChanges(static_cast<char>(state.root[0]));
+  CatchUpAfterLostChanges(static_cast<char>(state.root[0]), since);
 }
 
 }  // namespace
 
 void InitWatchState(WatchState& state, char letter) {
   GetSystemTimeAsFileTime(&state.lastBatch);
-  std::snprintf(state.root, sizeof state.root, "%c:\\", letter);
-  lstrcpyA(state.path, state.root);
-  state.oldName[0] = '\0';
+  state.root[0] = static_cast<wchar_t>(static_cast<unsigned char>(letter));
+  state.root[1] = L':';
+  state.root[2] = L'\\';
+  state.root[3] = L'\0';
+  state.path.assign(state.root);
+  state.oldName.clear();
 }
 
 void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes) {
@@ -75,21 +77,15 @@ void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes) {
     const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer + offset);
     const DWORD nameBytes = record->FileNameLength;
     if (nameBytes > bytes - kRecordHeaderBytes - offset) break;
-    std::memcpy(state.path, state.root, 3);
-    int n = 0;
-    if (nameBytes >= sizeof(WCHAR)) {
-      n = WideCharToMultiByte(CP_ACP, 0, record->FileName, static_cast<int>(nameBytes / sizeof(WCHAR)), state.path + 3,
-                              kNameBytes, nullptr, nullptr);
-    }
-    // A name that does not fit leaves the drive root itself, which is never queued.
-    if (n < 0 || n > kNameBytes) n = 0;
-    state.path[3 + n] = '\0';
+    // The name as the platform gave it: whatever its characters and its length.
+    state.path.assign(state.root, 3);
+    state.path.append(record->FileName, nameBytes / sizeof(WCHAR));
     switch (record->Action) {
       case FILE_ACTION_MODIFIED:
         HandOverFile(state.path);
         break;
       case FILE_ACTION_RENAMED_OLD_NAME:
-        lstrcpynA(state.oldName, state.path, sizeof state.oldName);
+        state.oldName = state.path;
         break;
       case FILE_ACTION_RENAMED_NEW_NAME:
         HandOverRename(state.oldName, state.path);

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "paths.h"
 
 #include "seam.h"
@@ -36,10 +38,10 @@ bool StopWatchers(DWORD boundMs = INFINITE);
 
 // What a watcher keeps from one batch to the next.
 struct WatchState {
-  FILETIME lastBatch;        // when the last batch came (or the watch began): a lost batch is looked for from here
-  char root[4];              // "X:\"
-  char path[kPathBytes];     // the drive root "X:\" followed by the name of the current record
-  char oldName[kPathBytes];  // the last renamed-from path: a rename split across two batches is still joined
+  FILETIME lastBatch;    // when the last batch came (or the watch began): a lost batch is looked for from here
+  wchar_t root[4];       // "X:\"
+  std::wstring path;     // the drive root "X:\" followed by the name of the current record, as it came
+  std::wstring oldName;  // the last renamed-from path: a rename split across two batches is still joined
 };
 void InitWatchState(WatchState& state, char letter);
 

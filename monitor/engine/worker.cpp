@@ -2,6 +2,7 @@
 #include "worker.h"
 
 #include <atomic>
+#include <string>
 
 #include "backup_health.h"
 #include "backup_writer.h"
@@ -84,6 +85,13 @@ void ShowBackupError(DWORD code, const char* file, const char* folder) {
   Seam<BackupErrorBox>::Get().Show(code, file, folder);
 }
 
+void ShowBackupError(DWORD code, const std::wstring& file, const std::wstring& folder) {
+  std::string ansiFile, ansiFolder;
+  AnsiFromWide(file, &ansiFile);
+  AnsiFromWide(folder, &ansiFolder);
+  ShowBackupError(code, ansiFile.c_str(), ansiFolder.c_str());
+}
+
 bool ErrorBoxOpen() { return boxOpen; }
 
 void SetBackupErrorWords(BackupErrorWords words) { errorWords = words; }
@@ -95,7 +103,7 @@ namespace {
 // and a line for each file would push the log's other lines out. The history gets a file's failure once,
 // at the first of the attempts in a row that fail alike; the folder's failure is the drain's
 // (BackupAll records it).
-void NoteFailedAttempt(const char* entry, DWORD code) {
+void NoteFailedAttempt(const std::wstring& entry, DWORD code) {
   const int times = NoteAttempt(entry, code);
   if (IsUnreachableFolder(code) || IsDiskFull(code)) return;
   if (times == 1) RecordHistory(HistoryKind::kFailure, code, 0, entry);
@@ -121,22 +129,22 @@ bool DrainProgress(int32_t* done, int32_t* total) {
 void cFiles::BackupAll() {
   // WorkerIdle is already reset: a thread that raised ListBusy before this test has the list.
   if (ListBusy) return;
-  if (!BackupRoot || BackupRoot[0] == '\0') return;  // nowhere to write: everything stays pending
-  const char* folder = ChooseBackupFolder();
+  if (BackupRootPath.empty()) return;  // nowhere to write: everything stays pending
+  const std::wstring& folder = ChooseBackupFolder();
   const DrainRecords records;
   bool boxShown = false;  // one box per drain, whatever fails after it
-  auto report = [&boxShown, folder](DWORD code, const char* file) {
+  auto report = [&boxShown, &folder](DWORD code, const std::wstring& file) {
     if (boxShown) return;
     boxShown = true;
     ShowBackupError(code, file, folder);
   };
   // For the tray: the failure that kept copies from being made, and whether any copy was made.
   DWORD failure = 0;
-  char failedFile[kPathBytes] = "";
+  std::wstring failedFile;
   bool tried = false, madeCopies = false;
-  auto fail = [&](DWORD code, const char* file) {
+  auto fail = [&](DWORD code, const std::wstring& file) {
     failure = code;
-    lstrcpynA(failedFile, file, sizeof failedFile);
+    failedFile = file;
   };
 
   // The entries there when the drain began: files handed over meanwhile get their quiet period first.
@@ -147,21 +155,22 @@ void cFiles::BackupAll() {
   if (waiting && MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);  // the tip counts along
   for (int32_t i = 0; i < end && !ListBusy; ++i) {
     TakeOverIncoming(*this);  // between two entries: the watchers never wait for a drain
-    char* entry = items[i];
-    if (!entry || entry[0] == '\0') {
+    const wchar_t* listed = items[i];
+    if (!listed || listed[0] == L'\0') {
       NoteBlankEntry(*this, i);
       continue;
     }
     drainDone.fetch_add(1, std::memory_order_relaxed);
+    const std::wstring entry = listed;
     // Never copy the backup tree into itself, whatever the filters say.
     if (IsExcluded(entry) || IsInBackupTree(entry)) {
       BlankEntry(*this, i);
       continue;
     }
-    char target[kPathBytes];
-    if (!BackupPathOf(folder, entry, target)) {
+    std::wstring target;
+    if (!BackupPathOf(folder, entry, &target)) {
       // Too long for a backup path: it can never be copied. Say so once and let it go.
-      NoteUncopiableFile(WideFromAnsi(entry), ERROR_FILENAME_EXCED_RANGE);  // merge: wide
+      NoteUncopiableFile(entry, ERROR_FILENAME_EXCED_RANGE);
       report(ERROR_FILENAME_EXCED_RANGE, entry);
       BlankEntry(*this, i);
       continue;
@@ -171,7 +180,7 @@ void cFiles::BackupAll() {
     if (const DWORD code = MakeBackupFolders(entry, target, &foldersMade)) {
       if (IsRefusedName(code)) {
         // A folder name the backup folder's file system refuses: no later attempt does better.
-        NoteUncopiableFile(WideFromAnsi(entry), code);  // merge: wide
+        NoteUncopiableFile(entry, code);
         report(code, entry);
         BlankEntry(*this, i);
         continue;
@@ -191,7 +200,7 @@ void cFiles::BackupAll() {
       BlankEntry(*this, i);
     } else if (IsRefusedName(result)) {
       // The backup folder's file system refuses the name: no later attempt does better.
-      NoteUncopiableFile(WideFromAnsi(entry), result);  // merge: wide
+      NoteUncopiableFile(entry, result);
       report(result, entry);
       BlankEntry(*this, i);
     } else {

@@ -50,6 +50,8 @@ std::string BackupErrorBoxText(DWORD code, const char* file, const char* folder)
 // Shows the error box in use.
 void ShowBackupError(DWORD code);
 void ShowBackupError(DWORD code, const char* file, const char* folder);
+// The same for wide paths; the box words them in the code page ('?' for what it lacks).
+void ShowBackupError(DWORD code, const std::wstring& file, const std::wstring& folder);
 
 // Has the worker run job (one at a time; a later request before it ran replaces it) at its next wake-up,
 // in any mode, before it drains: the job runs without the pending list held, yet never alongside a

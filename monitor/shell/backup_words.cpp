@@ -38,8 +38,6 @@ UINT StatusTextId(BackupStatus status) {
       return IDS_STATUS_FILE_TYPE;
     case BackupStatus::kFilePattern:
       return IDS_STATUS_FILE_PATTERN;
-    case BackupStatus::kNameNotAnsi:
-      return IDS_STATUS_NAME_NOT_ANSI;
     case BackupStatus::kPathTooLong:
       return IDS_STATUS_PATH_TOO_LONG;
     case BackupStatus::kNameRefused:

@@ -14,6 +14,8 @@
 #include "locks.h"
 #include "number_text.h"
 #include "pending_list.h"
+#include "stored_text.h"
+#include "unicode_text.h"
 
 // One fill of the list box: the entries of the list when it began, sorted out on a thread of its own,
 // since IsExcluded asks the file system about each (seconds for tens of thousands under Wine). The
@@ -22,12 +24,12 @@
 // and the last of the two owners frees it.
 struct ListFill {
   HWND dialog = nullptr;
-  std::vector<std::string> entries;  // read by the thread alone once it runs
+  std::vector<std::wstring> entries;  // read by the thread alone once it runs
   std::atomic<bool> cancelled{false};
   std::atomic<bool> notified{false};  // a kMsgFillMore is on its way
   SRWLOCK lock = SRWLOCK_INIT;
-  std::vector<std::string> ready;  // under lock: lines sorted out and not yet taken
-  bool finished = false;           // under lock: every entry has been looked at
+  std::vector<std::wstring> ready;  // under lock: lines sorted out and not yet taken
+  bool finished = false;            // under lock: every entry has been looked at
 };
 
 namespace {
@@ -57,9 +59,9 @@ DWORD WINAPI FillThread(LPVOID parameter) {
   std::unique_ptr<std::shared_ptr<ListFill>> owner(static_cast<std::shared_ptr<ListFill>*>(parameter));
   ListFill& fill = **owner;
   ULONGLONG postedAt = GetTickCount64();
-  for (std::string& entry : fill.entries) {
+  for (std::wstring& entry : fill.entries) {
     if (fill.cancelled.load()) return 0;
-    if (!IsExcluded(entry.c_str())) {
+    if (!IsExcluded(entry)) {
       ExclusiveLock held(fill.lock);
       fill.ready.push_back(std::move(entry));
     }
@@ -88,11 +90,11 @@ std::string CountText(size_t count) {
 }
 
 // The non-blank entries of the pending list, copied under the list lock, and the count of them.
-std::vector<std::string> PendingSnapshot() {
-  std::vector<std::string> entries;
+std::vector<std::wstring> PendingSnapshot() {
+  std::vector<std::wstring> entries;
   PendingListLock lock;
   for (int32_t i = 0; i < PendingFiles.count; ++i) {
-    const char* entry = PendingFiles.items[i];
+    const wchar_t* entry = PendingFiles.items[i];
     if (entry && entry[0]) entries.emplace_back(entry);
   }
   return entries;
@@ -170,7 +172,7 @@ void ListDlg::Refill() {
   batchNext = 0;
   fillGuiMs = 0;
   SendItem(IDC_FILE_LIST_BOX, LB_RESETCONTENT, 0, 0);
-  std::vector<std::string> entries = PendingSnapshot();
+  std::vector<std::wstring> entries = PendingSnapshot();
   SetDlgItemTextA(hwnd, IDC_FILE_LIST_COUNT, CountText(entries.size()).c_str());
   // Entries that are not shown count too: the record is what gets saved, not what exists now. Saving
   // waits for the whole list, though: it writes the lines shown.
@@ -188,8 +190,8 @@ void ListDlg::Refill() {
   if (!thread) {
     // No thread: the entries are sorted out here, as one batch.
     delete threadOwner;
-    for (std::string& entry : started->entries) {
-      if (!IsExcluded(entry.c_str())) started->ready.push_back(std::move(entry));
+    for (std::wstring& entry : started->entries) {
+      if (!IsExcluded(entry)) started->ready.push_back(std::move(entry));
     }
     started->finished = true;
     fill = started;
@@ -218,7 +220,7 @@ void ListDlg::TakeFromFill() {
     }
     // Redrawn once a slice rather than at every line.
     SendItem(IDC_FILE_LIST_BOX, WM_SETREDRAW, FALSE, 0);
-    while (batchNext < batch.size() && GetTickCount64() - start < kFillSliceMs) AddLine(batch[batchNext++].c_str());
+    while (batchNext < batch.size() && GetTickCount64() - start < kFillSliceMs) AddLine(batch[batchNext++]);
     SendItem(IDC_FILE_LIST_BOX, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(Item(IDC_FILE_LIST_BOX), nullptr, TRUE);
     if (GetTickCount64() - start >= kFillSliceMs) {
@@ -261,33 +263,42 @@ void ListDlg::ServeRefreshRequest() {
   Refill();
 }
 
-void ListDlg::AddLine(const char* path) {
+void ListDlg::AddLine(const std::wstring& path) {
   SIZE size{};
-  if (dc && *dc && GetTextExtentPoint32A(dc->get(), path, lstrlenA(path), &size) && size.cx > maxExtent) {
+  if (dc && *dc && GetTextExtentPoint32W(dc->get(), path.c_str(), static_cast<int>(path.size()), &size) &&
+      size.cx > maxExtent) {
     maxExtent = size.cx;
     SendItem(IDC_FILE_LIST_BOX, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(maxExtent + scrollWidth), 0);
   }
-  SendItem(IDC_FILE_LIST_BOX, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(path));
+  SendDlgItemMessageW(hwnd, IDC_FILE_LIST_BOX, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(path.c_str()));
+}
+
+std::wstring ListDlg::Line(int index) const {
+  const LRESULT length = SendDlgItemMessageW(hwnd, IDC_FILE_LIST_BOX, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length < 0) return std::wstring();
+  std::wstring line(static_cast<size_t>(length) + 1, L'\0');
+  const LRESULT got = SendDlgItemMessageW(hwnd, IDC_FILE_LIST_BOX, LB_GETTEXT, static_cast<WPARAM>(index),
+                                          reinterpret_cast<LPARAM>(&line[0]));
+  line.resize(got < 0 ? 0 : static_cast<size_t>(got));
+  return line;
 }
 
 bool ListDlg::SaveLines(const char* fileName) const {
   UniqueFile file(CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
-  LRESULT lines = SendItem(IDC_FILE_LIST_BOX, LB_GETCOUNT, 0, 0);
-  std::string text;
+  const LRESULT lines = SendItem(IDC_FILE_LIST_BOX, LB_GETCOUNT, 0, 0);
+  std::wstring text;
   for (LRESULT i = 0; i < lines; ++i) {
-    LRESULT len = SendItem(IDC_FILE_LIST_BOX, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-    if (len < 0) continue;
-    std::string line(static_cast<size_t>(len) + 1, '\0');
-    len = SendItem(IDC_FILE_LIST_BOX, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&line[0]));
-    if (len < 0) continue;
-    line.resize(static_cast<size_t>(len));
-    text += line;
-    text += "\r\n";
+    text += Line(static_cast<int>(i));
+    text += L"\r\n";
   }
+  // In the code page as always while it holds every name; else in UTF-8 behind its mark.
+  std::string bytes;
+  if (!AnsiFromWide(text, &bytes)) bytes = StoredTextBytes(text);
   DWORD written = 0;
-  bool ok = text.empty() || (WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                             written == text.size());
+  bool ok =
+      bytes.empty() || (WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                        written == bytes.size());
   return ok;
 }
 

@@ -36,7 +36,9 @@ class ListDlg : public UnModalDialog {
   // over, so that a burst of queued files costs a few refills a second and never the whole GUI thread.
   void ServeRefreshRequest();
   // Shows one line, widening the horizontal extent when needed.
-  void AddLine(const char* path);
+  void AddLine(const std::wstring& path);
+  // The shown line at index, as the list box holds it.
+  std::wstring Line(int index) const;
   // Writes the shown lines in order, each ended by CR LF; false when the file cannot be created.
   bool SaveLines(const char* fileName) const;
 
@@ -52,8 +54,8 @@ class ListDlg : public UnModalDialog {
   void TakeFromFill();
   void EndFill();
 
-  std::shared_ptr<ListFill> fill;  // the running fill, shared with its thread; null when done
-  std::vector<std::string> batch;  // lines taken from the fill, shown up to batchNext
+  std::shared_ptr<ListFill> fill;   // the running fill, shared with its thread; null when done
+  std::vector<std::wstring> batch;  // lines taken from the fill, shown up to batchNext
   size_t batchNext = 0;
   ULONGLONG fillGuiMs = 0;                     // time the GUI thread spent adding this fill's lines
   bool anyEntries = false;                     // the list had entries when the fill began (they count for "Save..")

@@ -22,7 +22,6 @@
 #define IDS_STATUS_FOLDER_NOT_WATCHED 59  // "%s": the folder rule
 #define IDS_STATUS_FILE_TYPE 60           // "%s": the type rule
 #define IDS_STATUS_FILE_PATTERN 61        // "%s": the file pattern
-#define IDS_STATUS_NAME_NOT_ANSI 62
 #define IDS_STATUS_PATH_TOO_LONG 63
 #define IDS_STATUS_NAME_REFUSED 321  // "%s": the system's text of the refusal
 

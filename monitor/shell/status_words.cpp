@@ -7,6 +7,7 @@
 #include "local_time.h"
 #include "number_text.h"
 #include "resource_ids.h"
+#include "unicode_text.h"
 #include "window.h"
 
 namespace {
@@ -129,7 +130,9 @@ std::string HistoryRow(const HistoryEvent& event, const SYSTEMTIME& today) {
   SYSTEMTIME when{};
   LocalTimeOf(event.when, &when);
   std::string what;
-  const char* path = event.path.c_str();
+  std::string shown;  // the window's texts are ANSI: '?' stands for what the code page lacks
+  AnsiFromWide(WideFromUtf8(event.path), &shown);
+  const char* path = shown.c_str();
   switch (event.kind) {
     case HistoryKind::kCopy:
       what = Fill(IDS_HISTORY_COPY, path);

@@ -116,16 +116,14 @@ bool RestoreVersion(const StoredVersion& version, const std::wstring& original, 
   // The version is taken out first: backing up the file it replaces renumbers the versions and
   // replaces the current copy, so afterwards version.file would hold other content.
   std::wstring staged;
-  std::string ansi;
-  AnsiFromWide(original, &ansi);  // merge: wide; the history keeps ANSI paths
   if (!TemporaryBeside(original, staged)) return false;
   if (!WriteVersionTo(version, staged, archives) || !BackUpBeforeRestore(original) || !MoveOver(staged, original)) {
     const DWORD error = GetLastError();
     DeleteFileW(Plain(staged).c_str());
-    RecordHistory(HistoryKind::kRestore, error ? error : ERROR_GEN_FAILURE, 0, ansi.c_str());
+    RecordHistory(HistoryKind::kRestore, error ? error : ERROR_GEN_FAILURE, 0, original);
     return false;
   }
-  RecordHistory(HistoryKind::kRestore, 0, 0, ansi.c_str());
+  RecordHistory(HistoryKind::kRestore, 0, 0, original);
   return true;
 }
 

@@ -21,6 +21,9 @@
 
 namespace fixture {
 
+// UTF-16 text of UTF-8 (or plain ASCII) text, for the wide calls of the engine.
+inline std::wstring W(const std::string& utf8) { return WideFromUtf8(utf8); }
+
 inline bool WriteText(const std::string& path, const std::string& text) {
   UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
@@ -112,20 +115,20 @@ inline void WriteConfigFile(const std::vector<std::string>& lines) {
   ASSERT_TRUE(WriteText(file, text)) << file;
 }
 
-// Every slot of a list in order; a blank slot of the pending list as "".
+// Every slot of a list in order, in UTF-8; a blank slot of the pending list as "".
 inline std::vector<std::string> Items(const cString& list) {
   std::vector<std::string> out;
-  for (int32_t i = 0; i < list.count; ++i) out.push_back(list.items[i] ? list.items[i] : "");
+  for (int32_t i = 0; i < list.count; ++i) out.push_back(list.items[i] ? Utf8FromWide(list.items[i]) : "");
   return out;
 }
 
-// The paths queued in list, in order, without its blank slots. Takes the pending-list lock, so that no
+// The paths queued in list, in order, without its blank slots, in UTF-8. Takes the pending-list lock, so that no
 // watcher changes the list meanwhile.
 inline std::vector<std::string> Queued(const cFiles& list = PendingFiles) {
   PendingListLock lock;
   std::vector<std::string> out;
   for (int32_t i = 0; i < list.count; ++i) {
-    if (list.items[i] && list.items[i][0]) out.push_back(list.items[i]);
+    if (list.items[i] && list.items[i][0]) out.push_back(Utf8FromWide(list.items[i]));
   }
   return out;
 }
@@ -185,15 +188,10 @@ inline void RemoveTree(const std::string& root) {
   RemoveDirectoryA(root.c_str());
 }
 
-// A filter list as a configuration load leaves it: the entries upper-cased, in order.
+// A filter list as a configuration load leaves it: the entries (UTF-8) upper-cased, in order.
 inline void FillList(cString& list, std::initializer_list<std::string> entries) {
   list.Clear();
-  for (const std::string& e : entries) {
-    char buffer[kPathBytes];
-    lstrcpynA(buffer, e.c_str(), sizeof buffer);
-    CharUpperA(buffer);
-    list.Add(buffer);
-  }
+  for (const std::string& e : entries) list.Add(W(e));
 }
 
 // Empties the five filter lists.

@@ -56,7 +56,7 @@ TEST_F(BackupStatusTest, NamesTheRuleThatLeavesAFileOut) {
   } cases[] = {
       {File("plain.txt"), BackupStatus::kNotBackedUpYet, ""},
       {source + "\\gone.txt", BackupStatus::kMissing, ""},
-      {source + "\\n?me.txt", BackupStatus::kNameNotAnsi, ""},
+      {source + "\\n?me.txt", BackupStatus::kMissing, ""},
       {File("data.tmp"), BackupStatus::kFileType, "TMP"},
       {File("~lock.doc"), BackupStatus::kFilePattern, "~*"},
       {File("skip\\in.txt"), BackupStatus::kFolderNotWatched, source + "\\skip\\"},

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "backup_fixture.h"
+#include "name_table.h"
+#include "unicode_text.h"
+#include "wide_path.h"
 #include "engine.h"
 #include "handles.h"
 
@@ -50,7 +53,7 @@ class RecordingSink : public ScanSink {
     ++progressCalls;
     lastProgress = checked;
   }
-  void Queue(char* path) override { queued.insert(path); }
+  void Queue(const std::wstring& path) override { queued.insert(Utf8FromWide(path)); }
 
   std::set<std::string> queued;
   uint64_t lastProgress = 0;
@@ -115,7 +118,7 @@ TEST_F(ScanTreeTest, QueuesChangedFilesWithoutCurrentCopyAndLeavesTheRest) {
   const std::string deepChanged = File("sub\\deep\\d.txt", recent);
 
   RecordingSink sink;
-  EXPECT_EQ(5u, ScanTree(source.c_str(), since, backup.c_str(), sink));
+  EXPECT_EQ(5u, ScanTree(fixture::W(source), since, fixture::W(backup), sink));
   EXPECT_EQ((std::set<std::string>{changedNoCopy, changedOlderCopy, deepChanged}), sink.queued);
   EXPECT_EQ(5u, sink.lastProgress);
 }
@@ -133,7 +136,7 @@ TEST_F(ScanTreeTest, FiltersDecideAndExcludedFoldersArePrunedUnlessAnIncludedOne
   fixture::FillList(IncludedFolders, {source + "\\skip\\but\\"});
 
   RecordingSink sink;
-  const uint64_t checked = ScanTree(source.c_str(), since, backup.c_str(), sink);
+  const uint64_t checked = ScanTree(fixture::W(source), since, fixture::W(backup), sink);
   EXPECT_EQ((std::set<std::string>{kept, inside}), sink.queued);
   // "never" is not entered at all, and "skip" only for the folder below it.
   EXPECT_EQ(5u, checked);
@@ -148,7 +151,7 @@ TEST_F(ScanTreeTest, NeverEntersTheBackupTree) {
   const std::string user = File("user.txt", recent);
 
   RecordingSink sink;
-  EXPECT_EQ(1u, ScanTree(source.c_str(), since, nested.c_str(), sink));
+  EXPECT_EQ(1u, ScanTree(fixture::W(source), since, fixture::W(nested), sink));
   EXPECT_EQ((std::set<std::string>{user}), sink.queued);
 }
 
@@ -156,7 +159,7 @@ TEST_F(ScanTreeTest, StopsWhenAsked) {
   for (int i = 0; i < 9000; ++i) File("many\\f" + std::to_string(i) + ".txt", recent);
   RecordingSink sink;
   sink.stopAfter = 0;  // stop at the first progress report
-  const uint64_t checked = ScanTree(source.c_str(), since, backup.c_str(), sink);
+  const uint64_t checked = ScanTree(fixture::W(source), since, fixture::W(backup), sink);
   EXPECT_LT(checked, 9000u);
   EXPECT_GE(checked, 256u);  // the first progress report, after 256 files
 }
@@ -165,21 +168,35 @@ TEST_F(ScanTreeTest, StopsWhenAsked) {
 
 namespace {
 
-// A name the ANSI code page cannot hold is listed with "?" in it: no such file can be opened, so the
-// scan passes it by, and everything else in its folder still goes.
-TEST_F(ScanTreeTest, PassesByNamesTheCodePageCannotHold) {
-  const std::string plain = File("mixed\\plain.txt", recent);
-  const std::wstring wide = std::wstring(source.begin(), source.end()) + L"\\mixed\\\u65e5\u672c.txt";
-  {
-    UniqueFile file(
-        CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_NE(INVALID_HANDLE_VALUE, file.get());
+// Names of any script and paths past 260 characters are found and handed on as they are, also inside
+// folders of such names; each is looked at once.
+TEST_F(ScanTreeTest, FindsNamesOfAnyScriptAndLength) {
+  const std::wstring root = fixture::W(source);
+  std::set<std::string> expected;
+  auto make = [&](const std::wstring& path) {
+    for (size_t i = 3; i < path.size(); ++i) {
+      if (path[i] == L'\\')
+        CreateDirectoryW(WidePath(path.substr(0, i)).ForPlatform(kPlainFolderChars).c_str(), nullptr);
+    }
+    UniqueFile file(CreateFileW(WidePath(path).ForPlatform().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file.valid()) << Utf8FromWide(path);
     SetFileTime(file.get(), nullptr, nullptr, &recent);
+    expected.insert(Utf8FromWide(path));
+  };
+  int folder = 0;
+  for (const names::Name& name : names::Scripts()) {
+    make(root + L"\\" + name.text);
+    make(root + L"\\\u5199\u771F " + std::to_wstring(++folder) + L"\\" + name.text);
   }
+  for (const size_t length : names::kLengths)
+    make(names::PathOfLength(root + L"\\L" + std::to_wstring(length), length));
+  const std::string plain = File("mixed\\plain.txt", recent);
+  expected.insert(plain);
 
   RecordingSink sink;
-  ScanTree(source.c_str(), since, backup.c_str(), sink);
-  EXPECT_EQ((std::set<std::string>{plain}), sink.queued);
+  EXPECT_EQ(expected.size(), ScanTree(root, since, fixture::W(backup), sink));
+  EXPECT_EQ(expected, sink.queued);
 }
 
 }  // namespace

@@ -144,15 +144,16 @@ TEST_F(ConfigReader, TheUnicodeFormReadsAsTheAnsiOne) {
     Read();
     const bool unicode = bytes[0] == '\xFF';
     EXPECT_STREQ("T:\\SICHERUNG M\xDCLLER", BackupRoot) << unicode;
-    EXPECT_EQ((std::vector<std::string>{"T:\\SICHERUNG M\xDCLLER", "T:\\\xC4RGER", "T:\\LAST"}),
+    EXPECT_EQ((std::vector<std::string>{u8"T:\\SICHERUNG MÜLLER", u8"T:\\ÄRGER", "T:\\LAST"}),
               fixture::Items(ExcludedFolders))
         << unicode;
     EXPECT_EQ(std::vector<std::string>{"TMP"}, fixture::Items(ExcludedTypes)) << unicode;
   }
 }
 
-// A value the code page cannot hold is never used under a stand-in name while the engine's paths are
-// ANSI: such a backup folder is refused (the notice names it), such a filter folder is skipped.
+// A value the code page cannot hold is never used under a stand-in name: such a backup folder is
+// refused while the writer's paths are ANSI (the notice names it); a filter folder is used as written,
+// and a Greek name is not taken for the Latin one it resembles.
 TEST_F(ConfigReader, AValueOutsideTheCodePageIsNotUsedUnderAStandInName) {
   WriteConfigBytes(
       Utf16Form(L"[BACKUP]\r\nPATH=T:\\\u041F\u0440\u0438\r\n[FOLDERS]\r\nF0=T:\\\u03A9mega\r\n"
@@ -163,7 +164,7 @@ TEST_F(ConfigReader, AValueOutsideTheCodePageIsNotUsedUnderAStandInName) {
   EXPECT_EQ("T:\\???", notice.folders[0]);
   WriteConfigBytes(Utf16Form(L"[FOLDERS]\r\nF0=T:\\\u03A9mega\r\nF1=T:\\Omega\r\n"));
   Read();
-  EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", "T:\\OMEGA"}), fixture::Items(ExcludedFolders))
+  EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", u8"T:\\ΩMEGA", "T:\\OMEGA"}), fixture::Items(ExcludedFolders))
       << "the Greek name was taken for another folder";
 }
 
@@ -228,13 +229,17 @@ TEST_F(ConfigReader, FileForms) {
       fixture::Items(ExcludedFolders));
 }
 
+// Filter values are paths of any length the platform names: one of 300 characters is used, one
+// longer than 32,767 (as written or expanded) is skipped and the list goes on.
 TEST_F(ConfigReader, OverlongValuesAreSkippedAndTheListGoesOn) {
-  SetEnvironmentVariableA("CORV_TEST_LONG", std::string(300, 'x').c_str());
-  fixture::WriteConfigFile({"[FOLDERS]", "F0=T:\\" + std::string(300, 'a'), "F1=T:\\%CORV_TEST_LONG%", "F2=T:\\OK",
-                            "[TYPES]", "F0=" + std::string(256, 'T'), "F1=" + std::string(255, 'U'), "[FILES]",
-                            "F0=" + std::string(400, 'f'), "F1=*.BAK"});
+  SetEnvironmentVariableA("CORV_TEST_LONG", std::string(17000, 'x').c_str());  // twice: longer than any path
+  fixture::WriteConfigFile({"[FOLDERS]", "F0=T:\\" + std::string(300, 'a'), "F1=T:\\%CORV_TEST_LONG%%CORV_TEST_LONG%",
+                            "F2=T:\\" + std::string(32767, 'b'), "F3=T:\\OK", "[TYPES]",
+                            "F0=" + std::string(32768, 'T'), "F1=" + std::string(255, 'U'), "[FILES]",
+                            "F0=" + std::string(40000, 'f'), "F1=*.BAK"});
   Read();
-  EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", "T:\\OK"}), fixture::Items(ExcludedFolders));
+  EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", "T:\\" + std::string(300, 'A'), "T:\\OK"}),
+            fixture::Items(ExcludedFolders));
   EXPECT_EQ(std::vector<std::string>{std::string(255, 'U')}, fixture::Items(ExcludedTypes));
   EXPECT_EQ(std::vector<std::string>{"*.BAK"}, fixture::Items(ExcludedFiles));
 }

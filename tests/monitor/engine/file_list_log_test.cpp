@@ -226,7 +226,8 @@ TEST_F(FileListLog, AnAnsiListOfEarlierVersionsReadsAsBeforeAndComesBackInUtf8) 
   fixture::MakeFile(plain);
   fixture::WriteText(log, umlauts + "\r\n" + plain + "\r\n");
   LoadList();
-  ASSERT_EQ((std::vector<std::string>{umlauts, plain}), fixture::Queued());
+  const std::string umlautsUtf8 = Utf8FromWide(WideFromAnsi(umlauts));
+  ASSERT_EQ((std::vector<std::string>{umlautsUtf8, plain}), fixture::Queued());
   SaveList();
   ReleaseKeptPendingList();
   const std::string written = fixture::ReadText(log);
@@ -234,40 +235,43 @@ TEST_F(FileListLog, AnAnsiListOfEarlierVersionsReadsAsBeforeAndComesBackInUtf8) 
   EXPECT_EQ(TextOfStoredBytes(written), L"T:\\M\u00FCller\\\u00C4rger \u00DF.txt\r\n" + WideFromAnsi(plain) + L"\r\n");
   PendingFiles.Clear();
   LoadList();
-  EXPECT_EQ((std::vector<std::string>{umlauts, plain}), fixture::Queued()) << "the UTF-8 list read back differs";
+  EXPECT_EQ((std::vector<std::string>{umlautsUtf8, plain}), fixture::Queued()) << "the UTF-8 list read back differs";
 }
 
-// Entries the ANSI pending list cannot hold (a name outside the code page, a path of more than 259
-// bytes) are not queued under a stand-in name, and are written again while their file exists.
-TEST_F(FileListLog, EntriesTheListCannotHoldAreCarriedOverWhileTheirFileExists) {
+// Any name and any length: the names of a UTF-8 list are queued exactly (no stand-in name may pick
+// another file), and written back while their file exists.
+TEST_F(FileListLog, AnyNameIsQueuedAndWrittenBackWhileItsFileExists) {
   const std::wstring kept[] = {
-      L"T:\\Carry\\Привет.txt", L"T:\\Carry\\写真\\\U0001F600.txt", L"T:\\Carry\\e\u0301t\u00E9.txt",
+      L"T:\\Carry\\Привет.txt",
+      L"T:\\Carry\\写真\\\U0001F600.txt",
+      L"T:\\Carry\\e\u0301t\u00E9.txt",
+      L"T:\\Carry\\\u00E9t\u00E9.txt",  // the composed form beside the combining one: two files
+      L"T:\\Carry\\Gr\u00FC\u00DFe.txt",
+      L"T:\\Carry\\GR\u00DC\u00DFE2.txt",
       L"T:\\Carry\\" + std::wstring(120, L'a') + L"\\" + std::wstring(170, L'b') + L".txt",  // 300 characters
   };
   const std::wstring gone = L"T:\\Carry\\日本語.txt";
-  const std::wstring queued = L"T:\\Carry\\Gr\u00FC\u00DFe.txt";  // held by the code page: queued
   std::wstring text;
+  std::vector<std::string> queued;
   for (const std::wstring& path : kept) {
     MakeWideFile(path);
     text += path + L"\r\n";
+    queued.push_back(Utf8FromWide(path));
   }
-  MakeWideFile(queued);
-  text += gone + L"\r\n" + queued + L"\r\n";
+  text += gone + L"\r\n" + L"t:\\carry\\привет.TXT\r\n";  // the same file in other case: queued once
+  queued.push_back(Utf8FromWide(gone));
   ASSERT_TRUE(fixture::WriteText(log, StoredTextBytes(text)));
   LoadList();
-  std::string queuedAnsi;
-  ASSERT_TRUE(AnsiFromWide(queued, &queuedAnsi));
-  EXPECT_EQ((std::vector<std::string>{queuedAnsi}), fixture::Queued()) << "a stand-in name was queued";
+  EXPECT_EQ(queued, fixture::Queued());
   SaveList();
   ReleaseKeptPendingList();
-  std::wstring expected = queued + L"\r\n";
+  std::wstring expected;
   for (const std::wstring& path : kept) expected += path + L"\r\n";
   const std::string written = fixture::ReadText(log);
   EXPECT_TRUE(StartsWithUtf8Mark(written));
   EXPECT_EQ(Utf8FromWide(expected), written.substr(kUtf8MarkBytes)) << "the one whose file is gone is left out";
   // Once the files are gone, so are their entries.
   for (const std::wstring& path : kept) DeleteFileW(WidePath(path).ForPlatform().c_str());
-  DeleteFileW(WidePath(queued).ForPlatform().c_str());
   PendingFiles.Clear();
   LoadList();
   SaveList();

@@ -10,6 +10,8 @@
 
 #include "backup_fixture.h"
 #include "engine.h"
+#include "handles.h"
+#include "wide_path.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ TEST_F(Filters, FolderPrefixesWithoutBoundaryAndOnAnyDrive) {
       {"E:", false},  // shorter than the drive part: no match, no read past the end
       {"", false},
   };
-  for (const MatchCase& c : cases) EXPECT_EQ(c.matches, ExcludedFolders.Match(c.path)) << c.path;
+  for (const MatchCase& c : cases) EXPECT_EQ(c.matches, ExcludedFolders.Match(fixture::W(c.path).c_str())) << c.path;
 }
 
 TEST_F(Filters, TypeIsTheTextAfterTheLastDotOfTheWholePath) {
@@ -54,15 +56,15 @@ TEST_F(Filters, TypeIsTheTextAfterTheLastDotOfTheWholePath) {
       {"C:\\A\\B.TMP", true}, {"C:\\A\\B.tmp", true},       {"C:\\A\\B.TMP1", false},
       {"C:\\A\\B", false},    {"C:\\X.TMP\\README", false},  // tested with "TMP\README"
   };
-  for (const MatchCase& c : tmp) EXPECT_EQ(c.matches, ExcludedTypes.Match(c.path)) << c.path;
+  for (const MatchCase& c : tmp) EXPECT_EQ(c.matches, ExcludedTypes.Match(fixture::W(c.path).c_str())) << c.path;
 
   fixture::FillList(ExcludedTypes, {"T*"});
   const MatchCase tstar[] = {{"C:\\B.TMP", true}, {"C:\\B.T", false}, {"C:\\B.", false}};
-  for (const MatchCase& c : tstar) EXPECT_EQ(c.matches, ExcludedTypes.Match(c.path)) << c.path;
+  for (const MatchCase& c : tstar) EXPECT_EQ(c.matches, ExcludedTypes.Match(fixture::W(c.path).c_str())) << c.path;
 
   fixture::FillList(ExcludedTypes, {"*"});
   const MatchCase star[] = {{"C:\\B.X", true}, {"C:\\B.", false}, {"C:\\B", false}, {"C:\\MY.DIR\\README", true}};
-  for (const MatchCase& c : star) EXPECT_EQ(c.matches, ExcludedTypes.Match(c.path)) << c.path;
+  for (const MatchCase& c : star) EXPECT_EQ(c.matches, ExcludedTypes.Match(fixture::W(c.path).c_str())) << c.path;
 }
 
 TEST_F(Filters, FilePatternsMatchTheNameOrWithADriveTheWholePath) {
@@ -73,7 +75,7 @@ TEST_F(Filters, FilePatternsMatchTheNameOrWithADriveTheWholePath) {
       {"C:\\OTHER\\Z.TMP", false},    {"C:\\U\\ntuser.dat", true},
       {"C:\\U\\ntuser", false},       {"NAME.BAK", true},  // no "\" at all: the whole path is the name
   };
-  for (const MatchCase& c : cases) EXPECT_EQ(c.matches, ExcludedFiles.Match(c.path)) << c.path;
+  for (const MatchCase& c : cases) EXPECT_EQ(c.matches, ExcludedFiles.Match(fixture::W(c.path).c_str())) << c.path;
 }
 
 TEST_F(Filters, IsExcludedPrecedence) {
@@ -95,17 +97,17 @@ TEST_F(Filters, IsExcludedPrecedence) {
   };
   for (const auto& c : cases) {
     MakeFile(c.path);
-    EXPECT_EQ(c.excluded, IsExcluded(c.path)) << c.path;
+    EXPECT_EQ(c.excluded, IsExcluded(fixture::W(c.path))) << c.path;
   }
 }
 
 TEST_F(Filters, FoldersAndVanishedFilesAreExcluded) {
   MakeFile("T:\\GONE\\A.TXT");
-  EXPECT_FALSE(IsExcluded("T:\\GONE\\A.TXT"));
+  EXPECT_FALSE(IsExcluded(fixture::W("T:\\GONE\\A.TXT")));
   DeleteFileA("T:\\GONE\\A.TXT");
-  EXPECT_TRUE(IsExcluded("T:\\GONE\\A.TXT"));
-  EXPECT_TRUE(IsExcluded("T:\\GONE"));
-  EXPECT_TRUE(IsExcluded("T:\\"));
+  EXPECT_TRUE(IsExcluded(fixture::W("T:\\GONE\\A.TXT")));
+  EXPECT_TRUE(IsExcluded(fixture::W("T:\\GONE")));
+  EXPECT_TRUE(IsExcluded(fixture::W("T:\\")));
 }
 
 TEST_F(Filters, QueueingLooksAtFoldersAlone) {
@@ -140,7 +142,7 @@ TEST_F(Filters, BackupTreeIsNeverEligible) {
   for (const auto& c : cases) {
     MakeFile(c.path);
     EXPECT_EQ(c.inTree, IsInBackupTree(c.path)) << c.path;
-    EXPECT_EQ(c.inTree, IsExcluded(c.path)) << c.path;
+    EXPECT_EQ(c.inTree, IsExcluded(fixture::W(c.path))) << c.path;
     EXPECT_EQ(!c.inTree, IsQueueable(c.path)) << c.path;
   }
 }
@@ -158,12 +160,66 @@ TEST_F(Filters, WithoutAUsableBackupFolderFilesWaitAndNothingIsCopied) {
   SetBackupRoot("");
   MakeFile("T:\\PLAIN\\A.TXT");
   EXPECT_TRUE(IsInBackupTree("T:\\PLAIN\\A.TXT")) << "the worker and the scans must stay out";
-  EXPECT_FALSE(IsExcluded("T:\\PLAIN\\A.TXT"));
+  EXPECT_FALSE(IsExcluded(fixture::W("T:\\PLAIN\\A.TXT")));
   EXPECT_TRUE(IsQueueable("T:\\PLAIN\\A.TXT"));
   char excluded[] = "T:\\PLAIN";
   ExcludedFolders.Add(excluded);
-  EXPECT_TRUE(IsExcluded("T:\\PLAIN\\A.TXT"));
+  EXPECT_TRUE(IsExcluded(fixture::W("T:\\PLAIN\\A.TXT")));
   EXPECT_FALSE(IsQueueable("T:\\PLAIN\\A.TXT"));
+}
+
+// Names of any script: the filters upper-case by the file system's table, so a folder, a type or a
+// pattern written in one case matches the name in the other; a name that differs in more than case
+// (a base letter with a combining mark against the composed letter) does not.
+TEST_F(Filters, NamesOfAnyScriptMatchIgnoringCase) {
+  fixture::FillList(ExcludedFolders, {u8"U:\\BACKUP", u8"C:\\ŽLUŤOUČKÝ", u8"C:\\привет", u8"C:\\写真"});
+  fixture::FillList(ExcludedTypes, {u8"ΤΜΠ", u8"😀"});
+  fixture::FillList(ExcludedFiles, {u8"?.TXT", u8"CAFE\u0301*"});
+  const MatchCase folders[] = {
+      {u8"C:\\žluťoučký\\kůň.txt", true}, {u8"C:\\ПРИВЕТ\\a", true}, {u8"c:\\写真\\IMG.jpg", true},
+      {u8"C:\\ZLUTOUCKY\\a", false},      {u8"C:\\приве\\a", false}, {u8"C:\\写\\a", false},
+  };
+  for (const MatchCase& c : folders) EXPECT_EQ(c.matches, ExcludedFolders.Match(fixture::W(c.path).c_str())) << c.path;
+  const MatchCase types[] = {
+      {u8"C:\\a.τμπ", true}, {u8"C:\\a.ΤΜΠ", true}, {u8"C:\\a.😀", true}, {u8"C:\\a.τμ", false}, {u8"C:\\a.😁", false}};
+  for (const MatchCase& c : types) EXPECT_EQ(c.matches, ExcludedTypes.Match(fixture::W(c.path).c_str())) << c.path;
+  const MatchCase files[] = {
+      {u8"C:\\D\\😀.txt", true},  // "?" is one character, both halves of its surrogate pair
+      {u8"C:\\D\\ω.txt", true},          {u8"C:\\D\\😀😀.txt", false}, {u8"C:\\D\\cafe\u0301 menu.doc", true},
+      {u8"C:\\D\\café menu.doc", false},  // the composed letter is another name
+  };
+  for (const MatchCase& c : files) EXPECT_EQ(c.matches, ExcludedFiles.Match(fixture::W(c.path).c_str())) << c.path;
+}
+
+// Paths of any length are tested whole: an exclusion deep in a long path still applies, and a file
+// past 260 characters that exists is not taken for a missing one.
+TEST_F(Filters, PathsOfAnyLength) {
+  fixture::FillList(ExcludedTypes, {"TMP"});
+  for (const size_t length : {259u, 260u, 261u, 300u, 1000u}) {
+    for (const char* type : {"txt", "tmp"}) {
+      SCOPED_TRACE(std::to_string(length) + " " + type);
+      std::wstring folder = L"T:\\long" + std::to_wstring(length) + fixture::W(type);
+      std::wstring path = folder;
+      // Folders of 100 characters until the rest fits one name.
+      while (length - path.size() > 120) {
+        path += L"\\" + std::wstring(99, L'f');
+      }
+      const std::wstring tail = L"." + fixture::W(type);
+      path += L"\\" + std::wstring(length - path.size() - 1 - tail.size(), L'n') + tail;
+      ASSERT_EQ(length, path.size());
+      for (size_t i = 3; i < path.size(); ++i) {
+        if (path[i] == L'\\')
+          CreateDirectoryW(WidePath(path.substr(0, i)).ForPlatform(kPlainFolderChars).c_str(), nullptr);
+      }
+      UniqueFile file(CreateFileW(WidePath(path).ForPlatform().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(file.valid());
+      file.reset();
+      EXPECT_EQ(std::string(type) == "tmp", IsExcluded(path));
+      EXPECT_TRUE(IsQueueable(path));
+      EXPECT_TRUE(IsExcluded(path + L"x")) << "a missing file";
+    }
+  }
 }
 
 }  // namespace

@@ -57,31 +57,4 @@ TEST_F(DoubleByteNames, BackupPathsAndVersionNames) {
   EXPECT_EQ(4 + static_cast<int>(kTable.size()), FirstFolderOffset(share.c_str()));
 }
 
-TEST_F(DoubleByteNames, FiltersAndTheBackupTree) {
-  SetRootAsIs("T:\\" + kTable);
-  EXPECT_TRUE(IsInBackupTree(("T:\\" + kTable + "\\S\\A.TXT").c_str()));
-  EXPECT_TRUE(IsInBackupTree(("T:\\" + kTable + "0609\\S\\A.TXT").c_str()));
-  EXPECT_FALSE(IsInBackupTree(("T:\\" + kTable + "X\\A.TXT").c_str())) << "a sibling folder is no part of it";
-
-  // The second byte of a character is no letter: it is compared as it stands, never upper-cased.
-  const std::string lowerTrail = "\x88\x61";  // a character of code page 932 whose second byte is "a"
-  SetRootAsIs("T:\\" + lowerTrail);
-  EXPECT_TRUE(IsInBackupTree(("T:\\" + lowerTrail + "\\S\\A.TXT").c_str()));
-  EXPECT_FALSE(IsInBackupTree("T:\\\x88\x41\\S\\A.TXT"));
-
-  cFilesFilter files(8, 2);
-  char pattern[kPathBytes];
-  lstrcpynA(pattern, (kTable + ".TXT").c_str(), sizeof pattern);
-  files.Slot(files.count++) = _strdup(pattern);  // as stored, without the list's upper-casing
-  EXPECT_TRUE(files.Match(("C:\\D\\" + kTable + ".TXT").c_str())) << "the file name after the last separator";
-
-  cFolderFilter folders(8, 2);
-  lstrcpynA(pattern, ("C:\\" + lowerTrail).c_str(), sizeof pattern);
-  folders.Slot(folders.count++) = _strdup(pattern);
-  EXPECT_TRUE(folders.Match(("C:\\" + lowerTrail + "\\x.txt").c_str()));
-  EXPECT_FALSE(folders.Match("C:\\\x88\x41\\x.txt"));
-  files.Clear();
-  folders.Clear();
-}
-
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,21 +12,15 @@
 #include "engine.h"
 #include "handles.h"
 #include "incoming.h"
+#include "name_table.h"
+#include "unicode_text.h"
 
 namespace {
 
 // The entries of a list, blank ones as "".
-bool Add(cFiles& list, const char* path) {
-  char buffer[kPathBytes];
-  lstrcpynA(buffer, path, sizeof buffer);
-  return list.AddFile(buffer);
-}
+bool Add(cFiles& list, const char* path) { return list.AddFile(fixture::W(path)); }
 
-void Rename(cFiles& list, const char* from, const char* to) {
-  char buffer[kPathBytes];
-  lstrcpynA(buffer, to, sizeof buffer);
-  list.RenameFile(from, buffer);
-}
+void Rename(cFiles& list, const char* from, const char* to) { list.RenameFile(fixture::W(from), fixture::W(to)); }
 
 class PendingList : public ::testing::Test {
  protected:
@@ -115,7 +111,7 @@ TEST_F(PendingList, EntriesBlankedOrClearedElsewhereAreSeen) {
   cFiles list(16, 8);
   ASSERT_TRUE(Add(list, "U:\\a"));
   ASSERT_TRUE(Add(list, "U:\\b"));
-  list.items[0][0] = '\0';  // blanked in place, as the file list dialog does
+  list.items[0][0] = L'\0';  // blanked in place, as the file list dialog does
   EXPECT_TRUE(Add(list, "U:\\a"));
   EXPECT_FALSE(Add(list, "U:\\B"));
   list.Clear();  // emptied, as a configuration load may
@@ -123,13 +119,70 @@ TEST_F(PendingList, EntriesBlankedOrClearedElsewhereAreSeen) {
   EXPECT_EQ((std::vector<std::string>{"U:\\b"}), fixture::Items(list));
 }
 
+// Any name, any length: queued once as it came, found again in other case (as the file system
+// compares), told apart from a name that differs in more than case; renames follow it.
+TEST_F(PendingList, NamesOfAnyScriptAndLengthAreQueuedOnceAsTheyCame) {
+  cFiles list(2, 1);
+  std::vector<std::string> expected;
+  for (const names::Name& name : names::Scripts()) {
+    SCOPED_TRACE(name.what);
+    const std::wstring path = L"U:\\Docs\\" + name.text;
+    EXPECT_TRUE(list.AddFile(path));
+    EXPECT_FALSE(list.AddFile(path)) << "queued twice";
+    expected.push_back(Utf8FromWide(path));
+  }
+  for (const auto& pair : names::SameIgnoringCase()) {
+    EXPECT_TRUE(list.AddFile(L"U:\\Case\\" + pair.first));
+    EXPECT_FALSE(list.AddFile(L"U:\\Case\\" + pair.second)) << Utf8FromWide(pair.second);
+    expected.push_back(Utf8FromWide(L"U:\\Case\\" + pair.first));
+  }
+  EXPECT_TRUE(list.AddFile(L"U:\\Case\\stra\u00DFe.txt"));
+  EXPECT_TRUE(list.AddFile(L"U:\\Case\\STRASSE.txt")) << "no one-to-two case mapping: another name";
+  expected.push_back(Utf8FromWide(L"U:\\Case\\stra\u00DFe.txt"));
+  expected.push_back("U:\\Case\\STRASSE.txt");
+  for (const size_t length : names::kLengths) {
+    const std::wstring path = names::PathOfLength(L"U:\\L" + std::to_wstring(length), length);
+    EXPECT_TRUE(list.AddFile(path)) << length;
+    std::wstring other = path;
+    other[3] = L'l';
+    EXPECT_FALSE(list.AddFile(other)) << length << " characters, other case";
+    other.back() = L'X';
+    EXPECT_TRUE(list.AddFile(other)) << length << " characters, the last one differs";
+    expected.push_back(Utf8FromWide(path));
+    expected.push_back(Utf8FromWide(other));
+  }
+  EXPECT_EQ(expected, fixture::Items(list));
+  EXPECT_FALSE(list.AddFile(L"U:\\" + std::wstring(32765, L'n'))) << "beyond the platform's longest path";
+
+  // Renamed under another script: the entry follows, in its slot.
+  list.RenameFile(L"u:\\docs\\\u043F\u0420\u0418\u0412\u0415\u0422.TXT", L"U:\\Docs\\\u5199\u771F.txt");
+  const auto renamed =
+      std::find(expected.begin(), expected.end(), Utf8FromWide(L"U:\\Docs\\\u041F\u0440\u0438\u0432\u0435\u0442.txt"));
+  ASSERT_NE(expected.end(), renamed);
+  *renamed = Utf8FromWide(L"U:\\Docs\\\u5199\u771F.txt");
+  EXPECT_EQ(expected, fixture::Items(list));
+}
+
+// The entries take what their text needs, not a buffer of the old path limit: a blank slot reused by a
+// longer path holds it whole.
+TEST_F(PendingList, EntriesHoldTheirWholeText) {
+  cFiles list(2, 1);
+  ASSERT_TRUE(list.AddFile(L"U:\\a"));
+  EXPECT_EQ(4u, std::wcslen(list.items[0]));
+  BlankEntry(list, 0);
+  const std::wstring longer = names::PathOfLength(L"U:\\Reuse", 1000);
+  ASSERT_TRUE(list.AddFile(longer));
+  ASSERT_EQ(1, list.count) << "the blank slot is reused";
+  EXPECT_EQ(longer, std::wstring(list.items[0]));
+}
+
 class EveryPathCollides : public PathHash {
  public:
-  uint64_t Of(const char*, size_t) override { return 42; }
+  uint64_t Of(const wchar_t*, size_t) override { return 42; }
 };
 class ByLength : public PathHash {
  public:
-  uint64_t Of(const char*, size_t length) override { return length; }
+  uint64_t Of(const wchar_t*, size_t length) override { return length; }
 };
 
 // The index finds paths by a hash of them; paths whose hashes collide are told apart by the entries
@@ -204,10 +257,10 @@ TEST_F(PendingList, HandOverNeverWaitsAndTheTakeOverKeepsTheOrder) {
   UniqueHandle thread(CreateThread(
       nullptr, 0,
       [](LPVOID) -> DWORD {
-        HandOverFile("U:\\QUEUED.TXT");
-        HandOverFile("U:\\~wrl0001.tmp");
-        HandOverRename("U:\\~wrl0001.tmp", "U:\\report.doc");
-        HandOverFile("U:\\new.txt");
+        HandOverFile(L"U:\\QUEUED.TXT");
+        HandOverFile(L"U:\\~wrl0001.tmp");
+        HandOverRename(L"U:\\~wrl0001.tmp", L"U:\\report.doc");
+        HandOverFile(L"U:\\new.txt");
         {
           PendingListHold hold;  // as a reload would, while the worker drains
         }
@@ -226,7 +279,7 @@ TEST_F(PendingList, HandOverNeverWaitsAndTheTakeOverKeepsTheOrder) {
   thread.reset();
 
   QuietCountdown = 0;
-  HandOverFile("U:\\new.txt");  // written again while queued
+  HandOverFile(L"U:\\new.txt");  // written again while queued
   TakeOverIncoming(list);
   EXPECT_EQ(0, QuietCountdown.load()) << "a file already queued restarted the quiet period";
   EXPECT_EQ(3, list.count);
@@ -238,10 +291,10 @@ TEST_F(PendingList, HandOverNeverWaitsAndTheTakeOverKeepsTheOrder) {
 // a rename between them is kept, and so is the write after it.
 TEST_F(PendingList, RepeatedHandOversKeepRenamesAndOrder) {
   cFiles list(16, 8);
-  for (int i = 0; i < 3; ++i) HandOverFile(i == 1 ? "U:\\LOG.TXT" : "U:\\log.txt");
-  HandOverRename("U:\\log.txt", "U:\\log1.txt");
-  HandOverFile("U:\\log.txt");
-  HandOverFile("U:\\log.txt");
+  for (int i = 0; i < 3; ++i) HandOverFile(i == 1 ? L"U:\\LOG.TXT" : L"U:\\log.txt");
+  HandOverRename(L"U:\\log.txt", L"U:\\log1.txt");
+  HandOverFile(L"U:\\log.txt");
+  HandOverFile(L"U:\\log.txt");
   TakeOverIncoming(list);
   EXPECT_EQ((std::vector<std::string>{"U:\\log1.txt", "U:\\log.txt"}), fixture::Items(list));
 }

@@ -110,7 +110,7 @@ TEST(Startup, StartQueuesTheSavedListWatchesAndReloadKeepsWhatStillQualifies) {
   ReloadEngine();
   ASSERT_EQ(1, WatcherCount);
   ASSERT_TRUE(fixture::WriteText("T:\\Saved\\a.txt", "a again"));
-  HandOverFile("T:\\Saved\\a.txt");  // whoever takes it over, it is saved
+  HandOverFile(L"T:\\Saved\\a.txt");  // whoever takes it over, it is saved
   EndEngine();
   EXPECT_EQ(0, WatcherCount);
   EXPECT_EQ(nullptr, WatcherThreads[0]);

@@ -12,8 +12,7 @@ TEST(StringList, AddUpperCasesTheCallersBufferAndStoresACopy) {
   ASSERT_TRUE(list.Add(text));
   EXPECT_STREQ("C:\\BACKUP", text);
   ASSERT_EQ(1, list.count);
-  EXPECT_STREQ("C:\\BACKUP", list.items[0]);
-  EXPECT_NE(text, list.items[0]);
+  EXPECT_STREQ(L"C:\\BACKUP", list.items[0]);
 }
 
 TEST(StringList, GrowsToIndexPlusStep) {
@@ -24,8 +23,8 @@ TEST(StringList, GrowsToIndexPlusStep) {
   list.Add(b);
   list.Add(c);  // index 2 is not below capacity 2: capacity becomes 2 + 3
   EXPECT_EQ(5, list.capacity);
-  EXPECT_STREQ("A", list.items[0]);
-  EXPECT_STREQ("C", list.items[2]);
+  EXPECT_STREQ(L"A", list.items[0]);
+  EXPECT_STREQ(L"C", list.items[2]);
   list.Slot(9) = nullptr;
   EXPECT_EQ(12, list.capacity);
   EXPECT_EQ(3, list.count);  // slot access does not count
@@ -43,7 +42,7 @@ TEST(StringList, ClearKeepsTheSlotArray) {
   EXPECT_EQ(capacity, list.capacity);
   char again[] = "y";
   list.Add(again);
-  EXPECT_STREQ("Y", list.items[0]);
+  EXPECT_STREQ(L"Y", list.items[0]);
 }
 
 }  // namespace

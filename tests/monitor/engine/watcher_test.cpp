@@ -12,7 +12,9 @@
 #include "handles.h"
 #include "incoming.h"
 #include "lost_changes_log.h"
+#include "name_table.h"
 #include "pending_list.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -142,17 +144,38 @@ TEST_F(Watcher, LostAndStopModeBatchesAreDropped) {
   EXPECT_EQ((std::vector<std::string>{"U:\\x.txt"}), fixture::Queued(list));
 }
 
-TEST_F(Watcher, NamesAreConvertedToTheAnsiCodePage) {
-  ASSERT_EQ(1252u, GetACP()) << "the expected bytes below are those of code page 1252";
+// The records' names go to the list as they came: any script, any length, no stand-in character; a
+// write reported in other case is the same file, a rename follows the entry under any name.
+TEST_F(Watcher, NamesAreQueuedExactlyAsTheyCame) {
+  std::vector<std::string> expected;
+  for (const names::Name& name : names::Scripts()) {
+    SCOPED_TRACE(name.what);
+    Handle(Batch().Record(FILE_ACTION_MODIFIED, L"Docs\\" + name.text));
+    expected.push_back(Utf8FromWide(L"U:\\Docs\\" + name.text));
+    EXPECT_EQ(expected, fixture::Queued(list));
+  }
+  for (const auto& pair : names::SameIgnoringCase()) {
+    Handle(Batch()
+               .Record(FILE_ACTION_MODIFIED, L"Case\\" + pair.first)
+               .Record(FILE_ACTION_MODIFIED, L"Case\\" + pair.second));
+    expected.push_back(Utf8FromWide(L"U:\\Case\\" + pair.first));
+    EXPECT_EQ(expected, fixture::Queued(list)) << Utf8FromWide(pair.second) << " was queued twice";
+  }
+  for (const size_t length : names::kLengths) {
+    const std::wstring path = names::PathOfLength(L"U:\\Long" + std::to_wstring(length), length);
+    ASSERT_EQ(length, path.size());
+    Handle(Batch().Record(FILE_ACTION_MODIFIED, path.substr(3)));
+    expected.push_back(Utf8FromWide(path));
+    EXPECT_EQ(expected, fixture::Queued(list)) << length << " characters";
+  }
+  // A rename between two such names: the entry follows.
   Handle(Batch()
-             .Record(FILE_ACTION_MODIFIED, L"B\u00fcro\\Stra\u00dfe.doc")
-             .Record(FILE_ACTION_MODIFIED, L"\u4e2d.txt")
-             .Record(FILE_ACTION_MODIFIED, std::wstring(300, L'n')));
-  EXPECT_EQ((std::vector<std::string>{"U:\\B\xfcro\\Stra\xdf"
-                                      "e.doc",
-                                      "U:\\?.txt", "U:\\"}),
-            fixture::Queued(list))
-      << "a character without equivalent becomes the default character; a name too long leaves the root";
+             .Record(FILE_ACTION_RENAMED_OLD_NAME, L"Docs\\\U0001F600\U0001F389.txt")
+             .Record(FILE_ACTION_RENAMED_NEW_NAME, L"Docs\\\u5199\u771F\\\U0001F600.txt"));
+  const auto renamed = std::find(expected.begin(), expected.end(), Utf8FromWide(L"U:\\Docs\\\U0001F600\U0001F389.txt"));
+  ASSERT_NE(expected.end(), renamed);
+  *renamed = Utf8FromWide(L"U:\\Docs\\\u5199\u771F\\\U0001F600.txt");
+  EXPECT_EQ(expected, fixture::Queued(list));
 }
 
 TEST_F(Watcher, ABrokenBatchEndsAtTheLastWholeRecord) {
@@ -177,7 +200,7 @@ TEST_F(Watcher, StoppingLeavesTheCallersListHeld) {
           // Most often the stop is waiting for this thread by then; the file is handed over into the
           // held list either way.
           Sleep(200);
-          HandOverFile("U:\\last.txt");  // a file changed just before the end
+          HandOverFile(L"U:\\last.txt");  // a file changed just before the end
           return 1;
         },
         nullptr, 0, nullptr);

@@ -214,8 +214,7 @@ TEST_F(Drain, NeverCopiesFromTheBackupTree) {
   IncludedFolders.Add(include);  // encloses the backup folder
   // Entries that reached the list by another way than the queueing test.
   for (const std::string& path : {own, dated}) {
-    char* entry = static_cast<char*>(std::malloc(kPathBytes));
-    lstrcpynA(entry, path.c_str(), kPathBytes);
+    wchar_t* entry = _wcsdup(fixture::W(path).c_str());
     PendingFiles.Slot(PendingFiles.count) = entry;
     ++PendingFiles.count;
   }
@@ -511,9 +510,9 @@ TEST_F(Drain, WorkerDrainsOnlyWhenWokenInActiveMode) {
   EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(WorkerIdle, 0)) << "a drain could start";
   const std::string after = source + "\\after.txt";
   ASSERT_TRUE(WriteText(after, "handed over during the job"));
-  HandOverFile(after.c_str());  // returns at once
-  SetEvent(WorkerWake);         // a drain comes due meanwhile
-  Sleep(200);                   // an absence: a drain alongside would have copied the file by then
+  HandOverFile(fixture::W(after));  // returns at once
+  SetEvent(WorkerWake);             // a drain comes due meanwhile
+  Sleep(200);                       // an absence: a drain alongside would have copied the file by then
   EXPECT_FALSE(Exists(CopyOf("after.txt"))) << "a drain ran alongside the job";
   SetEvent(jobMayEnd);
   for (int i = 0; i < 100 && !Exists(CopyOf("after.txt")); ++i) Sleep(100);

@@ -17,6 +17,9 @@
 #include "handles.h"
 #include "monitor_resources.h"
 #include "pending_list.h"
+#include "stored_text.h"
+#include "unicode_text.h"
+#include "wide_path.h"
 
 namespace {
 
@@ -354,6 +357,42 @@ TEST_F(ListDialogTest, SavedFileHoldsTheShownLinesInOrderEachEndedByCrLf) {
   EXPECT_EQ(ReadTestFile(target), first + "\r\n" + last + "\r\n");
 
   EXPECT_FALSE(dialog->SaveLines((folder_ + "\\no-such-folder\\saved.log").c_str()));
+}
+
+// Names outside the code page and paths past 260 characters are shown exactly as the list holds them;
+// a saved list that the code page cannot hold is written in UTF-8 behind its mark.
+TEST_F(ListDialogTest, ShowsAndSavesNamesOfAnyScriptAndLength) {
+  const std::wstring folder = WideFromAnsi(folder_);
+  std::vector<std::wstring> paths = {folder + L"\\\u041F\u0440\u0438\u0432\u0435\u0442.txt",
+                                     folder + L"\\\u65E5\u672C\\\U0001F600.txt", folder + L"\\e\u0301t\u00E9.txt"};
+  std::wstring deep = folder + L"\\" + std::wstring(120, L'd');
+  deep += L"\\" + std::wstring(300 - deep.size() - 5, L'n') + L".txt";
+  paths.push_back(deep);
+  for (const std::wstring& path : paths) {
+    for (size_t i = 3; i < path.size(); ++i) {
+      if (path[i] == L'\\')
+        CreateDirectoryW(WidePath(path.substr(0, i)).ForPlatform(kPlainFolderChars).c_str(), nullptr);
+    }
+    UniqueFile file(CreateFileW(WidePath(path).ForPlatform().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file.valid()) << Utf8FromWide(path);
+    file.reset();
+    PendingListHold hold;
+    EXPECT_TRUE(PendingFiles.AddFile(path));
+  }
+  Mode = kModeRecord;
+  ListDlg* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  std::vector<std::wstring> shown;
+  const LRESULT n = dialog->SendItem(IDC_FILE_LIST_BOX, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) shown.push_back(dialog->Line(static_cast<int>(i)));
+  EXPECT_EQ(paths, shown);
+
+  const std::string target = folder_ + "\\saved.log";
+  ASSERT_TRUE(dialog->SaveLines(target.c_str()));
+  std::wstring text;
+  for (const std::wstring& path : paths) text += path + L"\r\n";
+  EXPECT_EQ(StoredTextBytes(text), ReadTestFile(target));
 }
 
 TEST_F(ListDialogTest, FileListOpensOnceAndCloseEndsIt) {

@@ -37,8 +37,7 @@ class QuietTimerTest : public ::testing::Test {
   }
   // An entry that stays pending (a locked file, say).
   static void AddPendingEntry() {
-    char* entry = static_cast<char*>(std::malloc(kPathBytes));
-    lstrcpyA(entry, "U:\\locked.doc");
+    wchar_t* entry = _wcsdup(L"U:\\locked.doc");
     PendingFiles.Slot(PendingFiles.count) = entry;
     ++PendingFiles.count;
   }
