@@ -13,7 +13,7 @@ class BackupFolderNotice {
  public:
   virtual ~BackupFolderNotice() = default;
   virtual void Show(const std::wstring& folder) = 0;
-  void Show(const char* folder);  // merge: the ANSI form, until the configuration's folder is wide
+  void Show(const char* folder);  // the ANSI form, for the tests
 
   // A message box with the product name as caption, shown from a thread of its own so that no thread
   // waits for it; at most one at a time.

@@ -7,8 +7,8 @@
 
 #include <string>
 
-// merge: the folder of a drain converts to the wide form and, for the callers that still hold ANSI
-// paths, to the ANSI one; the wide form alone stays once every caller is wide.
+// The folder of a drain, wide, and in the code page's nearest form for the tests and tools that hold
+// ANSI paths.
 struct ChosenBackupFolder {
   const std::wstring& wide;
   const char* ansi;  // the code page's nearest form ('?' for what it lacks)
@@ -71,7 +71,7 @@ constexpr DWORD kSourceChangedDuringCopy = 0x20000001;
 // (a character or a length it does not take), so the file cannot be copied there at all.
 bool IsRefusedName(DWORD code);
 
-// merge: the ANSI forms, for the callers that still hold ANSI paths; each converts and calls the wide
+// The ANSI forms, for the tests and tools that hold ANSI paths; each converts and calls the wide
 // one (BackupPathOf keeps its 260-byte buffer and walks a double-byte code page by character).
 bool BackupPathOf(const char* folder, const char* source, char* target);
 bool CreateBackupFolders(const char* path, bool* made = nullptr);

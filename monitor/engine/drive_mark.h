@@ -12,7 +12,7 @@ constexpr char kDriveMarkName[] = "cv~drive.mrk";
 // folder may be new even when it was marked before. Failures are ignored: the folder is only left out
 // of the compression until a later run marks it.
 void MarkDriveFolder(const std::wstring& folder, const std::wstring& target, bool foldersMade);
-void MarkDriveFolder(const char* folder, const char* target, bool foldersMade);  // merge: the ANSI form
+void MarkDriveFolder(const char* folder, const char* target, bool foldersMade);  // the ANSI form, for the tests
 
 // Forgets which drive folders this run has marked, as at the start of a run.
 void ForgetMarkedDriveFolders();

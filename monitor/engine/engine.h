@@ -68,7 +68,7 @@ extern char IniPath[kPathBytes];  // FindConfigFile at the load (and before it a
 void SetCurrentBackupFolder(const std::wstring& folder);
 void NoteDrainFolder(const std::wstring& folder);
 std::wstring CurrentBackupFolder();
-// merge: the ANSI forms ('?' for what the code page lacks), until every caller is wide.
+// The ANSI forms ('?' for what the code page lacks), for the tests that hold ANSI paths.
 void SetCurrentBackupFolder(const char* folder);
 void GetCurrentBackupFolder(char* out, int outBytes);
 

@@ -14,7 +14,7 @@ void NoteLostChanges(char letter);
 // Appends a dated line saying that path has failed kStuckAttempts backups in a row for the reason
 // code (the system's text), so that a file that waits is never retried silently for ever.
 void NoteStuckFile(const std::wstring& path, DWORD code);
-void NoteStuckFile(const char* path, DWORD code);  // merge: the ANSI form, until the worker is wide
+void NoteStuckFile(const char* path, DWORD code);  // the ANSI form, for the tests
 
 // Appends a dated line saying that path cannot be backed up at all for the reason code: its backup path
 // would pass the platform's longest path, or the backup folder's file system refuses its name

@@ -80,7 +80,7 @@ bool ReadNumber(const std::wstring& text, size_t at, size_t digits, int* value) 
   return true;
 }
 
-// Beside files.log; merge: wide (the configuration folder's path is ANSI until then).
+// Beside files.log (the configuration folder is found in the code page, as every program finds it).
 std::wstring ReportPath() {
   SYSTEMTIME now;
   GetLocalTime(&now);
@@ -91,7 +91,7 @@ std::wstring ReportPath() {
              n == 1 ? "restore-%04u%02u%02u-%02u%02u%02u.log" : "restore-%04u%02u%02u-%02u%02u%02u-%d.log", now.wYear,
              now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, n);
     char path[kPathBytes];
-    if (!ConfigFolderFile(name, path)) return L"";  // merge: wide
+    if (!ConfigFolderFile(name, path)) return L"";
     if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return WideFromAnsi(path);
   }
   return L"";

@@ -54,20 +54,25 @@ void StartConfiguration() {
 // A new Explorer window on the backup folder with the folder tree. The folder goes in quotes as one
 // argument, so that spaces and commas in it cannot add options.
 void ShowBackupFolder() {
-  char folder[kPathBytes];
-  GetCurrentBackupFolder(folder, sizeof folder);
-  if (strchr(folder, '"')) return;  // no folder name holds a quote; such a value cannot be passed whole
-  char explorer[MAX_PATH];
-  UINT n = GetWindowsDirectoryA(explorer, MAX_PATH);
-  const char kName[] = "\\explorer.exe";
-  if (n == 0 || n + sizeof kName > MAX_PATH) return;
-  memcpy(explorer + n, kName, sizeof kName);
-  char commandLine[2 * MAX_PATH + 32];
-  if (folder[0])
-    snprintf(commandLine, sizeof commandLine, "\"%s\" /n,/e,\"%s\"", explorer, folder);
-  else
-    snprintf(commandLine, sizeof commandLine, "\"%s\" /n,/e,", explorer);
-  StartProgram(explorer, commandLine);
+  const std::wstring folder = CurrentBackupFolder();
+  if (folder.find(L'"') != std::wstring::npos) return;  // no folder name holds a quote; such a value cannot be passed whole
+  wchar_t windows[MAX_PATH];
+  const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  const std::wstring explorer = std::wstring(windows, n) + L"\\explorer.exe";
+  std::wstring commandLine = L"\"" + explorer + L"\" /n,/e,";
+  if (!folder.empty()) commandLine += L"\"" + folder + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(explorer.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return;
+  // Nobody waits for the started program.
+  UniqueHandle thread(process.hThread);
+  UniqueHandle started(process.hProcess);
 }
 
 // The record of missed changes in Notepad, by its full path in the system folder; an empty record is

@@ -19,13 +19,6 @@ namespace {
 const std::string kTable = "\x95\x5c";  // one character in code page 932, a letter of a name
 const std::string kSo = "\x83\x7c";
 
-// BackupRoot as a load under code page 932 leaves it: upper-cased character by character, which the
-// upper-casing of these machines' code page would not do to a second byte.
-void SetRootAsIs(const std::string& root) {
-  std::free(BackupRoot);
-  BackupRoot = _strdup(root.c_str());
-}
-
 class DoubleByteNames : public ::testing::Test {
  protected:
   fixture::ForcedCodePage codePage{932};
