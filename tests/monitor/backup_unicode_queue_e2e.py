@@ -1,12 +1,8 @@
-"""Files of any name and any length reach the pending list and files.log with their exact names, written
-while the monitor runs and while it is down (found by the catch-up at the next start). Wine runs in the
-Unix locale C.UTF-8, so that the names on the Linux side are the names the monitor sees.
-
-The copy is the writer's: while it still takes ANSI paths of 260 bytes, a name the code page 1252
-holds is backed up, and the others wait in the list. So this test asserts what the queue owns: every
-such file is in files.log once, by its exact name, after the monitor ended; and the files beside them
-that the code page holds are copied (which proves the drains ran over the others). Paths of 237 to 259
-characters are left out: the writer still refuses them with a box.
+"""Files of any name and any length keep their exact names through the pending list and files.log:
+recorded while the monitor is in record mode (queued, not copied), written to files.log behind its
+UTF-8 mark when it ends, and backed up under those names after the next start reads the list back.
+Wine runs in the Unix locale C.UTF-8, so that the names on the Linux side are the names the monitor
+sees. (Copies made live and across downtime are unicode_names_e2e's.)
 """
 import os
 import time
@@ -17,6 +13,7 @@ from backup_monitor import BACKUP_WAIT, BackupMonitor, read
 
 WM_COMMAND = 0x0111
 EXIT_COMMAND = 999
+RECORD_COMMAND = 103
 
 NAMES = [
     "\u017Blu\u0165ou\u010Dk\u00FD k\u016F\u0148.txt",  # Latin-2
@@ -26,8 +23,8 @@ NAMES = [
     "\U0001F600.txt",  # a surrogate pair
     "e\u0301te\u0301.txt",  # combining marks
 ]
-# Beside them, names that code page 1252 holds, copied today: the Latin name beside the Greek one, the
-# composed letters beside the combining marks (other files, not the same ones in other case).
+# Beside them, names that code page 1252 holds: the Latin name beside the Greek one, the composed
+# letters beside the combining marks (other files, not the same ones in other case).
 HELD = ["Gr\u00FC\u00DFe.txt", "Omega.txt", "\u00E9t\u00E9.txt"]
 
 
@@ -82,67 +79,46 @@ class UnicodeQueueTest(unittest.TestCase):
         name = "n" * (length - len(windows) - 5) + ".txt"
         return os.path.join(linux, name), windows + "\\" + name
 
-    def write_all(self, folder, live):
-        """Writes the files of NAMES and HELD into FOLDER of S: and two long paths beside it; returns
-        the Windows paths expected to wait in the list."""
+    def write_all(self, folder):
+        """Writes the files of NAMES and HELD into a new FOLDER of S: and two long paths beside it;
+        returns their Windows paths."""
         m = self.monitor
-        base = os.path.join(m.source, folder)
-        if live:
-            make_folder_now(base)
-        else:
-            os.mkdir(base.encode("utf-8"))
-        waiting = []
+        make_folder_now(os.path.join(m.source, folder))
+        written = []
         for name in NAMES + HELD:
-            write_bytes(os.path.join(base, name), name.encode("utf-8"))
-            if name not in HELD:
-                waiting.append("S:\\%s\\%s" % (folder, name))
+            write_bytes(os.path.join(m.source, folder, name), name.encode("utf-8"))
+            written.append("S:\\%s\\%s" % (folder, name))
             time.sleep(0.2)
         for length in (261, 300):
-            linux, windows = self.long_path(folder + str(length), length) if live else self.down_path(folder, length)
+            linux, windows = self.long_path(folder + str(length), length)
             write_bytes(linux, b"long")
-            waiting.append(windows)
-        return waiting
+            written.append(windows)
+        return written
 
-    def down_path(self, folder, length):
+    def copy_of(self, windows):
+        return self.monitor.backup(*windows[3:].split("\\")).encode("utf-8")
+
+    def test_recorded_names_go_through_files_log_and_are_backed_up_after_the_next_start(self):
         m = self.monitor
-        linux, windows = os.path.join(m.source, folder + str(length)), "S:\\" + folder + str(length)
-        os.mkdir(linux.encode("utf-8"))
-        while length - len(windows) > 120:
-            linux, windows = os.path.join(linux, "f" * 99), windows + "\\" + "f" * 99
-            os.mkdir(linux.encode("utf-8"))
-        name = "n" * (length - len(windows) - 5) + ".txt"
-        return os.path.join(linux, name), windows + "\\" + name
-
-    def wait_copied(self, *parts):
-        path = self.monitor.backup(*parts).encode("utf-8")
-        h.wait_for(lambda: os.path.exists(path), timeout=3 * BACKUP_WAIT, step=1,
-                   what="the backup of %s" % "\\".join(parts))
-
-    def test_1_files_written_live_wait_in_the_list_by_their_exact_names(self):
-        m = self.monitor
-        waiting = self.write_all("live", live=True)
-        for name in HELD:
-            self.wait_copied("live", name)
+        window = m.winmsg.find("_CORVMON_WND")[0]["hwnd"]
+        m.winmsg.post(window, WM_COMMAND, RECORD_COMMAND, 0)
+        time.sleep(1)
+        recorded = self.write_all("recorded")
+        time.sleep(BACKUP_WAIT)  # record mode lists them and copies none, however long it waits
         m.stop()
         lines = self.files_log_lines()
-        for name in HELD:
-            self.assertEqual(read(self.monitor.backup("live", name).encode("utf-8")), name.encode("utf-8"))
-        self.assertEqual(sorted(waiting), sorted(lines), ascii(lines))
-        self.assertEqual(len(lines), len(set(lines)), "a name is listed twice")
-        self.__class__.live_waiting = waiting
+        self.assertEqual(sorted(recorded), sorted(lines), ascii(lines))
+        self.assertEqual([p for p in recorded if os.path.exists(self.copy_of(p))], [], "record mode copied")
 
-    def test_2_files_written_while_down_are_found_at_the_next_start(self):
-        m = self.monitor
-        time.sleep(1.5)  # a write time clearly after the moment the monitor stopped watching
-        waiting = self.write_all("down", live=False)
-        m.start()
-        for name in HELD:
-            self.wait_copied("down", name)
+        m.start()  # active again: the list read back is backed up
+        for windows in recorded:
+            h.wait_for(lambda: os.path.exists(self.copy_of(windows)), timeout=3 * BACKUP_WAIT, step=1,
+                       what="the backup of %s" % ascii(windows))
+        for name in NAMES + HELD:
+            self.assertEqual(read(self.copy_of("S:\\recorded\\" + name)), name.encode("utf-8"))
         m.stop()
-        lines = self.files_log_lines()
-        expected = getattr(self.__class__, "live_waiting", []) + waiting
-        self.assertEqual(sorted(expected), sorted(lines), ascii(lines))
-        self.assertEqual(len(lines), len(set(lines)), "a name is listed twice")
+        self.assertFalse(os.path.exists(os.path.join(m.appdata, "files.log")) and self.files_log_lines(),
+                         "a copied file is still listed")
 
 
 if __name__ == "__main__":
