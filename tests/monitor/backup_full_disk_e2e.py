@@ -1,5 +1,6 @@
 """A full backup drive: the worker shows one error box per drain, keeps every file pending and loses none
-of the copies already stored; once there is room again everything is backed up.
+of the copies already stored; once there is room again everything is backed up, and a box left open holds up
+no backup.
 
 The backup drive T: is a 1 MiB tmpfs (mounting needs root; the test is skipped where that is refused).
 """
@@ -82,6 +83,24 @@ class FullDiskTest(unittest.TestCase):
         self.assertEqual(read(m.backup("data", "stored.txt")), b"changed while the drive is full")
         self.assertEqual(read(m.backup("data", "stored01.txt")), b"stored before the drive filled up")
         self.assertEqual(read(m.backup("data", "new.txt")), b"new while the drive is full")
+
+    def test_open_box_holds_up_no_backup(self):
+        m = self.monitor
+        held = os.path.join(m.source, "held")
+        make_folder(held)
+        filler = h.fill_disk(m.backup_drive)
+        write(os.path.join(held, "first.txt"), b"meets the full drive")
+        h.wait_for(self.boxes, timeout=BACKUP_WAIT, step=1, what="the error box")
+        # Room again while the box stays open: the next changes are backed up all the same.
+        os.unlink(filler)
+        later = os.path.join(m.source, "later")
+        make_folder(later)
+        write(os.path.join(later, "after.txt"), b"changed while the box is open")
+        h.wait_for(lambda: os.path.exists(m.backup("later", "after.txt")) and
+                   read(m.backup("later", "after.txt")) == b"changed while the box is open",
+                   timeout=BACKUP_WAIT, step=1, what="a backup while the box is open")
+        self.assertEqual(len(self.boxes()), 1, "one box at a time")
+        self.close_box()
 
 
 if __name__ == "__main__":

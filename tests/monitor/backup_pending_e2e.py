@@ -1,6 +1,6 @@
 """Nothing waits for an unrelated change: files restored from files.log at start and a file that was
-locked go out by themselves; renamed and moved-in files are backed up under their new names; an error
-box left open holds up no backup.
+locked go out by themselves; renamed and moved-in files are backed up under their new names. (An error
+box left open holds up no backup: backup_full_disk_e2e.)
 
 RETRY=20 (a setting the configuration program does not show) makes the worker's retries of pending
 files come every 20 s instead of every few minutes.
@@ -78,23 +78,6 @@ class PendingTest(unittest.TestCase):
         h._end(locker)
         self.wait_content(m.backup("shared", "book.xls"), b"numbers", "the backup once unlocked",
                           timeout=RETRY_WAIT)
-
-    def test_open_error_box_holds_up_no_backup(self):
-        m = self.monitor
-        # A path that fits the drive but not the backup tree, which is 9 characters longer.
-        deep = os.path.join(m.source, "d" * 100)
-        make_folder(deep)
-        write(os.path.join(deep, "f" * 150 + ".txt"), b"too long for the backup tree")
-        h.wait_for(self.boxes, timeout=BACKUP_WAIT, step=1, what="the error box")
-        later = os.path.join(m.source, "later")
-        make_folder(later)
-        write(os.path.join(deep, "g" * 150 + ".txt"), b"too long as well")
-        write(os.path.join(later, "after.txt"), b"changed while the box is open")
-        self.wait_content(m.backup("later", "after.txt"), b"changed while the box is open",
-                          "a backup while the box is open")
-        self.assertEqual(len(self.boxes()), 1, "one box at a time")
-        self.assertTrue(m.winmsg.click_button("Corvana", "1"))
-        h.wait_for(lambda: not self.boxes(), timeout=20, what="the box to close")
 
 
 if __name__ == "__main__":

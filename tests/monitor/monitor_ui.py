@@ -85,7 +85,8 @@ class Monitor:
 
     def start(self, language="en", env=None):
         self.language = language
-        self.proc = self.session.start(self.folder + "\\corvand.exe", env=dict(env or {}, LC_ALL=LANGUAGES[language]))
+        # The language's locale, unless the caller names one (C.UTF-8 for names outside the code page).
+        self.proc = self.session.start(self.folder + "\\corvand.exe", env=dict({"LC_ALL": LANGUAGES[language]}, **(env or {})))
         self.hwnd = h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), 60, what="the monitor's window")[0]["hwnd"]
         h.wait_for(lambda: h.x_windows_named("^Wine System Tray$"), 20, what="the tray")
         time.sleep(1.5)  # the icon and the watchers

@@ -1,8 +1,9 @@
-"""Files named in any script, and paths past the platform's old limit, through the real monitor: written
-while it runs and while it does not, each backed up under its exact name with its content; the day's
-archive holds the aged copies under their exact names (zipfile reads them as the same text, 7z tests the
-archive), and names that the OEM code page would fold together stay two members; the versions window
-lists such a file."""
+"""Files named in any script, and paths past the platform's old limit, through the real monitor: names
+written while it runs and names and long paths written while it does not, each backed up under its exact
+name with its content and its versions; the day's archive holds aged copies under their exact names
+(zipfile reads them as the same text, 7z tests the archive), names that the OEM code page would fold
+together stay two members, and the versions window lists such a file. (Long paths seen live are
+backup_unicode_queue_e2e's: Wine sees into a new folder only once told of it, level by level.)"""
 import os
 import shutil
 import subprocess
@@ -51,6 +52,15 @@ class UnicodeNamesTest(unittest.TestCase):
         cls.m.prefix.write_monitor_config(disks="ABCDEFGHIJKLMNOPQRSUVWXYZ", extra="HIS=2\nCOMPRESS=Y")
         cls.m.prefix.install(Monitor.PROGRAM_FOLDER, "corvand.exe", "zip.dll")
         cls.source = os.path.join(cls.m.drive, "names")
+        # Aged copies, there before the first wake of the day packs them into the day's archive.
+        cls.aged_folder = os.path.join(cls.m.drive, "BACKUP", "T", "aged")
+        os.makedirs(cls.aged_folder)
+        then = time.time() - 3 * DAY
+        for name in NAMES:
+            path = os.path.join(cls.aged_folder, name)
+            write(path, b"aged " + name.encode("utf-8"))
+            os.utime(path, (then, then))
+        h.mark_drive_folder(os.path.join(cls.m.drive, "BACKUP", "T"))
 
     @classmethod
     def tearDownClass(cls):
@@ -71,14 +81,8 @@ class UnicodeNamesTest(unittest.TestCase):
         time.sleep(2)  # Wine watches inside a new folder only once told of its creation
         photos = os.path.join(self.source, "写真")
         os.makedirs(photos)
-        deep = {n: long_path(m.drive, n) for n in (259, 260, 261, 300, 1000)}
-        for path in deep.values():
-            os.makedirs(os.path.dirname(path))
-        time.sleep(2)
         files = {os.path.join(self.source, n): n.encode("utf-8") for n in NAMES}
         files[os.path.join(photos, "a.txt")] = b"in a folder named in CJK"
-        for n, path in deep.items():
-            files[path] = b"a path of %d characters" % n
         for path, data in files.items():
             write(path, data)
         for path, data in files.items():
@@ -88,8 +92,11 @@ class UnicodeNamesTest(unittest.TestCase):
         # monitor does not run come at the next start.
         m.stop()
         time.sleep(1.5)  # a write time clearly after the moment the monitor stopped watching
-        later = {os.path.join(self.source, "下载 Ελλάδα.txt"): b"written while down",
-                 os.path.join(os.path.dirname(deep[300]), "while down.txt"): b"long and while down"}
+        later = {os.path.join(self.source, "下载 Ελλάδα.txt"): b"written while down"}
+        for n in (259, 260, 261, 300, 1000):
+            path = long_path(m.drive, n)
+            os.makedirs(os.path.dirname(path))
+            later[path] = b"a path of %d characters" % n
         for path, data in later.items():
             write(path, data)
         m.start("en", env={"LC_ALL": "C.UTF-8"})
@@ -104,24 +111,13 @@ class UnicodeNamesTest(unittest.TestCase):
 
     def test_2_the_days_archive_keeps_every_name_apart_and_exact(self):
         m = self.m
-        aged_folder = os.path.join(m.drive, "BACKUP", "T", "aged")
-        os.makedirs(aged_folder)
-        then = time.time() - 3 * DAY
-        for name in NAMES:
-            path = os.path.join(aged_folder, name)
-            write(path, b"aged " + name.encode("utf-8"))
-            os.utime(path, (then, then))
-        m.start("en", env={"LC_ALL": "C.UTF-8"})
-        trigger = os.path.join(self.source, "trigger.txt")
-        write(trigger, b"wakes the worker")
-        self.backed_up(trigger, b"wakes the worker")
+        aged_folder = self.aged_folder
         backup_root = os.path.join(m.drive, "BACKUP")
-        archives = h.wait_for(lambda: [n for n in os.listdir(backup_root) if n.lower().endswith(".zip")], 60,
-                              what="the day's archive")
+        archives = [n for n in os.listdir(backup_root) if n.lower().endswith(".zip")]
         self.assertEqual(len(archives), 1, archives)
         archive = os.path.join(backup_root, archives[0])
-        h.wait_for(lambda: not any(os.path.exists(os.path.join(aged_folder, n)) for n in NAMES), 60,
-                   what="the archived copies to go")
+        self.assertEqual([n for n in NAMES if os.path.exists(os.path.join(aged_folder, n))], [],
+                         "the archived copies are gone")
         with zipfile.ZipFile(archive) as z:
             self.assertIsNone(z.testzip())
             members = {i.filename.replace("\\", "/"): z.read(i) for i in z.infolist()}
@@ -131,6 +127,7 @@ class UnicodeNamesTest(unittest.TestCase):
         self.assertEqual(seven.returncode, 0, seven.stdout.decode("utf-8", "replace"))
 
         # The versions window lists the archived copy of a name outside the code page.
+        m.start("en", env={"LC_ALL": "C.UTF-8"})
         code, _ = m.session.run(m.folder + "\\corvand.exe", "/versions", "T:\\aged\\Ωmega.txt",
                                 env={"LC_ALL": "C.UTF-8"}, timeout=60)
         self.assertEqual(code, 0)

@@ -151,17 +151,15 @@ TEST_F(ConfigReader, TheUnicodeFormReadsAsTheAnsiOne) {
   }
 }
 
-// A value the code page cannot hold is never used under a stand-in name: such a backup folder is
-// refused while the writer's paths are ANSI (the notice names it); a filter folder is used as written,
-// and a Greek name is not taken for the Latin one it resembles.
-TEST_F(ConfigReader, AValueOutsideTheCodePageIsNotUsedUnderAStandInName) {
+// A value the code page cannot hold is used as written, never under a stand-in name: a backup folder
+// and a filter folder alike, and a Greek name is not taken for the Latin one it resembles.
+TEST_F(ConfigReader, AValueOutsideTheCodePageIsUsedAsWritten) {
   WriteConfigBytes(
       Utf16Form(L"[BACKUP]\r\nPATH=T:\\\u041F\u0440\u0438\r\n[FOLDERS]\r\nF0=T:\\\u03A9mega\r\n"
                 L"F1=T:\\Omega\r\n"));
   Read();
-  EXPECT_STREQ("", BackupRoot);
-  ASSERT_EQ(1u, notice.folders.size());
-  EXPECT_EQ("T:\\???", notice.folders[0]);
+  EXPECT_EQ(L"T:\\\u041F\u0420\u0418", BackupRootPath);
+  EXPECT_TRUE(notice.folders.empty());
   WriteConfigBytes(Utf16Form(L"[FOLDERS]\r\nF0=T:\\\u03A9mega\r\nF1=T:\\Omega\r\n"));
   Read();
   EXPECT_EQ((std::vector<std::string>{"C:\\BACKUP", u8"T:\\ΩMEGA", "T:\\OMEGA"}), fixture::Items(ExcludedFolders))

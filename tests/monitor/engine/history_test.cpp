@@ -52,8 +52,7 @@ TEST(HistoryLine, ReadsBackWhatItWrote) {
       Event(HistoryKind::kCopy, 0, 0, "C:\\Data\\report.doc", 0),
       // The system's code page (1252 here) becomes UTF-8 in the file and comes back.
       Event(HistoryKind::kFailure, ERROR_ACCESS_DENIED, 0,
-            "C:\\B\xFC"
-            "cher\\Liste.txt",
+            u8"C:\\Bücher\\Liste.txt",
             59),
       Event(HistoryKind::kArchive, 0, 1234567890123ull, "Q:\\BACKUP\\2027-01-04.zip", 3600),
       Event(HistoryKind::kLook, 21000, 47244, "W:", 86399),
@@ -129,8 +128,7 @@ TEST(HistoryFile, MarkedWhenNewAndReadEitherWay) {
   TempFolder folder;
   const std::string file = folder.path + "\\history.log", old = folder.path + "\\history.old.log";
   const HistoryEvent umlaut = Event(HistoryKind::kCopy, 0, 0,
-                                    "C:\\Daten\\\xDC"
-                                    "bersicht.xls",
+                                    u8"C:\\Daten\\Übersicht.xls",
                                     1);
   ASSERT_TRUE(AppendHistoryFile(file.c_str(), old.c_str(), {umlaut}, 100000));
   ASSERT_TRUE(AppendHistoryFile(file.c_str(), old.c_str(), {umlaut}, 100000));

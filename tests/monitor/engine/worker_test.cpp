@@ -197,7 +197,8 @@ TEST_F(Drain, FolderThatCannotBeCreatedKeepsTheFilePendingQuietly) {
 TEST_F(Drain, PathTooLongForTheBackupTreeIsReportedOnceAndDropped) {
   Queue("one.txt", "1");
   Queue("two.txt", "2");
-  fixture::SetBackupRoot(("T:\\" + std::string(240, 'L')).c_str());
+  // Past the longest path the platform takes, whatever the prefix.
+  fixture::SetBackupRoot(("T:\\" + std::string(32760, 'L')).c_str());
   PendingFiles.BackupAll();
   EXPECT_EQ((std::vector<DWORD>{ERROR_FILENAME_EXCED_RANGE}), boxes);
   EXPECT_TRUE(Pending().empty());
