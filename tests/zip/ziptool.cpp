@@ -22,6 +22,7 @@
 
 #include "archive_reader.h"
 #include "archive_writer.h"
+#include "code_pages.h"
 #include "compress.h"
 #include "handles.h"
 #include "member_access.h"
@@ -54,7 +55,7 @@ int update(int argc, char** argv) {
   }
   g_pairs = argv + first;
   g_pair_count = (argc - first) / 2;
-  std::snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", argv[2]);
+  ansi_to_wide(argv[2], g_writer.archive_name, MAX_PATH);
   UniqueHFile archive(_lopen(argv[2], OF_READWRITE));
   if (!archive) archive.reset(_lcreat(argv[2], 0));
   if (!archive) return 3;
