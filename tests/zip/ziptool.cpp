@@ -12,6 +12,7 @@
 //                                                              (1) or without (0) the read-back
 // Prints its findings on stdout, tab-separated.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -103,6 +104,25 @@ int call_export(int argc, char** argv) {
   return 0;
 }
 
+// compress-w DLL ROOT...: compress_w (ordinal 8) on each root, taken from the UTF-16 command line so
+// that a root outside the code page arrives whole.
+int call_wide_export(int argc) {
+  int wide_count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &wide_count);
+  if (!wide || wide_count != argc) return 6;
+  for (int i = 3; i < argc; ++i) {
+    UniqueModule lib(LoadLibraryW(wide[2]));
+    if (!lib) return 4;
+    auto fn = reinterpret_cast<ZipCompressWideFn>(
+        reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(kZipCompressWideOrdinal))));
+    if (!fn) return 5;
+    std::printf("result\t%ld\n", static_cast<long>(fn(wide[i])));
+    std::fflush(stdout);
+  }
+  LocalFree(wide);
+  return 0;
+}
+
 int32_t WINAPI print_member(const ZipMemberInfo* m, void*) {
   std::printf("member\t%s\t%u\t%u\t0x%08x\t0x%08x\t%u\n", m->name, m->compressed_size, m->size, m->dos_time, m->crc32,
               m->method);
@@ -186,6 +206,7 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "update") == 0) return update(argc, argv);
   if (argc >= 3 && std::strcmp(argv[1], "read") == 0) return read(argv[2]);
   if (argc >= 4 && std::strcmp(argv[1], "compress") == 0) return call_export(argc, argv);
+  if (argc >= 4 && std::strcmp(argv[1], "compress-w") == 0) return call_wide_export(argc);
   if (argc >= 4 && (std::strcmp(argv[1], "list") == 0 || std::strcmp(argv[1], "extract") == 0))
     return member_exports(argc, argv);
   if (argc >= 4 && std::strcmp(argv[1], "rows") == 0) return extract_rows_export(argc, argv);
