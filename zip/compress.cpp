@@ -112,8 +112,6 @@ int32_t compress_backup(const char* backup_root, const writer_options& options) 
 int32_t compress_backup(const WCHAR* backup_root, const writer_options& options) {
   // No root is no tree: an empty one would sweep the root of the current drive.
   if (!backup_root || !*backup_root) return -1;
-  // The root with the archive's name must stay a plain path for the archive's calls.
-  if (std::wcslen(backup_root) >= MAX_PATH - kDateTextChars) return -1;
   const FILETIME now = clock_now();
   SYSTEMTIME today;
   if (!clock_local_of(now, &today)) return 0;
