@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "archive_writer.h"
+#include "code_pages.h"
 #include "bench_measure.h"
 #include "handles.h"
 #include "member_access.h"
@@ -213,7 +214,7 @@ int main(int argc, char** argv) {
   }
   DeleteFileA(archive.c_str());
   writer_reset(g_writer);
-  std::snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", archive.c_str());
+  ansi_to_wide(archive.c_str(), g_writer.archive_name, MAX_PATH);
   UniqueHFile out(_lcreat(archive.c_str(), 0));
   const member_source source = {next_source, keep_source};
   if (!out || archive_update(g_writer, out, source) != kZipOk) {

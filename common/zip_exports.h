@@ -19,6 +19,8 @@ constexpr WORD kZipExtractMemberAtOrdinal = 5;
 constexpr WORD kZipListMembersWideOrdinal = 6;
 // "zip_extract_rows_w": many rows of one archive to their targets in one call, the directory read once.
 constexpr WORD kZipExtractRowsOrdinal = 7;
+// "compress_w": compress with the backup root in UTF-16, for a root the ANSI code page cannot name.
+constexpr WORD kZipCompressWideOrdinal = 8;
 
 // One member as the listing reports it; the layout is shared with callers (natural alignment). Fields
 // are only ever added at the end, so that a caller built with an earlier form reads its part as before.
@@ -35,11 +37,15 @@ struct ZipMemberInfo {
   uint32_t index;        // the row: 0 for the first member of the central directory
   uint32_t flags;        // the central header's general-purpose flags
   WCHAR wide_name[260];  // the name's text ('/' between folders), NUL-terminated; empty when it has none
-  // Added with the exact times. A name longer than the fields hold is listed empty in both; its row
-  // still extracts.
+  // Added with the exact times. A name longer than the fields hold is listed empty in both (full_name
+  // has it); its row still extracts.
   uint64_t size64;             // size in full: size holds 0xFFFFFFFF from 4 GiB on
   uint64_t compressed_size64;  // likewise
   uint64_t write_time;         // the exact last-write time (FILETIME ticks, UTC) the member carries; 0: none
+  // Added for names of any length: the whole name's text ('/' between folders), NUL-terminated, also
+  // where name and wide_name are too short for it; valid during the callback only. Null when the
+  // name has no text (its row still extracts). Libraries of earlier forms leave the field out.
+  const WCHAR* full_name;
 };
 
 // One row for zip_extract_rows_w: the caller sets index and target, the call sets status.
@@ -57,6 +63,8 @@ using ZipMemberCallback = int32_t(WINAPI*)(const ZipMemberInfo* member, void* co
 
 // The backup root in (no trailing backslash); a count that callers need not read.
 using ZipCompressFn = int32_t(WINAPI*)(const char* backupRoot);
+// compress with the backup root (no trailing backslash) in UTF-16; the same result.
+using ZipCompressWideFn = int32_t(WINAPI*)(const WCHAR* backupRoot);
 // kZipOk, kZipNoArchive, or the reader's status for an archive it rejects (nothing is then reported).
 using ZipListMembersFn = int32_t(WINAPI*)(const char* archive, ZipMemberCallback each, void* context);
 // The member (OEM name; case ignored, '\' and '/' alike) to target (ANSI) with the member's time;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <new>
 
 #include "archive_reader.h"
@@ -52,7 +53,7 @@ void free_new_list(zip_writer& writer) {
 int end_update(zip_writer& writer, int status) {
   if (writer.temp) {
     writer.temp.reset();
-    DeleteFileA(writer.temp_name);
+    DeleteFileW(writer.temp_name);
   }
   free_directory(writer.dir);
   free_new_list(writer);
@@ -62,11 +63,11 @@ int end_update(zip_writer& writer, int status) {
 
 // Creates the temporary file: the archive name with "$" for its last character.
 int create_temp(zip_writer& writer) {
-  size_t name_length = std::strlen(writer.archive_name);
-  if (name_length == 0 || name_length >= sizeof writer.temp_name) return kZipShortWrite;
-  std::memcpy(writer.temp_name, writer.archive_name, name_length + 1);
-  writer.temp_name[name_length - 1] = '$';
-  writer.temp.reset(_lcreat(writer.temp_name, 0));
+  size_t name_length = std::wcslen(writer.archive_name);
+  if (name_length == 0 || name_length >= MAX_PATH) return kZipShortWrite;
+  std::wmemcpy(writer.temp_name, writer.archive_name, name_length + 1);
+  writer.temp_name[name_length - 1] = L'$';
+  writer.temp.reset(create_read_write(writer.temp_name));
   return writer.temp ? kZipOk : kZipShortWrite;
 }
 
@@ -486,15 +487,15 @@ int put_in_place(zip_writer& writer, UniqueHFile& archive) {
   bool flushed = FlushFileBuffers(as_handle(writer.temp.get())) != 0;
   bool closed = writer.temp.reset();
   if (!flushed || !closed) {
-    DeleteFileA(writer.temp_name);
+    DeleteFileW(writer.temp_name);
     return kZipShortWrite;
   }
   archive.reset();
   writer.archive = HFILE_ERROR;
-  BOOL moved = MoveFileExA(writer.temp_name, writer.archive_name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!moved) DeleteFileA(writer.temp_name);
+  BOOL moved = MoveFileExW(writer.temp_name, writer.archive_name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!moved) DeleteFileW(writer.temp_name);
   // Also after a failed move the caller gets a handle to the archive back, as it came in.
-  archive.reset(_lopen(writer.archive_name, OF_READWRITE));
+  archive.reset(open_read_write(writer.archive_name));
   writer.archive = archive.get();
   if (!moved) return kZipShortWrite;
   return archive ? kZipOk : kZipShortRead;
@@ -512,8 +513,8 @@ void writer_reset(zip_writer& writer) {
   writer.new_list = nullptr;
   writer.central_bytes = 0;
   writer.replaced = nullptr;
-  writer.temp_name[0] = '\0';
-  writer.archive_name[0] = '\0';
+  writer.temp_name[0] = L'\0';
+  writer.archive_name[0] = L'\0';
   writer.options = writer_options{};
 }
 

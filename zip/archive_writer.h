@@ -42,8 +42,8 @@ struct zip_writer {
   // held back (replaced_members.h), whose room stays taken until their replacement is in.
   uint64_t central_bytes;
   replaced_members* replaced;  // old members held back during an update (replaced_members.h); else null
-  char temp_name[260];
-  char archive_name[260];
+  WCHAR temp_name[MAX_PATH];
+  WCHAR archive_name[MAX_PATH];
   writer_options options;  // as handed to the update in progress
 };
 

@@ -72,6 +72,20 @@ bool ansi_to_wide(const char* ansi, WCHAR* out, size_t out_chars) {
   return bytes_to_wide(code_page_of(text_kind::kAnsi), ansi, static_cast<uint32_t>(std::strlen(ansi)), out, out_chars);
 }
 
+bool wide_to_ansi(const WCHAR* wide, char* out, size_t out_bytes) {
+  if (out_bytes == 0) return false;
+  out[0] = '\0';
+  if (*wide == L'\0') return true;
+  BOOL lost = FALSE;
+  int n = WideCharToMultiByte(code_page_of(text_kind::kAnsi), WC_NO_BEST_FIT_CHARS, wide, -1, out,
+                              static_cast<int>(out_bytes), nullptr, &lost);
+  if (n <= 0 || lost) {
+    out[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
 bool wide_to_utf8(const WCHAR* wide, char* out, size_t out_bytes) {
   if (out_bytes == 0) return false;
   out[0] = '\0';

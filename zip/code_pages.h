@@ -32,6 +32,7 @@ bool ansi_to_oem(const char* ansi, char* out, size_t out_bytes);
 bool wide_to_utf8(const WCHAR* wide, char* out, size_t out_bytes);
 bool utf8_to_wide(const char* utf8, WCHAR* out, size_t out_chars);
 bool ansi_to_wide(const char* ansi, WCHAR* out, size_t out_chars);
+bool wide_to_ansi(const WCHAR* wide, char* out, size_t out_bytes);
 
 // The OEM form of wide when it has one that reads back as the same text (no character replaced or
 // fitted to a look-alike); false otherwise.

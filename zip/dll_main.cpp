@@ -22,6 +22,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 // Exported as "compress", ordinal 2 (zip.def); the callee removes the argument, as the caller expects.
 extern "C" int32_t WINAPI compress(const char* backup_root) { return compress_backup(backup_root); }
 
+// Exported as "compress_w", ordinal 8 (zip.def).
+extern "C" int32_t WINAPI compress_w(const WCHAR* backup_root) { return compress_backup(backup_root); }
+
 // Exported as "zip_list_members", ordinal 3, and "zip_extract_member", ordinal 4 (zip.def).
 extern "C" int32_t WINAPI zip_list_members(const char* archive_path, ZipMemberCallback each, void* context) {
   return list_members(archive_path, each, context);
@@ -49,6 +52,7 @@ extern "C" int32_t WINAPI zip_extract_rows_w(const WCHAR* archive_path, ZipRowTa
 
 // The callers load these by the types of the public header: a change of one must not go unseen.
 static_assert(std::is_same_v<decltype(&compress), ZipCompressFn>);
+static_assert(std::is_same_v<decltype(&compress_w), ZipCompressWideFn>);
 static_assert(std::is_same_v<decltype(&zip_list_members), ZipListMembersFn>);
 static_assert(std::is_same_v<decltype(&zip_extract_member), ZipExtractMemberFn>);
 static_assert(std::is_same_v<decltype(&zip_extract_member_at), ZipExtractMemberAtFn>);
@@ -58,3 +62,4 @@ static_assert(std::is_same_v<decltype(&zip_extract_rows_w), ZipExtractRowsFn>);
 static_assert(offsetof(ZipMemberInfo, wide_name) == 288);
 static_assert(offsetof(ZipMemberInfo, size64) == 808);
 static_assert(offsetof(ZipMemberInfo, write_time) == 824);
+static_assert(offsetof(ZipMemberInfo, full_name) == 832);

@@ -10,4 +10,4 @@
 // for one only when its name is the archive (or temporary) name of today, of the day it was last written
 // on, or of the day before that (an update may run past midnight), and, for an archive, it is empty.
 // Nothing else is touched; failures are ignored.
-void remove_leftovers(const char* backup_root, const SYSTEMTIME& today);
+void remove_leftovers(const WCHAR* backup_root, const SYSTEMTIME& today);

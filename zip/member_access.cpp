@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "central_directory.h"
 #include "code_pages.h"
@@ -102,6 +103,19 @@ void fill_info(const central_directory& dir, size_t index, ZipMemberInfo& info) 
   info.size64 = r.size;
   info.compressed_size64 = r.compressed_size;
   info.write_time = r.exact_time;
+}
+
+// The text of a name too long for a member record ('/' between folders): UTF-8 under flag bit 11, else
+// the OEM code page (a Unicode path field is not looked for: the writers that leave one write short
+// names). False when it does not convert.
+bool whole_name(const central_directory& dir, const directory_row& r, std::vector<WCHAR>& out) {
+  out.assign(static_cast<size_t>(r.name_length) + 1, L'\0');
+  const UINT code_page = (r.flags & kFlagUtf8) ? CP_UTF8 : code_page_of(text_kind::kOem);
+  if (!bytes_to_wide(code_page, reinterpret_cast<const char*>(dir.name_of(r)), r.name_length, out.data(), out.size()))
+    return false;
+  for (WCHAR& c : out)
+    if (c == L'\\') c = L'/';
+  return true;
 }
 
 // A file that is deleted when it goes, unless it was kept.
@@ -205,9 +219,14 @@ int32_t list_members(const char* archive_path, ZipMemberCallback each, void* con
 int32_t list_members(const WCHAR* archive_path, ZipMemberCallback each, void* context) {
   open_archive_state a;
   if (int st = open_and_read(archive_path, a)) return st;
+  std::vector<WCHAR> long_name;
   for (size_t i = 0; i < a.dir.count() && each; ++i) {
     ZipMemberInfo info;
     fill_info(a.dir, i, info);
+    if (info.wide_name[0] != L'\0' || a.dir.row(i).name_length == 0)
+      info.full_name = info.wide_name;
+    else if (whole_name(a.dir, a.dir.row(i), long_name))
+      info.full_name = long_name.data();
     if (each(&info, context) == 0) break;
   }
   return kZipOk;

@@ -1,6 +1,7 @@
 #include "member_pool.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <new>
 
 #include "locks.h"
@@ -15,7 +16,7 @@ constexpr size_t kNoSpill = kMostSpills;
 }  // namespace
 
 member_pool::member_pool(const zip_entry* const* members, size_t count, pool_work work, int level, uint16_t method,
-                         const char* spill_base)
+                         const WCHAR* spill_base)
     : members_(members), count_(count), work_(work), level_(level), method_(method), spill_base_(spill_base) {}
 
 member_pool::~member_pool() {
@@ -154,16 +155,16 @@ size_t member_pool::take_spill(bool& make) {
 
 // One create and one delete per spill file, not per member: under Wine each is a server request.
 bool member_pool::make_spill(size_t index) {
-  char spill_name[MAX_PATH];
-  int n = std::snprintf(spill_name, sizeof spill_name, "%s.%u", spill_base_, static_cast<unsigned>(index));
-  if (n <= 0 || n >= static_cast<int>(sizeof spill_name)) return false;
+  WCHAR spill_name[MAX_PATH];
+  int n = std::swprintf(spill_name, MAX_PATH, L"%ls.%u", spill_base_, static_cast<unsigned>(index));
+  if (n <= 0 || n >= MAX_PATH) return false;
   // Only this thread writes spills_[index] now; the writer reads its handles once a member is in it.
   spill_file& f = spills_[index];
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  f.write.reset(CreateFileA(spill_name, GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_ALWAYS,
+  f.write.reset(CreateFileW(spill_name, GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
   if (!f.write) return false;
-  f.read.reset(CreateFileA(spill_name, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_TEMPORARY, nullptr));
+  f.read.reset(CreateFileW(spill_name, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_TEMPORARY, nullptr));
   if (!f.read) return false;
   // The data starts one byte in, as it starts after a header in the archive: the encoder looks one byte
   // back to tell whether it may store the whole file.

@@ -57,7 +57,7 @@ class member_pool {
   // members (count of them, in this order) must outlive the pool. Spill files are named spill_base
   // with their number appended; method is the one chosen for new members.
   member_pool(const zip_entry* const* members, size_t count, pool_work work, int level, uint16_t method,
-              const char* spill_base);
+              const WCHAR* spill_base);
   // Stops the workers and joins them; the spill files are deleted.
   ~member_pool();
   member_pool(const member_pool&) = delete;
@@ -101,7 +101,7 @@ class member_pool {
   const pool_work work_;
   const int level_;
   const uint16_t method_;
-  const char* const spill_base_;
+  const WCHAR* const spill_base_;
   size_t ahead_ = kAheadPerThread;  // members taken but not yet released, at most
   pooled_member* results_ = nullptr;
   bool* done_ = nullptr;

@@ -12,7 +12,7 @@ namespace {
 
 // A share of the members to read back: every step-th from first on, through a handle of its own.
 struct verify_share {
-  const char* file_name;
+  const WCHAR* file_name;
   const zip_entry* const* members;
   size_t count;
   size_t first;
@@ -22,7 +22,7 @@ struct verify_share {
 
 DWORD WINAPI check_share(void* share_pointer) {
   verify_share& share = *static_cast<verify_share*>(share_pointer);
-  UniqueFile file(CreateFileA(share.file_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  UniqueFile file(CreateFileW(share.file_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     share.status = kZipShortRead;
@@ -53,7 +53,7 @@ int verify_member(HFILE archive, uint32_t local_header_offset, uint32_t expected
                             expected_size, own, nothing);
 }
 
-int verify_members(const char* file_name, const zip_entry* first, int threads) {
+int verify_members(const WCHAR* file_name, const zip_entry* first, int threads) {
   size_t count = 0;
   for (const zip_entry* e = first; e; e = e->next) ++count;
   if (count == 0) return kZipOk;

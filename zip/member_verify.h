@@ -22,4 +22,4 @@ int verify_member(HFILE archive, uint32_t local_header_offset, uint32_t expected
 // gives them), reading the file file_name through handles of its own, on up to threads threads (at
 // most one per member, and kMostWorkerThreads). Result kZipOk, or the status of a member that failed;
 // kZipShortRead also when the file cannot be opened or memory runs out.
-int verify_members(const char* file_name, const zip_entry* first, int threads);
+int verify_members(const WCHAR* file_name, const zip_entry* first, int threads);

@@ -8,7 +8,7 @@
 #include "zip_exports.h"
 #include "zip_file_io.h"
 
-read_back_thread::read_back_thread(const char* temp_name, size_t most_members)
+read_back_thread::read_back_thread(const WCHAR* temp_name, size_t most_members)
     : temp_name_(temp_name), capacity_(most_members) {}
 
 read_back_thread::~read_back_thread() {
@@ -54,7 +54,7 @@ DWORD WINAPI read_back_thread::run(void* self) {
 
 void read_back_thread::work() {
   // A handle of its own: the writer's position in the file stays the writer's.
-  UniqueFile temp(CreateFileA(temp_name_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  UniqueFile temp(CreateFileW(temp_name_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   int status = temp ? kZipOk : kZipShortRead;
   inflater decoder;

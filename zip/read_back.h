@@ -13,7 +13,7 @@
 class read_back_thread {
  public:
   // temp_name is the temporary file the writer writes; at most most_members are added.
-  read_back_thread(const char* temp_name, size_t most_members);
+  read_back_thread(const WCHAR* temp_name, size_t most_members);
   // Finishes first when finish was not called.
   ~read_back_thread();
   read_back_thread(const read_back_thread&) = delete;
@@ -31,7 +31,7 @@ class read_back_thread {
   static DWORD WINAPI run(void* self);
   void work();
 
-  const char* const temp_name_;
+  const WCHAR* const temp_name_;
   const size_t capacity_;
   const zip_entry** queue_ = nullptr;
   size_t added_ = 0;

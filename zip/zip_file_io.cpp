@@ -1,5 +1,19 @@
 #include "zip_file_io.h"
 
+namespace {
+
+HFILE open_shared(const WCHAR* path, DWORD disposition) {
+  HANDLE h = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  return h == INVALID_HANDLE_VALUE ? HFILE_ERROR : as_hfile(h);
+}
+
+}  // namespace
+
+HFILE open_read_write(const WCHAR* path) { return open_shared(path, OPEN_EXISTING); }
+
+HFILE create_read_write(const WCHAR* path) { return open_shared(path, CREATE_ALWAYS); }
+
 bool write_all(HFILE file, const void* data, size_t n) {
   if (n == 0) return true;
   if (n > 0x7FFFFFFF) return false;

@@ -11,6 +11,12 @@ inline HANDLE as_handle(HFILE file) { return reinterpret_cast<HANDLE>(static_cas
 // A file handle as the _l* calls take it (kernel handles fit in 32 bits).
 inline HFILE as_hfile(HANDLE handle) { return static_cast<HFILE>(reinterpret_cast<INT_PTR>(handle)); }
 
+// The archive's own files, named in UTF-16: opened read/write, or made anew (emptied when there),
+// shared for reading and writing but not deleting, as the _lopen family shares them. HFILE_ERROR on
+// failure.
+HFILE open_read_write(const WCHAR* path);
+HFILE create_read_write(const WCHAR* path);
+
 // True only when all n bytes were written (one call).
 bool write_all(HFILE file, const void* data, size_t n);
 // True only when all n bytes were read.

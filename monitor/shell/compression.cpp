@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "engine.h"
+#include "filters.h"
 #include "handles.h"
 #include "history.h"
+#include "locks.h"
 #include "program_folder.h"
+#include "wide_path.h"
 #include "worker.h"
 #include "writer_platform.h"
 
@@ -23,53 +26,71 @@ bool CompressionDue() {
 namespace {
 
 struct Archive {
-  std::string name;
+  std::wstring name;
   uint64_t bytes;
   FILETIME written;
 };
 
 // The archives at the root of the backup folder, to tell the history which one a run made.
-std::vector<Archive> ArchivesIn(const char* root) {
+std::vector<Archive> ArchivesIn(const std::wstring& root) {
   std::vector<Archive> found;
-  std::string pattern = root;
-  if (!pattern.empty() && pattern.back() != '\\') pattern += '\\';
-  const std::string folder = pattern;
-  pattern += "*.zip";
-  WIN32_FIND_DATAA data;
-  UniqueFind search(FindFirstFileA(pattern.c_str(), &data));
+  std::wstring folder = root;
+  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+  WIN32_FIND_DATAW data;
+  UniqueFind search(FindFirstFileW(WidePath(folder + L"*.zip").ForPlatform().c_str(), &data));
   if (!search) return found;
   do {
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     found.push_back({folder + data.cFileName, (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
                      data.ftLastWriteTime});
-  } while (FindNextFileA(search.get(), &data));
+  } while (FindNextFileW(search.get(), &data));
   return found;
 }
 
 }  // namespace
 
-void CompressBackupTree(ZipCompressFn compress) {
-  if (!BackupRoot || !*BackupRoot) return;  // compress of "" would sweep the current folder
-  const std::vector<Archive> before = ArchivesIn(BackupRoot);
-  compress(BackupRoot);
-  for (const Archive& after : ArchivesIn(BackupRoot)) {
+void CompressBackupTree(const CompressCalls& calls) {
+  std::wstring root;
+  {
+    SharedLock held(FilterLock());
+    root = BackupRootPath;
+  }
+  if (root.empty()) return;  // compress of "" would sweep the current folder
+  const std::vector<Archive> before = ArchivesIn(root);
+  if (calls.wide) {
+    calls.wide(root.c_str());
+  } else {
+    // A library of an earlier version takes the root only in the code page.
+    std::string ansi;
+    if (!calls.ansi || !WidePath(root).ToAnsi(&ansi)) return;
+    calls.ansi(ansi.c_str());
+  }
+  for (const Archive& after : ArchivesIn(root)) {
     bool unchanged = false;
     for (const Archive& was : before)
       if (was.name == after.name && was.bytes == after.bytes && CompareFileTime(&was.written, &after.written) == 0)
         unchanged = true;
-    if (!unchanged) RecordHistory(HistoryKind::kArchive, 0, after.bytes, after.name.c_str());
+    std::string name;
+    WidePath(after.name).ToAnsi(&name);  // merge: wide (the history keeps ANSI paths)
+    if (!unchanged) RecordHistory(HistoryKind::kArchive, 0, after.bytes, name.c_str());
   }
 }
 
 namespace {
 
+template <typename Fn>
+Fn ExportAt(HMODULE library, WORD ordinal) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(ordinal))));
+}
+
 // The worker's job: loads the library, runs compress and frees it again.
 void CompressNow() {
   const UniqueModule library = LoadProgramFolderLibrary("zip.dll");
   if (!library) return;
-  auto compress = reinterpret_cast<ZipCompressFn>(
-      reinterpret_cast<void*>(GetProcAddress(library.get(), MAKEINTRESOURCEA(kZipCompressOrdinal))));
-  if (compress) CompressBackupTree(compress);
+  CompressCalls calls;
+  calls.wide = ExportAt<ZipCompressWideFn>(library.get(), kZipCompressWideOrdinal);
+  calls.ansi = ExportAt<ZipCompressFn>(library.get(), kZipCompressOrdinal);
+  CompressBackupTree(calls);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #define IDC_VERSIONS_RESTORE 205
 #define IDC_VERSIONS_SAVE_AS 206
 #define IDC_VERSIONS_OPEN 207
-#define IDC_VERSIONS_STATUS 208  // whether and why the chosen file is backed up
+#define IDC_VERSIONS_STATUS 208          // whether and why the chosen file is backed up
 #define IDC_VERSIONS_RESTORE_FOLDER 209  // the folder restore for the chosen file's folder
 
 // Texts of the versions window (+1000 English).

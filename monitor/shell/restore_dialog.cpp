@@ -42,9 +42,7 @@ bool OriginalOfBackupFolder(const std::wstring& root, const std::wstring& path, 
 
 }  // namespace
 
-RestoreDlg::RestoreDlg(const RestoreRequest& preset) : preset_(preset) {
-  root_ = BackupRootPath;
-}
+RestoreDlg::RestoreDlg(const RestoreRequest& preset) : preset_(preset) { root_ = BackupRootPath; }
 
 RestoreDlg::~RestoreDlg() {
   cancel_ = true;

@@ -79,12 +79,14 @@ void AddCopies(std::vector<StoredVersion>& out, const std::wstring& folder, cons
   }
 }
 
-// The member's name with '\' between folders: its text where the library gives one, else its stored
-// bytes (UTF-8 with bit 11, the OEM code page without).
+// The member's name with '\' between folders: its whole text where the library gives it (also a name
+// too long for the record's fields), else its text in the record, else its stored bytes (UTF-8 with
+// bit 11, the OEM code page without).
 std::wstring ArchivedName(const ZipMemberInfo& member) {
-  std::wstring name = member.wide_name[0] ? std::wstring(member.wide_name)
-                                          : WideFromCodePage(member.flags & kUtf8NameFlag ? CP_UTF8 : CP_OEMCP,
-                                                             std::string(member.name));
+  std::wstring name = member.full_name      ? std::wstring(member.full_name)
+                      : member.wide_name[0] ? std::wstring(member.wide_name)
+                                            : WideFromCodePage(member.flags & kUtf8NameFlag ? CP_UTF8 : CP_OEMCP,
+                                                               std::string(member.name));
   std::replace(name.begin(), name.end(), L'/', L'\\');
   return name;
 }
@@ -123,7 +125,8 @@ void AddArchived(std::vector<StoredVersion>& out, const std::wstring& archive, c
       v.place = VersionPlace::kArchived;
       v.file = archive;
       v.member = member.name;
-      v.row = member.wide_name[0] ? static_cast<int64_t>(member.index) : -1;
+      // Rows come with the wide names; a long name's row only with its whole name.
+      v.row = member.wide_name[0] || member.full_name ? static_cast<int64_t>(member.index) : -1;
       v.number = candidate.second;
       v.written = FromDosTime(member.dos_time);
       v.size = member.size;

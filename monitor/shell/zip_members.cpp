@@ -1,5 +1,8 @@
 #include "zip_members.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "handles.h"
 #include "program_folder.h"
 #include "unicode_text.h"
@@ -21,6 +24,14 @@ int32_t WINAPI EachMember(const ZipMemberInfo* member, void* context) {
   return each(*member) ? 1 : 0;
 }
 
+// A library without compress_w lists the record of an earlier form, which ends before full_name: only
+// that part is read, and full_name is null.
+int32_t WINAPI EachEarlierMember(const ZipMemberInfo* member, void* context) {
+  ZipMemberInfo info{};
+  std::memcpy(&info, member, offsetof(ZipMemberInfo, full_name));
+  return EachMember(&info, context);
+}
+
 // The ANSI form of a path for the exports of an earlier library; false when the code page lacks some
 // character of it.
 bool AnsiPath(const std::wstring& path, std::string* out) { return AnsiFromWide(path, out); }
@@ -30,11 +41,13 @@ class LibraryReader : public ArchiveReader {
   bool List(const std::wstring& archive, const std::function<bool(const ZipMemberInfo&)>& each) override {
     UniqueModule library = LoadZipLibrary();
     void* context = const_cast<std::function<bool(const ZipMemberInfo&)>*>(&each);
+    const ZipMemberCallback callback =
+        Export<ZipCompressWideFn>(library, kZipCompressWideOrdinal) ? EachMember : EachEarlierMember;
     if (auto list = Export<ZipListMembersWideFn>(library, kZipListMembersWideOrdinal))
-      return list(WidePath(archive).ForPlatform().c_str(), EachMember, context) == 0;
+      return list(WidePath(archive).ForPlatform().c_str(), callback, context) == 0;
     auto list = Export<ZipListMembersFn>(library, kZipListMembersOrdinal);
     std::string ansi;
-    return list && AnsiPath(archive, &ansi) && list(ansi.c_str(), EachMember, context) == 0;
+    return list && AnsiPath(archive, &ansi) && list(ansi.c_str(), callback, context) == 0;
   }
   bool Extract(const std::wstring& archive, const char* member, const std::wstring& target) override {
     UniqueModule library = LoadZipLibrary();

@@ -25,5 +25,7 @@ class ArchiveReader {
 };
 
 // The real reader: zip.dll beside the program (ordinals 6 and 5 with UTF-16 paths; 3 and 4 of a library
-// without them). Without the library every archive counts as unreadable.
+// without them). The members it lists carry full_name only from a library that has ordinal 8 (the
+// form of the record with it); from an earlier one full_name is null. Without the library every
+// archive counts as unreadable.
 ArchiveReader& LibraryArchiveReader();

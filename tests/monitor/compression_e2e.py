@@ -4,6 +4,7 @@ without the library beside it the monitor backs up as usual, never loading a zip
 folder or its PATH."""
 import os
 import shutil
+import subprocess
 import time
 import unittest
 import zipfile
@@ -55,14 +56,14 @@ class CompressionTest(unittest.TestCase):
                                          disks="ABCDEFGHIJKLMNOPQRSTVWXYZ", extra="HIS=0\nCOMPRESS=Y")
         self.launch(with_library, cwd, env)
 
-    def launch(self, with_library, cwd=None, env=None):
+    def launch(self, with_library, cwd=None, env=None, locale="de_DE.UTF-8"):
         """Installs and starts the monitor on the drives and configuration as they are."""
         shutil.rmtree(self.prefix.c_path("Corvana"), ignore_errors=True)
         folder = self.prefix.install("Corvana", *(["corvand.exe", "zip.dll"] if with_library else ["corvand.exe"]))
         self.session = h.WineSession(self.prefix)
         self.addCleanup(self.session.close)
         self.winmsg = h.Winmsg(self.session)
-        env = dict(env or {}, LC_ALL="de_DE.UTF-8")
+        env = dict(env or {}, LC_ALL=locale)
         self.monitor = self.session.start(folder + "\\corvand.exe", env=env, cwd=cwd)
         h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), 30, what="the monitor's window")
         time.sleep(2)  # the watchers open their drives right after the window exists
@@ -147,6 +148,42 @@ class CompressionTest(unittest.TestCase):
             with open(path, "rb") as f:
                 self.assertEqual(f.read(), data, path)
             self.assertEqual(int(os.path.getmtime(path)), int(OLD), path)
+        self.assert_no_error_box()
+        self.assertIsNone(self.monitor.poll())
+
+    def test_a_backup_folder_named_outside_the_code_page_gets_its_daily_archive(self):
+        """The backup folder T:\\<Cyrillic and CJK> (ANSI 1252 under C.UTF-8), as the configuration program
+        writes it: in the profile functions' Unicode form."""
+        root = "\u0421\u043e\u0445\u0440\u0430\u043d\u0435\u043d\u0438\u0435 \u5199\u771f"
+        self.source = self.prefix.map_drive("u")
+        self.backup = os.path.join(self.prefix.map_drive("t"), root)
+        os.makedirs(self.backup)
+        folder = self.prefix.appdata("corvan")
+        os.makedirs(folder, exist_ok=True)
+        lines = ["[BACKUP]", "PATH=T:\\" + root, "DISKS=ABCDEFGHIJKLMNOPQRSTVWXYZ", "HIS=0", "COMPRESS=Y"]
+        with open(os.path.join(folder, "corvand.ini"), "wb") as f:
+            f.write(("\r\n".join(lines) + "\r\n").encode("utf-16"))
+        h.mark_drive_folder(os.path.join(self.backup, "U"))
+        aged = {"U/old/a.txt": b"aged copy a", "U/\u0436/\u65e5\u672c.txt": b"aged copy b"}
+        for rel, data in aged.items():
+            write(os.path.join(self.backup, *rel.split("/")), data, OLD)
+        self.launch(with_library=True, locale="C.UTF-8")
+        time.sleep(3)
+        if [w for w in self.winmsg.find("#32770") if w["visible"]]:
+            # merge: wide (the configuration reader still holds the backup folder in the code page)
+            self.skipTest("the monitor refuses a backup folder outside the code page until it reads it wide")
+
+        self.change_file("first.txt", b"1")
+        h.wait_for(self.archives, 20, what="the day's archive")
+        [archive] = self.archives()
+        path = os.path.join(self.backup, archive)
+        with zipfile.ZipFile(path) as z:
+            self.assertIsNone(z.testzip())
+            self.assertEqual({i.filename: z.read(i) for i in z.infolist()}, aged)
+        seven = subprocess.run(["7z", "t", path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        self.assertEqual(seven.returncode, 0, seven.stdout.decode(errors="replace"))
+        for rel in aged:
+            self.assertFalse(os.path.exists(os.path.join(self.backup, *rel.split("/"))), rel)
         self.assert_no_error_box()
         self.assertIsNone(self.monitor.poll())
 

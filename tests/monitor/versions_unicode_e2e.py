@@ -3,10 +3,16 @@ characters: a second start with /versions PATH (the Unix locale C.UTF-8) hands t
 lists the copy and its version, and the version chosen with real clicks is restored under the file's own
 name, while what it replaced goes into the backup tree first."""
 import os
+import subprocess
+import sys
 import time
 import unittest
+import zipfile
 
 import corvharness as h
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "zip"))
+import zipbytes  # noqa: E402
 import monitor_ui
 from backup_monitor import read, write
 from monitor_ui import Monitor
@@ -95,6 +101,50 @@ class VersionsUnicodeTest(unittest.TestCase):
                 self.assertEqual(read(copy), b"live, never backed up", "what the restore replaced is kept")
                 h.key("Escape")
                 h.wait_for(lambda: not m.dialogs(CAPTION), 10, what="Escape to close the window")
+
+
+    def test_an_archived_member_of_300_characters_listed_and_restored_from_its_row(self):
+        """A member name longer than the listing record's fields (a foreign archive's: the monitor's own
+        archives take paths up to 259 characters), beside one of another file."""
+        m = self.m
+        m.start("en-utf8")
+        parts = ["arch", "r" * 140, "s" * 140, "name12.txt"]
+        windows_path = "T:\\" + "\\".join(parts)
+        self.assertEqual(len(windows_path), 300)
+        original = os.path.join(m.drive, *parts)
+        os.makedirs(os.path.dirname(original), exist_ok=True)
+        write(original, b"live, never backed up")
+        member = "/".join(["T"] + parts)
+        archive = os.path.join(m.drive, "BACKUP", "long-names.zip")
+        os.makedirs(os.path.dirname(archive), exist_ok=True)
+        data, _ = zipbytes.build([zipbytes.Member("T/arch/other.txt", b"another file"),
+                                  zipbytes.Member(member, b"archived long")])
+        with open(archive, "wb") as f:
+            f.write(data)
+        with zipfile.ZipFile(archive) as z:
+            self.assertEqual([i.filename for i in z.infolist()], ["T/arch/other.txt", member])
+        seven = subprocess.run(["7z", "t", archive], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        self.assertEqual(seven.returncode, 0, seven.stdout.decode(errors="replace"))
+
+        code, _ = m.session.run(m.folder + "\\corvand.exe", "/versions", windows_path, env={"LC_ALL": "C.UTF-8"},
+                                timeout=60)
+        self.assertEqual(code, 0)
+        dialog = m.wait_dialog(CAPTION)
+        rows = h.wait_for(lambda: (lambda r: r if len(r) == 1 else None)(self.rows(dialog)), 15,
+                          what="the archived member")
+        self.assertEqual(rows[0][0], "Archive long-names.zip")
+        self.assertEqual(rows[0][2], "13")
+        box = m.control(dialog, VERSIONS_LIST)
+        height = m.winmsg.send(box["hwnd"], LB_GETITEMHEIGHT) or 13
+        left, top, right, _ = box["rect"]
+        h.click((left + right) // 2, top + 2 + height // 2)
+        time.sleep(0.5)
+        m.click_control(dialog, RESTORE_BUTTON)
+        self.press_box_button()  # replace?
+        self.press_box_button()  # restored
+        self.assertEqual(read(original), b"archived long")
+        h.key("Escape")
+        h.wait_for(lambda: not m.dialogs(CAPTION), 10, what="Escape to close the window")
 
 
 if __name__ == "__main__":

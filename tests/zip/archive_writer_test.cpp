@@ -47,7 +47,7 @@ int update(const std::string& archive, std::vector<std::pair<std::string, std::s
   options.member_limit = lim.members;
   options.after_member_data = after_member_data;
   options.threads = lim.threads;
-  snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", archive.c_str());
+  ansi_to_wide(archive.c_str(), g_writer.archive_name, MAX_PATH);
   UniqueHFile f(_lopen(archive.c_str(), OF_READWRITE));
   if (!f) f.reset(_lcreat(archive.c_str(), 0));
   EXPECT_TRUE(f.valid());

@@ -291,6 +291,53 @@ TEST_F(CentralDirectory, ForeignLayoutsAreListedAndEveryRowExtracts) {
   }
 }
 
+// Names of 260 characters and more: the record's fields stay empty, full_name has the whole text
+// (UTF-8 under bit 11, else the OEM code page) during the callback, and each row extracts its own bytes.
+TEST_F(CentralDirectory, ANameOfAnyLengthIsListedWholeAndItsRowExtracts) {
+  std::string cyrillic;
+  for (int i = 0; i < 149; ++i) cyrillic += "\xD1\x8F";  // U+044F in UTF-8
+  const struct {
+    std::string stored;
+    uint16_t flags;
+    std::wstring text;
+  } names[] = {
+      {"C/" + cyrillic + "/" + std::string(148, 'x'), 0x0800,
+       L"C/" + std::wstring(149, L'\x044F') + L"/" + std::wstring(148, L'x')},
+      {"C/" + std::string(298, 'n'), 0, L"C/" + std::wstring(298, L'n')},
+      {"C/short.txt", 0, L"C/short.txt"},
+  };
+  ASSERT_EQ(300u, names[0].text.size());
+  ASSERT_EQ(300u, names[1].text.size());
+  std::vector<member> members;
+  for (size_t i = 0; i < 3; ++i) {
+    members.push_back(stored(names[i].stored, "row " + std::to_string(i)));
+    members.back().flags = names[i].flags;
+  }
+  ASSERT_TRUE(write_file(kArchive, build(members)));
+  struct listed {
+    std::vector<std::wstring> full;
+    std::vector<std::wstring> record;
+  } got;
+  ASSERT_EQ(kZipOk, list_members(
+                        wide(kArchive).c_str(),
+                        [](const ZipMemberInfo* m, void* context) -> int32_t {
+                          auto& out = *static_cast<listed*>(context);
+                          out.full.push_back(m->full_name ? m->full_name : L"(null)");
+                          out.record.push_back(m->wide_name);
+                          return 1;
+                        },
+                        &got));
+  ASSERT_EQ(3u, got.full.size());
+  for (uint32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(got.full[i] == names[i].text) << "the whole name";
+    EXPECT_TRUE(got.record[i] == (i == 2 ? names[i].text : L"")) << "the record's field holds what fits";
+    const std::string target = kFolder + "\\long" + std::to_string(i);
+    ASSERT_EQ(kZipOk, extract_member_at(wide(kArchive).c_str(), i, wide(target).c_str()));
+    EXPECT_TRUE(read_file(target) == text("row " + std::to_string(i)));
+  }
+}
+
 TEST_F(CentralDirectory, ExactTimeIsListedAndGivenToTheExtractedFile) {
   member exact = stored("C/exact.txt", "to the tick");
   exact.central_extra = ntfs_extra(kExactTime);

@@ -230,6 +230,29 @@ class CompressE2E(unittest.TestCase):
             for rel in expected:
                 self.assertFalse(os.path.exists(os.path.join(self.drive, "NAMES", *rel.split("/"))), rel)
 
+    def test_a_backup_folder_named_outside_the_code_page_is_compressed_by_the_wide_export(self):
+        # Cyrillic and CJK roots (ANSI 1252 under C.UTF-8): compress_w sweeps them and writes the day's
+        # archive there; ordinal 2 cannot be given such a root at all.
+        for root in ("\u0421\u043e\u0445\u0440\u0430\u043d\u0435\u043d\u0438\u0435", "\u5199\u771f\u5907\u4efd"):
+            with self.subTest(root=root):
+                expected = {}
+                for i, rel in enumerate(["C/a.txt", "C/\u0416/b.txt", "C/\u65e5\u672c/c.txt"]):
+                    data = ("%s in %s" % (rel, root)).encode()
+                    self.put(root + "/" + rel, data, self.old + 2 * i)
+                    expected[rel] = (data, self.old + 2 * i)
+                young = self.put(root + "/C/young.txt", b"written today", time.time())
+                env = {"LC_ALL": UNIX_UTF8}
+                rc, out = self.session.run(ZIPTOOL, "compress-w", "C:\\corvana\\zip.dll", "B:\\" + root, env=env,
+                                           timeout=300)
+                self.assertEqual(rc, 0, out)
+                results = [int(line.split("\t")[1]) for line in out.splitlines() if line.startswith("result\t")]
+                self.assertEqual(len(results), 1, out)
+                self.assertGreater(results[0], 0, out)
+                self.check_archive(os.path.join(self.drive, root, self.archive_name(UNIX_UTF8)), expected)
+                for rel in expected:
+                    self.assertFalse(os.path.exists(os.path.join(self.drive, root, *rel.split("/"))), rel)
+                self.assertTrue(os.path.exists(young))
+
     def test_a_copy_held_open_stays_and_the_rest_is_archived(self):
         # Beside ordinary copies, one that another program holds open without sharing, whose older state
         # the day's archive already holds. (Wine lists no link whose file is gone; a copy deleted while the

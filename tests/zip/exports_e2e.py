@@ -1,5 +1,5 @@
-"""The export table of zip.dll, 64-bit and 32-bit: compress at ordinal 2 and the member exports at 3 to 6
-under their plain names, their arguments callee-cleaned on 32-bit, and imports of Windows system DLLs only."""
+"""The export table of zip.dll, 64-bit and 32-bit: compress at ordinal 2, the member exports at 3 to 7 and
+compress_w at 8 under their plain names, their arguments callee-cleaned on 32-bit, and imports of Windows system DLLs only."""
 
 import os
 import re
@@ -9,9 +9,9 @@ import unittest
 import corvharness as h
 
 EXPORTS = {"compress": 2, "zip_list_members": 3, "zip_extract_member": 4, "zip_extract_member_at": 5,
-           "zip_list_members_w": 6, "zip_extract_rows_w": 7}
+           "zip_list_members_w": 6, "zip_extract_rows_w": 7, "compress_w": 8}
 ARGUMENT_BYTES = {"compress": 4, "zip_list_members": 12, "zip_extract_member": 12, "zip_extract_member_at": 12,
-                  "zip_list_members_w": 12, "zip_extract_rows_w": 20}
+                  "zip_list_members_w": 12, "zip_extract_rows_w": 20, "compress_w": 4}
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "msvcrt.dll", "advapi32.dll", "ntdll.dll"}
 
 

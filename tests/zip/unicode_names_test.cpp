@@ -228,6 +228,59 @@ class DayOfNames : public ::testing::Test {
   std::string archive_;
 };
 
+// A backup folder named outside the ANSI code page (1252 here): the wide call sweeps it, writes the
+// day's archive there, removes a killed update's leftover beside it and deletes what it archived.
+TEST(WideBackupRoot, AFolderNamedOutsideTheCodePageGetsItsArchive) {
+  const std::wstring roots[] = {L"T:\\\u0421\u043E\u0445\u0440\u0430\u043D\u0435\u043D\u0438\u0435",
+                                L"T:\\\u5199\u771F\u5907\u4EFD"};
+  SYSTEMTIME noon = {2026, 6, 0, 15, 12, 0, 0, 0};
+  FILETIME now;
+  SystemTimeToFileTime(&noon, &now);
+  clock_pin(&now);
+  const FILETIME old = filetime_of(ticks_of(now) - 2 * 864000000000ull);
+  for (const std::wstring& root : roots) {
+    SCOPED_TRACE(utf8(root));
+    remove_tree(root);
+    ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((root + L"\\C").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((root + L"\\C\\\u0416").c_str(), nullptr));
+    ASSERT_TRUE(write_wide(root + L"\\C\\cv~drive.mrk", text("drive folder"), now));
+    ASSERT_TRUE(write_wide(root + L"\\C\\a.txt", text("old a"), old));
+    ASSERT_TRUE(write_wide(root + L"\\C\\\u0416\\b.txt", text("old b"), old));
+    ASSERT_TRUE(write_wide(root + L"\\C\\young.txt", text("young"), now));
+    SYSTEMTIME local;
+    ASSERT_TRUE(clock_local_of(now, &local));
+    wchar_t archive[MAX_PATH];
+    ASSERT_TRUE(archive_path_of_day(root.c_str(), local, archive, MAX_PATH));
+    std::wstring leftover = archive;
+    leftover.back() = L'$';
+    ASSERT_TRUE(write_wide(leftover, text("killed update"), now));
+
+    ASSERT_TRUE(library_attach());
+    EXPECT_GT(compress_backup(root.c_str()), 0);
+    library_detach();
+
+    EXPECT_FALSE(exists_wide(leftover)) << "the temporary file of a killed update";
+    EXPECT_FALSE(exists_wide(root + L"\\C\\a.txt"));
+    EXPECT_FALSE(exists_wide(root + L"\\C\\\u0416\\b.txt"));
+    EXPECT_TRUE(exists_wide(root + L"\\C\\young.txt"));
+    std::vector<row> listed;
+    ASSERT_EQ(kZipOk, list_members(archive, collect, &listed));
+    ASSERT_EQ(2u, listed.size());
+    std::vector<std::wstring> names{listed[0].text, listed[1].text};
+    std::sort(names.begin(), names.end());
+    EXPECT_TRUE(names[0] == L"C/a.txt");
+    EXPECT_TRUE(names[1] == L"C/\u0416/b.txt");
+    for (const row& r : listed) {
+      const std::wstring target = root + L"\\row.out";
+      ASSERT_EQ(kZipOk, extract_member_at(archive, r.index, target.c_str()));
+      EXPECT_TRUE(read_wide(target) == text(r.text == L"C/a.txt" ? "old a" : "old b"));
+    }
+    remove_tree(root);
+  }
+  clock_pin(nullptr);
+}
+
 TEST_F(DayOfNames, NamesTheOemCodePageCannotTellApartStayTwoMembersAcrossTwoCalls) {
   forced_code_pages pages(kWestern, kGermanOem);
   const struct {

@@ -12,6 +12,7 @@
 //                                                              (1) or without (0) the read-back
 // Prints its findings on stdout, tab-separated.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@
 
 #include "archive_reader.h"
 #include "archive_writer.h"
+#include "code_pages.h"
 #include "compress.h"
 #include "handles.h"
 #include "member_access.h"
@@ -54,7 +56,7 @@ int update(int argc, char** argv) {
   }
   g_pairs = argv + first;
   g_pair_count = (argc - first) / 2;
-  std::snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", argv[2]);
+  ansi_to_wide(argv[2], g_writer.archive_name, MAX_PATH);
   UniqueHFile archive(_lopen(argv[2], OF_READWRITE));
   if (!archive) archive.reset(_lcreat(argv[2], 0));
   if (!archive) return 3;
@@ -99,6 +101,25 @@ int call_export(int argc, char** argv) {
                 static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart));
     std::fflush(stdout);
   }
+  return 0;
+}
+
+// compress-w DLL ROOT...: compress_w (ordinal 8) on each root, taken from the UTF-16 command line so
+// that a root outside the code page arrives whole.
+int call_wide_export(int argc) {
+  int wide_count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &wide_count);
+  if (!wide || wide_count != argc) return 6;
+  for (int i = 3; i < argc; ++i) {
+    UniqueModule lib(LoadLibraryW(wide[2]));
+    if (!lib) return 4;
+    auto fn = reinterpret_cast<ZipCompressWideFn>(
+        reinterpret_cast<void*>(GetProcAddress(lib.get(), MAKEINTRESOURCEA(kZipCompressWideOrdinal))));
+    if (!fn) return 5;
+    std::printf("result\t%ld\n", static_cast<long>(fn(wide[i])));
+    std::fflush(stdout);
+  }
+  LocalFree(wide);
   return 0;
 }
 
@@ -185,6 +206,7 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "update") == 0) return update(argc, argv);
   if (argc >= 3 && std::strcmp(argv[1], "read") == 0) return read(argv[2]);
   if (argc >= 4 && std::strcmp(argv[1], "compress") == 0) return call_export(argc, argv);
+  if (argc >= 4 && std::strcmp(argv[1], "compress-w") == 0) return call_wide_export(argc);
   if (argc >= 4 && (std::strcmp(argv[1], "list") == 0 || std::strcmp(argv[1], "extract") == 0))
     return member_exports(argc, argv);
   if (argc >= 4 && std::strcmp(argv[1], "rows") == 0) return extract_rows_export(argc, argv);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive_writer.h"
+#include "code_pages.h"
 #include "zip_exports.h"
 
 namespace {
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   writer_reset(g_writer);
-  std::snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", archive_path);
+  ansi_to_wide(archive_path, g_writer.archive_name, MAX_PATH);
   member_source source{NextMember, KeepMember};
   int status = archive_update(g_writer, archive, source);
   archive.reset();

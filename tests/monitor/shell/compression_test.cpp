@@ -80,16 +80,24 @@ TEST_F(CompressionDueTest, OnlyTheDayOfTheMonthCounts) {
   EXPECT_TRUE(CompressionDue());
 }
 
-// What the stand-in for compress saw.
+// What the stand-ins for compress saw.
 struct Seen {
   int calls = 0;
-  std::string root;
+  std::wstring wideRoot;
+  std::string ansiRoot;
   bool listBusy = false;
 } seen;
 
 int WINAPI FakeCompress(const char* root) {
   ++seen.calls;
-  seen.root = root;
+  seen.ansiRoot = root;
+  seen.listBusy = ListBusy;
+  return 0;
+}
+
+int WINAPI FakeCompressWide(const WCHAR* root) {
+  ++seen.calls;
+  seen.wideRoot = root;
   seen.listBusy = ListBusy;
   return 0;
 }
@@ -98,21 +106,46 @@ class CompressBackupTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     seen = Seen{};
-    saved = BackupRoot;
-    BackupRoot = root;
+    saved = BackupRootPath;
+    BackupRootPath = L"T:\\BACKUP";
   }
-  void TearDown() override { BackupRoot = saved; }
-  char root[16] = "T:\\BACKUP";
-  char* saved = nullptr;
+  void TearDown() override { BackupRootPath = saved; }
+  std::wstring saved;
 };
 
 // The call runs on the worker, which drains nothing meanwhile: the list is not held, so the watchers
 // and the file list dialog never wait for a compression.
 TEST_F(CompressBackupTreeTest, CallsCompressOnTheBackupRootWithoutHoldingTheList) {
-  CompressBackupTree(FakeCompress);
+  CompressBackupTree({FakeCompressWide, FakeCompress});
   EXPECT_EQ(seen.calls, 1);
-  EXPECT_EQ(seen.root, "T:\\BACKUP");
+  EXPECT_EQ(seen.wideRoot, L"T:\\BACKUP");
+  EXPECT_EQ(seen.ansiRoot, "") << "the ANSI form is called only without the wide one";
   EXPECT_FALSE(seen.listBusy);
+}
+
+// Which form a library gets for which root: an earlier library only has the ANSI form, which cannot
+// name a root outside the code page (1252 here).
+TEST_F(CompressBackupTreeTest, TheWideFormWhereTheLibraryHasItElseTheAnsiFormWhereTheRootFits) {
+  const struct {
+    const wchar_t* root;
+    bool wide, ansi;
+    const wchar_t* wideSeen;
+    const char* ansiSeen;
+  } cases[] = {
+      {L"T:\\\x0411\x044D\x043A\x0430\x043F", true, true, L"T:\\\x0411\x044D\x043A\x0430\x043F", ""},
+      {L"T:\\\x5199\x771F", true, false, L"T:\\\x5199\x771F", ""},
+      {L"T:\\SICHERUNG", false, true, L"", "T:\\SICHERUNG"},
+      {L"T:\\\x00C4RGER", false, true, L"", "T:\\\xC4RGER"},
+      {L"T:\\\x5199\x771F", false, true, L"", ""},  // not called: "?" would name another folder
+  };
+  for (const auto& c : cases) {
+    seen = Seen{};
+    BackupRootPath = c.root;
+    CompressBackupTree({c.wide ? FakeCompressWide : nullptr, c.ansi ? FakeCompress : nullptr});
+    EXPECT_EQ(c.wideSeen, seen.wideRoot) << "wide " << c.wide << " ansi " << c.ansi;
+    EXPECT_EQ(c.ansiSeen, seen.ansiRoot) << "wide " << c.wide << " ansi " << c.ansi;
+    EXPECT_EQ(seen.wideRoot.empty() && seen.ansiRoot.empty() ? 0 : 1, seen.calls);
+  }
 }
 
 // The daily check stays in the tick; the call itself is the worker's.
@@ -130,10 +163,8 @@ TEST_F(CompressBackupTreeTest, TheDailyCheckLeavesTheCallToTheWorker) {
 
 TEST_F(CompressBackupTreeTest, NothingIsCompressedWithoutABackupFolder) {
   SetEvent(WorkerIdle);
-  root[0] = '\0';
-  CompressBackupTree(FakeCompress);
-  BackupRoot = nullptr;
-  CompressBackupTree(FakeCompress);
+  BackupRootPath.clear();
+  CompressBackupTree({FakeCompressWide, FakeCompress});
   EXPECT_EQ(seen.calls, 0);
 }
 

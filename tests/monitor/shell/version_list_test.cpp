@@ -64,6 +64,7 @@ class FakeArchives : public ArchiveReader {
     std::string name;
     std::string content;
     FILETIME written;
+    std::wstring text = L"";  // the name's text where the code page lacks it (name then unused)
   };
   std::map<std::string, std::vector<Member>> archives;
   std::map<std::string, bool> damaged;
@@ -74,9 +75,12 @@ class FakeArchives : public ArchiveReader {
     uint32_t index = 0;
     for (const Member& m : archives[archive]) {
       ZipMemberInfo info{};
-      lstrcpynA(info.name, m.name.c_str(), sizeof info.name);
+      if (m.name.size() < sizeof info.name) lstrcpynA(info.name, m.name.c_str(), sizeof info.name);
       info.index = index++;
-      if (rows) MultiByteToWideChar(CP_ACP, 0, m.name.c_str(), -1, info.wide_name, 260);
+      // As the library lists them: the whole text always, the record's fields only for a name that fits.
+      const std::wstring text = m.text.empty() ? W(m.name) : m.text;
+      if (rows && text.size() < 260) lstrcpynW(info.wide_name, text.c_str(), 260);
+      if (rows) info.full_name = text.c_str();
       info.size = static_cast<uint32_t>(m.content.size());
       info.dos_time = DosTime(m.written);
       info.method = 8;
@@ -98,12 +102,13 @@ class FakeArchives : public ArchiveReader {
  private:
   bool Write(const std::string& archive, const Member& m, const std::wstring& target) {
     if (damaged[archive]) return false;
-    HANDLE made = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const std::wstring plain = WidePath(target).ForPlatform();
+    HANDLE made = CreateFileW(plain.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (made == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     WriteFile(made, m.content.data(), static_cast<DWORD>(m.content.size()), &written, nullptr);
     CloseHandle(made);
-    UniqueFile f(CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile f(CreateFileW(plain.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     FILETIME local;
     FileTimeToLocalFileTime(&m.written, &local);
     WORD d, t;
@@ -356,6 +361,30 @@ TEST_F(VersionListTest, AnyNameAndAnyLengthIsListedAndRestored) {
     ASSERT_FALSE(found.empty());
     EXPECT_EQ("changed since", ReadLong(found[0].file)) << "what the restore replaced is the newest copy";
   }
+}
+
+// A member name too long for the listing's fields (a path of 300 characters, outside the code page) is
+// found by its whole text and restored from its row.
+TEST_F(VersionListTest, AnArchivedNameLongerThanTheRecordsFieldsIsListedAndRestored) {
+  // Each part short enough for the host's file system (255 bytes of UTF-8 a name).
+  const std::wstring folder = W(source_) + L"\\docs\\\u041F\u0430\u043F\u043A\u0430" + std::wstring(100, L'\u044F');
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring original = folder + L"\\" + std::wstring(300 - folder.size() - 5, L'n') + L".txt";
+  ASSERT_EQ(300u, original.size());
+  std::wstring member = W(relative_) + original.substr(W(source_).size() + 5);
+  for (wchar_t& c : member)
+    if (c == L'\\') c = L'/';
+  Make(root_);
+  archive_ = root_ + "\\21.12.2026.zip";
+  ASSERT_TRUE(WriteTestFile(archive_, "stands for an archive"));
+  archives_.archives[archive_] = {{"", "other", Time(18), L"T/other.txt"}, {"", "archived long", Time(17), member}};
+  archives_.rows = true;
+  std::vector<StoredVersion> found = FindVersions(W(root_), original, archives_);
+  ASSERT_EQ(1u, found.size());
+  EXPECT_EQ(VersionPlace::kArchived, found[0].place);
+  EXPECT_EQ(1, found[0].row);
+  ASSERT_TRUE(RestoreVersion(found[0], original, archives_));
+  EXPECT_EQ("archived long", ReadLong(original));
 }
 
 TEST(OriginalPathOf, MapsTheBackupTreeAndItsDatedFoldersBack) {
