@@ -19,6 +19,8 @@
 #include "quiet_timer.h"
 #include "resource_ids.h"
 #include "status_words.h"
+#include "stop_periods.h"
+#include "file_time.h"
 #include "versions_dialog.h"
 #include "versions_request.h"
 #include "warning_icon.h"
@@ -108,6 +110,9 @@ void TnaWnd::EndSequence() {
 void TnaWnd::SetMode(int mode) {
   if (mode != Mode) {
     CatchUpModeChanged(Mode, mode);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    NoteModeForStopPeriods(Mode, mode, TicksOf(now));
     Mode = mode;
     notifyData.hIcon = TrayIcon(mode);
     notifyData.uFlags = NIF_ICON;
