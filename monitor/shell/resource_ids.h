@@ -80,6 +80,7 @@
 #define CMD_VERSIONS 204
 #define CMD_HISTORY 205
 #define CMD_RESTORE 206     // the folder restore's window (restore_dialog.h)
+#define CMD_BACKUP_ALL 207  // "Back up everything now", or its stop while a run is on
 #define CMD_SUSPEND 995
 #define CMD_RESUME 996
 #define CMD_CLOSE 999

@@ -11,6 +11,8 @@
 #include "current_status.h"
 #include "watched_drives.h"
 #include "engine.h"
+#include "full_backup_command.h"
+#include "full_backup_run.h"
 #include "history.h"
 #include "history_dialog.h"
 #include "list_dialog.h"
@@ -128,6 +130,7 @@ void TnaWnd::ShowPopupMenu() {
   GetCursorPos(&at);
   HMENU tray = GetSubMenu(popupMenu, 0);
   CheckMenuRadioItem(tray, CMD_ACTIVE, CMD_RECORD, CMD_ACTIVE + Mode, MF_BYCOMMAND);
+  UpdateFullBackupMenuItem(tray);
   // The chosen item comes back as a posted WM_COMMAND.
   TrackPopupMenuEx(tray, TPM_NONOTIFY, at.x, at.y, hwnd, nullptr);
   // Lets the menu close properly when the user clicks elsewhere.
@@ -210,7 +213,8 @@ void TnaWnd::FollowProgress() {
   char letter = 0;
   uint64_t checked = 0;
   int32_t done = 0, total = 0;
-  const bool running = CatchUpStatus(&letter, &checked) || DrainProgress(&done, &total);
+  const bool running = CatchUpStatus(&letter, &checked) || DrainProgress(&done, &total) ||
+                       CurrentFullBackup().phase != FullBackupPhase::kIdle;
   if (running && !progressTimer) {
     progressTimer = SetTimer(hwnd, kProgressTimer, kProgressTickMs, nullptr) != 0;
   } else if (!running && progressTimer) {
@@ -294,6 +298,11 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case kMsgRefreshFileList:
       ServeFileListRefreshRequest();
+      break;
+    case kMsgFullBackupCounted:
+      AnswerFullBackupCount(hwnd);
+      UpdateTip();
+      FollowProgress();
       break;
     default:
       if (taskbarCreated && message == taskbarCreated) AddIcon();
