@@ -10,6 +10,7 @@
 #include "handles.h"
 #include "incoming.h"
 #include "locks.h"
+#include "monitor_window.h"
 #include "pending_list.h"
 #include "unicode_text.h"
 #include "watched_drives.h"
@@ -120,6 +121,8 @@ DWORD WINAPI Run(void* parameter) {
     copiedBefore = request.markerTotal - total;
     total = request.markerTotal;
   }
+  // A run asked for by the configuration program was never counted: the first count is its total.
+  if (request.resume && request.markerTotal == 0) WriteFullBackupMarker(MarkerPath(), total, 0);
   if (!request.resume) {
     FullBackupState counted;
     counted.phase = FullBackupPhase::kCounted;
@@ -191,7 +194,9 @@ void ResumeFullBackupAtStart() {
 
 void EndFullBackup() { EndThread(kEndWaitMs); }
 
-std::wstring FullBackupMarkerPath(const std::wstring& configFolder) { return configFolder + L"\\everything.run"; }
+std::wstring FullBackupMarkerPath(const std::wstring& configFolder) {
+  return configFolder + L"\\" + kFullBackupMarkerName;
+}
 
 bool ReadFullBackupMarker(const std::wstring& path, uint64_t* total, uint64_t* copiedBefore) {
   UniqueFile file(CreateFileW(WidePath(path).ForPlatform().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,

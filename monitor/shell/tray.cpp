@@ -299,6 +299,11 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgRefreshFileList:
       ServeFileListRefreshRequest();
       break;
+    case kFullBackupMessage:  // the configuration program's offer was taken
+      ResumeFullBackupAtStart();
+      UpdateTip();
+      FollowProgress();
+      break;
     case kMsgFullBackupCounted:
       AnswerFullBackupCount(hwnd);
       UpdateTip();

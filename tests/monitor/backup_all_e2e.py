@@ -139,6 +139,21 @@ class BackupAllTest(unittest.TestCase):
         versions = [n for _, _, names in os.walk(self.backup) for n in names if re.match(r"n\d{3}0\d\.txt$", n)]
         self.assertEqual([], versions[:5])
 
+        # The configuration program's offer taken: its marker, not yet counted, and its message start a
+        # run without a box.
+        for j in range(20):
+            path = os.path.join(self.tree, "f000", "later%02d.txt" % j)
+            with open(path, "wb") as f:
+                f.write(b"later")
+            os.utime(path, (OLD, OLD))
+            self.sizes[path] = 5
+        with open(m.prefix.appdata("corvan", "everything.run"), "wb") as f:
+            f.write(b"0 0\r\n")
+        self.assertTrue(m.winmsg.post(m.hwnd, 0x400 + 26))
+        h.wait_for(lambda: self.copied() == TOTAL + 20, 300, what="the offered run's copies")
+        h.wait_for(lambda: not self.marker(), 60, what="the offered run's marker to go")
+        self.assertFalse(m.dialogs("Corvana"), "a box for an offered run")
+
 
 if __name__ == "__main__":
     unittest.main()
