@@ -13,6 +13,7 @@
 #include "pages.h"
 #include "resource.h"
 #include "shellutil.h"
+#include "unicode_text.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -180,7 +181,7 @@ void TMainForm::SpeedButton3Click(TObject*) {
   // On by default: the entries of a first start, or of a program moved to another folder, follow Ok
   // even when nothing was changed.
   ConfigPage.ApplyExplorerEntries();
-  OfferMonitorStart();
+  if (OfferMonitorStart()) OfferFullBackupOnce();  // the setup's first Ok starts the monitor
   Close();
 }
 
@@ -257,14 +258,38 @@ bool TMainForm::ConfirmBackupFolder() {
                      MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
-void TMainForm::OfferMonitorStart() {
-  if (FindWindowA(kMonitorWindowClass, nullptr)) return;
-  const std::wstring monitor = MonitorToStart(IsNT);
-  if (monitor.empty()) return;
-  if (MessageBoxW(handle_, LoadText(IDS_OFFER_START).c_str(), LoadText(IDS_START_CAPTION).c_str(),
+void TMainForm::OfferFullBackupOnce() {
+  std::wstring folder = WideFromAnsi(IniPath);  // merge: wide, while IniPath is ANSI
+  const size_t slash = folder.rfind(L'\\');
+  if (slash == std::wstring::npos) return;
+  folder.resize(slash);
+  const std::wstring offered = folder + L"\\" + kFullBackupOfferedName;
+  if (GetFileAttributesW(offered.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+  // Offered whatever the answer: a no is not asked again at every Ok.
+  HANDLE made = CreateFileW(offered.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (made == INVALID_HANDLE_VALUE) return;  // it could not be kept: better never asked than asked each time
+  CloseHandle(made);
+  if (MessageBoxW(handle_, LoadText(IDS_OFFER_BACKUP_ALL).c_str(), LoadText(IDS_OFFER_BACKUP_ALL + 1).c_str(),
                   MB_ICONQUESTION | MB_YESNO) != IDYES)
     return;
-  if (StartMonitor(monitor)) return;
+  // The marker starts the run at the monitor's next start; a running monitor is told at once.
+  HANDLE marker = CreateFileW((folder + L"\\" + kFullBackupMarkerName).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (marker == INVALID_HANDLE_VALUE) return;
+  DWORD put = 0;
+  WriteFile(marker, "0 0\r\n", 5, &put, nullptr);
+  CloseHandle(marker);
+  if (HWND monitor = FindWindowA(kMonitorWindowClass, nullptr)) PostMessageA(monitor, kFullBackupMessage, 0, 0);
+}
+
+bool TMainForm::OfferMonitorStart() {
+  if (FindWindowA(kMonitorWindowClass, nullptr)) return false;
+  const std::wstring monitor = MonitorToStart(IsNT);
+  if (monitor.empty()) return false;
+  if (MessageBoxW(handle_, LoadText(IDS_OFFER_START).c_str(), LoadText(IDS_START_CAPTION).c_str(),
+                  MB_ICONQUESTION | MB_YESNO) != IDYES)
+    return false;
+  if (StartMonitor(monitor)) return true;
   // Without a word the user would take the monitor for started, and no copies would be made.
   const DWORD error = GetLastError();
   wchar_t reason[256] = L"";
@@ -272,4 +297,5 @@ void TMainForm::OfferMonitorStart() {
                  sizeof reason / sizeof reason[0], nullptr);
   std::wstring text = LoadText(IDS_START_FAILED) + L"\n" + monitor + L"\n\n" + reason;
   MessageBoxW(handle_, text.c_str(), LoadText(IDS_START_CAPTION).c_str(), MB_ICONWARNING | MB_OK);
+  return false;
 }

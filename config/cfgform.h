@@ -45,7 +45,10 @@ class TMainForm : public TForm {
   // when the user, warned about it, goes back.
   bool ConfirmBackupFolder();
   // After Ok: when no monitor runs, asks whether to start the one beside this program.
-  void OfferMonitorStart();
+  // True when it started the monitor.
+  bool OfferMonitorStart();
+  // Once, after the Ok that started the monitor (the first Ok of a setup): offers "Back up everything now".
+  void OfferFullBackupOnce();
 
   cBasis* ActivePage = nullptr;
 

@@ -102,4 +102,7 @@
 #define IDS_EXPLORER_VERSIONS 151
 #define IDS_EXPLORER_RESTORE 152
 
-#define IDS_LAST 152  // the highest number of a text
+// The offer after the first Ok to back up the files already on the drives.
+#define IDS_OFFER_BACKUP_ALL 180  // caption at 181
+
+#define IDS_LAST 181  // the highest number of a text

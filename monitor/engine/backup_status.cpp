@@ -1,14 +1,19 @@
 #include "backup_status.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "backup_writer.h"
+#include "catchup_schedule.h"
+#include "look_knowledge.h"
+#include "file_time.h"
 #include "filters.h"
 #include "last_attempts.h"
 #include "locks.h"
 #include "lost_changes_log.h"
 #include "pending_list.h"
+#include "stop_periods.h"
 #include "unicode_text.h"
 #include "watched_drives.h"
 #include "wide_path.h"
@@ -70,9 +75,22 @@ std::wstring LongNameOf(const std::wstring& path) {
   return name;
 }
 
+// The file's times and size, whether a span of Stop holds its last write, and what the last look saw.
+bool FactsOf(const std::wstring& path, FileFacts* facts) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WidePath(path).ForPlatform().c_str(), GetFileExInfoStandard, &data)) return false;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  facts->written = TicksOf(data.ftLastWriteTime);
+  facts->size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  facts->writtenWhileStopped = WrittenWhileStopped(facts->written, TicksOf(now));
+  facts->look = LookKnowledgeOf(path, data.ftLastWriteTime, data.ftCreationTime, facts->size, TicksOf(now));
+  return true;
+}
+
 }  // namespace
 
-BackupStatusReport BackupStatusOf(const std::wstring& given) {
+BackupStatusReport BackupStatusOf(const std::wstring& given, const NewestCopy& newest) {
   BackupStatusReport report;
   const std::wstring path = LongNameOf(given);
   const DWORD attributes = GetFileAttributesW(WidePath(path).ForPlatform().c_str());
@@ -108,14 +126,55 @@ BackupStatusReport BackupStatusOf(const std::wstring& given) {
     report.status = IsRefusedName(report.lastError) ? BackupStatus::kNameRefused : BackupStatus::kPending;
     return report;
   }
-  WIN32_FILE_ATTRIBUTE_DATA copy;
-  if (GetFileAttributesExW(WidePath(report.copy).ForPlatform().c_str(), GetFileExInfoStandard, &copy)) {
-    report.status = BackupStatus::kBackedUp;
-    report.copiedAt = copy.ftCreationTime;
+  FileFacts facts;
+  if (!FactsOf(path, &facts)) {
+    report.status = BackupStatus::kMissing;
     return report;
   }
-  report.status = BackupStatus::kNotBackedUpYet;
+  const CopyJudgement judged = JudgeAgainstCopy(facts, newest);
+  if (newest.place != CopyPlace::kNone) {
+    if (newest.place != CopyPlace::kToday) report.copy = newest.where;
+    report.copiedAt = newest.madeAt;
+  }
+  switch (judged) {
+    case CopyJudgement::kCurrentToday:
+      report.status = BackupStatus::kBackedUp;
+      break;
+    case CopyJudgement::kCurrentEarlier:
+      report.status = BackupStatus::kBackedUpEarlier;
+      break;
+    case CopyJudgement::kChangedInStop:
+      report.status = BackupStatus::kChangedInStop;
+      report.changedAt = FileTimeOf(facts.written);
+      break;
+    case CopyJudgement::kAwaitingLook:
+      report.status = BackupStatus::kAwaitingLook;
+      report.scanMinutes = ScanMinutes;
+      break;
+    case CopyJudgement::kCopyOutdated:
+      report.status = BackupStatus::kCopyOutdated;
+      break;
+    case CopyJudgement::kNoCopy:
+      report.status = BackupStatus::kNotBackedUpYet;
+      break;
+  }
   return report;
+}
+
+BackupStatusReport BackupStatusOf(const std::wstring& path) {
+  NewestCopy newest;
+  std::wstring copy;
+  WIN32_FILE_ATTRIBUTE_DATA found;
+  if (BackupPathOf(CurrentBackupFolder(), LongNameOf(path), &copy) &&
+      GetFileAttributesExW(WidePath(copy).ForPlatform().c_str(), GetFileExInfoStandard, &found) &&
+      !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    newest.place = CopyPlace::kToday;
+    newest.where = copy;
+    newest.written = TicksOf(found.ftLastWriteTime);
+    newest.size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    newest.madeAt = found.ftCreationTime;
+  }
+  return BackupStatusOf(path, newest);
 }
 
 BackupStatusReport BackupStatusOf(const char* path) { return BackupStatusOf(WideFromAnsi(path)); }

@@ -1,6 +1,7 @@
 // Start and reload of the engine, driven by the main window on the GUI thread.
 #include "catchup_schedule.h"
 #include "engine.h"
+#include "full_backup_run.h"
 #include "handles.h"
 #include "history.h"
 #include "incoming.h"
@@ -32,6 +33,7 @@ void StartEngine(HWND window) {
   UniqueHandle worker(CreateThread(nullptr, 0, WorkerThread, nullptr, 0, nullptr));
   if (worker) SetThreadPriority(worker.get(), THREAD_PRIORITY_LOWEST);
   CatchUpAtStart();
+  ResumeFullBackupAtStart();
 }
 
 void ReloadEngine() {
@@ -54,6 +56,7 @@ void EndEngine() {
   LiveWatchedLetters(live);
   StopWatchers(kEndWatchersBoundMs);
   CatchUpAtEnd(live);
+  EndFullBackup();
   // A compression on the worker ends cleanly first (its archive old or new, never half), within a
   // bound. It never touches the list, so the list can be saved beside one that runs on.
   EndWorkerJob(kEndJobBoundMs);

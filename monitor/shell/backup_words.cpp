@@ -18,6 +18,14 @@ UINT StatusTextId(BackupStatus status) {
   switch (status) {
     case BackupStatus::kBackedUp:
       return IDS_STATUS_BACKED_UP;
+    case BackupStatus::kBackedUpEarlier:
+      return IDS_STATUS_BACKED_UP_EARLIER;
+    case BackupStatus::kCopyOutdated:
+      return IDS_STATUS_COPY_OUTDATED;
+    case BackupStatus::kChangedInStop:
+      return IDS_STATUS_CHANGED_IN_STOP;
+    case BackupStatus::kAwaitingLook:
+      return IDS_STATUS_AWAITING_START;
     case BackupStatus::kPending:
       return IDS_STATUS_PENDING;
     case BackupStatus::kNotBackedUpYet:
@@ -71,11 +79,14 @@ UINT AdviceTextId(DWORD code) {
   return IDS_ADVICE_TRY_AGAIN;
 }
 
+bool Known(const FILETIME& moment) { return moment.dwLowDateTime != 0 || moment.dwHighDateTime != 0; }
+
 }  // namespace
 
 std::wstring DescribeBackupStatus(const BackupStatusReport& r, int languageOffset) {
-  const UINT id =
-      r.status == BackupStatus::kPending && r.lastError ? IDS_STATUS_PENDING_FAILED : StatusTextId(r.status);
+  UINT id = r.status == BackupStatus::kPending && r.lastError ? IDS_STATUS_PENDING_FAILED : StatusTextId(r.status);
+  if (r.status == BackupStatus::kAwaitingLook && r.scanMinutes > 0) id = IDS_STATUS_AWAITING_SCAN;
+  if (r.status == BackupStatus::kCopyOutdated && !Known(r.copiedAt)) id = IDS_STATUS_COPY_OUTDATED_AT;
   if (id == 0) return std::wstring();
   const std::string format = LanguageText(id, languageOffset);
   char out[1024];
@@ -83,6 +94,25 @@ std::wstring DescribeBackupStatus(const BackupStatusReport& r, int languageOffse
     case BackupStatus::kBackedUp:
       std::snprintf(out, sizeof out, format.c_str(), LocalMinutes(r.copiedAt, languageOffset).c_str(), kValueMarkText);
       return WithValues(out, {r.copy});
+    case BackupStatus::kBackedUpEarlier:
+      std::snprintf(out, sizeof out, format.c_str(), kValueMarkText);
+      return WithValues(out, {r.copy});
+    case BackupStatus::kCopyOutdated:
+      if (Known(r.copiedAt))
+        std::snprintf(out, sizeof out, format.c_str(), LocalMinutes(r.copiedAt, languageOffset).c_str(),
+                      kValueMarkText);
+      else
+        std::snprintf(out, sizeof out, format.c_str(), kValueMarkText);
+      return WithValues(out, {r.copy});
+    case BackupStatus::kChangedInStop:
+      std::snprintf(out, sizeof out, format.c_str(), LocalMinutes(r.changedAt, languageOffset).c_str());
+      return WithValues(out, {});
+    case BackupStatus::kAwaitingLook:
+      if (r.scanMinutes > 0)
+        std::snprintf(out, sizeof out, format.c_str(), static_cast<int>(r.scanMinutes));
+      else
+        std::snprintf(out, sizeof out, "%s", format.c_str());
+      return WithValues(out, {});
     case BackupStatus::kPending:
     case BackupStatus::kNameRefused:
       if (r.lastError)

@@ -3,6 +3,7 @@
 #include "backup_health.h"
 #include "catchup_runner.h"
 #include "engine.h"
+#include "full_backup_run.h"
 #include "pending_list.h"
 #include "worker.h"
 
@@ -32,6 +33,14 @@ StatusFacts CurrentStatus() {
     facts.drainDone = done;
     facts.drainTotal = total;
   }
+  // "Back up everything now" counts its whole run, of which a drain copies one batch.
+  const FullBackupState all = CurrentFullBackup();
+  if (all.phase == FullBackupPhase::kCopying) {
+    facts.drainDone = static_cast<int32_t>(all.copied);
+    facts.drainTotal = static_cast<int32_t>(all.files);
+  }
+  facts.countingAll = all.phase == FullBackupPhase::kCounting;
+  facts.countedAll = all.met;
   facts.archiving = WorkerJobRunning();
   return facts;
 }

@@ -23,7 +23,21 @@
 #define IDS_STATUS_FILE_TYPE 60           // "%s": the type rule
 #define IDS_STATUS_FILE_PATTERN 61        // "%s": the file pattern
 #define IDS_STATUS_PATH_TOO_LONG 63
-#define IDS_STATUS_NAME_REFUSED 321  // "%s": the system's text of the refusal
+#define IDS_STATUS_NAME_REFUSED 321       // "%s": the system's text of the refusal
+#define IDS_STATUS_BACKED_UP_EARLIER 480  // "%s": the copy (a dated folder's) or the archive
+#define IDS_STATUS_COPY_OUTDATED 481      // "%s %s": when the copy was made, the copy
+#define IDS_STATUS_COPY_OUTDATED_AT 482   // "%s": the copy or archive, when its making is unknown
+#define IDS_STATUS_CHANGED_IN_STOP 483    // "%s": when it was changed (IDS_MOMENT_MINUTES)
+#define IDS_STATUS_AWAITING_START 484     // the look at the next start catches it
+#define IDS_STATUS_AWAITING_SCAN 485      // "%d": the minutes between the looks (SCAN)
+
+// "Back up everything now" (+ LanguageOffset).
+#define IDS_MENU_BACKUP_ALL 490       // the tray menu's item while none runs
+#define IDS_MENU_BACKUP_ALL_STOP 491  // the same item while one runs
+#define IDS_BACKUP_ALL_CONFIRM 492    // "%s %s %s": the files, their bytes, the backup folder
+#define IDS_BACKUP_ALL_NOTHING 493    // "%s": the backup folder
+#define IDS_BACKUP_ALL_COUNTING 494   // "%s": the files looked at so far
+#define IDS_BACKUP_ALL_STOPPED 495    // "%s %s": copied, of all
 
 // The tip of the tray icon (+ LanguageOffset).
 #define IDS_TIP_SCANNING 70  // "%c %s": the drive of the catch-up scan, its count of files
@@ -64,7 +78,8 @@
 #define CMD_MISSED_CHANGES 203
 #define CMD_VERSIONS 204
 #define CMD_HISTORY 205
-#define CMD_RESTORE 206  // the folder restore's window (restore_dialog.h)
+#define CMD_RESTORE 206     // the folder restore's window (restore_dialog.h)
+#define CMD_BACKUP_ALL 207  // "Back up everything now", or its stop while a run is on
 #define CMD_SUSPEND 995
 #define CMD_RESUME 996
 #define CMD_CLOSE 999

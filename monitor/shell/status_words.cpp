@@ -67,6 +67,7 @@ std::string Running(const StatusFacts& facts) {
   if (facts.drainTotal > 0)
     return Fill(IDS_STATE_COPYING, LocaleCount(static_cast<uint64_t>(facts.drainDone)).c_str(),
                 LocaleCount(static_cast<uint64_t>(facts.drainTotal)).c_str());
+  if (facts.countingAll) return Fill(IDS_BACKUP_ALL_COUNTING, LocaleCount(facts.countedAll).c_str());
   if (facts.archiving) return ShellText(IDS_STATE_ARCHIVING);
   return std::string();
 }

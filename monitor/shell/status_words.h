@@ -23,13 +23,15 @@ struct StatusFacts {
   bool unreachable = false;  // the failure means the backup folder is out of reach
   std::string folder;        // the backup folder of the failure
   int pending = 0;
-  FILETIME lastCopy{};     // UTC, zero before the first copy
-  SYSTEMTIME today{};      // local now
-  char scanning = 0;       // the drive a look runs on, or 0
-  uint64_t scanned = 0;    // the files it looked at so far
-  int32_t drainDone = 0;   // a drain running: entries done of drainTotal
-  int32_t drainTotal = 0;  // 0 while none runs
-  bool archiving = false;  // the daily archive is being made
+  FILETIME lastCopy{};       // UTC, zero before the first copy
+  SYSTEMTIME today{};        // local now
+  char scanning = 0;         // the drive a look runs on, or 0
+  uint64_t scanned = 0;      // the files it looked at so far
+  int32_t drainDone = 0;     // a drain running: entries done of drainTotal
+  int32_t drainTotal = 0;    // 0 while none runs
+  bool archiving = false;    // the daily archive is being made
+  bool countingAll = false;  // "Back up everything now" counts the files
+  uint64_t countedAll = 0;   // the files it looked at so far
 };
 
 // The window's line: the mode, the last backup, what waits, and what runs or fails, all of them.

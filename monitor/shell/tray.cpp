@@ -11,6 +11,8 @@
 #include "current_status.h"
 #include "watched_drives.h"
 #include "engine.h"
+#include "full_backup_command.h"
+#include "full_backup_run.h"
 #include "history.h"
 #include "history_dialog.h"
 #include "list_dialog.h"
@@ -19,6 +21,8 @@
 #include "quiet_timer.h"
 #include "resource_ids.h"
 #include "status_words.h"
+#include "stop_periods.h"
+#include "file_time.h"
 #include "versions_dialog.h"
 #include "versions_request.h"
 #include "warning_icon.h"
@@ -108,6 +112,9 @@ void TnaWnd::EndSequence() {
 void TnaWnd::SetMode(int mode) {
   if (mode != Mode) {
     CatchUpModeChanged(Mode, mode);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    NoteModeForStopPeriods(Mode, mode, TicksOf(now));
     Mode = mode;
     notifyData.hIcon = TrayIcon(mode);
     notifyData.uFlags = NIF_ICON;
@@ -123,6 +130,7 @@ void TnaWnd::ShowPopupMenu() {
   GetCursorPos(&at);
   HMENU tray = GetSubMenu(popupMenu, 0);
   CheckMenuRadioItem(tray, CMD_ACTIVE, CMD_RECORD, CMD_ACTIVE + Mode, MF_BYCOMMAND);
+  UpdateFullBackupMenuItem(tray);
   // The chosen item comes back as a posted WM_COMMAND.
   TrackPopupMenuEx(tray, TPM_NONOTIFY, at.x, at.y, hwnd, nullptr);
   // Lets the menu close properly when the user clicks elsewhere.
@@ -205,7 +213,8 @@ void TnaWnd::FollowProgress() {
   char letter = 0;
   uint64_t checked = 0;
   int32_t done = 0, total = 0;
-  const bool running = CatchUpStatus(&letter, &checked) || DrainProgress(&done, &total);
+  const bool running = CatchUpStatus(&letter, &checked) || DrainProgress(&done, &total) ||
+                       CurrentFullBackup().phase != FullBackupPhase::kIdle;
   if (running && !progressTimer) {
     progressTimer = SetTimer(hwnd, kProgressTimer, kProgressTickMs, nullptr) != 0;
   } else if (!running && progressTimer) {
@@ -289,6 +298,16 @@ LRESULT TnaWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case kMsgRefreshFileList:
       ServeFileListRefreshRequest();
+      break;
+    case kFullBackupMessage:  // the configuration program's offer was taken
+      ResumeFullBackupAtStart();
+      UpdateTip();
+      FollowProgress();
+      break;
+    case kMsgFullBackupCounted:
+      AnswerFullBackupCount(hwnd);
+      UpdateTip();
+      FollowProgress();
       break;
     default:
       if (taskbarCreated && message == taskbarCreated) AddIcon();

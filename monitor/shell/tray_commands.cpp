@@ -8,6 +8,7 @@
 
 #include "about_dialog.h"
 #include "engine.h"
+#include "full_backup_command.h"
 #include "handles.h"
 #include "help_file.h"
 #include "history_dialog.h"
@@ -154,6 +155,11 @@ void TnaWnd::OnCommand(int id) {
       break;
     case CMD_RESTORE:
       ShowRestoreWindow(hwnd, L"");
+      break;
+    case CMD_BACKUP_ALL:
+      FullBackupMenuCommand();
+      UpdateTip();
+      FollowProgress();
       break;
     case CMD_SUSPEND:
       SavedMode = Mode;

@@ -16,6 +16,7 @@
 #include "engine.h"
 #include "help_file.h"
 #include "local_time.h"
+#include "newest_copy.h"
 #include "restore_dialog.h"
 #include "restore_ids.h"
 #include "unicode_text.h"
@@ -175,7 +176,10 @@ void VersionsDlg::ListVersions() {
 
 void VersionsDlg::ShowBackupStatus() {
   const std::wstring text =
-      original_.empty() ? std::wstring() : DescribeBackupStatus(BackupStatusOf(original_), LanguageOffset);
+      original_.empty()
+          ? std::wstring()
+          : DescribeBackupStatus(BackupStatusOf(original_, NewestCopyOf(versions_, CurrentBackupFolder())),
+                                 LanguageOffset);
   SetDlgItemTextW(hwnd, IDC_VERSIONS_STATUS, text.c_str());
 }
 

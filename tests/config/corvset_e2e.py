@@ -299,8 +299,16 @@ class CorvsetTest(unittest.TestCase):
         self.click(win, "Ok")
         self.shot("12-start-the-monitor", "Starting the monitor")
         self.answer("Starting the monitor", "&Yes")
+        # Once, with a monitor there: the files already on the drives can be backed up now.
+        marker = os.path.join(os.path.dirname(self.ini), "everything.run")
+        offered = os.path.join(os.path.dirname(self.ini), "everything.offered")
+        self.answer("Back up everything now", "&Yes")
         monitor = h.wait_for(lambda: self.winmsg.find("_CORVMON_WND"), 30, what="the started monitor")[0]
         self.assertTrue(self.ended(proc))
+        self.assertTrue(os.path.exists(marker), "the run's marker for the monitor")
+        self.assertTrue(os.path.exists(offered))
+        os.unlink(marker)
+        os.unlink(offered)
         saved = self.read_ini()
         self.assertIn(b"path=T:\\SAVED\r\n", saved)
         self.assertNotIn(b"COMPRESS", saved)

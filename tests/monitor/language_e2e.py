@@ -8,12 +8,13 @@ WM_CLOSE = 0x0010
 SUBMENU = None  # the submenu's id is a menu handle: not compared
 
 GERMAN = [
-    (101, "&Aktiv"), (102, "&Stop"), (103, "&Protokoll-Modus"), (SUBMENU, "A&nzeigen"), (0, ""),
+    (101, "&Aktiv"), (102, "&Stop"), (103, "&Protokoll-Modus"), (SUBMENU, "A&nzeigen"), (207, "&Jetzt alles sichern"),
+    (0, ""),
     (105, "Corvana &konfigurieren..."), (106, "&Hilfe zu Corvana"), (104, "&Info ..."), (107, "&Corvana Homepage"),
     (0, ""), (999, "&Beenden"),
 ]
 ENGLISH = [
-    (101, "&Active"), (102, "&Stop"), (103, "&Record mode"), (SUBMENU, "Sh&ow"), (0, ""),
+    (101, "&Active"), (102, "&Stop"), (103, "&Record mode"), (SUBMENU, "Sh&ow"), (207, "&Back up everything now"), (0, ""),
     (105, "&Configure Corvana..."), (106, "&Help"), (104, "&Info ..."), (107, "Corvana Home&page"),
     (0, ""), (999, "C&lose"),
 ]

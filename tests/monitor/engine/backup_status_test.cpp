@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 #include <string>
 
 #include "backup_fixture.h"
+#include "catchup_schedule.h"
+#include "file_time.h"
+#include "stop_periods.h"
 #include "engine.h"
 #include "filters.h"
 #include "last_attempts.h"
 #include "pending_list.h"
+#include "record_writing.h"
 #include "watched_drives.h"
 #include "watcher.h"
 #include "lost_changes_log.h"
@@ -100,7 +106,8 @@ TEST_F(BackupStatusTest, PendingWithItsLastErrorThenBackedUpWithPlaceAndTime) {
   NoteAttempt(path.c_str(), 0);
   const std::string copy = backup + "\\U" + path.substr(2);
   fixture::MakeFolders(copy.substr(0, copy.rfind('\\')));
-  ASSERT_TRUE(fixture::WriteText(copy, "copy"));
+  // The writer's copy keeps the file's time and size.
+  ASSERT_TRUE(CopyFileA(path.c_str(), copy.c_str(), FALSE));
   report = BackupStatusOf(path.c_str());
   EXPECT_EQ(static_cast<int>(BackupStatus::kBackedUp), static_cast<int>(report.status));
   EXPECT_EQ(WideFromAnsi(copy), report.copy);
@@ -124,6 +131,75 @@ TEST_F(BackupStatusTest, WhatCannotBeCopiedSaysWhy) {
   report = BackupStatusOf(path);
   EXPECT_EQ(static_cast<int>(BackupStatus::kPathTooLong), static_cast<int>(report.status));
   SetCurrentBackupFolder(WideFromAnsi(backup));
+}
+
+// The three answers that were wrong: a file that arrived while the monitor was down, one whose
+// identical copy lies in an earlier dated folder or an archive, one changed in Stop mode; with their
+// neighbours that must keep their answer.
+TEST_F(BackupStatusTest, ComparesWithTheNewestCopyTheLastLookAndStop) {
+  const std::string config = source + "\\config";
+  fixture::MakeFolders(config);
+  lstrcpyA(IniPath, (config + "\\corvand.ini").c_str());
+  const std::wstring record = RecordFileOf(WideFromAnsi(config), L'U');
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+
+  const std::wstring seen = WideFromAnsi(File("old\\seen.txt"));
+  const std::wstring arrived = WideFromAnsi(File("old\\arrived.txt"));
+  const std::wstring stopped = WideFromAnsi(File("old\\stopped.txt"));
+  // The last look saw seen.txt and stopped.txt as they are now, not arrived.txt.
+  ASSERT_EQ(0u, WriteRecordOfLook(record, {seen, stopped}, TicksOf(now)));
+
+  auto copyLike = [](const std::wstring& path, CopyPlace place, int64_t ticksOff) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    NewestCopy copy;
+    copy.place = place;
+    copy.where = L"T:\\BACKUP1231\\U\\old\\x.txt";
+    copy.written = TicksOf(data.ftLastWriteTime) + ticksOff;
+    copy.size = data.nFileSizeLow;
+    return copy;
+  };
+  ForgetStopPeriods();
+  struct Case {
+    const char* what;
+    std::wstring path;
+    NewestCopy copy;
+    int32_t scanMinutes;
+    BackupStatus expected;
+  } cases[] = {
+      {"arrived while down", arrived, NewestCopy(), 0, BackupStatus::kAwaitingLook},
+      {"arrived while down, SCAN", arrived, NewestCopy(), 7, BackupStatus::kAwaitingLook},
+      {"seen by the first look, no copy", seen, NewestCopy(), 0, BackupStatus::kNotBackedUpYet},
+      {"same copy yesterday", seen, copyLike(seen, CopyPlace::kDated, 0), 0, BackupStatus::kBackedUpEarlier},
+      {"same copy in an archive", arrived, copyLike(arrived, CopyPlace::kArchive, 0), 0,
+       BackupStatus::kBackedUpEarlier},
+      {"older copy, seen", seen, copyLike(seen, CopyPlace::kDated, -kTicksPerSecond), 0, BackupStatus::kCopyOutdated},
+  };
+  for (const Case& c : cases) {
+    ScanMinutes = c.scanMinutes;
+    const BackupStatusReport report = BackupStatusOf(c.path, c.copy);
+    EXPECT_EQ(static_cast<int>(c.expected), static_cast<int>(report.status)) << c.what;
+    if (c.expected == BackupStatus::kAwaitingLook) EXPECT_EQ(c.scanMinutes, report.scanMinutes) << c.what;
+    if (c.copy.place != CopyPlace::kNone) EXPECT_EQ(c.copy.where, report.copy) << c.what;
+  }
+  ScanMinutes = 0;
+
+  // Stop from before its last write to now: the old copy holds the old content.
+  NoteModeForStopPeriods(kModeActive, kModeStop, TicksOf(now) - 3600 * kTicksPerSecond);
+  const BackupStatusReport report = BackupStatusOf(stopped, copyLike(stopped, CopyPlace::kToday, -kTicksPerSecond));
+  EXPECT_EQ(static_cast<int>(BackupStatus::kChangedInStop), static_cast<int>(report.status));
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  GetFileAttributesExW(stopped.c_str(), GetFileExInfoStandard, &data);
+  EXPECT_EQ(TicksOf(data.ftLastWriteTime), TicksOf(report.changedAt));
+  // Active again: a change made from now on is seen, one made in the span still says so.
+  NoteModeForStopPeriods(kModeStop, kModeActive, TicksOf(now) + kTicksPerSecond);
+  EXPECT_EQ(static_cast<int>(BackupStatus::kChangedInStop),
+            static_cast<int>(BackupStatusOf(stopped, copyLike(stopped, CopyPlace::kToday, -1)).status));
+  ForgetStopPeriods();
+  EXPECT_EQ(static_cast<int>(BackupStatus::kCopyOutdated),
+            static_cast<int>(BackupStatusOf(stopped, copyLike(stopped, CopyPlace::kToday, -1)).status));
+  IniPath[0] = 0;
 }
 
 }  // namespace

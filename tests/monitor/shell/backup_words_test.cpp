@@ -109,6 +109,15 @@ TEST(DescribeBackupStatus, TheValuesStandWhereTheWordsPutThem) {
       {BackupStatus::kFileType, 1000, L"Not backed up: files of type TMP are left out (Files page of the settings)."},
       {BackupStatus::kFilePattern, 0,
        L"Nicht gesichert: das Dateimuster TMP l\u00E4sst sie aus (Seite Dateien der Einstellungen)."},
+      {BackupStatus::kBackedUpEarlier, 1000,
+       L"Backed up: a copy with its time and size is in Q:\\BACKUP\\U\\report.doc."},
+      {BackupStatus::kCopyOutdated, 1000,
+       L"Its newest copy, made on 2026-12-22 09:05 in Q:\\BACKUP\\U\\report.doc, is older. It is copied at its next "
+       L"change, or by \"Back up everything now\" in the icon's menu."},
+      {BackupStatus::kChangedInStop, 0,
+       L"Nicht gesichert: sie wurde am 22.12.2026 09:05 ge\u00E4ndert, w\u00E4hrend der Monitor auf Stopp stand; ihre "
+       L"Kopie, wenn es eine gibt, h\u00E4lt den \u00E4lteren Inhalt. \u201EJetzt alles sichern\u201C im Men\u00FC des "
+       L"Symbols kopiert sie."},
   };
   for (const Case& c : cases) {
     BackupStatusReport report;
@@ -116,8 +125,22 @@ TEST(DescribeBackupStatus, TheValuesStandWhereTheWordsPutThem) {
     report.rule = L"TMP";
     report.copy = L"Q:\\BACKUP\\U\\report.doc";
     report.copiedAt = utc;
+    report.changedAt = utc;
     EXPECT_EQ(std::wstring(c.expected), DescribeBackupStatus(report, c.languageOffset));
   }
+  // The look that finds a file that came unseen: the one at the next start, or the one every SCAN minutes.
+  BackupStatusReport report;
+  report.status = BackupStatus::kAwaitingLook;
+  EXPECT_NE(std::wstring::npos, DescribeBackupStatus(report, 1000).find(L"The look at the monitor's next start"));
+  report.scanMinutes = 7;
+  EXPECT_NE(std::wstring::npos, DescribeBackupStatus(report, 1000).find(L"runs every 7 minutes"));
+  // A copy of an archive has no moment of making: the words leave it out.
+  report.status = BackupStatus::kCopyOutdated;
+  report.copy = L"Q:\\BACKUP\\2026-12-21.zip";
+  EXPECT_EQ(
+      L"Its newest copy, in Q:\\BACKUP\\2026-12-21.zip, is older. It is copied at its next change, or by \"Back "
+      L"up everything now\" in the icon's menu.",
+      DescribeBackupStatus(report, 1000));
 }
 
 }  // namespace
