@@ -52,17 +52,9 @@ int32_t QueuedNow() {
   return PendingFiles.Waiting(PendingFiles.count) + (IncomingWaiting() ? 1 : 0);
 }
 
-// merge: wide; the filters hold ANSI paths until the queue side is wide, and a name they cannot hold
-// is never queued, so it is out of this run's scope too.
-bool FileInScope(const std::wstring& path) {
-  std::string ansi;
-  return AnsiFromWide(path, &ansi) && !FiltersExclude(ansi.c_str());
-}
+bool FileInScope(const std::wstring& path) { return !FiltersExclude(path); }
 
-bool FolderToEnter(const std::wstring& path) {
-  std::string ansi;
-  return AnsiFromWide(path, &ansi) && !IsInBackupTree(ansi.c_str());  // merge: wide
-}
+bool FolderToEnter(const std::wstring& path) { return !IsInBackupTree(path); }
 
 // Hands plan over a batch at a time while the mode is Active, then waits until the queue is empty.
 // False when a stop came first.
@@ -81,10 +73,8 @@ bool HandOver(const std::vector<std::wstring>& files, uint64_t total, uint64_t c
     SetState(now);
     if (handed == files.size() && queued == 0) return true;
     if (handed < files.size() && Mode == kModeActive && queued < kNextBatchBelow) {
-      for (size_t end = handed + kBatchFiles; handed < files.size() && handed < end; ++handed) {
-        std::string ansi;
-        if (AnsiFromWide(files[handed], &ansi)) HandOverFile(ansi.c_str());  // merge: wide
-      }
+      for (size_t end = handed + kBatchFiles; handed < files.size() && handed < end; ++handed)
+        HandOverFile(files[handed]);
       QuietCountdown = 2;
       SetEvent(WorkerWake);
     }

@@ -70,9 +70,7 @@ void CompressBackupTree(const CompressCalls& calls) {
     for (const Archive& was : before)
       if (was.name == after.name && was.bytes == after.bytes && CompareFileTime(&was.written, &after.written) == 0)
         unchanged = true;
-    std::string name;
-    WidePath(after.name).ToAnsi(&name);  // merge: wide (the history keeps ANSI paths)
-    if (!unchanged) RecordHistory(HistoryKind::kArchive, 0, after.bytes, name.c_str());
+    if (!unchanged) RecordHistory(HistoryKind::kArchive, 0, after.bytes, after.name);
   }
 }
 

@@ -220,7 +220,9 @@ TEST_F(FormTest, TheWarningNamesWhereTheCopiesGoWithTheSettings) {
     form->CDate->SetChecked(c.dated);
     form->EditBackupPath->SetText(c.folder);
     const std::wstring warning = ConfigPage.BackupFolderWarning(day);
-    if (c.says.empty()) EXPECT_EQ(L"", warning);
+    if (c.says.empty()) {
+      EXPECT_EQ(L"", warning);
+    }
     for (const std::wstring& part : c.says) EXPECT_NE(std::wstring::npos, warning.find(part)) << warning;
   }
 }

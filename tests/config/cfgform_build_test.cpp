@@ -138,8 +138,9 @@ void ExpectAccessKeys(const std::vector<std::string>& captions, const std::strin
   }
   for (const std::string& c : captions) {
     char first = FirstLetter(c);
-    if (AccessKey(c) != first)
+    if (AccessKey(c) != first) {
       EXPECT_EQ(1u, owner.count(first)) << c << " on " << place << " could take its first letter " << first;
+    }
   }
 }
 

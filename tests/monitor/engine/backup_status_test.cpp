@@ -180,8 +180,12 @@ TEST_F(BackupStatusTest, ComparesWithTheNewestCopyTheLastLookAndStop) {
     ScanMinutes = c.scanMinutes;
     const BackupStatusReport report = BackupStatusOf(c.path, c.copy);
     EXPECT_EQ(static_cast<int>(c.expected), static_cast<int>(report.status)) << c.what;
-    if (c.expected == BackupStatus::kAwaitingLook) EXPECT_EQ(c.scanMinutes, report.scanMinutes) << c.what;
-    if (c.copy.place != CopyPlace::kNone) EXPECT_EQ(c.copy.where, report.copy) << c.what;
+    if (c.expected == BackupStatus::kAwaitingLook) {
+      EXPECT_EQ(c.scanMinutes, report.scanMinutes) << c.what;
+    }
+    if (c.copy.place != CopyPlace::kNone) {
+      EXPECT_EQ(c.copy.where, report.copy) << c.what;
+    }
   }
   ScanMinutes = 0;
 

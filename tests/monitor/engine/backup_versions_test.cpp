@@ -204,10 +204,10 @@ TEST_F(BackupVersions, TheRecordNamesTheVersionsMade) {
 // written where the file system keeps creation times), and even then it is never deleted.
 TEST_F(BackupVersions, EarlierTreesAreReadConservatively) {
   auto at = [](WORD day) { return SYSTEMTIME{2021, 3, 0, day, 12, 0, 0, 0}; };
-  auto stamp = [](const std::string& path, const SYSTEMTIME& created, const SYSTEMTIME& written) {
+  auto stamp = [](const std::string& path, const SYSTEMTIME& created, const SYSTEMTIME& lastWritten) {
     FILETIME c{}, w{};
     SystemTimeToFileTime(&created, &c);
-    SystemTimeToFileTime(&written, &w);
+    SystemTimeToFileTime(&lastWritten, &w);
     UniqueFile file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(file.valid()) << path;
     ASSERT_TRUE(SetFileTime(file.get(), &c, nullptr, &w));
@@ -253,7 +253,9 @@ TEST_F(BackupVersions, EarlierTreesAreReadConservatively) {
         EXPECT_EQ(other + " 1", ReadText(mirror + "\\" + other));
         CheckTree("backups into the earlier tree");
       }
-      if (history >= 3) EXPECT_EQ("report.doc 2", ReadText(mirror + "\\report02.doc")) << "the proven version rotates";
+      if (history >= 3) {
+        EXPECT_EQ("report.doc 2", ReadText(mirror + "\\report02.doc")) << "the proven version rotates";
+      }
     }
   }
 }
