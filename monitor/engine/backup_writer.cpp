@@ -341,9 +341,10 @@ DWORD Rotate(const std::wstring& source, const std::wstring& target, const std::
   DWORD failure = 0;
   if (temp && chain.length() > 1 && !record.HasVersionsOf(NameOf(target))) {
     // No version of this copy to rotate (a name the record does not give it is never moved), so the
-    // rotation could only move the current copy, most likely none: a first backup. The move into place, refused while
-    // the name is taken, tells whether there is one, without looking up the version names and the folder first (a
-    // lookup of a missing name reads the whole folder under Wine).
+    // rotation could only move the current copy, most likely none: a first backup. The move into place,
+    // refused while the name is taken (by a copy or a folder), tells, without first looking up the folder
+    // and the version names: a lookup of a missing name reads the whole folder under Wine. Once refused,
+    // the rotation goes on as for any copy.
     if (MoveIntoPlace(*temp, target)) {
       record.Erase(NameOf(target));
       return SaveRotation(folder, cached, cachedKnown, record, known, trash);
