@@ -59,6 +59,9 @@ class TimedPlatform : public WriterPlatform {
   BOOL Move(const std::wstring& from, const std::wstring& to, bool replace) override {
     return Timed(operationTimes.move, [&] { return real_.Move(from, to, replace); });
   }
+  BOOL Place(const std::wstring& from, const std::wstring& to) override {
+    return Timed(operationTimes.move, [&] { return real_.Place(from, to); });
+  }
   BOOL Delete(const std::wstring& path) override {
     return Timed(operationTimes.other, [&] { return real_.Delete(path); });
   }
@@ -183,6 +186,7 @@ int main(int argc, char** argv) {
   ListBusy = false;  // no worker thread: this thread drains
 
   std::vector<double> filesPerSecond, megabytesPerSecond, copyAlone, lookupExisting, lookupMissing, tempFile;
+  std::vector<double> ratio;  // each run's drain over its own CopyFileA loop, measured right after it
   // Microseconds per file: the whole drain, then its copy, moves, attribute settings, other operations.
   std::vector<double> perFile[5];
   for (int r = 0; r < repeats; ++r) {
@@ -233,9 +237,11 @@ int main(int argc, char** argv) {
     lookupExisting.push_back(platform.lookupExistingUs);
     lookupMissing.push_back(platform.lookupMissingUs);
     tempFile.push_back(platform.tempFileUs);
-    std::printf("run %d: %.2f s, %.0f files/s, %.2f MB/s; CopyFileA alone %.0f files/s, lookups %.1f / %.1f us\n",
-                r + 1, seconds, filesPerSecond.back(), megabytesPerSecond.back(), copyAlone.back(),
-                lookupExisting.back(), lookupMissing.back());
+    ratio.push_back(filesPerSecond.back() / copyAlone.back());
+    std::printf(
+        "run %d: %.2f s, %.0f files/s, %.2f MB/s; CopyFileA alone %.0f files/s (%.2f x), lookups %.1f / %.1f us\n",
+        r + 1, seconds, filesPerSecond.back(), megabytesPerSecond.back(), copyAlone.back(), ratio.back(),
+        lookupExisting.back(), lookupMissing.back());
   }
   PendingFiles.Clear();
 
@@ -243,7 +249,7 @@ int main(int argc, char** argv) {
   bench::PrintSpread("drain", bench::SpreadOf(filesPerSecond), "files/s", 0);
   bench::PrintSpread("drain", bench::SpreadOf(megabytesPerSecond), "MB/s", 2);
   const char* const partNames[5] = {"  per file, the whole drain", "  in the copy (CopyFileA)",
-                                    "  in moves (MoveFileExA)", "  in attribute settings",
+                                    "  in moves (with the creation stamp)", "  in attribute settings",
                                     "  in deletions, compression"};
   for (int k = 0; k < 5; ++k) bench::PrintSpread(partNames[k], bench::SpreadOf(perFile[k]), "us", 0);
   double named = 0;
@@ -253,6 +259,7 @@ int main(int argc, char** argv) {
   bench::PrintSpread("attribute lookup, existing file", bench::SpreadOf(lookupExisting), "us", 1);
   bench::PrintSpread("attribute lookup, missing file", bench::SpreadOf(lookupMissing), "us", 1);
   bench::PrintSpread("GetTempFileNameA, one new file", bench::SpreadOf(tempFile), "us", 1);
-  std::printf("target: >= 2,000 files/s\n");
+  bench::PrintSpread("drain / CopyFileA, each run", bench::SpreadOf(ratio), "x", 2);
+  std::printf("target: >= 2,000 files/s, >= 0.8 x CopyFileA alone\n");
   return 0;
 }

@@ -222,26 +222,27 @@ DWORD ShiftVersions(const std::wstring& source, VersionChain& chain, VersionReco
 // Moves the new copy onto its name. The copy's creation time is when it was made; a refusal to set it
 // costs only the time the status shows.
 bool MoveIntoPlace(const std::wstring& temp, const std::wstring& target) {
-  if (!Platform().Move(temp, target, false)) return false;
-  Platform().StampCreated(target);
-  return true;
+  return Platform().Place(temp, target) != FALSE;
 }
 
 // Moves what holds target's name out of the way: another file's version goes to a name of its own; the
 // current copy goes to the newest version name, or to the trash when no version is kept (to a name of
 // its own when the file is only retired: it then has no other copy). Then the new copy (temp) moves into
 // its place; with no temp the name is simply left free. 0 or the error code.
+// placeTaken: the new copy's move into place was refused a moment ago because the name is taken.
 DWORD PlaceNewCopy(const std::wstring& source, VersionChain& chain, bool versionSeen, const std::wstring* temp,
-                   VersionRecord& record, RenameJournal& journal, std::wstring* trash) {
+                   bool placeTaken, VersionRecord& record, RenameJournal& journal, std::wstring* trash) {
   const std::wstring& target = chain.current();
   const std::wstring owner = NameOf(target);
   bool currentThere;
   if (temp && chain.length() > 1 && !versionSeen) {
     // Most likely a first backup: the new copy goes into place at once, and only a current copy found
     // there moves first. Without versions nothing tells, and the lookup comes first.
-    if (MoveIntoPlace(*temp, target)) return 0;
-    const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
-    if (!NameTaken(code)) return code;
+    if (!placeTaken) {
+      if (MoveIntoPlace(*temp, target)) return 0;
+      const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
+      if (!NameTaken(code)) return code;
+    }
     currentThere = true;
     chain.StopBelowOthers(source, record);
   } else {
@@ -292,6 +293,23 @@ std::wstring FolderKey(const std::wstring& folder) {
   return key;
 }
 
+// After a rotation that succeeded: writes the folder's record where it changed or was none, then
+// deletes the name that left the chain. A record that cannot be written only makes the next rotation
+// more careful: names it misses are left alone. 0.
+DWORD SaveRotation(const std::wstring& folder, VersionRecord* cached, bool* cachedKnown, VersionRecord& record,
+                   bool known, const std::wstring& trash) {
+  if (!known || record.changed()) {
+    if (!record.Save()) {
+      if (cached) recordCache.records.erase(FolderKey(folder));
+    } else if (cached) {
+      record.Settled();
+      *cachedKnown = true;
+    }
+  }
+  if (!trash.empty()) DeleteOwnFile(trash);
+  return 0;
+}
+
 // Rotates target's versions and puts temp in its place (temp null: only moves the current copy into the
 // versions, leaving the name free). Every move is undone when a step fails; the record is written only
 // after a success. 0 or the error code.
@@ -319,7 +337,22 @@ DWORD Rotate(const std::wstring& source, const std::wstring& target, const std::
   RenameJournal journal;
   std::wstring trash;  // the name leaving the chain, deleted once the new copy is in place
   bool versionSeen = false;
+  bool placeTaken = false;
   DWORD failure = 0;
+  if (temp && chain.length() > 1 && !record.HasVersionsOf(NameOf(target))) {
+    // No version of this copy to rotate (a name the record does not give it is never moved), so the
+    // rotation could only move the current copy, most likely none: a first backup. The move into place,
+    // refused while the name is taken (by a copy or a folder), tells, without first looking up the folder
+    // and the version names: a lookup of a missing name reads the whole folder under Wine. Once refused,
+    // the rotation goes on as for any copy.
+    if (MoveIntoPlace(*temp, target)) {
+      record.Erase(NameOf(target));
+      return SaveRotation(folder, cached, cachedKnown, record, known, trash);
+    }
+    const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
+    if (!NameTaken(code) && !IsFolder(target)) return code;
+    placeTaken = NameTaken(code);
+  }
   if (IsFolder(target)) {
     // The backup of a folder that this file replaced keeps its copies under a name of its own. The file's
     // versions stay as they are: its newest is still the copy it had before it was a folder.
@@ -330,7 +363,7 @@ DWORD Rotate(const std::wstring& source, const std::wstring& target, const std::
   } else {
     failure = ShiftVersions(source, chain, record, journal, &trash, versionSeen);
   }
-  if (!failure) failure = PlaceNewCopy(source, chain, versionSeen, temp, record, journal, &trash);
+  if (!failure) failure = PlaceNewCopy(source, chain, versionSeen, temp, placeTaken, record, journal, &trash);
   if (failure) {
     // The attempt leaves the tree as it found it. A version that cannot go back stays under its
     // temporary name rather than being lost.
@@ -338,18 +371,7 @@ DWORD Rotate(const std::wstring& source, const std::wstring& target, const std::
     if (cached) recordCache.records.erase(FolderKey(folder));  // read again, as the disk has it
     return failure;
   }
-  // A record that cannot be written only makes the next rotation more careful: names it misses are
-  // left alone.
-  if (!known || record.changed()) {
-    if (!record.Save()) {
-      if (cached) recordCache.records.erase(FolderKey(folder));
-    } else if (cached) {
-      record.Settled();
-      *cachedKnown = true;
-    }
-  }
-  if (!trash.empty()) DeleteOwnFile(trash);
-  return 0;
+  return SaveRotation(folder, cached, cachedKnown, record, known, trash);
 }
 
 // Makes the folders on the way to path. A file in the way is an earlier copy of a file that a folder

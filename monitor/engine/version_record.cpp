@@ -127,6 +127,11 @@ bool VersionRecord::IsVersionOf(const std::wstring& name, const std::wstring& ow
   return v && SameName(v->owner, owner);
 }
 
+bool VersionRecord::HasVersionsOf(const std::wstring& owner) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&owner](const RecordedVersion& v) { return SameName(v.owner, owner); });
+}
+
 void VersionRecord::Set(const std::wstring& name, const std::wstring& owner, int number, bool adopted) {
   changed_ = true;
   moved_.push_back(name);

@@ -32,6 +32,8 @@ class VersionRecord {
   const RecordedVersion* Find(const std::wstring& name) const;
   // True when name holds a version of owner by this record.
   bool IsVersionOf(const std::wstring& name, const std::wstring& owner) const;
+  // True when some name holds a version of owner by this record.
+  bool HasVersionsOf(const std::wstring& owner) const;
   // Records name as version number of owner, made by the writer, replacing any entry of name.
   void Set(const std::wstring& name, const std::wstring& owner, int number, bool adopted = false);
   // Moves the entry of from to `to` with a new number (none there: nothing).

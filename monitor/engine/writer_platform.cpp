@@ -27,30 +27,13 @@ class RealPlatform : public WriterPlatform {
   // again with MoveFileExW, so a system or file system that reads the request differently only costs
   // time.
   BOOL Move(const std::wstring& from, const std::wstring& to, bool replace) override {
-    const DWORD flags = replace ? MOVEFILE_REPLACE_EXISTING : 0;
-    const std::wstring source = Plain(from);
-    const std::wstring target = Plain(to);
-    const size_t nameBytes = (target.size() + 1) * sizeof(WCHAR);
-    std::vector<BYTE> request(offsetof(FILE_RENAME_INFO, FileName) + nameBytes);
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(request.data());
-    DWORD code = 0;
-    {
-      UniqueFile file(CreateFileW(source.c_str(), DELETE | SYNCHRONIZE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                  nullptr));
-      if (!file) return MoveFileExW(source.c_str(), target.c_str(), flags);
-      info->ReplaceIfExists = replace;
-      info->RootDirectory = nullptr;
-      info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(WCHAR));
-      std::copy(target.c_str(), target.c_str() + target.size() + 1, info->FileName);
-      if (SetFileInformationByHandle(file.get(), FileRenameInfo, info, static_cast<DWORD>(request.size()))) return TRUE;
-      code = GetLastError();
-    }
-    if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS)
-      return MoveFileExW(source.c_str(), target.c_str(), flags);
-    SetLastError(code);
-    return FALSE;
+    return MoveStamped(from, to, replace, false);
   }
+
+  // The copy's rename and its creation stamp through the one handle: opening a file is a round trip
+  // to the server under Wine. The stamp follows the rename, which may give the file the creation time
+  // of the name's former holder.
+  BOOL Place(const std::wstring& from, const std::wstring& to) override { return MoveStamped(from, to, false, true); }
 
   BOOL Delete(const std::wstring& path) override { return DeleteFileW(Plain(path).c_str()); }
 
@@ -80,6 +63,44 @@ class RealPlatform : public WriterPlatform {
   }
 
   void LocalDate(SYSTEMTIME* now) override { GetLocalTime(now); }
+
+ private:
+  BOOL MoveStamped(const std::wstring& from, const std::wstring& to, bool replace, bool stamp) {
+    const std::wstring source = Plain(from);
+    const std::wstring target = Plain(to);
+    // Moved by the platform's call, then stamped by name.
+    auto moveByName = [&]() -> BOOL {
+      if (!MoveFileExW(source.c_str(), target.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) return FALSE;
+      if (stamp) StampCreated(to);
+      return TRUE;
+    };
+    const size_t nameBytes = (target.size() + 1) * sizeof(WCHAR);
+    std::vector<BYTE> request(offsetof(FILE_RENAME_INFO, FileName) + nameBytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(request.data());
+    DWORD code = 0;
+    {
+      UniqueFile file(CreateFileW(source.c_str(), DELETE | SYNCHRONIZE | (stamp ? FILE_WRITE_ATTRIBUTES : 0),
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr));
+      if (!file) return moveByName();
+      info->ReplaceIfExists = replace;
+      info->RootDirectory = nullptr;
+      info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(WCHAR));
+      std::copy(target.c_str(), target.c_str() + target.size() + 1, info->FileName);
+      if (SetFileInformationByHandle(file.get(), FileRenameInfo, info, static_cast<DWORD>(request.size()))) {
+        if (stamp) {
+          FILETIME now;
+          GetSystemTimeAsFileTime(&now);
+          SetFileTime(file.get(), &now, nullptr, nullptr);
+        }
+        return TRUE;
+      }
+      code = GetLastError();
+    }
+    if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) return moveByName();
+    SetLastError(code);
+    return FALSE;
+  }
 };
 
 }  // namespace

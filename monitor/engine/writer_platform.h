@@ -21,6 +21,13 @@ class WriterPlatform {
   // Makes the file's creation time now: Windows gives a file that takes a name freed a moment before the
   // old file's creation time (name tunneling), and the status shows that time as the copy's.
   virtual BOOL StampCreated(const std::wstring& path) = 0;
+  // A new copy moved onto a free name (Move without replacing) and stamped (StampCreated, whose failure
+  // is ignored); like Move, it fails when `to` exists. The real one does both through one handle.
+  virtual BOOL Place(const std::wstring& from, const std::wstring& to) {
+    if (!Move(from, to, false)) return FALSE;
+    StampCreated(to);
+    return TRUE;
+  }
   virtual void CompressFolder(const std::wstring& path) = 0;  // the request to compress a new folder
   virtual void LocalDate(SYSTEMTIME* now) = 0;
 

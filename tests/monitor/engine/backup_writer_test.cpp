@@ -169,6 +169,66 @@ TEST_F(BackupWriter, CopyKeepsTheSourcesAttributesAndTimes) {
   EXPECT_EQ("plan", ReadText(target));
 }
 
+// A file that replaced a folder of its name: the folder's backup, with the copies inside, moves to a
+// name of its own and the file's copy takes the name; the file's versions from before it was a folder
+// stay as they were. On a first backup of the file and with such versions, whatever the versions kept.
+TEST_F(BackupWriter, AFolderInTheWayOfTheCopyMovesAsideWhole) {
+  for (const int history : {0, 1, 2, 3}) {
+    for (const bool earlierCopies : {false, true}) {
+      SCOPED_TRACE("HIS " + std::to_string(history) + (earlierCopies ? ", copies from before" : ", first"));
+      fixture::RemoveTree(backup);
+      fixture::RemoveTree(source);
+      fixture::MakeFolders(source);
+      HistoryCount = history;
+      const std::string file = source + "\\d";
+      if (earlierCopies) {
+        ASSERT_EQ(0u, WriteAndBackUp(file, "file 1"));
+        ASSERT_EQ(0u, WriteAndBackUp(file, "file 2"));
+        ASSERT_TRUE(DeleteFileA(file.c_str()));
+      }
+      // The folder's files backed up as the worker does.
+      fixture::MakeFolders(file + "\\sub");
+      for (const char* name : {"\\x.txt", "\\sub\\y.txt"}) {
+        const std::string inside = file + name;
+        ASSERT_TRUE(WriteText(inside, name));
+        char target[kPathBytes];
+        ASSERT_TRUE(BackupPathOf(BackupRoot, inside.c_str(), target));
+        ASSERT_EQ(0u, MakeBackupFolders(inside.c_str(), target));
+        ASSERT_EQ(0u, BackupFile(inside.c_str(), target));
+      }
+      const std::map<std::string, std::string> before = Tree(backup);
+      const std::string copy = Mirror() + "\\d";
+      ASSERT_EQ("<folder>", before.at(copy));
+      fixture::RemoveTree(file);
+      RemoveDirectoryA(file.c_str());
+
+      ASSERT_EQ(0u, WriteAndBackUp(file, "file 3"));
+      std::map<std::string, std::string> after = Tree(backup);
+      EXPECT_EQ("file 3", after[copy]);
+      std::string aside;
+      for (const auto& item : after)
+        if (item.first.rfind('\\') == copy.size() - 2 && item.first.find("\\cv~") != std::string::npos &&
+            item.second == "<folder>")
+          aside = item.first;
+      ASSERT_FALSE(aside.empty()) << Describe(after);
+      // Everything else as it was, the folder's content under its new name.
+      std::map<std::string, std::string> expected;
+      for (const auto& item : before) {
+        if (item.first.find("cv~versions") != std::string::npos) continue;
+        if (item.first.compare(0, copy.size(), copy) == 0 &&
+            (item.first.size() == copy.size() || item.first[copy.size()] == '\\'))
+          expected[aside + item.first.substr(copy.size())] = item.second;
+        else
+          expected[item.first] = item.second;
+      }
+      expected[copy] = "file 3";
+      for (auto it = after.begin(); it != after.end();)
+        it = it->first.find("cv~versions") != std::string::npos ? after.erase(it) : std::next(it);
+      EXPECT_EQ(Describe(expected), Describe(after));
+    }
+  }
+}
+
 // A source without extension in a dotted folder: the version names would lie in the folder "my01.dir"
 // (possibly the backup of another file's folder); only the current copy is kept.
 TEST_F(BackupWriter, DottedFolderWithoutExtensionKeepsOnlyTheCurrentCopy) {
