@@ -155,8 +155,7 @@ class CatalogBuilder {
         const std::wstring name = f.cFileName;
         const RecordedVersion* entry = record.Find(name);
         if (entry)
-          files_[Join(below, entry->owner)].push_back(
-              SourceOf(path + L"\\" + name, f, numbered, dated, entry->number));
+          files_[Join(below, entry->owner)].push_back(SourceOf(path + L"\\" + name, f, numbered, dated, entry->number));
         else
           files_[Join(below, name)].push_back(SourceOf(path + L"\\" + name, f, place, dated, -1));
       }
@@ -401,4 +400,12 @@ RestorePlan PlanRestore(const RestoreCatalog& catalog, const FILETIME* at) {
     plan.bytes += best->size;
   }
   return plan;
+}
+
+void RestoreArchives::ExtractRows(const std::wstring& archive, std::vector<Row>& rows,
+                                  const std::function<bool(size_t index)>& done) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    rows[i].status = ExtractRow(archive, rows[i].row, rows[i].target);
+    if (done && !done(i)) return;
+  }
 }
