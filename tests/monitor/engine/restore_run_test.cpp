@@ -12,8 +12,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "backup_fixture.h"
+#include "backup_tree_guard.h"
+#include "backup_writer.h"
 #include "handles.h"
 #include "unicode_text.h"
 
@@ -372,4 +376,47 @@ TEST_F(RestoreRunTest, AnArchiveThatDoesNotOpenFailsEachOfItsFilesAndLeavesNothi
   std::set<std::string> left;
   ListFiles(folder_, L"", &left);
   EXPECT_EQ((std::set<std::string>{"kept.txt", "y.txt"}), left);
+}
+
+// The guard is held by another thread here as a monitor's drain would hold it from its own process:
+// backing up what is there, and a drain, wait until it is given back.
+TEST_F(RestoreRunTest, BackingUpWaitsWhileAnotherHoldsTheBackupTree) {
+  const std::wstring root = base_ + L"\\BACKUP";
+  MakeFolders(root);
+  fixture::SetBackupRoot(Utf8FromWide(root).c_str());
+  HistoryCount = 2;
+  DatedFolders = 0;
+  const std::wstring original = folder_ + L"\\there.txt";
+  std::wstring copy;
+  ASSERT_TRUE(BackupPathOf(BackupRootPath, original, &copy));
+  struct Case {
+    const char* who;
+    std::function<void()> write;
+  };
+  const Case cases[] = {{"a restore's back-up-first", [&] { EXPECT_TRUE(BackUpBeforeRestoring(original)); }},
+                        {"a drain", [] { const DrainRecords drain; }}};
+  for (const Case& c : cases) {
+    Write(original, std::string("there now: ") + c.who, Day(1));
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr), release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+      const BackupTreeGuard guard;
+      SetEvent(held);
+      WaitForSingleObject(release, INFINITE);
+    });
+    WaitForSingleObject(held, INFINITE);
+    HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread writer([&] {
+      c.write();
+      SetEvent(finished);
+    });
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(finished, 500)) << c.who << " went on";
+    SetEvent(release);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(finished, 10000)) << c.who;
+    holder.join();
+    writer.join();
+    CloseHandle(held);
+    CloseHandle(release);
+    CloseHandle(finished);
+  }
+  EXPECT_EQ("there now: a restore's back-up-first", Read(copy)) << "backed up once the guard was free";
 }
