@@ -66,9 +66,15 @@ bool IsWritersOwn(const std::wstring& name) {
          ComparePathsIgnoringCase(name.substr(name.size() - 4), L".tmp") == 0;
 }
 
-FILETIME FromDosTime(uint32_t dosTime) {
+// The member's exact time where it carries one, else its DOS time (two-second steps, local time).
+FILETIME WrittenOf(const ZipMemberInfo& member) {
   FILETIME utc{};
-  MomentOfDosTime(dosTime, &utc);
+  if (member.write_time != 0) {
+    utc.dwLowDateTime = static_cast<DWORD>(member.write_time);
+    utc.dwHighDateTime = static_cast<DWORD>(member.write_time >> 32);
+    return utc;
+  }
+  MomentOfDosTime(member.dos_time, &utc);
   return utc;
 }
 
@@ -238,8 +244,8 @@ class CatalogBuilder {
     s.place = RestorePlace::kArchived;
     s.file = archive;
     s.row = member.index;
-    s.written = FromDosTime(member.dos_time);
-    s.size = member.size;
+    s.written = WrittenOf(member);
+    s.size = member.size64 ? member.size64 : member.size;
     // The record of the file's folder in the live tree says whose version a name is, where it has one.
     if (VersionRecord* record = LiveRecord(backupRoot + L"\\" + FolderOf(name))) {
       const RecordedVersion* entry = record->Find(fileName);
