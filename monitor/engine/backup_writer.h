@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "backup_tree_guard.h"
+
 // The folder of a drain, wide, and in the code page's nearest form for the tests and tools that hold
 // ANSI paths.
 struct ChosenBackupFolder {
@@ -36,13 +38,17 @@ bool CreateBackupFolders(const std::wstring& path, bool* made = nullptr);
 
 // For its lifetime, the writer keeps each folder's record of versions in memory after its first read
 // instead of reading it for every backup. Requires: nothing else writes into the backup tree
-// meanwhile (a drain: worker thread only).
+// meanwhile (a drain: worker thread only); holds the backup tree's guard for it, so that a restore in
+// another process backs up nothing meanwhile.
 class DrainRecords {
  public:
   DrainRecords();
   ~DrainRecords();
   DrainRecords(const DrainRecords&) = delete;
   DrainRecords& operator=(const DrainRecords&) = delete;
+
+ private:
+  BackupTreeGuard guard_;
 };
 
 // The same for the backup path target of source, where a file in the way is the copy of a file that a

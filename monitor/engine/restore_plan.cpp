@@ -66,9 +66,15 @@ bool IsWritersOwn(const std::wstring& name) {
          ComparePathsIgnoringCase(name.substr(name.size() - 4), L".tmp") == 0;
 }
 
-FILETIME FromDosTime(uint32_t dosTime) {
+// The member's exact time where it carries one, else its DOS time (two-second steps, local time).
+FILETIME WrittenOf(const ZipMemberInfo& member) {
   FILETIME utc{};
-  MomentOfDosTime(dosTime, &utc);
+  if (member.write_time != 0) {
+    utc.dwLowDateTime = static_cast<DWORD>(member.write_time);
+    utc.dwHighDateTime = static_cast<DWORD>(member.write_time >> 32);
+    return utc;
+  }
+  MomentOfDosTime(member.dos_time, &utc);
   return utc;
 }
 
@@ -155,8 +161,7 @@ class CatalogBuilder {
         const std::wstring name = f.cFileName;
         const RecordedVersion* entry = record.Find(name);
         if (entry)
-          files_[Join(below, entry->owner)].push_back(
-              SourceOf(path + L"\\" + name, f, numbered, dated, entry->number));
+          files_[Join(below, entry->owner)].push_back(SourceOf(path + L"\\" + name, f, numbered, dated, entry->number));
         else
           files_[Join(below, name)].push_back(SourceOf(path + L"\\" + name, f, place, dated, -1));
       }
@@ -239,8 +244,8 @@ class CatalogBuilder {
     s.place = RestorePlace::kArchived;
     s.file = archive;
     s.row = member.index;
-    s.written = FromDosTime(member.dos_time);
-    s.size = member.size;
+    s.written = WrittenOf(member);
+    s.size = member.size64 ? member.size64 : member.size;
     // The record of the file's folder in the live tree says whose version a name is, where it has one.
     if (VersionRecord* record = LiveRecord(backupRoot + L"\\" + FolderOf(name))) {
       const RecordedVersion* entry = record->Find(fileName);
@@ -401,4 +406,12 @@ RestorePlan PlanRestore(const RestoreCatalog& catalog, const FILETIME* at) {
     plan.bytes += best->size;
   }
   return plan;
+}
+
+void RestoreArchives::ExtractRows(const std::wstring& archive, std::vector<Row>& rows,
+                                  const std::function<bool(size_t index)>& done) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    rows[i].status = ExtractRow(archive, rows[i].row, rows[i].target);
+    if (done && !done(i)) return;
+  }
 }

@@ -26,6 +26,16 @@ class RestoreArchives {
   // The member of row (ZipMemberInfo::index) to target with the member's time; target untouched on
   // failure. 0 (kZipOk) or the library's status.
   virtual int ExtractRow(const std::wstring& archive, uint32_t row, const std::wstring& target) = 0;
+  // Many rows of one archive, in order, the archive opened once: sets each row's status (as ExtractRow
+  // returns it) and calls done after each; done returning false leaves the rest untouched with
+  // kZipStopped. This default takes them one by one.
+  struct Row {
+    uint32_t row = 0;
+    std::wstring target;
+    int status = kZipStopped;
+  };
+  virtual void ExtractRows(const std::wstring& archive, std::vector<Row>& rows,
+                           const std::function<bool(size_t index)>& done);
 };
 
 enum class RestorePlace { kCurrent, kNumbered, kDated, kArchived };

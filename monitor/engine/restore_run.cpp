@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "handles.h"
@@ -90,21 +91,20 @@ bool PrepareWay(const std::wstring& root, const std::wstring& path, PreparedFold
   }
 }
 
-bool Stage(const RestoreSource& source, const std::wstring& staged, RestoreArchives& archives, RestoreLine* line) {
-  if (source.place == RestorePlace::kArchived) {
-    const int status = archives.ExtractRow(source.file, source.row, staged);
-    if (status == 0) return true;
-    line->zipStatus = status;
-    return false;
-  }
-  // CopyFileW keeps the last-write time.
-  if (CopyFileW(Platform(source.file).c_str(), Platform(staged).c_str(), TRUE)) return true;
-  line->error = GetLastError();
-  return false;
-}
+// A file of the plan on its way: where it goes, what is there, and the name its version is written to
+// first (the place itself where nothing is there and the extraction writes through a temporary name of
+// its own).
+struct Placing {
+  size_t index = 0;
+  std::wstring path;
+  DWORD present = INVALID_FILE_ATTRIBUTES;
+  std::wstring staged;
+  bool direct() const { return staged == path; }
+};
 
-void RestoreOne(const PlannedFile& file, const std::wstring& root, bool originalPlace, const RestoreOptions& options,
-                RestoreArchives& archives, PreparedFolders* prepared, RestoreLine* line) {
+// The name, the way and what is there; false (line set) when the file goes no further.
+bool Prepare(const PlannedFile& file, const std::wstring& root, PreparedFolders* prepared, Placing* placing,
+             RestoreLine* line) {
   const std::wstring path = root.back() == L'\\' ? root + file.relative : root + L"\\" + file.relative;
   line->path = path;
   line->where = file.source.file;
@@ -112,31 +112,43 @@ void RestoreOne(const PlannedFile& file, const std::wstring& root, bool original
   if (refusal != NameRefusal::kNone) {
     line->outcome = RestoreOutcome::kRefused;
     line->refusal = refusal;
-    return;
+    return false;
   }
-  if (!PrepareWay(root, path, prepared, line)) return;
+  if (!PrepareWay(root, path, prepared, line)) return false;
   // Names of a plan differ, so a folder this run made holds only what it wrote there itself.
   const DWORD present = prepared->made.count(FolderOf(path)) ? INVALID_FILE_ATTRIBUTES : Attributes(path);
   if (present != INVALID_FILE_ATTRIBUTES && (present & FILE_ATTRIBUTE_REPARSE_POINT)) {
     line->outcome = RestoreOutcome::kRefused;
     line->refusal = NameRefusal::kReparsePoint;
     line->where = path;
-    return;
+    return false;
   }
   if (present != INVALID_FILE_ATTRIBUTES && (present & FILE_ATTRIBUTE_DIRECTORY)) {
     line->outcome = RestoreOutcome::kFailed;
     line->error = ERROR_DIRECTORY;
-    return;
+    return false;
   }
+  placing->path = path;
+  placing->present = present;
   // The version is taken out first: backing up what is there renumbers the versions, so afterwards the
-  // source's name may hold other content.
-  const std::wstring staged = StagedNameBeside(path);
-  if (!Stage(file.source, staged, archives, line)) {
-    DeleteFileW(Platform(staged).c_str());
-    line->outcome = RestoreOutcome::kFailed;
+  // source's name may hold other content. The extraction puts a member in place only when whole, so
+  // with nothing there it goes to the place at once; a copy is always staged.
+  const bool direct = present == INVALID_FILE_ATTRIBUTES && file.source.place == RestorePlace::kArchived;
+  placing->staged = direct ? path : StagedNameBeside(path);
+  return true;
+}
+
+// What is there decides once the version is staged: the same bytes, newer and kept, or backed up and
+// replaced.
+void Finish(const PlannedFile& file, const Placing& placing, bool originalPlace, const RestoreOptions& options,
+            RestoreLine* line) {
+  if (placing.direct()) {
+    line->outcome = RestoreOutcome::kRestored;
     return;
   }
-  if (present != INVALID_FILE_ATTRIBUTES) {
+  const std::wstring& staged = placing.staged;
+  const std::wstring& path = placing.path;
+  if (placing.present != INVALID_FILE_ATTRIBUTES) {
     FILETIME written;
     if (SameFileContent(staged, path)) {
       DeleteFileW(Platform(staged).c_str());
@@ -163,6 +175,137 @@ void RestoreOne(const PlannedFile& file, const std::wstring& root, bool original
   line->outcome = RestoreOutcome::kRestored;
 }
 
+void FailStaging(const Placing& placing, RestoreLine* line) {
+  // The extraction leaves its target untouched on failure: only a staged name of ours is removed.
+  if (!placing.direct()) DeleteFileW(Platform(placing.staged).c_str());
+  line->outcome = RestoreOutcome::kFailed;
+}
+
+// One run over a plan: files in plan order, the members of each archive all in one call when its first
+// member comes up.
+class Run {
+ public:
+  Run(const RestorePlan& plan, const std::wstring& root, bool originalPlace, const RestoreOptions& options,
+      RestoreArchives& archives, RestoreReport* report)
+      : plan_(plan),
+        root_(root),
+        originalPlace_(originalPlace),
+        options_(options),
+        archives_(archives),
+        report_(report) {}
+
+  void All() {
+    std::map<std::wstring, std::vector<size_t>, IgnoringCase> members;
+    for (size_t i = 0; i < plan_.files.size(); ++i)
+      if (plan_.files[i].source.place == RestorePlace::kArchived) members[plan_.files[i].source.file].push_back(i);
+    for (size_t i = 0; i < plan_.files.size(); ++i) {
+      const RestoreSource& source = plan_.files[i].source;
+      if (source.place != RestorePlace::kArchived) {
+        if (!Go()) return;
+        Copied(i);
+        continue;
+      }
+      auto group = members.find(source.file);
+      if (group == members.end()) continue;  // its archive's call took it
+      const std::vector<size_t> indices = std::move(group->second);
+      members.erase(group);
+      if (!Archive(source.file, indices)) return;
+    }
+    if (options_.progress) options_.progress(finished_, plan_.files.size(), bytesDone_);
+  }
+
+ private:
+  // Between files: false when the user cancels.
+  bool Go() {
+    if (options_.progress && !options_.progress(finished_, plan_.files.size(), bytesDone_)) {
+      report_->cancelled = true;
+      return false;
+    }
+    return true;
+  }
+
+  void Done(size_t index, const RestoreLine& line) {
+    if (line.outcome == RestoreOutcome::kRestored) report_->bytesRestored += plan_.files[index].source.size;
+    bytesDone_ += plan_.files[index].source.size;
+    ++finished_;
+    report_->lines.push_back(line);
+  }
+
+  void Copied(size_t index) {
+    const PlannedFile& file = plan_.files[index];
+    RestoreLine line;
+    Placing placing;
+    if (Prepare(file, root_, &prepared_, &placing, &line)) {
+      // CopyFileW keeps the last-write time.
+      if (CopyFileW(Platform(file.source.file).c_str(), Platform(placing.staged).c_str(), TRUE)) {
+        Finish(file, placing, originalPlace_, options_, &line);
+      } else {
+        line.error = GetLastError();
+        FailStaging(placing, &line);
+      }
+    }
+    Done(index, line);
+  }
+
+  // The members of one archive; false when cancelled.
+  bool Archive(const std::wstring& archive, const std::vector<size_t>& indices) {
+    if (!Go()) return false;
+    std::vector<Placing> placings;
+    std::vector<RestoreArchives::Row> rows;
+    for (size_t index : indices) {
+      RestoreLine line;
+      Placing placing;
+      placing.index = index;
+      if (!Prepare(plan_.files[index], root_, &prepared_, &placing, &line)) {
+        Done(index, line);
+        continue;
+      }
+      RestoreArchives::Row row;
+      row.row = plan_.files[index].source.row;
+      row.target = placing.staged;
+      rows.push_back(row);
+      placings.push_back(placing);
+    }
+    std::vector<bool> handled(rows.size(), false);
+    bool cancelled = false;
+    auto extracted = [&](size_t k) {
+      Extracted(placings[k], rows[k].status);
+      handled[k] = true;
+      if (k + 1 < rows.size() && !Go()) cancelled = true;
+      return !cancelled;
+    };
+    if (!rows.empty()) archives_.ExtractRows(archive, rows, extracted);
+    // An archive that does not open gives every row its status without a call per row.
+    for (size_t k = 0; k < rows.size() && !cancelled; ++k)
+      if (!handled[k]) Extracted(placings[k], rows[k].status);
+    return !cancelled;
+  }
+
+  void Extracted(const Placing& placing, int status) {
+    const PlannedFile& file = plan_.files[placing.index];
+    RestoreLine line;
+    line.path = placing.path;
+    line.where = file.source.file;
+    if (status == 0) {
+      Finish(file, placing, originalPlace_, options_, &line);
+    } else {
+      line.zipStatus = status;
+      FailStaging(placing, &line);
+    }
+    Done(placing.index, line);
+  }
+
+  const RestorePlan& plan_;
+  const std::wstring root_;
+  const bool originalPlace_;
+  const RestoreOptions& options_;
+  RestoreArchives& archives_;
+  RestoreReport* report_;
+  PreparedFolders prepared_;
+  size_t finished_ = 0;
+  uint64_t bytesDone_ = 0;
+};
+
 }  // namespace
 
 void RunRestore(const RestoreCatalog& catalog, const RestorePlan& plan, const RestoreOptions& options,
@@ -187,20 +330,7 @@ void RunRestore(const RestoreCatalog& catalog, const RestorePlan& plan, const Re
     line.where = archive;
     report->lines.push_back(line);
   }
-  uint64_t bytesDone = 0;
-  PreparedFolders prepared;
-  for (size_t i = 0; i < plan.files.size(); ++i) {
-    if (options.progress && !options.progress(i, plan.files.size(), bytesDone)) {
-      report->cancelled = true;
-      break;
-    }
-    RestoreLine line;
-    RestoreOne(plan.files[i], root, originalPlace, options, archives, &prepared, &line);
-    if (line.outcome == RestoreOutcome::kRestored) report->bytesRestored += plan.files[i].source.size;
-    bytesDone += plan.files[i].source.size;
-    report->lines.push_back(line);
-  }
-  if (options.progress && !report->cancelled) options.progress(plan.files.size(), plan.files.size(), bytesDone);
+  Run(plan, root, originalPlace, options, archives, report).All();
 }
 
 bool SameFileContent(const std::wstring& a, const std::wstring& b) {

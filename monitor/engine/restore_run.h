@@ -22,7 +22,9 @@ struct RestoreOptions {
   std::function<bool(size_t done, size_t total, uint64_t bytesDone)> progress;
 };
 
-// Writes plan (its refused names and unreadable archives from catalog go into the report first).
+// Writes plan (its refused names and unreadable archives from catalog go into the report first). Files
+// go in plan order, except that the members of one archive are all taken out in one call when the first
+// of them comes up; progress is asked before each file, also between members.
 void RunRestore(const RestoreCatalog& catalog, const RestorePlan& plan, const RestoreOptions& options,
                 RestoreArchives& archives, RestoreReport* report);
 

@@ -14,9 +14,13 @@ class LibraryRestoreArchives : public RestoreArchives {
   // Without the library every archive counts as unreadable.
   bool List(const std::wstring& archive, const std::function<bool(const ZipMemberInfo&)>& each) override;
   int ExtractRow(const std::wstring& archive, uint32_t row, const std::wstring& target) override;
+  // One call of the library per archive; a library without it, row by row.
+  void ExtractRows(const std::wstring& archive, std::vector<Row>& rows,
+                   const std::function<bool(size_t index)>& done) override;
 
  private:
   UniqueModule library_;
   ZipListMembersWideFn list_ = nullptr;
   ZipExtractMemberAtFn extract_ = nullptr;
+  ZipExtractRowsFn extractRows_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "backup_tree_guard.h"
 #include "backup_writer.h"
 #include "drive_mark.h"
 #include "engine.h"
@@ -64,6 +65,7 @@ bool SameContent(const std::wstring& a, const std::wstring& b) {
 bool BackUpBeforeRestore(const std::wstring& original) {
   if (!Exists(original)) return true;  // nothing there to keep
   PendingListHold hold;                // no drain meanwhile: both shift the versions
+  BackupTreeGuard guard;               // nor a restore's from the command line
   const std::wstring& folder = ChooseBackupFolder();
   std::wstring target;
   if (!BackupPathOf(folder, original, &target)) return false;

@@ -168,10 +168,7 @@ class CompressionTest(unittest.TestCase):
         for rel, data in aged.items():
             write(os.path.join(self.backup, *rel.split("/")), data, OLD)
         self.launch(with_library=True, locale="C.UTF-8")
-        time.sleep(3)
-        if [w for w in self.winmsg.find("#32770") if w["visible"]]:
-            # merge: wide (the configuration reader still holds the backup folder in the code page)
-            self.skipTest("the monitor refuses a backup folder outside the code page until it reads it wide")
+        self.assert_no_error_box()  # the folder is used as written, never refused
 
         self.change_file("first.txt", b"1")
         h.wait_for(self.archives, 20, what="the day's archive")

@@ -155,7 +155,9 @@ class RestoreCommandTest(unittest.TestCase):
         self.assertIn("Refused\tT:\\out\\linked\\through.txt", self.report())
 
     def test_nothing_to_restore_and_bad_arguments_give_2(self):
+        # 29 February 2027 does not exist, though the platform's conversion takes it under Wine.
         cases = [("T:\\nothing", "/yes"), ("/yes",), ("T:\\docs", "/at", "yesterday", "/yes"),
+                 ("T:\\docs", "/at", "2027-02-29", "/yes"),
                  ("T:\\docs", "/to", "relative", "/yes"), ("docs", "/yes"), ("T:\\docs", "/yes", "/fast"),
                  ("T:\\docs", "/to", "T:\\BACKUP\\restored", "/yes"), ("T:\\BACKUP\\T", "/yes")]
         for args in cases:

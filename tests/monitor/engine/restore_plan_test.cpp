@@ -59,6 +59,7 @@ class FakeArchives : public RestoreArchives {
     std::wstring name;
     std::string content;
     FILETIME written;
+    bool exact = false;  // carries written exactly, as members with the NTFS time do
   };
   std::map<std::wstring, std::vector<Member>> archives;
   std::map<std::wstring, size_t> damagedAfter;  // the listing fails after this many members
@@ -75,6 +76,8 @@ class FakeArchives : public RestoreArchives {
       lstrcpynW(info.wide_name, members[i].name.c_str(), 260);
       info.size = static_cast<uint32_t>(members[i].content.size());
       info.dos_time = DosTimeOf(members[i].written);
+      if (members[i].exact)
+        info.write_time = (uint64_t{members[i].written.dwHighDateTime} << 32) | members[i].written.dwLowDateTime;
       info.method = 8;
       if (!each(info)) break;
     }
@@ -216,6 +219,32 @@ TEST_F(RestorePlanTest, EachMomentTakesTheNewestVersionAtOrBeforeIt) {
   Files newest = Planned(catalog, &cases[5].at);
   newest["old\\f01.txt"] = "current f01.txt";
   EXPECT_EQ(newest, Planned(catalog, nullptr)) << "no moment: the newest state";
+}
+
+FILETIME Plus(const FILETIME& t, uint64_t ticks) {
+  ULARGE_INTEGER v{{t.dwLowDateTime, t.dwHighDateTime}};
+  v.QuadPart += ticks;
+  return FILETIME{v.LowPart, v.HighPart};
+}
+
+TEST_F(RestorePlanTest, AMemberWithItsExactTimeIsTakenByItElseByItsDosTime) {
+  // Both written 1.5 s after noon; their DOS time says noon.
+  const FILETIME written = Plus(Day(2), 15000000);
+  archives_.archives[root_ + L"\\2.1.2027.zip"] = {{Member(L"exact.txt"), "e", written, true},
+                                                   {Member(L"dos.txt"), "d", written, false}};
+  WriteFile(root_ + L"\\2.1.2027.zip", "", Day(2));
+  RestoreCatalog catalog;
+  ASSERT_TRUE(BuildRestoreCatalog(root_, folder_, RestoreVersionsLooked(3), archives_, &catalog));
+  const FILETIME atOneSecond = Plus(Day(2), 10000000);
+  EXPECT_EQ((std::map<std::string, std::string>{{"dos.txt", "archived 2.1.2027.zip #1"}}),
+            Planned(catalog, &atOneSecond))
+      << "the exact member was written after the moment";
+  const RestorePlan plan = PlanRestore(catalog, nullptr);
+  ASSERT_EQ(2u, plan.files.size());
+  for (const PlannedFile& f : plan.files) {
+    const FILETIME expected = f.relative == L"exact.txt" ? written : Day(2);
+    EXPECT_EQ(0, CompareFileTime(&expected, &f.source.written)) << Utf8FromWide(f.relative);
+  }
 }
 
 TEST_F(RestorePlanTest, CountsAndMomentsOfAPlan) {

@@ -12,8 +12,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "backup_fixture.h"
+#include "backup_tree_guard.h"
+#include "backup_writer.h"
 #include "handles.h"
 #include "unicode_text.h"
 
@@ -98,11 +102,26 @@ class FakeArchives : public RestoreArchives {
     return true;
   }
   int ExtractRow(const std::wstring& archive, uint32_t row, const std::wstring& target) override {
+    if (!inRows) ++singleCalls;
     const Member& m = archives[archive].at(row);
     if (m.status != kZipOk) return m.status;
     Write(target, m.content, m.written);
     return kZipOk;
   }
+  void ExtractRows(const std::wstring& archive, std::vector<Row>& rows,
+                   const std::function<bool(size_t index)>& done) override {
+    ++rowsCalls[archive];
+    inRows = true;
+    if (opens)
+      RestoreArchives::ExtractRows(archive, rows, done);
+    else
+      for (Row& row : rows) row.status = kZipNoArchive;  // as the library: no call per row
+    inRows = false;
+  }
+  std::map<std::wstring, int> rowsCalls;
+  int singleCalls = 0;
+  bool inRows = false;
+  bool opens = true;
 };
 
 class RestoreRunTest : public ::testing::Test {
@@ -129,8 +148,8 @@ class RestoreRunTest : public ::testing::Test {
   }
 
   PlannedFile Archived(const std::wstring& relative, const std::string& content, const FILETIME& written,
-                       int status = kZipOk) {
-    const std::wstring archive = store_ + L"\\1.1.2027.zip";
+                       int status = kZipOk, const wchar_t* day = L"1.1.2027") {
+    const std::wstring archive = store_ + L"\\" + day + L".zip";
     PlannedFile f;
     f.relative = relative;
     f.source.place = RestorePlace::kArchived;
@@ -299,3 +318,105 @@ TEST_F(RestoreRunTest, HostileArchiveNamesAreRefusedAndNothingIsWrittenOutside) 
 }
 
 }  // namespace
+
+TEST_F(RestoreRunTest, EachArchiveIsOneCallAndCancelStopsBetweenItsMembers) {
+  Write(folder_ + L"\\b1.txt", "there now", Day(1));
+  RestorePlan plan;
+  plan.folder = folder_;
+  // Members of two archives interleaved with a copy, in path order as a plan has them.
+  plan.files = {Archived(L"a1.txt", "a1", Day(2)),
+                Archived(L"b1.txt", "b1", Day(3), kZipOk, L"2.1.2027"),
+                Copy(L"c.txt", "c", Day(3)),
+                Archived(L"sub\\a2.txt", "a2", Day(2)),
+                Archived(L"sub\\b2.txt", "b2", Day(3), kZipOk, L"2.1.2027"),
+                Archived(L"z\\a3.txt", "a3", Day(2))};
+  std::vector<std::wstring> backedUp;
+  RestoreOptions options{L"", false,
+                         [&](const std::wstring& path) {
+                           backedUp.push_back(path);
+                           return true;
+                         },
+                         nullptr};
+  const RestoreReport report = Run(plan, options);
+  EXPECT_EQ(6u, report.Count(RestoreOutcome::kRestored));
+  EXPECT_EQ(1, archives_.rowsCalls[store_ + L"\\1.1.2027.zip"]);
+  EXPECT_EQ(1, archives_.rowsCalls[store_ + L"\\2.1.2027.zip"]);
+  EXPECT_EQ(0, archives_.singleCalls) << "no member is taken out on its own";
+  EXPECT_EQ("b1", Read(folder_ + L"\\b1.txt"));
+  EXPECT_EQ(std::vector<std::wstring>{folder_ + L"\\b1.txt"}, backedUp) << "what was there, backed up first";
+  EXPECT_EQ("a3", Read(folder_ + L"\\z\\a3.txt"));
+
+  // Cancel after two files: the archive's call stops after its second member.
+  for (int cancelAt : {1, 2, 4}) {
+    const std::wstring target = target_ + std::to_wstring(cancelAt);
+    RestoreOptions cancelling{target, false, nullptr,
+                              [cancelAt](size_t done, size_t, uint64_t) { return static_cast<int>(done) < cancelAt; }};
+    const RestoreReport cancelled = Run(plan, cancelling);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_EQ(static_cast<size_t>(cancelAt), cancelled.Count(RestoreOutcome::kRestored));
+    std::set<std::string> written;
+    ListFiles(target, L"", &written);
+    EXPECT_EQ(static_cast<size_t>(cancelAt), written.size()) << "whole files only, no temporary name left";
+    for (const std::string& name : written) EXPECT_EQ(std::string::npos, name.find(".tmp")) << name;
+  }
+}
+
+TEST_F(RestoreRunTest, AnArchiveThatDoesNotOpenFailsEachOfItsFilesAndLeavesNothing) {
+  Write(folder_ + L"\\kept.txt", "there now", Day(1));
+  RestorePlan plan;
+  plan.folder = folder_;
+  plan.files = {Archived(L"kept.txt", "version", Day(2)), Archived(L"new\\x.txt", "x", Day(2)),
+                Copy(L"y.txt", "y", Day(2))};
+  archives_.opens = false;
+  const RestoreReport report = Run(plan, RestoreOptions{L"", true, nullptr, nullptr});
+  EXPECT_EQ(1u, report.Count(RestoreOutcome::kRestored));
+  EXPECT_EQ(2u, report.Count(RestoreOutcome::kFailed));
+  EXPECT_EQ(kZipNoArchive, LineOf(report, folder_ + L"\\new\\x.txt")->zipStatus);
+  EXPECT_EQ("there now", Read(folder_ + L"\\kept.txt"));
+  std::set<std::string> left;
+  ListFiles(folder_, L"", &left);
+  EXPECT_EQ((std::set<std::string>{"kept.txt", "y.txt"}), left);
+}
+
+// The guard is held by another thread here as a monitor's drain would hold it from its own process:
+// backing up what is there, and a drain, wait until it is given back.
+TEST_F(RestoreRunTest, BackingUpWaitsWhileAnotherHoldsTheBackupTree) {
+  const std::wstring root = base_ + L"\\BACKUP";
+  MakeFolders(root);
+  fixture::SetBackupRoot(Utf8FromWide(root).c_str());
+  HistoryCount = 2;
+  DatedFolders = 0;
+  const std::wstring original = folder_ + L"\\there.txt";
+  std::wstring copy;
+  ASSERT_TRUE(BackupPathOf(BackupRootPath, original, &copy));
+  struct Case {
+    const char* who;
+    std::function<void()> write;
+  };
+  const Case cases[] = {{"a restore's back-up-first", [&] { EXPECT_TRUE(BackUpBeforeRestoring(original)); }},
+                        {"a drain", [] { const DrainRecords drain; }}};
+  for (const Case& c : cases) {
+    Write(original, std::string("there now: ") + c.who, Day(1));
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr), release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+      const BackupTreeGuard guard;
+      SetEvent(held);
+      WaitForSingleObject(release, INFINITE);
+    });
+    WaitForSingleObject(held, INFINITE);
+    HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread writer([&] {
+      c.write();
+      SetEvent(finished);
+    });
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(finished, 500)) << c.who << " went on";
+    SetEvent(release);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(finished, 10000)) << c.who;
+    holder.join();
+    writer.join();
+    CloseHandle(held);
+    CloseHandle(release);
+    CloseHandle(finished);
+  }
+  EXPECT_EQ("there now: a restore's back-up-first", Read(copy)) << "backed up once the guard was free";
+}

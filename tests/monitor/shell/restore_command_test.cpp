@@ -95,8 +95,12 @@ TEST(RestoreCommandTest, MomentsOfADateAloneMeanItsEnd) {
     EXPECT_EQ(0, CompareFileTime(&c.expected, &got)) << Utf8FromWide(c.text);
   }
   FILETIME got{};
-  for (const wchar_t* bad : {L"2027-1-3", L"2027-01-03T10:00", L"2027-01-03 10", L"2027-01-03 10:00:", L"2027-02-29"})
+  // Days that do not exist: the platform's conversion takes 29 February of any year under Wine.
+  for (const wchar_t* bad : {L"2027-1-3", L"2027-01-03T10:00", L"2027-01-03 10", L"2027-01-03 10:00:", L"2027-02-29",
+                             L"2100-02-29", L"2027-04-31", L"2027-13-01", L"2027-00-10", L"2027-01-00",
+                             L"2027-01-03 24:00", L"2027-01-03 12:60", L"2027-01-03 12:00:60"})
     EXPECT_FALSE(ParseRestoreMoment(bad, &got)) << Utf8FromWide(bad);
+  EXPECT_TRUE(ParseRestoreMoment(L"2000-02-29", &got)) << "a leap day of a century divisible by 400";
 }
 
 TEST(RestoreCommandTest, ExitCodes) {

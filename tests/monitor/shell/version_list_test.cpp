@@ -65,6 +65,7 @@ class FakeArchives : public ArchiveReader {
     std::string content;
     FILETIME written;
     std::wstring text = L"";  // the name's text where the code page lacks it (name then unused)
+    bool exact = false;  // carries written exactly, as members with the NTFS time do
   };
   std::map<std::string, std::vector<Member>> archives;
   std::map<std::string, bool> damaged;
@@ -83,6 +84,7 @@ class FakeArchives : public ArchiveReader {
       if (rows) info.full_name = text.c_str();
       info.size = static_cast<uint32_t>(m.content.size());
       info.dos_time = DosTime(m.written);
+      if (m.exact) info.write_time = (uint64_t{m.written.dwHighDateTime} << 32) | m.written.dwLowDateTime;
       info.method = 8;
       if (!each(info)) break;
     }
@@ -227,6 +229,35 @@ TEST_F(VersionListTest, FindsEveryPlaceNewestFirst) {
   ASSERT_EQ(5u, found.size());
   EXPECT_EQ(VersionPlace::kCurrent, found[0].place);
   EXPECT_EQ(1, found[1].number);
+}
+
+TEST_F(VersionListTest, AnArchivedVersionShowsItsExactTimeElseItsDosTime) {
+  Stamp(original_, "now", Time(22, 9));
+  // An odd second and a fraction: no DOS time holds it.
+  FILETIME exact = Time(17);
+  ULARGE_INTEGER ticks{{exact.dwLowDateTime, exact.dwHighDateTime}};
+  ticks.QuadPart += 12345678;
+  exact = {ticks.LowPart, ticks.HighPart};
+  FILETIME older = Time(16);
+  ticks = {{older.dwLowDateTime, older.dwHighDateTime}};
+  ticks.QuadPart += 12345678;
+  older = {ticks.LowPart, ticks.HighPart};
+  const std::string newer = root_ + "\\17.12.2026.zip", earlier = root_ + "\\16.12.2026.zip";
+  Make(root_);
+  ASSERT_TRUE(WriteTestFile(newer, "stands for an archive"));
+  ASSERT_TRUE(WriteTestFile(earlier, "stands for an archive"));
+  archives_.archives[newer] = {{MemberName("report.txt"), "exact", exact, L"", true}};
+  archives_.archives[earlier] = {{MemberName("report.txt"), "dos", older, L"", false}};
+  const std::vector<StoredVersion> found = FindVersions(W(root_), W(original_), archives_);
+  ASSERT_EQ(2u, found.size());
+  EXPECT_EQ(0, CompareFileTime(&exact, &found[0].written)) << "the member's own time";
+  FILETIME local, dos, dosUtc;
+  WORD date, time;
+  FileTimeToLocalFileTime(&older, &local);
+  FileTimeToDosDateTime(&local, &date, &time);
+  DosDateTimeToFileTime(date, time, &dos);
+  LocalFileTimeToFileTime(&dos, &dosUtc);
+  EXPECT_EQ(0, CompareFileTime(&dosUtc, &found[1].written)) << "without it, the DOS time";
 }
 
 TEST_F(VersionListTest, MembersOfOneNameEachRestoreTheirOwnBytes) {
