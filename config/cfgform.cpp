@@ -259,7 +259,7 @@ bool TMainForm::ConfirmBackupFolder() {
 }
 
 void TMainForm::OfferFullBackupOnce() {
-  std::wstring folder = WideFromAnsi(IniPath);  // merge: wide, while IniPath is ANSI
+  std::wstring folder = WideFromAnsi(IniPath);  // the configuration file is found in the code page
   const size_t slash = folder.rfind(L'\\');
   if (slash == std::wstring::npos) return;
   folder.resize(slash);
