@@ -1,16 +1,27 @@
 #include "catchup_runner.h"
 
 #include <atomic>
+#include <deque>
+#include <string>
+#include <utility>
 
 #include "backup_health.h"
+#include "backup_writer.h"
 #include "catchup_scan.h"
+#include "drive_look.h"
 #include "engine.h"
 #include "file_time.h"
+#include "filters.h"
 #include "handles.h"
 #include "health_notices.h"
 #include "history.h"
 #include "incoming.h"
 #include "locks.h"
+#include "look_notes.h"
+#include "lost_changes_log.h"
+#include "unicode_text.h"
+#include "watch_moments.h"
+#include "wide_path.h"
 
 namespace {
 
@@ -21,7 +32,8 @@ SRWLOCK requestLock = SRWLOCK_INIT;
 // Guarded by requestLock.
 struct Requests {
   bool waiting[26] = {};
-  FILETIME since[26] = {};
+  bool dropping[26] = {};  // the waiting look hands nothing over
+  std::deque<std::wstring> folders;
   UniqueHandle thread;
   bool threadRuns = false;
   bool paused = false;
@@ -31,31 +43,154 @@ struct Requests {
 std::atomic<bool> stopRequested{false};
 std::atomic<char> scanningLetter{0};
 std::atomic<uint64_t> scanningChecked{0};
-std::atomic<uint64_t> scanQueued{0};       // files the running scan found changed
+std::atomic<uint64_t> scanQueued{0};       // files the running look handed over
 std::atomic<uint64_t> manyMissedLooks{0};  // looks that ended with many of them
 std::atomic<char> manyMissedLetter{0};     // the last of them: its drive and what it found
 std::atomic<uint64_t> manyMissedFound{0};
 
+// merge: wide. The watcher's hand-over and the filters still take ANSI paths: a path the code page
+// cannot hold is left to them once they are wide.
+bool AnsiPath(const std::wstring& path, std::string* ansi) {
+  return AnsiFromWide(path, ansi) && ansi->size() < static_cast<size_t>(kPathBytes);
+}
+
+// True when the backup copy of path below folder has its last-write time and size: its content is
+// backed up already.
+bool CopyIsCurrent(const std::wstring& folder, const std::wstring& path) {
+  std::wstring target;
+  if (folder.empty() || !BackupPathOf(folder, path, &target)) return false;
+  WIN32_FILE_ATTRIBUTE_DATA file, copy;
+  if (!GetFileAttributesExW(WidePath(path).ForPlatform().c_str(), GetFileExInfoStandard, &file)) return false;
+  if (!GetFileAttributesExW(WidePath(target).ForPlatform().c_str(), GetFileExInfoStandard, &copy)) return false;
+  return CompareFileTime(&file.ftLastWriteTime, &copy.ftLastWriteTime) == 0 &&
+         file.nFileSizeHigh == copy.nFileSizeHigh && file.nFileSizeLow == copy.nFileSizeLow;
+}
+
+void CountHandedOver() { scanQueued.fetch_add(1, std::memory_order_relaxed); }
+
+// A look's files go to the pending list as a watcher's do: the take-over starts the quiet period.
+class HandingOverSink : public LookSink {
+ public:
+  HandingOverSink(std::wstring backupFolder, bool dropping)
+      : backupFolder_(std::move(backupFolder)), dropping_(dropping) {}
+  bool StopRequested() override { return stopRequested; }
+  void Progress(uint64_t filesMet) override { scanningChecked = filesMet; }
+  void Changed(const std::wstring& path) override {
+    if (dropping_ || Mode == kModeStop) return;  // changes made while stopped are not backed up
+    // A live change seen between two looks, or a file whose record was lost, is copied once only.
+    if (CopyIsCurrent(backupFolder_, path)) return;
+    std::string ansi;
+    if (!AnsiPath(path, &ansi)) return;
+    HandOverFile(ansi.c_str());
+    CountHandedOver();
+  }
+
+ private:
+  const std::wstring backupFolder_;
+  const bool dropping_;
+};
+
+// The walk by moment, for a drive that has a moment but no record yet, and for a folder that
+// appeared: files whose copy is missing or older.
 class QueueingSink : public ScanSink {
  public:
+  explicit QueueingSink(bool dropping) : dropping_(dropping) {}
   bool StopRequested() override { return stopRequested; }
   void Progress(uint64_t filesChecked) override { scanningChecked = filesChecked; }
   void Queue(char* path) override {
-    if (Mode == kModeStop) return;  // changes made while stopped are not backed up
-    HandOverFile(path);             // as a watcher does: the take-over starts the quiet period of a new file
-    scanQueued.fetch_add(1, std::memory_order_relaxed);
+    if (dropping_ || Mode == kModeStop) return;
+    HandOverFile(path);
+    CountHandedOver();
   }
+
+ private:
+  const bool dropping_;
 };
+
+bool InScope(const std::wstring& path, LookItem item) {
+  std::string ansi;
+  if (!AnsiPath(path, &ansi)) return false;  // merge: wide
+  return item == LookItem::kFolder ? ScanEntersFolder(ansi.c_str()) : !FiltersExclude(ansi.c_str());
+}
+
+// The folder of the configuration file, where the records lie; empty when there is none.
+std::wstring ConfigFolder() {
+  const std::string ini = IniPath;  // merge: wide
+  const size_t slash = ini.rfind('\\');
+  if (slash == std::string::npos || slash == 0) return std::wstring();
+  return WideFromAnsi(ini.substr(0, slash));
+}
+
+uint64_t NowTicks() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return TicksOf(now);
+}
+
+class BackgroundMode {
+ public:
+  BackgroundMode() { SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN); }
+  ~BackgroundMode() { SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_END); }
+};
+
+// Looks at drive letter; false when it was cut short (by a pause) and must be done again.
+bool LookAtDrive(char letter, bool dropping) {
+  const std::wstring backupFolder = CurrentBackupFolder();
+  const std::wstring configFolder = ConfigFolder();
+  if (backupFolder.empty() || configFolder.empty()) return true;  // nothing could be copied, no place to record
+  const std::wstring record = DriveRecordPath(configFolder, static_cast<wchar_t>(letter));
+  const uint64_t now = NowTicks();
+  const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', 0};
+  BackgroundMode background;
+  if (GetFileAttributesW(record.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    // No record yet: an earlier version's moment, or the moment an earlier first look began that
+    // never ended, covers the downtime since; a first look copies nothing else.
+    FILETIME moment;
+    if (WatchedUntil(letter, &moment)) {
+      const uint64_t margin = static_cast<uint64_t>(kCatchUpMarginSeconds * kTicksPerSecond);
+      const uint64_t since = TicksOf(moment) > margin ? TicksOf(moment) - margin : 0;
+      std::string folder;
+      if (AnsiFromWide(backupFolder, &folder)) {  // merge: wide
+        const char rootA[] = {letter, ':', '\\', 0};
+        QueueingSink sink(dropping);
+        ScanTree(rootA, FileTimeOf(since), folder.c_str(), sink);
+      }
+      if (stopRequested) return false;
+    } else {
+      NoteLookBegins(letter, FileTimeOf(now));
+    }
+  }
+  HandingOverSink sink(backupFolder, dropping);
+  const LookResult result = LookAndRecord(root, record, InScope, sink, now);
+  if (result.recordMade) ForgetWatchMoment(letter);
+  for (const std::wstring& line : LookNoteLines(result.notes)) NoteLookLine(line);
+  if (!result.complete) return !stopRequested;
+  const char drive[3] = {letter, ':', 0};
+  RecordHistory(HistoryKind::kLook, static_cast<DWORD>(scanQueued), scanningChecked, drive);
+  if (scanQueued >= kManyMissedChanges) {
+    manyMissedLetter = letter;
+    manyMissedFound = scanQueued.load();
+    ++manyMissedLooks;
+  }
+  return true;
+}
+
+// A folder that appeared: every file in scope whose copy is missing or older, whatever the record says
+// (a look running meanwhile may have recorded its files without handing them over). The record is
+// left to the drive's looks; by then the copies carry the files' times.
+bool LookAtFolder(const std::wstring& folder) {
+  std::string backup, path;
+  if (!AnsiFromWide(CurrentBackupFolder(), &backup) || backup.empty() || !AnsiPath(folder, &path)) return true;
+  if (!ScanEntersFolder(path.c_str())) return true;  // merge: wide
+  BackgroundMode background;
+  QueueingSink sink(false);
+  ScanTree(path.c_str(), FILETIME{}, backup.c_str(), sink);
+  return !stopRequested;
+}
 
 DWORD WINAPI ScanThread(LPVOID);
 
-// Keeps a request, the earlier moment winning. Requires: requestLock.
-void Keep(int i, const FILETIME& since) {
-  if (!requests.waiting[i] || CompareFileTime(&since, &requests.since[i]) < 0) requests.since[i] = since;
-  requests.waiting[i] = true;
-}
-
-// Starts the scan thread unless it runs or scans are paused. Requires: requestLock.
+// Starts the thread unless it runs or looks are paused. Requires: requestLock.
 void StartThreadIfNeeded() {
   if (requests.threadRuns || requests.paused) return;
   stopRequested = false;
@@ -66,62 +201,79 @@ void StartThreadIfNeeded() {
   ResumeThread(requests.thread.get());
 }
 
-// Takes the next waiting drive, in letter order; false when none waits or a pause was asked for (the
-// thread then ends).
-bool TakeNext(char* letter, FILETIME* since) {
+struct Job {
+  char letter = 0;  // 0: folder
+  bool dropping = false;
+  std::wstring folder;
+};
+
+// Takes the next folder, else the next waiting drive in letter order; false when none waits or a
+// pause was asked for (the thread then ends).
+bool TakeNext(Job* job) {
   ExclusiveLock held(requestLock);
   bool found = false;
+  if (!stopRequested && !requests.folders.empty()) {
+    *job = Job{0, false, std::move(requests.folders.front())};
+    requests.folders.pop_front();
+    found = true;
+  }
   for (int i = 0; i < 26 && !found && !stopRequested; ++i) {
     if (!requests.waiting[i]) continue;
     requests.waiting[i] = false;
-    *letter = static_cast<char>('A' + i);
-    *since = requests.since[i];
+    *job = Job{static_cast<char>('A' + i), requests.dropping[i], std::wstring()};
     found = true;
   }
-  requests.scanning = found ? *letter : 0;
+  requests.scanning = found ? job->letter : 0;
   if (!found) requests.threadRuns = false;
   return found;
 }
 
 DWORD WINAPI ScanThread(LPVOID) {
-  char letter;
-  FILETIME since;
-  while (TakeNext(&letter, &since)) {
-    char root[4] = {letter, ':', '\\', 0};
-    char folder[kPathBytes];
-    GetCurrentBackupFolder(folder, sizeof folder);
+  Job job;
+  while (TakeNext(&job)) {
     scanningChecked = 0;
     scanQueued = 0;
-    scanningLetter = letter;
+    scanningLetter = job.letter != 0 ? job.letter : static_cast<char>(job.folder.empty() ? 0 : job.folder[0]);
     if (MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);  // the tip counts along
-    QueueingSink sink;
-    if (folder[0] != 0) ScanTree(root, since, folder, sink);
+    const bool done = job.letter != 0 ? LookAtDrive(job.letter, job.dropping) : LookAtFolder(job.folder);
     scanningLetter = 0;
-    if (folder[0] != 0 && !stopRequested) {
-      const char drive[3] = {letter, ':', 0};
-      RecordHistory(HistoryKind::kLook, static_cast<DWORD>(scanQueued), scanningChecked, drive);
-      if (scanQueued >= kManyMissedChanges) {
-        manyMissedLetter = letter;
-        manyMissedFound = scanQueued.load();
-        ++manyMissedLooks;
+    ExclusiveLock held(requestLock);
+    // A look cut short by a pause is done again from its start; its record is unchanged.
+    if (!done) {
+      if (job.letter == 0) {
+        requests.folders.push_front(job.folder);
+      } else if (!requests.waiting[job.letter - 'A']) {
+        requests.waiting[job.letter - 'A'] = true;
+        requests.dropping[job.letter - 'A'] = job.dropping;
       }
     }
-    ExclusiveLock held(requestLock);
-    // A scan cut short by a pause is done again from its start.
-    if (stopRequested) Keep(letter - 'A', since);
     requests.scanning = 0;
   }
   return 0;
 }
 
+void Request(char letter, bool dropping) {
+  if (letter < 'A' || letter > 'Z') return;
+  ExclusiveLock held(requestLock);
+  const int i = letter - 'A';
+  requests.dropping[i] = requests.waiting[i] ? requests.dropping[i] && dropping : dropping;
+  requests.waiting[i] = true;
+  StartThreadIfNeeded();
+}
+
 }  // namespace
 
-void RequestCatchUp(char letter, const FILETIME& since) {
-  if (letter < 'A' || letter > 'Z') return;
-  const uint64_t margin = static_cast<uint64_t>(kCatchUpMarginSeconds * kTicksPerSecond);
-  const uint64_t ticks = TicksOf(since);
+void RequestLook(char letter) { Request(letter, false); }
+
+void RequestLookDropping(char letter) { Request(letter, true); }
+
+void RequestFolderLook(const std::wstring& folder) {
+  if (folder.size() < 3) return;
   ExclusiveLock held(requestLock);
-  Keep(letter - 'A', FileTimeOf(ticks > margin ? ticks - margin : 0));
+  for (const std::wstring& waiting : requests.folders) {
+    if (SamePathIgnoringCase(waiting, folder)) return;
+  }
+  requests.folders.push_back(folder);
   StartThreadIfNeeded();
 }
 
@@ -145,7 +297,7 @@ void PauseCatchUps() {
 void ResumeCatchUps() {
   ExclusiveLock held(requestLock);
   requests.paused = false;
-  // A thread still finishing its paused scan picks the kept requests up itself.
+  // A thread still finishing its paused look picks the kept requests up itself.
   if (requests.threadRuns) {
     stopRequested = false;
   } else {

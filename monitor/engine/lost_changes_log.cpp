@@ -121,6 +121,12 @@ void NoteLostChanges(char letter) {
   AppendLine(WideFromAnsi(line));
 }
 
+void NoteLookLine(const std::wstring& line) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  AppendLine(WideFromAnsi(MomentText(now, UserText(IDS_MOMENT_SECONDS))) + L"  " + line);
+}
+
 namespace {
 
 // The bytes of a file of at most mostBytes; false when it is missing, larger or unreadable.

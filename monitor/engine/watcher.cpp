@@ -8,11 +8,13 @@
 #include <new>
 #include <utility>
 
+#include "catchup_runner.h"
 #include "catchup_schedule.h"
 #include "engine.h"
 #include "handles.h"
 #include "incoming.h"
 #include "lost_changes_log.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -49,18 +51,26 @@ bool BatchLost(BOOL waited, DWORD bytes, DWORD error) { return waited ? bytes ==
 
 namespace {
 
-// The changes after since are lost on the drive of state: it is scanned for them. Stop mode drops
-// changes anyway.
-void CatchUpLost(const WatchState& state, const FILETIME& since) {
+// Changes are lost on the drive of state: it is looked at for them. Stop mode drops changes anyway.
+void CatchUpLost(const WatchState& state) {
   if (Mode == kModeStop) return;
   NoteLostChanges(state.root[0]);
-  CatchUpAfterLostChanges(state.root[0], since);
+  CatchUpAfterLostChanges(state.root[0]);
+}
+
+// A folder that appeared under a name (moved in, out of an excluded folder, renamed) brings files no
+// record names: its tree is looked at at once.
+bool LookIfFolder(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;  // a link leads elsewhere: never followed
+  RequestFolderLook(WideFromAnsi(path));                       // merge: wide
+  return true;
 }
 
 }  // namespace
 
 void InitWatchState(WatchState& state, char letter) {
-  GetSystemTimeAsFileTime(&state.lastBatch);
   std::snprintf(state.root, sizeof state.root, "%c:\\", letter);
   lstrcpyA(state.path, state.root);
   state.oldName[0] = '\0';
@@ -85,6 +95,10 @@ void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes) {
     if (n < 0 || n > kNameBytes) n = 0;
     state.path[3 + n] = '\0';
     switch (record->Action) {
+      case FILE_ACTION_ADDED:
+        // A file moved in keeps its times and may get no other record. The list keeps one entry.
+        if (!LookIfFolder(state.path)) HandOverFile(state.path);
+        break;
       case FILE_ACTION_MODIFIED:
         HandOverFile(state.path);
         break;
@@ -93,8 +107,9 @@ void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes) {
         break;
       case FILE_ACTION_RENAMED_NEW_NAME:
         HandOverRename(state.oldName, state.path);
+        LookIfFolder(state.path);
         break;
-      default:  // added, removed: a new file is queued through the first write it gets
+      default:  // removed
         break;
     }
     if (record->NextEntryOffset == 0) break;
@@ -119,16 +134,12 @@ DWORD WINAPI WatchDrive(LPVOID letterArgument) {
                               FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE, &bytes, nullptr, nullptr);
     const DWORD error = waited ? 0 : GetLastError();
     if (Stopping()) break;
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
     if (BatchLost(waited, bytes, error)) {
       // The platform's record overflowed; the drive is still there, so wait again at once.
-      CatchUpLost(*state, state->lastBatch);
-      state->lastBatch = now;
+      CatchUpLost(*state);
       continue;
     }
     if (waited) {
-      state->lastBatch = now;
       HandleChangeBatch(*state, reinterpret_cast<const BYTE*>(buffer.get()), bytes);
       continue;
     }
@@ -140,7 +151,7 @@ DWORD WINAPI WatchDrive(LPVOID letterArgument) {
       if (WaitForSingleObject(StopEvent(), kReopenPauseMs) == WAIT_OBJECT_0) break;
       root = OpenRoot(state->root);
     }
-    if (root) CatchUpLost(*state, state->lastBatch);
+    if (root) CatchUpLost(*state);
   }
   return 1;
 }
