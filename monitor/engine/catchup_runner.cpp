@@ -1,5 +1,6 @@
 #include "catchup_runner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <string>
@@ -32,7 +33,8 @@ SRWLOCK requestLock = SRWLOCK_INIT;
 // Guarded by requestLock.
 struct Requests {
   bool waiting[26] = {};
-  bool dropping[26] = {};  // the waiting look hands nothing over
+  bool dropping[26] = {};       // the waiting look hands nothing over
+  uint64_t lostSince[26] = {};  // the waiting look follows changes lost after this (ticks); 0: none
   std::deque<std::wstring> folders;
   UniqueHandle thread;
   bool threadRuns = false;
@@ -47,6 +49,8 @@ std::atomic<uint64_t> scanQueued{0};       // files the running look handed over
 std::atomic<uint64_t> manyMissedLooks{0};  // looks that ended with many of them
 std::atomic<char> manyMissedLetter{0};     // the last of them: its drive and what it found
 std::atomic<uint64_t> manyMissedFound{0};
+// When the first look of each drive in this run ended (ticks); 0: none. The looks' thread.
+uint64_t firstLookEnded[26] = {};
 
 // merge: wide. The watcher's hand-over and the filters still take ANSI paths: a path the code page
 // cannot hold is left to them once they are wide.
@@ -133,8 +137,20 @@ class BackgroundMode {
   ~BackgroundMode() { SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_END); }
 };
 
-// Looks at drive letter; false when it was cut short (by a pause) and must be done again.
-bool LookAtDrive(char letter, bool dropping) {
+// Hands over the files of drive letter written after since (less the margin) whose copy is missing
+// or older.
+void HandOverWrittenSince(char letter, uint64_t since, const std::wstring& backupFolder, bool dropping) {
+  const uint64_t margin = static_cast<uint64_t>(kCatchUpMarginSeconds * kTicksPerSecond);
+  std::string folder;
+  if (!AnsiFromWide(backupFolder, &folder)) return;  // merge: wide
+  const char root[] = {letter, ':', '\\', 0};
+  QueueingSink sink(dropping);
+  ScanTree(root, FileTimeOf(since > margin ? since - margin : 0), folder.c_str(), sink);
+}
+
+// Looks at drive letter; false when it was cut short (by a pause) and must be done again. lostSince:
+// the watcher lost the changes after it (ticks); 0: none.
+bool LookAtDrive(char letter, bool dropping, uint64_t lostSince) {
   const std::wstring backupFolder = CurrentBackupFolder();
   const std::wstring configFolder = ConfigFolder();
   if (backupFolder.empty() || configFolder.empty()) return true;  // nothing could be copied, no place to record
@@ -142,27 +158,29 @@ bool LookAtDrive(char letter, bool dropping) {
   const uint64_t now = NowTicks();
   const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', 0};
   BackgroundMode background;
-  if (GetFileAttributesW(record.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    // No record yet: an earlier version's moment, or the moment an earlier first look began that
-    // never ended, covers the downtime since; a first look copies nothing else.
+  const bool firstLook = GetFileAttributesW(record.c_str()) == INVALID_FILE_ATTRIBUTES;
+  // A first look hands nothing over. What changed before it began is covered by a moment: an earlier
+  // version's, that of an earlier first look that never ended, or that of changes the watcher lost.
+  // Changes lost while a first look ran may have been recorded by it unseen.
+  uint64_t since = 0;
+  if (firstLook) {
     FILETIME moment;
-    if (WatchedUntil(letter, &moment)) {
-      const uint64_t margin = static_cast<uint64_t>(kCatchUpMarginSeconds * kTicksPerSecond);
-      const uint64_t since = TicksOf(moment) > margin ? TicksOf(moment) - margin : 0;
-      std::string folder;
-      if (AnsiFromWide(backupFolder, &folder)) {  // merge: wide
-        const char rootA[] = {letter, ':', '\\', 0};
-        QueueingSink sink(dropping);
-        ScanTree(rootA, FileTimeOf(since), folder.c_str(), sink);
-      }
-      if (stopRequested) return false;
-    } else {
-      NoteLookBegins(letter, FileTimeOf(now));
-    }
+    if (WatchedUntil(letter, &moment)) since = TicksOf(moment);
+    if (lostSince != 0 && (since == 0 || lostSince < since)) since = lostSince;
+    NoteLookBegins(letter, FileTimeOf(since != 0 ? since : now));
+  } else if (lostSince != 0 && lostSince < firstLookEnded[letter - 'A']) {
+    since = lostSince;
+  }
+  if (since != 0) {
+    HandOverWrittenSince(letter, since, backupFolder, dropping);
+    if (stopRequested) return false;
   }
   HandingOverSink sink(backupFolder, dropping);
   const LookResult result = LookAndRecord(root, record, InScope, sink, now);
-  if (result.recordMade) ForgetWatchMoment(letter);
+  if (result.recordMade) {
+    ForgetWatchMoment(letter);
+    if (firstLook) firstLookEnded[letter - 'A'] = NowTicks();
+  }
   for (const std::wstring& line : LookNoteLines(result.notes)) NoteLookLine(line);
   if (!result.complete) return !stopRequested;
   const char drive[3] = {letter, ':', 0};
@@ -204,6 +222,7 @@ void StartThreadIfNeeded() {
 struct Job {
   char letter = 0;  // 0: folder
   bool dropping = false;
+  uint64_t lostSince = 0;
   std::wstring folder;
 };
 
@@ -213,14 +232,15 @@ bool TakeNext(Job* job) {
   ExclusiveLock held(requestLock);
   bool found = false;
   if (!stopRequested && !requests.folders.empty()) {
-    *job = Job{0, false, std::move(requests.folders.front())};
+    *job = Job{0, false, 0, std::move(requests.folders.front())};
     requests.folders.pop_front();
     found = true;
   }
   for (int i = 0; i < 26 && !found && !stopRequested; ++i) {
     if (!requests.waiting[i]) continue;
     requests.waiting[i] = false;
-    *job = Job{static_cast<char>('A' + i), requests.dropping[i], std::wstring()};
+    *job = Job{static_cast<char>('A' + i), requests.dropping[i], requests.lostSince[i], std::wstring()};
+    requests.lostSince[i] = 0;
     found = true;
   }
   requests.scanning = found ? job->letter : 0;
@@ -235,16 +255,20 @@ DWORD WINAPI ScanThread(LPVOID) {
     scanQueued = 0;
     scanningLetter = job.letter != 0 ? job.letter : static_cast<char>(job.folder.empty() ? 0 : job.folder[0]);
     if (MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);  // the tip counts along
-    const bool done = job.letter != 0 ? LookAtDrive(job.letter, job.dropping) : LookAtFolder(job.folder);
+    const bool done = job.letter != 0 ? LookAtDrive(job.letter, job.dropping, job.lostSince) : LookAtFolder(job.folder);
     scanningLetter = 0;
     ExclusiveLock held(requestLock);
     // A look cut short by a pause is done again from its start; its record is unchanged.
     if (!done) {
       if (job.letter == 0) {
         requests.folders.push_front(job.folder);
-      } else if (!requests.waiting[job.letter - 'A']) {
-        requests.waiting[job.letter - 'A'] = true;
-        requests.dropping[job.letter - 'A'] = job.dropping;
+      } else {
+        const int i = job.letter - 'A';
+        requests.dropping[i] = requests.waiting[i] ? requests.dropping[i] && job.dropping : job.dropping;
+        requests.waiting[i] = true;
+        if (job.lostSince != 0 && (requests.lostSince[i] == 0 || job.lostSince < requests.lostSince[i])) {
+          requests.lostSince[i] = job.lostSince;
+        }
       }
     }
     requests.scanning = 0;
@@ -252,20 +276,27 @@ DWORD WINAPI ScanThread(LPVOID) {
   return 0;
 }
 
-void Request(char letter, bool dropping) {
+void Request(char letter, bool dropping, uint64_t lostSince) {
   if (letter < 'A' || letter > 'Z') return;
   ExclusiveLock held(requestLock);
   const int i = letter - 'A';
   requests.dropping[i] = requests.waiting[i] ? requests.dropping[i] && dropping : dropping;
   requests.waiting[i] = true;
+  if (lostSince != 0 && (requests.lostSince[i] == 0 || lostSince < requests.lostSince[i])) {
+    requests.lostSince[i] = lostSince;
+  }
   StartThreadIfNeeded();
 }
 
 }  // namespace
 
-void RequestLook(char letter) { Request(letter, false); }
+void RequestLook(char letter) { Request(letter, false, 0); }
 
-void RequestLookDropping(char letter) { Request(letter, true); }
+void RequestLookDropping(char letter) { Request(letter, true, 0); }
+
+void RequestLookAfterLoss(char letter, const FILETIME& since) {
+  Request(letter, false, std::max<uint64_t>(TicksOf(since), 1));
+}
 
 void RequestFolderLook(const std::wstring& folder) {
   if (folder.size() < 3) return;

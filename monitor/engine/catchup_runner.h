@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-// A drive without a record is looked at for the files written from this long before its moment:
+// A drive without a record, or a loss during a first look, is looked at for the files written from
+// this long before its moment:
 // clocks of file systems and of the change records differ by a little.
 constexpr int64_t kCatchUpMarginSeconds = 10;
 
@@ -18,6 +19,10 @@ void RequestLook(char letter);
 // A look whose changes are taken into the record but not handed over: what changed while the monitor
 // was stopped is not backed up. A plain request for the drive before it runs wins.
 void RequestLookDropping(char letter);
+// A look after the watcher of drive letter lost the changes after since (UTC). A drive whose first
+// look, which hands nothing over, has not ended before since also gets the files written after since
+// (with the margin) whose copy is missing or older.
+void RequestLookAfterLoss(char letter, const FILETIME& since);
 // Asks for a look at the tree of folder (a full path), before any waiting drive: a folder that appeared
 // at once, so that its files are backed up under their new paths. Any thread.
 void RequestFolderLook(const std::wstring& folder);

@@ -14,6 +14,7 @@ CatchUpRequests& CatchUpRequests::Real() {
    public:
     void Request(char letter) override { RequestLook(letter); }
     void RequestDropping(char letter) override { RequestLookDropping(letter); }
+    void RequestAfterLoss(char letter, const FILETIME& since) override { RequestLookAfterLoss(letter, since); }
   };
   static auto* system = new System;  // never destroyed: a watcher may ask after static destruction
   return *system;
@@ -109,4 +110,4 @@ void CatchUpModeChanged(int32_t previousMode, int32_t mode) {
   for (const char* p = WatchedLetters(); *p; ++p) Requests().RequestDropping(*p);
 }
 
-void CatchUpAfterLostChanges(char letter) { Requests().Request(letter); }
+void CatchUpAfterLostChanges(char letter, const FILETIME& since) { Requests().RequestAfterLoss(letter, since); }

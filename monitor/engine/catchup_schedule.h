@@ -18,8 +18,9 @@ extern int32_t ScanMinutes;
 class CatchUpRequests {
  public:
   virtual ~CatchUpRequests() = default;
-  virtual void Request(char letter) = 0;          // RequestLook
-  virtual void RequestDropping(char letter) = 0;  // RequestLookDropping
+  virtual void Request(char letter) = 0;                                  // RequestLook
+  virtual void RequestDropping(char letter) = 0;                          // RequestLookDropping
+  virtual void RequestAfterLoss(char letter, const FILETIME& since) = 0;  // RequestLookAfterLoss
 
   static CatchUpRequests& Real();
 };
@@ -50,6 +51,6 @@ void CatchUpAtEnd();
 // watched drive gets a look that takes them into its record and hands nothing over.
 void CatchUpModeChanged(int32_t previousMode, int32_t mode);
 
-// A watcher lost changes on drive letter, or was opened again after its drive was away: the drive is
-// looked at. Any thread.
-void CatchUpAfterLostChanges(char letter);
+// A watcher lost changes on drive letter after since (UTC), or was opened again after its drive was
+// away: the drive is looked at. Any thread.
+void CatchUpAfterLostChanges(char letter, const FILETIME& since);

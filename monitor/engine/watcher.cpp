@@ -51,11 +51,12 @@ bool BatchLost(BOOL waited, DWORD bytes, DWORD error) { return waited ? bytes ==
 
 namespace {
 
-// Changes are lost on the drive of state: it is looked at for them. Stop mode drops changes anyway.
-void CatchUpLost(const WatchState& state) {
+// The changes after since are lost on the drive of state: it is looked at for them. Stop mode drops
+// changes anyway.
+void CatchUpLost(const WatchState& state, const FILETIME& since) {
   if (Mode == kModeStop) return;
   NoteLostChanges(state.root[0]);
-  CatchUpAfterLostChanges(state.root[0]);
+  CatchUpAfterLostChanges(state.root[0], since);
 }
 
 // A folder that appeared under a name (moved in, out of an excluded folder, renamed) brings files no
@@ -71,6 +72,7 @@ bool LookIfFolder(const char* path) {
 }  // namespace
 
 void InitWatchState(WatchState& state, char letter) {
+  GetSystemTimeAsFileTime(&state.lastBatch);
   std::snprintf(state.root, sizeof state.root, "%c:\\", letter);
   lstrcpyA(state.path, state.root);
   state.oldName[0] = '\0';
@@ -134,12 +136,16 @@ DWORD WINAPI WatchDrive(LPVOID letterArgument) {
                               FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE, &bytes, nullptr, nullptr);
     const DWORD error = waited ? 0 : GetLastError();
     if (Stopping()) break;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
     if (BatchLost(waited, bytes, error)) {
       // The platform's record overflowed; the drive is still there, so wait again at once.
-      CatchUpLost(*state);
+      CatchUpLost(*state, state->lastBatch);
+      state->lastBatch = now;
       continue;
     }
     if (waited) {
+      state->lastBatch = now;
       HandleChangeBatch(*state, reinterpret_cast<const BYTE*>(buffer.get()), bytes);
       continue;
     }
@@ -151,7 +157,7 @@ DWORD WINAPI WatchDrive(LPVOID letterArgument) {
       if (WaitForSingleObject(StopEvent(), kReopenPauseMs) == WAIT_OBJECT_0) break;
       root = OpenRoot(state->root);
     }
-    if (root) CatchUpLost(*state);
+    if (root) CatchUpLost(*state, state->lastBatch);
   }
   return 1;
 }

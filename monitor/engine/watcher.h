@@ -36,6 +36,7 @@ bool StopWatchers(DWORD boundMs = INFINITE);
 
 // What a watcher keeps from one batch to the next.
 struct WatchState {
+  FILETIME lastBatch;        // when the last batch came (or the watch began): a lost batch is looked for from here
   char root[4];              // "X:\"
   char path[kPathBytes];     // the drive root "X:\" followed by the name of the current record
   char oldName[kPathBytes];  // the last renamed-from path: a rename split across two batches is still joined

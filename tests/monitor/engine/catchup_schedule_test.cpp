@@ -27,6 +27,11 @@ class FakeRequests : public CatchUpRequests {
   FakeRequests() : override_(*this) {}
   void Request(char letter) override { asked.emplace_back(letter, false); }
   void RequestDropping(char letter) override { asked.emplace_back(letter, true); }
+  void RequestAfterLoss(char letter, const FILETIME& since) override {
+    asked.emplace_back(letter, false);
+    lostSince = TicksOf(since);
+  }
+  uint64_t lostSince = 0;
   Requests Take() { return std::exchange(asked, {}); }
 
   Requests asked;
@@ -122,8 +127,9 @@ TEST_F(CatchUpSchedule, LeavingStopLooksWithoutHandingOver) {
 }
 
 TEST_F(CatchUpSchedule, LostChangesAskForALookOfTheirDrive) {
-  CatchUpAfterLostChanges('U');
+  CatchUpAfterLostChanges('U', FileTimeOf(123456789));
   EXPECT_EQ((Requests{{'U', false}}), clock.Take());
+  EXPECT_EQ(123456789u, clock.lostSince);
 }
 
 }  // namespace
