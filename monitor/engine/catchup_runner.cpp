@@ -33,8 +33,8 @@ SRWLOCK requestLock = SRWLOCK_INIT;
 // Guarded by requestLock.
 struct Requests {
   bool waiting[26] = {};
-  bool dropping[26] = {};       // the waiting look hands nothing over
-  uint64_t lostSince[26] = {};  // the waiting look follows changes lost after this (ticks); 0: none
+  uint64_t dropBefore[26] = {};  // the waiting look drops files last written before this (ticks)
+  uint64_t lostSince[26] = {};   // the waiting look follows changes lost after this (ticks); 0: none
   std::deque<std::wstring> folders;
   UniqueHandle thread;
   bool threadRuns = false;
@@ -60,11 +60,10 @@ bool AnsiPath(const std::wstring& path, std::string* ansi) {
 
 // True when the backup copy of path below folder has its last-write time and size: its content is
 // backed up already.
-bool CopyIsCurrent(const std::wstring& folder, const std::wstring& path) {
+bool CopyIsCurrent(const std::wstring& folder, const std::wstring& path, const WIN32_FILE_ATTRIBUTE_DATA& file) {
   std::wstring target;
   if (folder.empty() || !BackupPathOf(folder, path, &target)) return false;
-  WIN32_FILE_ATTRIBUTE_DATA file, copy;
-  if (!GetFileAttributesExW(WidePath(path).ForPlatform().c_str(), GetFileExInfoStandard, &file)) return false;
+  WIN32_FILE_ATTRIBUTE_DATA copy;
   if (!GetFileAttributesExW(WidePath(target).ForPlatform().c_str(), GetFileExInfoStandard, &copy)) return false;
   return CompareFileTime(&file.ftLastWriteTime, &copy.ftLastWriteTime) == 0 &&
          file.nFileSizeHigh == copy.nFileSizeHigh && file.nFileSizeLow == copy.nFileSizeLow;
@@ -75,14 +74,17 @@ void CountHandedOver() { scanQueued.fetch_add(1, std::memory_order_relaxed); }
 // A look's files go to the pending list as a watcher's do: the take-over starts the quiet period.
 class HandingOverSink : public LookSink {
  public:
-  HandingOverSink(std::wstring backupFolder, bool dropping)
-      : backupFolder_(std::move(backupFolder)), dropping_(dropping) {}
+  HandingOverSink(std::wstring backupFolder, uint64_t dropBefore)
+      : backupFolder_(std::move(backupFolder)), dropBefore_(dropBefore) {}
   bool StopRequested() override { return stopRequested; }
   void Progress(uint64_t filesMet) override { scanningChecked = filesMet; }
   void Changed(const std::wstring& path) override {
-    if (dropping_ || Mode == kModeStop) return;  // changes made while stopped are not backed up
+    if (Mode == kModeStop) return;  // changes made while stopped are not backed up
+    WIN32_FILE_ATTRIBUTE_DATA file;
+    if (!GetFileAttributesExW(WidePath(path).ForPlatform().c_str(), GetFileExInfoStandard, &file)) return;  // gone
+    if (TicksOf(file.ftLastWriteTime) < dropBefore_) return;
     // A live change seen between two looks, or a file whose record was lost, is copied once only.
-    if (CopyIsCurrent(backupFolder_, path)) return;
+    if (CopyIsCurrent(backupFolder_, path, file)) return;
     std::string ansi;
     if (!AnsiPath(path, &ansi)) return;
     HandOverFile(ansi.c_str());
@@ -91,24 +93,29 @@ class HandingOverSink : public LookSink {
 
  private:
   const std::wstring backupFolder_;
-  const bool dropping_;
+  const uint64_t dropBefore_;
 };
 
 // The walk by moment, for a drive that has a moment but no record yet, and for a folder that
 // appeared: files whose copy is missing or older.
 class QueueingSink : public ScanSink {
  public:
-  explicit QueueingSink(bool dropping) : dropping_(dropping) {}
+  explicit QueueingSink(uint64_t dropBefore) : dropBefore_(dropBefore) {}
   bool StopRequested() override { return stopRequested; }
   void Progress(uint64_t filesChecked) override { scanningChecked = filesChecked; }
   void Queue(char* path) override {
-    if (dropping_ || Mode == kModeStop) return;
+    if (Mode == kModeStop) return;
+    WIN32_FILE_ATTRIBUTE_DATA file;
+    if (dropBefore_ != 0 &&
+        (!GetFileAttributesExA(path, GetFileExInfoStandard, &file) || TicksOf(file.ftLastWriteTime) < dropBefore_)) {
+      return;
+    }
     HandOverFile(path);
     CountHandedOver();
   }
 
  private:
-  const bool dropping_;
+  const uint64_t dropBefore_;
 };
 
 bool InScope(const std::wstring& path, LookItem item) {
@@ -139,18 +146,18 @@ class BackgroundMode {
 
 // Hands over the files of drive letter written after since (less the margin) whose copy is missing
 // or older.
-void HandOverWrittenSince(char letter, uint64_t since, const std::wstring& backupFolder, bool dropping) {
+void HandOverWrittenSince(char letter, uint64_t since, const std::wstring& backupFolder, uint64_t dropBefore) {
   const uint64_t margin = static_cast<uint64_t>(kCatchUpMarginSeconds * kTicksPerSecond);
   std::string folder;
   if (!AnsiFromWide(backupFolder, &folder)) return;  // merge: wide
   const char root[] = {letter, ':', '\\', 0};
-  QueueingSink sink(dropping);
+  QueueingSink sink(dropBefore);
   ScanTree(root, FileTimeOf(since > margin ? since - margin : 0), folder.c_str(), sink);
 }
 
 // Looks at drive letter; false when it was cut short (by a pause) and must be done again. lostSince:
 // the watcher lost the changes after it (ticks); 0: none.
-bool LookAtDrive(char letter, bool dropping, uint64_t lostSince) {
+bool LookAtDrive(char letter, uint64_t dropBefore, uint64_t lostSince) {
   const std::wstring backupFolder = CurrentBackupFolder();
   const std::wstring configFolder = ConfigFolder();
   if (backupFolder.empty() || configFolder.empty()) return true;  // nothing could be copied, no place to record
@@ -158,7 +165,8 @@ bool LookAtDrive(char letter, bool dropping, uint64_t lostSince) {
   const uint64_t now = NowTicks();
   const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', 0};
   BackgroundMode background;
-  const bool firstLook = GetFileAttributesW(record.c_str()) == INVALID_FILE_ATTRIBUTES;
+  WIN32_FILE_ATTRIBUTE_DATA recordFile;
+  const bool firstLook = !GetFileAttributesExW(record.c_str(), GetFileExInfoStandard, &recordFile);
   // A first look hands nothing over. What changed before it began is covered by a moment: an earlier
   // version's, that of an earlier first look that never ended, or that of changes the watcher lost.
   // Changes lost while a first look ran may have been recorded by it unseen.
@@ -172,11 +180,21 @@ bool LookAtDrive(char letter, bool dropping, uint64_t lostSince) {
     since = lostSince;
   }
   if (since != 0) {
-    HandOverWrittenSince(letter, since, backupFolder, dropping);
+    HandOverWrittenSince(letter, since, backupFolder, dropBefore);
     if (stopRequested) return false;
   }
-  HandingOverSink sink(backupFolder, dropping);
+  HandingOverSink sink(backupFolder, dropBefore);
   const LookResult result = LookAndRecord(root, record, InScope, sink, now);
+  // Files a damaged record could not judge: those written since it was written are still caught by
+  // their times.
+  bool unjudged = false;
+  for (const LookNote& note : result.notes) {
+    unjudged |= note.kind == LookNoteKind::kRecordDamaged || note.kind == LookNoteKind::kRecordPartlyLost ||
+                note.kind == LookNoteKind::kRecordUnreadable;
+  }
+  if (unjudged && result.complete && !firstLook) {
+    HandOverWrittenSince(letter, std::min(TicksOf(recordFile.ftLastWriteTime), now), backupFolder, dropBefore);
+  }
   if (result.recordMade) {
     ForgetWatchMoment(letter);
     if (firstLook) firstLookEnded[letter - 'A'] = NowTicks();
@@ -201,7 +219,7 @@ bool LookAtFolder(const std::wstring& folder) {
   if (!AnsiFromWide(CurrentBackupFolder(), &backup) || backup.empty() || !AnsiPath(folder, &path)) return true;
   if (!ScanEntersFolder(path.c_str())) return true;  // merge: wide
   BackgroundMode background;
-  QueueingSink sink(false);
+  QueueingSink sink(0);
   ScanTree(path.c_str(), FILETIME{}, backup.c_str(), sink);
   return !stopRequested;
 }
@@ -219,9 +237,16 @@ void StartThreadIfNeeded() {
   ResumeThread(requests.thread.get());
 }
 
+// A waiting look asked for again: a plain request wins, so nothing is dropped that a look was asked
+// to hand over.
+uint64_t MergedDrop(bool waiting, uint64_t waitingDrop, uint64_t drop) {
+  if (!waiting) return drop;
+  return waitingDrop == 0 || drop == 0 ? 0 : std::max(waitingDrop, drop);
+}
+
 struct Job {
   char letter = 0;  // 0: folder
-  bool dropping = false;
+  uint64_t dropBefore = 0;
   uint64_t lostSince = 0;
   std::wstring folder;
 };
@@ -239,7 +264,7 @@ bool TakeNext(Job* job) {
   for (int i = 0; i < 26 && !found && !stopRequested; ++i) {
     if (!requests.waiting[i]) continue;
     requests.waiting[i] = false;
-    *job = Job{static_cast<char>('A' + i), requests.dropping[i], requests.lostSince[i], std::wstring()};
+    *job = Job{static_cast<char>('A' + i), requests.dropBefore[i], requests.lostSince[i], std::wstring()};
     requests.lostSince[i] = 0;
     found = true;
   }
@@ -255,7 +280,8 @@ DWORD WINAPI ScanThread(LPVOID) {
     scanQueued = 0;
     scanningLetter = job.letter != 0 ? job.letter : static_cast<char>(job.folder.empty() ? 0 : job.folder[0]);
     if (MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);  // the tip counts along
-    const bool done = job.letter != 0 ? LookAtDrive(job.letter, job.dropping, job.lostSince) : LookAtFolder(job.folder);
+    const bool done =
+        job.letter != 0 ? LookAtDrive(job.letter, job.dropBefore, job.lostSince) : LookAtFolder(job.folder);
     scanningLetter = 0;
     ExclusiveLock held(requestLock);
     // A look cut short by a pause is done again from its start; its record is unchanged.
@@ -264,7 +290,7 @@ DWORD WINAPI ScanThread(LPVOID) {
         requests.folders.push_front(job.folder);
       } else {
         const int i = job.letter - 'A';
-        requests.dropping[i] = requests.waiting[i] ? requests.dropping[i] && job.dropping : job.dropping;
+        requests.dropBefore[i] = MergedDrop(requests.waiting[i], requests.dropBefore[i], job.dropBefore);
         requests.waiting[i] = true;
         if (job.lostSince != 0 && (requests.lostSince[i] == 0 || job.lostSince < requests.lostSince[i])) {
           requests.lostSince[i] = job.lostSince;
@@ -276,11 +302,11 @@ DWORD WINAPI ScanThread(LPVOID) {
   return 0;
 }
 
-void Request(char letter, bool dropping, uint64_t lostSince) {
+void Request(char letter, uint64_t dropBefore, uint64_t lostSince) {
   if (letter < 'A' || letter > 'Z') return;
   ExclusiveLock held(requestLock);
   const int i = letter - 'A';
-  requests.dropping[i] = requests.waiting[i] ? requests.dropping[i] && dropping : dropping;
+  requests.dropBefore[i] = MergedDrop(requests.waiting[i], requests.dropBefore[i], dropBefore);
   requests.waiting[i] = true;
   if (lostSince != 0 && (requests.lostSince[i] == 0 || lostSince < requests.lostSince[i])) {
     requests.lostSince[i] = lostSince;
@@ -290,12 +316,12 @@ void Request(char letter, bool dropping, uint64_t lostSince) {
 
 }  // namespace
 
-void RequestLook(char letter) { Request(letter, false, 0); }
+void RequestLook(char letter) { Request(letter, 0, 0); }
 
-void RequestLookDropping(char letter) { Request(letter, true, 0); }
+void RequestLookDropping(char letter) { Request(letter, NowTicks(), 0); }
 
 void RequestLookAfterLoss(char letter, const FILETIME& since) {
-  Request(letter, false, std::max<uint64_t>(TicksOf(since), 1));
+  Request(letter, 0, std::max<uint64_t>(TicksOf(since), 1));
 }
 
 void RequestFolderLook(const std::wstring& folder) {

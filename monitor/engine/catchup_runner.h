@@ -16,8 +16,9 @@ constexpr int64_t kCatchUpMarginSeconds = 10;
 // Asks for a look at drive letter ('A' to 'Z'). A drive being looked at is looked at again afterwards.
 // Starts the thread when none runs. Any thread; never waits for a look.
 void RequestLook(char letter);
-// A look whose changes are taken into the record but not handed over: what changed while the monitor
-// was stopped is not backed up. A plain request for the drive before it runs wins.
+// A look that takes the files last written before now into the record without handing them over:
+// what changed while the monitor was stopped is not backed up. A plain request for the drive before
+// it runs wins.
 void RequestLookDropping(char letter);
 // A look after the watcher of drive letter lost the changes after since (UTC). A drive whose first
 // look, which hands nothing over, has not ended before since also gets the files written after since

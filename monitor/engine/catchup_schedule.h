@@ -48,7 +48,7 @@ void CatchUpAfterReload();
 void CatchUpAtEnd();
 
 // The mode changed (GUI thread): changes made while stopped are not backed up, so when Stop ends every
-// watched drive gets a look that takes them into its record and hands nothing over.
+// watched drive gets a look that takes the files written before then into its record unhanded.
 void CatchUpModeChanged(int32_t previousMode, int32_t mode);
 
 // A watcher lost changes on drive letter after since (UTC), or was opened again after its drive was

@@ -154,11 +154,6 @@ class RecordReader {
     }
     const uint64_t count = Get64(header + kAtCount);
     const uint64_t lookTicks = Get64(header + kAtLookTicks);
-    if (lookTicks > nowTicks + kRecordAheadToleranceTicks) {
-      load.condition = RecordCondition::kFromFuture;
-      load.lookTicks = lookTicks;
-      return load;
-    }
     if (count > kMostKeys) return load;
     LARGE_INTEGER fileBytes{};
     GetFileSizeEx(file.get(), &fileBytes);
@@ -201,6 +196,11 @@ class RecordReader {
       }
     }
     load.condition = load.damagedBlocks ? RecordCondition::kPartlyDamaged : RecordCondition::kWhole;
+    // A clock that was ahead, or was set back: the keys hold no time and still compare.
+    if (lookTicks > nowTicks + kRecordAheadToleranceTicks) {
+      load.condition = RecordCondition::kFromFuture;
+      load.lookTicks = lookTicks;
+    }
     return load;
   }
 

@@ -218,7 +218,8 @@ TEST_F(RecordFile, DamageCostsOnlyTheKeysOfTheBlocksItHits) {
   }
 }
 
-TEST_F(RecordFile, ARecordFromTheFutureOrOfAnotherVersionIsRefused) {
+// A record from the future is told, and its keys still serve; one of another version is refused.
+TEST_F(RecordFile, ARecordFromTheFutureIsToldAndOneOfAnotherVersionRefused) {
   struct Case {
     const char* what;
     int64_t aheadTicks;
@@ -236,7 +237,8 @@ TEST_F(RecordFile, ARecordFromTheFutureOrOfAnotherVersionIsRefused) {
     EXPECT_EQ(c.condition, load.condition) << c.what;
     if (c.condition == RecordCondition::kFromFuture) {
       EXPECT_EQ(when, load.lookTicks) << c.what;
-      EXPECT_EQ(0u, load.record.size()) << c.what;
+      EXPECT_EQ(20u, load.record.size()) << c.what;
+      EXPECT_TRUE(load.usable()) << c.what;
     }
   }
   // A header changed in its version alone (a later version's record) is not read.
