@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwctype>
 #include <deque>
 #include <string>
 #include <utility>
@@ -251,6 +252,12 @@ struct Job {
   std::wstring folder;
 };
 
+// The drive a job looks at, upper case.
+char DriveOf(const Job& job) {
+  if (job.letter != 0) return job.letter;
+  return static_cast<char>(towupper(job.folder[0]));
+}
+
 // Takes the next folder, else the next waiting drive in letter order; false when none waits or a
 // pause was asked for (the thread then ends).
 bool TakeNext(Job* job) {
@@ -268,7 +275,7 @@ bool TakeNext(Job* job) {
     requests.lostSince[i] = 0;
     found = true;
   }
-  requests.scanning = found ? job->letter : 0;
+  requests.scanning = found ? DriveOf(*job) : 0;
   if (!found) requests.threadRuns = false;
   return found;
 }
@@ -278,7 +285,7 @@ DWORD WINAPI ScanThread(LPVOID) {
   while (TakeNext(&job)) {
     scanningChecked = 0;
     scanQueued = 0;
-    scanningLetter = job.letter != 0 ? job.letter : static_cast<char>(job.folder.empty() ? 0 : job.folder[0]);
+    scanningLetter = DriveOf(job);
     if (MainWnd) PostMessageA(MainWnd, kMsgHealthChanged, 0, 0);  // the tip counts along
     const bool done =
         job.letter != 0 ? LookAtDrive(job.letter, job.dropBefore, job.lostSince) : LookAtFolder(job.folder);
@@ -325,7 +332,7 @@ void RequestLookAfterLoss(char letter, const FILETIME& since) {
 }
 
 void RequestFolderLook(const std::wstring& folder) {
-  if (folder.size() < 3) return;
+  if (folder.size() < 3 || folder[1] != L':' || towupper(folder[0]) < L'A' || towupper(folder[0]) > L'Z') return;
   ExclusiveLock held(requestLock);
   for (const std::wstring& waiting : requests.folders) {
     if (SamePathIgnoringCase(waiting, folder)) return;
@@ -337,7 +344,11 @@ void RequestFolderLook(const std::wstring& folder) {
 bool CatchUpPending(char letter) {
   if (letter < 'A' || letter > 'Z') return false;
   ExclusiveLock held(requestLock);
-  return requests.waiting[letter - 'A'] || requests.scanning == letter;
+  if (requests.waiting[letter - 'A'] || requests.scanning == letter) return true;
+  for (const std::wstring& folder : requests.folders) {
+    if (towupper(folder[0]) == static_cast<wchar_t>(letter)) return true;
+  }
+  return false;
 }
 
 void PauseCatchUps() {

@@ -25,10 +25,12 @@ void RequestLookDropping(char letter);
 // (with the margin) whose copy is missing or older.
 void RequestLookAfterLoss(char letter, const FILETIME& since);
 // Asks for a look at the tree of folder (a full path), before any waiting drive: a folder that appeared
-// at once, so that its files are backed up under their new paths. Any thread.
+// at once, so that its files are backed up under their new paths. A folder not on a drive letter is
+// ignored. Any thread.
 void RequestFolderLook(const std::wstring& folder);
 
-// True while drive letter has a look waiting, running or paused: its changes are not all seen yet.
+// True while drive letter has a look (of itself or of a folder) waiting, running or paused: its
+// changes are not all seen yet.
 bool CatchUpPending(char letter);
 
 // Ends the running look at its next batch and waits (at most a few seconds) for the thread to end;
