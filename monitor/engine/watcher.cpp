@@ -131,9 +131,11 @@ DWORD WINAPI WatchDrive(LPVOID letterArgument) {
   if (!root) return 0;
   while (!Stopping()) {
     DWORD bytes = 0;
-    const BOOL waited =
-        ReadDirectoryChangesW(root.get(), buffer.get(), bufferBytes, TRUE,
-                              FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE, &bytes, nullptr, nullptr);
+    const BOOL waited = ReadDirectoryChangesW(
+        root.get(), buffer.get(), bufferBytes, TRUE,
+        // Folder names too: a folder moved in or renamed is one record for the folder.
+        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE, &bytes, nullptr,
+        nullptr);
     const DWORD error = waited ? 0 : GetLastError();
     if (Stopping()) break;
     FILETIME now;
