@@ -12,12 +12,9 @@ int32_t ScanMinutes = 0;
 CatchUpRequests& CatchUpRequests::Real() {
   class System : public CatchUpRequests {
    public:
-    FILETIME Now() override {
-      FILETIME now;
-      GetSystemTimeAsFileTime(&now);
-      return now;
-    }
-    void Request(char letter, const FILETIME& since) override { RequestCatchUp(letter, since); }
+    void Request(char letter) override { RequestLook(letter); }
+    void RequestDropping(char letter) override { RequestLookDropping(letter); }
+    void RequestAfterLoss(char letter, const FILETIME& since) override { RequestLookAfterLoss(letter, since); }
   };
   static auto* system = new System;  // never destroyed: a watcher may ask after static destruction
   return *system;
@@ -27,20 +24,16 @@ namespace {
 
 CatchUpRequests& Requests() { return Seam<CatchUpRequests>::Get(); }
 
-// About every five minutes of 16-second ticks: a crash costs a rescan of at most that long.
-constexpr int kTicksPerMomentWrite = 19;
 // About every minute: the look at each drive letter for drives that the drive mask does not show.
 constexpr int kTicksPerLetterLook = 4;
 constexpr uint64_t kMsPerMinute = 60000;
 
-int ticksSinceMomentWrite = 0;
 int ticksSinceLetterLook = 0;
-DWORD knownDrives = 0;          // GetLogicalDrives at the last look
-uint64_t lastPeriodicMs = 0;    // when the SCAN catch-ups last ran; 0: not yet
-FILETIME lastPeriodicMoment{};  // the moment they looked back from
+DWORD knownDrives = 0;        // GetLogicalDrives at the last look
+uint64_t lastPeriodicMs = 0;  // when the SCAN looks last ran; 0: not yet
 
-void RequestForWatched(const FILETIME& since) {
-  for (const char* p = WatchedLetters(); *p; ++p) Requests().Request(*p, since);
+void RequestForWatched() {
+  for (const char* p = WatchedLetters(); *p; ++p) Requests().Request(*p);
 }
 
 // The drives there are now. A drive mapped while the program runs shows in GetDriveTypeA but not in
@@ -57,11 +50,9 @@ DWORD PresentDrives(bool askEachLetter = true) {
   return drives;
 }
 
-// Gives letter a watcher and its catch-up from the last time it was watched, if ever.
+// Gives letter a watcher and a look for what changed while it was away.
 void WatchAgain(char letter) {
-  if (!StartWatcherFor(letter)) return;
-  FILETIME moment;
-  if (WatchedUntil(letter, &moment)) Requests().Request(letter, moment);
+  if (StartWatcherFor(letter)) Requests().Request(letter);
 }
 
 void LookForNewDrives(bool askEachLetter) {
@@ -84,13 +75,9 @@ void LookForNewDrives(bool askEachLetter) {
 }  // namespace
 
 void CatchUpAtStart() {
-  LoadWatchMoments();
+  LoadWatchMoments();  // the moments of drives without a record yet
   knownDrives = PresentDrives();
-  for (const char* p = WatchedLetters(); *p; ++p) {
-    FILETIME moment;
-    if (WatchedUntil(*p, &moment)) Requests().Request(*p, moment);
-  }
-  lastPeriodicMoment = Requests().Now();
+  RequestForWatched();
   lastPeriodicMs = 0;
 }
 
@@ -101,17 +88,9 @@ void CatchUpTick(uint64_t nowMs) {
   if (ScanMinutes > 0) {
     if (lastPeriodicMs == 0) lastPeriodicMs = nowMs;
     if (nowMs - lastPeriodicMs >= static_cast<uint64_t>(ScanMinutes) * kMsPerMinute) {
-      const FILETIME now = Requests().Now();
-      RequestForWatched(lastPeriodicMoment);
-      lastPeriodicMoment = now;
+      RequestForWatched();
       lastPeriodicMs = nowMs;
     }
-  }
-  if (++ticksSinceMomentWrite >= kTicksPerMomentWrite) {
-    ticksSinceMomentWrite = 0;
-    char live[kMaxWatchers + 1];
-    LiveWatchedLetters(live);
-    NoteWatchedUntilNow(live);
   }
 }
 
@@ -124,13 +103,11 @@ void CatchUpAfterReload() {
   ResumeCatchUps();
 }
 
-void CatchUpAtEnd(const char* watchedToTheEnd) {
-  PauseCatchUps();
-  NoteWatchedUntilNow(watchedToTheEnd);
-}
+void CatchUpAtEnd() { PauseCatchUps(); }
 
 void CatchUpModeChanged(int32_t previousMode, int32_t mode) {
-  if (previousMode == kModeStop && mode != kModeStop) lastPeriodicMoment = Requests().Now();
+  if (previousMode != kModeStop || mode == kModeStop) return;
+  for (const char* p = WatchedLetters(); *p; ++p) Requests().RequestDropping(*p);
 }
 
-void CatchUpAfterLostChanges(char letter, const FILETIME& moment) { Requests().Request(letter, moment); }
+void CatchUpAfterLostChanges(char letter, const FILETIME& since) { Requests().RequestAfterLoss(letter, since); }

@@ -54,7 +54,7 @@ class TreeLook {
       missedFolders_ = true;
       return !isRoot;
     }
-    PathHash folderHash;
+    RecordPathHash folderHash;
     folderHash.Add(folder);
     folderHash.Add(L"\\", 1);
     std::wstring path = folder + L'\\';
@@ -70,7 +70,7 @@ class TreeLook {
         continue;
       }
       if (!inScope_(path, LookItem::kFile)) continue;
-      PathHash hash = folderHash;
+      RecordPathHash hash = folderHash;
       hash.Add(found.cFileName, path.size() - prefix);
       FileState state;
       state.written = Ticks(found.ftLastWriteTime);

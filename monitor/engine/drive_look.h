@@ -38,7 +38,8 @@ enum class LookNoteKind {
   kFirstLook,         // no record: count files recorded, none handed over
   kRecordDamaged,     // the record was damaged: count files could not be judged
   kRecordPartlyLost,  // blocks of the record were damaged or cut off (detail: the blocks); count not judged
-  kRecordFromFuture,  // the record claims a time ahead of the clock (detail: its ticks); count not judged
+  kRecordFromFuture,  // the record claims a time ahead of the clock (detail: its ticks); it served all the
+                      // same, count not judged (in blocks lost)
   kRecordUnreadable,  // the record could not be read (error): count not judged
   kFolderUnreadable,  // path could not be listed (error); its files keep what the record held
   kRootUnreadable,    // the look's root could not be listed (error): no look, the record stays
@@ -68,7 +69,7 @@ struct LookResult {
 // backslash) comparing each file in scope with it, and writes the new record when the look was
 // complete (a note says when that failed). Only a look at a drive's root drops the keys of files it
 // did not meet; a folder's look, or one where a folder could not be read, keeps them. nowTicks: the
-// clock (UTC) at the look's start, against which a record from the future is refused; the new
-// record's time.
+// clock (UTC) at the look's start, against which a record from the future is told (it still serves);
+// the new record's time.
 LookResult LookAndRecord(const std::wstring& root, const std::wstring& recordFile, const LookFilter& inScope,
                          LookSink& sink, uint64_t nowTicks);

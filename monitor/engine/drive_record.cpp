@@ -83,7 +83,7 @@ bool WriteAll(HANDLE file, const void* bytes, size_t length) {
 
 }  // namespace
 
-void PathHash::Add(const wchar_t* text, size_t length) {
+void RecordPathHash::Add(const wchar_t* text, size_t length) {
   wchar_t upper[kUpperChunkChars];
   while (length > 0) {
     const size_t n = std::min(length, kUpperChunkChars);
@@ -95,10 +95,10 @@ void PathHash::Add(const wchar_t* text, size_t length) {
   }
 }
 
-uint64_t PathHash::Value() const { return Mix(state_); }
+uint64_t RecordPathHash::Value() const { return Mix(state_); }
 
 uint64_t PathHashOf(const std::wstring& path) {
-  PathHash hash;
+  RecordPathHash hash;
   hash.Add(path);
   return hash.Value();
 }
@@ -154,11 +154,6 @@ class RecordReader {
     }
     const uint64_t count = Get64(header + kAtCount);
     const uint64_t lookTicks = Get64(header + kAtLookTicks);
-    if (lookTicks > nowTicks + kRecordAheadToleranceTicks) {
-      load.condition = RecordCondition::kFromFuture;
-      load.lookTicks = lookTicks;
-      return load;
-    }
     if (count > kMostKeys) return load;
     LARGE_INTEGER fileBytes{};
     GetFileSizeEx(file.get(), &fileBytes);
@@ -201,6 +196,11 @@ class RecordReader {
       }
     }
     load.condition = load.damagedBlocks ? RecordCondition::kPartlyDamaged : RecordCondition::kWhole;
+    // A clock that was ahead, or was set back: the keys hold no time and still compare.
+    if (lookTicks > nowTicks + kRecordAheadToleranceTicks) {
+      load.condition = RecordCondition::kFromFuture;
+      load.lookTicks = lookTicks;
+    }
     return load;
   }
 

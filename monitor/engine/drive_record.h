@@ -42,7 +42,7 @@ struct FileState {
 
 // A hash of a path's text upper-cased by the platform, fed in pieces: a folder's prefix once, then
 // each name in it. Equal texts ignoring case hash equally whatever the pieces.
-class PathHash {
+class RecordPathHash {
  public:
   void Add(const wchar_t* text, size_t length);
   void Add(const std::wstring& text) { Add(text.data(), text.size()); }
@@ -93,7 +93,8 @@ enum class RecordCondition {
   kPartlyDamaged,  // usable; some blocks were damaged or cut off (damagedBlocks)
   kMissing,        // no record: the drive was never looked at
   kDamaged,        // the header is damaged, of another version, or the keys are out of order
-  kFromFuture,     // written after the clock's now (more than the tolerance): a clock that was ahead
+  kFromFuture,     // written after the clock's now (more than the tolerance): a clock that was ahead;
+                   // usable, its keys hold no time (damagedBlocks as for kPartlyDamaged)
   kUnreadable,     // the file is there but could not be opened or read (error)
 };
 
@@ -103,14 +104,17 @@ struct RecordLoad {
   uint64_t damagedBlocks = 0;  // kPartlyDamaged: blocks lost, counting those cut off
   uint64_t lookTicks = 0;      // kFromFuture: the time the record claims
   DWORD error = 0;             // kUnreadable
-  bool usable() const { return condition == RecordCondition::kWhole || condition == RecordCondition::kPartlyDamaged; }
+  bool usable() const {
+    return condition == RecordCondition::kWhole || condition == RecordCondition::kPartlyDamaged ||
+           condition == RecordCondition::kFromFuture;
+  }
 };
 
 // The record file of drive letter in configFolder (a full path without trailing backslash).
 std::wstring DriveRecordPath(const std::wstring& configFolder, wchar_t letter);
 
 // Reads the record at path; nowTicks is the clock's now (UTC ticks), against which a record from the
-// future is refused.
+// future is told.
 RecordLoad LoadDriveRecord(const std::wstring& path, uint64_t nowTicks);
 
 // Writes a record file key by key, so that a look can stream its new record without a third copy of

@@ -121,6 +121,12 @@ void NoteLostChanges(char letter) {
   AppendLine(WideFromAnsi(line));
 }
 
+void NoteLookLine(const std::wstring& line) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  AppendLine(WideFromAnsi(MomentText(now, UserText(IDS_MOMENT_SECONDS))) + L"  " + line);
+}
+
 namespace {
 
 // A log of an earlier version is in the ANSI code page without the mark: it is rewritten in UTF-8

@@ -11,6 +11,9 @@
 // starts again, its older half kept as "missed.old". Any thread; failures are silent.
 void NoteLostChanges(char letter);
 
+// Appends line (what a look could not judge, from LookNoteLines) with the moment in front. Any thread.
+void NoteLookLine(const std::wstring& line);
+
 // Appends a dated line saying that path has failed kStuckAttempts backups in a row for the reason
 // code (the system's text), so that a file that waits is never retried silently for ever.
 void NoteStuckFile(const std::wstring& path, DWORD code);

@@ -52,10 +52,8 @@ void ReloadEngine() {
 void EndEngine() {
   // The watchers go first, as at a reload, so that none is queueing while the list is saved or after
   // the process has begun to free it.
-  char live[kMaxWatchers + 1];
-  LiveWatchedLetters(live);
   StopWatchers(kEndWatchersBoundMs);
-  CatchUpAtEnd(live);
+  CatchUpAtEnd();
   EndFullBackup();
   // A compression on the worker ends cleanly first (its archive old or new, never half), within a
   // bound. It never touches the list, so the list can be saved beside one that runs on.

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "catchup_runner.h"
 #include "engine.h"
 #include "file_list_log.h"
 #include "file_time.h"
 #include "handles.h"
+#include "locks.h"
 #include "stored_text.h"
 
 namespace {
@@ -17,6 +17,9 @@ namespace {
 const char kMomentsName[] = "watched.log";
 constexpr int kFileBytes = 26 * 32;
 
+SRWLOCK momentsLock = SRWLOCK_INIT;
+
+// Guarded by momentsLock.
 struct Moments {
   bool known[26] = {};
   FILETIME until[26] = {};
@@ -61,6 +64,7 @@ void ParseWatchMoments(const char* text) {
 }
 
 void LoadWatchMoments() {
+  ExclusiveLock held(momentsLock);
   moments = Moments();
   char path[kPathBytes];
   if (!ConfigFolderFile(kMomentsName, path)) return;
@@ -76,37 +80,55 @@ void LoadWatchMoments() {
 }
 
 bool WatchedUntil(char letter, FILETIME* moment) {
-  if (letter < 'A' || letter > 'Z' || !moments.known[letter - 'A']) return false;
+  if (letter < 'A' || letter > 'Z') return false;
+  ExclusiveLock held(momentsLock);
+  if (!moments.known[letter - 'A']) return false;
   *moment = moments.until[letter - 'A'];
   return true;
 }
 
-void NoteWatchedUntilNow(const char* letters) {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  bool changed = false;
-  for (const char* p = letters; *p; ++p) {
-    if (*p < 'A' || *p > 'Z' || CatchUpPending(*p)) continue;
-    moments.known[*p - 'A'] = true;
-    moments.until[*p - 'A'] = now;
-    changed = true;
-  }
-  if (!changed) return;
+namespace {
+
+// Writes the moments, or removes the file when none is left. Requires: momentsLock.
+void WriteMoments() {
   char path[kPathBytes], temporary[kPathBytes];
   if (!ConfigFolderFile(kMomentsName, path) || !ConfigFolderFile("watched.$$$", temporary)) return;
-  char moments[kFileBytes];
-  FormatWatchMoments(moments, sizeof moments);
-  const std::string text = kUtf8Mark + std::string(moments);
+  char text[kFileBytes];
+  FormatWatchMoments(text, sizeof text);
+  if (text[0] == 0) {
+    DeleteFileA(path);
+    return;
+  }
+  const std::string marked = kUtf8Mark + std::string(text);
   {
     UniqueFile file(CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;
     DWORD written = 0;
-    const DWORD length = static_cast<DWORD>(text.size());
-    if (!WriteFile(file.get(), text.data(), length, &written, nullptr) || written != length) {
+    const DWORD length = static_cast<DWORD>(marked.size());
+    if (!WriteFile(file.get(), marked.data(), length, &written, nullptr) || written != length) {
       file.reset();
       DeleteFileA(temporary);
       return;
     }
   }
   if (!MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) DeleteFileA(temporary);
+}
+
+}  // namespace
+
+void NoteLookBegins(char letter, const FILETIME& now) {
+  if (letter < 'A' || letter > 'Z') return;
+  ExclusiveLock held(momentsLock);
+  if (moments.known[letter - 'A']) return;
+  moments.known[letter - 'A'] = true;
+  moments.until[letter - 'A'] = now;
+  WriteMoments();
+}
+
+void ForgetWatchMoment(char letter) {
+  if (letter < 'A' || letter > 'Z') return;
+  ExclusiveLock held(momentsLock);
+  if (!moments.known[letter - 'A']) return;
+  moments.known[letter - 'A'] = false;
+  WriteMoments();
 }

@@ -8,11 +8,13 @@
 #include <new>
 #include <utility>
 
+#include "catchup_runner.h"
 #include "catchup_schedule.h"
 #include "engine.h"
 #include "handles.h"
 #include "incoming.h"
 #include "lost_changes_log.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -48,12 +50,22 @@ bool BatchLost(BOOL waited, DWORD bytes, DWORD error) { return waited ? bytes ==
 
 namespace {
 
-// The changes after since are lost on the drive of state: it is scanned for them. Stop mode drops
+// The changes after since are lost on the drive of state: it is looked at for them. Stop mode drops
 // changes anyway.
 void CatchUpLost(const WatchState& state, const FILETIME& since) {
   if (Mode == kModeStop) return;
   NoteLostChanges(static_cast<char>(state.root[0]));
   CatchUpAfterLostChanges(static_cast<char>(state.root[0]), since);
+}
+
+// A folder that appeared under a name (moved in, out of an excluded folder, renamed) brings files no
+// record names: its tree is looked at at once.
+bool LookIfFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(WidePath(path).ForPlatform().c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;  // a link leads elsewhere: never followed
+  RequestFolderLook(path);
+  return true;
 }
 
 }  // namespace
@@ -81,6 +93,10 @@ void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes) {
     state.path.assign(state.root, 3);
     state.path.append(record->FileName, nameBytes / sizeof(WCHAR));
     switch (record->Action) {
+      case FILE_ACTION_ADDED:
+        // A file moved in keeps its times and may get no other record. The list keeps one entry.
+        if (!LookIfFolder(state.path)) HandOverFile(state.path);
+        break;
       case FILE_ACTION_MODIFIED:
         HandOverFile(state.path);
         break;
@@ -89,8 +105,9 @@ void HandleChangeBatch(WatchState& state, const BYTE* buffer, DWORD bytes) {
         break;
       case FILE_ACTION_RENAMED_NEW_NAME:
         HandOverRename(state.oldName, state.path);
+        LookIfFolder(state.path);
         break;
-      default:  // added, removed: a new file is queued through the first write it gets
+      default:  // removed
         break;
     }
     if (record->NextEntryOffset == 0) break;
@@ -110,9 +127,11 @@ DWORD WINAPI WatchDrive(LPVOID letterArgument) {
   if (!root) return 0;
   while (!Stopping()) {
     DWORD bytes = 0;
-    const BOOL waited =
-        ReadDirectoryChangesW(root.get(), buffer.get(), bufferBytes, TRUE,
-                              FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE, &bytes, nullptr, nullptr);
+    const BOOL waited = ReadDirectoryChangesW(
+        root.get(), buffer.get(), bufferBytes, TRUE,
+        // Folder names too: a folder moved in or renamed is one record for the folder.
+        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE, &bytes, nullptr,
+        nullptr);
     const DWORD error = waited ? 0 : GetLastError();
     if (Stopping()) break;
     FILETIME now;

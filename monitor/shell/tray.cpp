@@ -103,9 +103,7 @@ void TnaWnd::RemoveIcon() {
 void TnaWnd::EndSequence() {
   RemoveIcon();
   FlushHistory();
-  char live[kMaxWatchers + 1];
-  LiveWatchedLetters(live);  // the session may end without the watchers being stopped
-  CatchUpAtEnd(live);
+  CatchUpAtEnd();
   SaveList();
 }
 

@@ -64,7 +64,7 @@ class CatchUpTest(unittest.TestCase):
         self.wait_content(self.backup("docs", "kept.txt"), b"backed up while running", "the first backup")
         copied_at = os.path.getmtime(self.backup("docs", "kept.txt"))
         self.stop()
-        self.assertTrue(os.path.exists(os.path.join(self.appdata, "watched.log")), "the moments are kept")
+        self.assertTrue(os.path.exists(os.path.join(self.appdata, "look-S.rec")), "the look's record is kept")
 
         time.sleep(1.5)  # a write time clearly after the moment the monitor stopped watching
         write(os.path.join(docs, "while down.txt"), b"written while the monitor did not run")

@@ -165,11 +165,6 @@ TEST_F(DriveLook, ARecordThatCannotServeIsReplacedAndNothingIsHandedOver) {
     SetFilePointer(f.get(), static_cast<LONG>(kRecordHeaderBytes), nullptr, FILE_BEGIN);
     ASSERT_TRUE(SetEndOfFile(f.get()));
   };
-  auto fromTheFuture = [this] {
-    RecordLoad load = LoadDriveRecord(record_, look::NowTicks());
-    ASSERT_EQ(RecordCondition::kWhole, load.condition);
-    ASSERT_EQ(0u, SaveDriveRecord(record_, DriveRecord(load.record.keys(), look::NowTicks() + kTicksPerDay)));
-  };
   auto remove = [this] { ASSERT_TRUE(DeleteFileW(record_.c_str())); };
   struct Case {
     const char* what;
@@ -179,7 +174,6 @@ TEST_F(DriveLook, ARecordThatCannotServeIsReplacedAndNothingIsHandedOver) {
       {"missing", remove, LookNoteKind::kFirstLook},
       {"damaged", damageHeader, LookNoteKind::kRecordDamaged},
       {"truncated", truncateToHeader, LookNoteKind::kRecordPartlyLost},
-      {"from the future", fromTheFuture, LookNoteKind::kRecordFromFuture},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -207,6 +201,31 @@ TEST_F(DriveLook, ARecordThatCannotServeIsReplacedAndNothingIsHandedOver) {
     EXPECT_TRUE(Look(third).notes.empty());
     EXPECT_EQ(std::set<std::wstring>{U(L"Docs\\b.txt")}, third.changed) << look::Describe(third.changed);
   }
+}
+
+// A clock that was ahead, or was set back, leaves a record from the future: its keys hold no time, so
+// it still serves, and the look says so.
+TEST_F(DriveLook, ARecordFromTheFutureStillServes) {
+  ClearDrive();
+  DeleteFileW(record_.c_str());
+  MakeBaseTree();
+  look::CollectingSink first;
+  ASSERT_TRUE(Look(first).recordMade);
+  const uint64_t ahead = look::NowTicks() + kTicksPerDay;
+  RecordLoad load = LoadDriveRecord(record_, look::NowTicks());
+  ASSERT_EQ(RecordCondition::kWhole, load.condition);
+  ASSERT_EQ(0u, SaveDriveRecord(record_, DriveRecord(load.record.keys(), ahead)));
+  ASSERT_TRUE(look::WriteFileText(U(L"Docs\\a.txt"), "changed while the clock was ahead"));
+  look::CollectingSink second;
+  const LookResult looked = Look(second);
+  EXPECT_EQ(std::set<std::wstring>{U(L"Docs\\a.txt")}, second.changed) << look::Describe(second.changed);
+  ASSERT_EQ(1u, looked.notes.size());
+  EXPECT_EQ(LookNoteKind::kRecordFromFuture, looked.notes[0].kind);
+  EXPECT_EQ(ahead, looked.notes[0].detail);
+  EXPECT_EQ(0u, looked.unjudged);
+  ASSERT_TRUE(looked.recordMade);
+  EXPECT_EQ(RecordCondition::kWhole, LoadDriveRecord(record_, look::NowTicks()).condition)
+      << "the new record is of now";
 }
 
 TEST_F(DriveLook, LongAndUnicodePathsAreWalkedAndHandedOverAsTheyAre) {

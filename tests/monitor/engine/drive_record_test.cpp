@@ -48,16 +48,16 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
 
 TEST(RecordKeys, ThePathHashIgnoresCaseAndPiecesButNotTheText) {
   const uint64_t whole = PathHashOf(L"C:\\Ordner\\Größe.txt");
-  PathHash pieces;
+  RecordPathHash pieces;
   pieces.Add(L"c:\\ORDNER");
   pieces.Add(L"\\", 1);
   pieces.Add(L"gRÖSSE.TXT");
   EXPECT_NE(whole, pieces.Value()) << "ß and SS are different names";
-  PathHash samePieces;
+  RecordPathHash samePieces;
   samePieces.Add(L"c:\\ORDNER");
   samePieces.Add(L"\\gröSSE.TXT");
   EXPECT_NE(whole, samePieces.Value());
-  PathHash upper;
+  RecordPathHash upper;
   upper.Add(L"C:\\ORDNER\\");
   upper.Add(L"GRÖßE.TXT");
   EXPECT_EQ(whole, upper.Value());
@@ -65,7 +65,7 @@ TEST(RecordKeys, ThePathHashIgnoresCaseAndPiecesButNotTheText) {
   EXPECT_NE(whole, PathHashOf(L"D:\\Ordner\\Größe.txt"));
   // Long texts are upper-cased in chunks: the hash does not depend on where they end.
   const std::wstring longPath = L"C:\\" + std::wstring(700, L'ä') + L"\\x";
-  PathHash chunks;
+  RecordPathHash chunks;
   chunks.Add(longPath.substr(0, 300));
   chunks.Add(longPath.substr(300));
   EXPECT_EQ(PathHashOf(longPath), chunks.Value());
@@ -218,7 +218,8 @@ TEST_F(RecordFile, DamageCostsOnlyTheKeysOfTheBlocksItHits) {
   }
 }
 
-TEST_F(RecordFile, ARecordFromTheFutureOrOfAnotherVersionIsRefused) {
+// A record from the future is told, and its keys still serve; one of another version is refused.
+TEST_F(RecordFile, ARecordFromTheFutureIsToldAndOneOfAnotherVersionRefused) {
   struct Case {
     const char* what;
     int64_t aheadTicks;
@@ -236,7 +237,8 @@ TEST_F(RecordFile, ARecordFromTheFutureOrOfAnotherVersionIsRefused) {
     EXPECT_EQ(c.condition, load.condition) << c.what;
     if (c.condition == RecordCondition::kFromFuture) {
       EXPECT_EQ(when, load.lookTicks) << c.what;
-      EXPECT_EQ(0u, load.record.size()) << c.what;
+      EXPECT_EQ(20u, load.record.size()) << c.what;
+      EXPECT_TRUE(load.usable()) << c.what;
     }
   }
   // A header changed in its version alone (a later version's record) is not read.

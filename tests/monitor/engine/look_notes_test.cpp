@@ -43,6 +43,7 @@ TEST_P(LookNotes, EachNoteNamesItsPathAndFiguresInTheUsersLanguage) {
     const std::string shown = Utf8FromWide(line);
     EXPECT_GT(line.size(), 30u) << shown;
     EXPECT_EQ(std::wstring::npos, line.find(L'%')) << "every insert filled: " << shown;
+    EXPECT_EQ(std::wstring::npos, line.find(L"::")) << "a drive's colon written once: " << shown;
     for (const std::wstring& part : c.holds) {
       EXPECT_NE(std::wstring::npos, line.find(part)) << shown << " lacks " << Utf8FromWide(part);
     }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "backup_fixture.h"
-#include "catchup_runner.h"
 #include "engine.h"
 #include "file_time.h"
 
@@ -97,30 +96,28 @@ TEST_F(WatchMoments, ALoadForgetsTheMomentsOfBefore) {
   EXPECT_TRUE(Known().empty());
 }
 
-TEST_F(WatchMoments, NowIsRecordedForDrivesWhoseChangesAreAllSeenAndReadBackAtTheNextStart) {
+// A first look notes when it began, unless an older moment is there (an earlier version's, or that of
+// a first look that never ended); the moment goes once the drive has its record, and the file with the
+// last of them.
+TEST_F(WatchMoments, AFirstLookKeepsTheOldestMomentUntilItsRecordIsMade) {
   ASSERT_TRUE(fixture::WriteText(kFile, "Q 1000\r\nR 2000\r\n"));
   LoadWatchMoments();
-  // Q: waits for a catch-up: its changes since 1000 are not all seen yet. (No drive Q: exists: its
-  // scan, once resumed, ends at once.)
-  PauseCatchUps();
-  RequestCatchUp('Q', FileTimeOf(1000 * kTicksPerSecond));
-  ASSERT_TRUE(CatchUpPending('Q'));
-  const uint64_t before = NowTicks();
-  NoteWatchedUntilNow("QU?u");
-  const uint64_t after = NowTicks();
-  ResumeCatchUps();
-  EXPECT_TRUE(fixture::WaitUntil([] { return !CatchUpPending('Q'); }, 60000)) << "the scan of Q: did not end";
-
-  const std::map<char, uint64_t> noted = Known();
-  ASSERT_EQ(3u, noted.size()) << "Q, R and U; other characters name no drive";
-  EXPECT_EQ(1000u, noted.at('Q')) << "a drive with a catch-up waiting keeps its older moment";
-  EXPECT_EQ(2000u, noted.at('R')) << "a drive not named keeps its moment";
-  EXPECT_GE(noted.at('U'), before);
-  EXPECT_LE(noted.at('U'), after);
-
+  const uint64_t now = NowTicks();
+  NoteLookBegins('Q', FileTimeOf(now));
+  NoteLookBegins('U', FileTimeOf(now));
+  NoteLookBegins('?', FileTimeOf(now));
   LoadWatchMoments();
-  EXPECT_EQ(noted, Known()) << fixture::ReadText(kFile);
+  EXPECT_EQ((std::map<char, uint64_t>{{'Q', 1000}, {'R', 2000}, {'U', now}}), Known()) << fixture::ReadText(kFile);
   EXPECT_FALSE(fixture::Exists(kFolder + "\\watched.$$$"));
+
+  ForgetWatchMoment('Q');
+  ForgetWatchMoment('U');
+  LoadWatchMoments();
+  EXPECT_EQ((std::map<char, uint64_t>{{'R', 2000}}), Known()) << fixture::ReadText(kFile);
+  ForgetWatchMoment('R');
+  EXPECT_FALSE(fixture::Exists(kFile)) << "no drive is left without a record";
+  ForgetWatchMoment('R');
+  EXPECT_FALSE(fixture::Exists(kFile));
 }
 
 // Earlier versions wrote the moments without the mark, which is written now; both read the same.
@@ -131,19 +128,13 @@ TEST_F(WatchMoments, ReadWithOrWithoutTheMark) {
     LoadWatchMoments();
     EXPECT_EQ((std::map<char, uint64_t>{{'C', 5}, {'D', 7}}), Known()) << text;
   }
-  NoteWatchedUntilNow("E");
+  NoteLookBegins('E', FileTimeOf(9));
   const std::string written = fixture::ReadText(kFile);
   EXPECT_EQ(
       "\xEF\xBB\xBF"
-      "C 5\r\nD 7\r\n",
-      written.substr(0, 13))
+      "C 5\r\nD 7\r\nE 9\r\n",
+      written)
       << written;
-}
-
-TEST_F(WatchMoments, NothingToRecordWritesNoFile) {
-  NoteWatchedUntilNow("");
-  NoteWatchedUntilNow("1?");
-  EXPECT_FALSE(fixture::Exists(kFile));
 }
 
 TEST_F(WatchMoments, AFailedWriteLeavesTheLastFile) {
@@ -151,7 +142,7 @@ TEST_F(WatchMoments, AFailedWriteLeavesTheLastFile) {
   LoadWatchMoments();
   // The temporary file cannot be made where a folder of its name is.
   ASSERT_TRUE(CreateDirectoryA((kFolder + "\\watched.$$$").c_str(), nullptr));
-  NoteWatchedUntilNow("C");
+  NoteLookBegins('D', FileTimeOf(7));
   EXPECT_EQ("C 5\r\n", fixture::ReadText(kFile));
   RemoveDirectoryA((kFolder + "\\watched.$$$").c_str());
 }

@@ -89,6 +89,10 @@ TEST_F(Watcher, ModifiedFilesAreQueuedAndStartTheQuietPeriod) {
   Handle(Batch().Record(FILE_ACTION_MODIFIED, L"Data\\new.doc").Record(FILE_ACTION_MODIFIED, L"DATA\\NEW.DOC"));
   EXPECT_EQ(1, QuietCountdown.load());
   EXPECT_EQ(1u, fixture::Queued(list).size());
+
+  // A file moved in keeps its old time and may get no other record: its name is queued, once.
+  Handle(Batch().Record(FILE_ACTION_ADDED, L"Data\\moved in.doc").Record(FILE_ACTION_MODIFIED, L"Data\\Moved In.doc"));
+  EXPECT_EQ((std::vector<std::string>{"U:\\Data\\new.doc", "U:\\Data\\moved in.doc"}), fixture::Queued(list));
 }
 
 TEST_F(Watcher, RenamesArePairedEvenAcrossBatches) {
