@@ -21,6 +21,7 @@
 
 #include "archive_writer.h"
 #include "bench_measure.h"
+#include "code_pages.h"
 #include "handles.h"
 #include "restore_library.h"
 #include "restore_plan.h"
@@ -168,7 +169,7 @@ int main(int argc, char** argv) {
     g_names.push_back(below + "\\arch\\" + name);
   }
   writer_reset(g_writer);
-  std::snprintf(g_writer.archive_name, sizeof g_writer.archive_name, "%s", archive.c_str());
+  ansi_to_wide(archive.c_str(), g_writer.archive_name, MAX_PATH);
   UniqueHFile out(_lcreat(archive.c_str(), 0));
   const member_source source = {next_source, keep_source};
   if (!out || archive_update(g_writer, out, source) != kZipOk) {

@@ -15,6 +15,7 @@
 #include "incoming.h"
 #include "lost_changes_log.h"
 #include "unicode_text.h"
+#include "wide_path.h"
 
 namespace {
 

@@ -103,16 +103,22 @@ TEST(RestoreCommandTest, MomentsOfADateAloneMeanItsEnd) {
   EXPECT_TRUE(ParseRestoreMoment(L"2000-02-29", &got)) << "a leap day of a century divisible by 400";
 }
 
+RestoreLine LineOf(RestoreOutcome outcome) {
+  RestoreLine line;
+  line.outcome = outcome;
+  return line;
+}
+
 TEST(RestoreCommandTest, ExitCodes) {
   RestoreReport report;
   EXPECT_EQ(kRestoreExitNothing, RestoreExitCode(report));
   report.planned = 2;
-  report.lines = {RestoreLine{RestoreOutcome::kRestored}, RestoreLine{RestoreOutcome::kSame}};
+  report.lines = {LineOf(RestoreOutcome::kRestored), LineOf(RestoreOutcome::kSame)};
   EXPECT_EQ(kRestoreExitAllRestored, RestoreExitCode(report));
   for (RestoreOutcome problem :
        {RestoreOutcome::kFailed, RestoreOutcome::kRefused, RestoreOutcome::kUnreadable, RestoreOutcome::kNotBackedUp}) {
     RestoreReport failed = report;
-    failed.lines.push_back(RestoreLine{problem});
+    failed.lines.push_back(LineOf(problem));
     EXPECT_EQ(kRestoreExitSomeFailed, RestoreExitCode(failed)) << static_cast<int>(problem);
   }
   RestoreReport cancelled = report;
