@@ -2,19 +2,9 @@
 
 #include "program_folder.h"
 #include "wide_path.h"
+#include "zip_members.h"
 
 namespace {
-
-template <typename Fn>
-Fn Export(const UniqueModule& library, WORD ordinal) {
-  if (!library) return nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library.get(), MAKEINTRESOURCEA(ordinal))));
-}
-
-int32_t WINAPI EachMember(const ZipMemberInfo* member, void* context) {
-  const auto& each = *static_cast<const std::function<bool(const ZipMemberInfo&)>*>(context);
-  return each(*member) ? 1 : 0;
-}
 
 struct RowsCall {
   const ZipRowTarget* first;
@@ -32,15 +22,12 @@ int32_t WINAPI RowDone(const ZipRowTarget* row, void* context) {
 }  // namespace
 
 LibraryRestoreArchives::LibraryRestoreArchives() : library_(LoadProgramFolderLibrary("zip.dll")) {
-  list_ = Export<ZipListMembersWideFn>(library_, kZipListMembersWideOrdinal);
-  extract_ = Export<ZipExtractMemberAtFn>(library_, kZipExtractMemberAtOrdinal);
-  extractRows_ = Export<ZipExtractRowsFn>(library_, kZipExtractRowsOrdinal);
+  extract_ = ZipExport<ZipExtractMemberAtFn>(library_, kZipExtractMemberAtOrdinal);
+  extractRows_ = ZipExport<ZipExtractRowsFn>(library_, kZipExtractRowsOrdinal);
 }
 
 bool LibraryRestoreArchives::List(const std::wstring& archive, const std::function<bool(const ZipMemberInfo&)>& each) {
-  if (!list_) return false;
-  return list_(WidePath(archive).ForPlatform().c_str(), EachMember,
-               const_cast<std::function<bool(const ZipMemberInfo&)>*>(&each)) == kZipOk;
+  return ListMembersWide(library_, archive, each);
 }
 
 int LibraryRestoreArchives::ExtractRow(const std::wstring& archive, uint32_t row, const std::wstring& target) {

@@ -1,5 +1,5 @@
 // The daily archives for a folder restore: zip.dll beside the program, loaded once for the whole
-// restore and freed with this object (ordinals 6 and 5: wide names, rows by index).
+// restore and freed with this object (ordinals 6, 5 and 7: wide names, rows by index).
 #pragma once
 
 #include "handles.h"
@@ -20,7 +20,6 @@ class LibraryRestoreArchives : public RestoreArchives {
 
  private:
   UniqueModule library_;
-  ZipListMembersWideFn list_ = nullptr;
   ZipExtractMemberAtFn extract_ = nullptr;
   ZipExtractRowsFn extractRows_ = nullptr;
 };

@@ -1,20 +1,15 @@
 #include "version_restore.h"
 
-#include <cstring>
 #include <cwchar>
 
-#include "backup_tree_guard.h"
-#include "backup_writer.h"
-#include "drive_mark.h"
-#include "engine.h"
 #include "handles.h"
 #include "history.h"
+#include "restore_run.h"
 #include "unicode_text.h"
 #include "wide_path.h"
 
 namespace {
 
-constexpr DWORD kCompareChunkBytes = 64 * 1024;
 constexpr int kTemporaryAttempts = 1000;
 
 std::wstring Plain(const std::wstring& path) { return WidePath(path).ForPlatform(); }
@@ -40,40 +35,6 @@ bool TemporaryBeside(const std::wstring& target, std::wstring& out) {
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
   }
   return false;
-}
-
-bool SameContent(const std::wstring& a, const std::wstring& b) {
-  UniqueFile fa(CreateFileW(Plain(a).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            0, nullptr));
-  UniqueFile fb(CreateFileW(Plain(b).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            0, nullptr));
-  if (!fa || !fb) return false;
-  LARGE_INTEGER sa, sb;
-  if (!GetFileSizeEx(fa.get(), &sa) || !GetFileSizeEx(fb.get(), &sb) || sa.QuadPart != sb.QuadPart) return false;
-  std::string ba(kCompareChunkBytes, '\0'), bb(kCompareChunkBytes, '\0');
-  for (;;) {
-    DWORD ra = 0, rb = 0;
-    if (!ReadFile(fa.get(), &ba[0], kCompareChunkBytes, &ra, nullptr) ||
-        !ReadFile(fb.get(), &bb[0], kCompareChunkBytes, &rb, nullptr) || ra != rb)
-      return false;
-    if (ra == 0) return true;
-    if (std::memcmp(ba.data(), bb.data(), ra) != 0) return false;
-  }
-}
-
-// Backs up the file at original through the writer unless its current backup copy holds it already.
-bool BackUpBeforeRestore(const std::wstring& original) {
-  if (!Exists(original)) return true;  // nothing there to keep
-  PendingListHold hold;                // no drain meanwhile: both shift the versions
-  BackupTreeGuard guard;               // nor a restore's from the command line
-  const std::wstring& folder = ChooseBackupFolder();
-  std::wstring target;
-  if (!BackupPathOf(folder, original, &target)) return false;
-  if (SameContent(original, target)) return true;
-  bool foldersMade = false;
-  if (!CreateBackupFolders(target, &foldersMade)) return false;
-  MarkDriveFolder(folder, target, foldersMade);
-  return BackupFile(original, target) == 0;
 }
 
 // Makes the folders on the way to path that are missing: a deleted file's folder may be gone too.
@@ -119,7 +80,7 @@ bool RestoreVersion(const StoredVersion& version, const std::wstring& original, 
   // replaces the current copy, so afterwards version.file would hold other content.
   std::wstring staged;
   if (!TemporaryBeside(original, staged)) return false;
-  if (!WriteVersionTo(version, staged, archives) || !BackUpBeforeRestore(original) || !MoveOver(staged, original)) {
+  if (!WriteVersionTo(version, staged, archives) || !BackUpBeforeRestoring(original) || !MoveOver(staged, original)) {
     const DWORD error = GetLastError();
     DeleteFileW(Plain(staged).c_str());
     RecordHistory(HistoryKind::kRestore, error ? error : ERROR_GEN_FAILURE, 0, original);

@@ -13,12 +13,6 @@ namespace {
 // zip.dll from beside the program only, for one call.
 UniqueModule LoadZipLibrary() { return LoadProgramFolderLibrary("zip.dll"); }
 
-template <typename Fn>
-Fn Export(const UniqueModule& library, WORD ordinal) {
-  if (!library) return nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library.get(), MAKEINTRESOURCEA(ordinal))));
-}
-
 int32_t WINAPI EachMember(const ZipMemberInfo* member, void* context) {
   const auto& each = *static_cast<const std::function<bool(const ZipMemberInfo&)>*>(context);
   return each(*member) ? 1 : 0;
@@ -40,25 +34,23 @@ class LibraryReader : public ArchiveReader {
  public:
   bool List(const std::wstring& archive, const std::function<bool(const ZipMemberInfo&)>& each) override {
     UniqueModule library = LoadZipLibrary();
+    if (ZipExport<ZipListMembersWideFn>(library, kZipListMembersWideOrdinal))
+      return ListMembersWide(library, archive, each);
     void* context = const_cast<std::function<bool(const ZipMemberInfo&)>*>(&each);
-    const ZipMemberCallback callback =
-        Export<ZipCompressWideFn>(library, kZipCompressWideOrdinal) ? EachMember : EachEarlierMember;
-    if (auto list = Export<ZipListMembersWideFn>(library, kZipListMembersWideOrdinal))
-      return list(WidePath(archive).ForPlatform().c_str(), callback, context) == 0;
-    auto list = Export<ZipListMembersFn>(library, kZipListMembersOrdinal);
+    auto list = ZipExport<ZipListMembersFn>(library, kZipListMembersOrdinal);
     std::string ansi;
-    return list && AnsiPath(archive, &ansi) && list(ansi.c_str(), callback, context) == 0;
+    return list && AnsiPath(archive, &ansi) && list(ansi.c_str(), EachEarlierMember, context) == 0;
   }
   bool Extract(const std::wstring& archive, const char* member, const std::wstring& target) override {
     UniqueModule library = LoadZipLibrary();
-    auto extract = Export<ZipExtractMemberFn>(library, kZipExtractMemberOrdinal);
+    auto extract = ZipExport<ZipExtractMemberFn>(library, kZipExtractMemberOrdinal);
     std::string ansiArchive, ansiTarget;
     return extract && AnsiPath(archive, &ansiArchive) && AnsiPath(target, &ansiTarget) &&
            extract(ansiArchive.c_str(), member, ansiTarget.c_str()) == 0;
   }
   bool ExtractRow(const std::wstring& archive, uint32_t row, const std::wstring& target) override {
     UniqueModule library = LoadZipLibrary();
-    auto extract = Export<ZipExtractMemberAtFn>(library, kZipExtractMemberAtOrdinal);
+    auto extract = ZipExport<ZipExtractMemberAtFn>(library, kZipExtractMemberAtOrdinal);
     // The library takes the paths as they are: a long one goes in the long form.
     return extract &&
            extract(WidePath(archive).ForPlatform().c_str(), row, WidePath(target).ForPlatform().c_str()) == 0;
@@ -66,6 +58,16 @@ class LibraryReader : public ArchiveReader {
 };
 
 }  // namespace
+
+bool ListMembersWide(const UniqueModule& library, const std::wstring& archive,
+                     const std::function<bool(const ZipMemberInfo&)>& each) {
+  auto list = ZipExport<ZipListMembersWideFn>(library, kZipListMembersWideOrdinal);
+  if (!list) return false;
+  const ZipMemberCallback callback =
+      ZipExport<ZipCompressWideFn>(library, kZipCompressWideOrdinal) ? EachMember : EachEarlierMember;
+  return list(WidePath(archive).ForPlatform().c_str(), callback,
+              const_cast<std::function<bool(const ZipMemberInfo&)>*>(&each)) == kZipOk;
+}
 
 ArchiveReader& LibraryArchiveReader() {
   static LibraryReader reader;

@@ -8,7 +8,22 @@
 #include <functional>
 #include <string>
 
+#include "handles.h"
 #include "zip_exports.h"
+
+// zip.dll's export of that ordinal, or null (also without a library).
+template <typename Fn>
+Fn ZipExport(const UniqueModule& library, WORD ordinal) {
+  if (!library) return nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library.get(), MAKEINTRESOURCEA(ordinal))));
+}
+
+// Lists archive through library's ordinal 6 (UTF-16 names and rows), each member in this program's
+// record form: a library without ordinal 8 lists the earlier form, which ends before full_name, so
+// only that part is read and full_name is null. False without ordinal 6 or when the archive cannot be
+// read whole.
+bool ListMembersWide(const UniqueModule& library, const std::wstring& archive,
+                     const std::function<bool(const ZipMemberInfo&)>& each);
 
 // Archive access as the versions window needs it; tests put a fake in its place.
 class ArchiveReader {
