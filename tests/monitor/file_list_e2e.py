@@ -28,10 +28,10 @@ class FileListTest(unittest.TestCase):
 
     def setUp(self):
         # Each test starts from an empty list, as a first start: no catch-up of the previous test's files.
-        for name in ("files.log", "watched.log"):
-            path = self.m.prefix.appdata("corvan", name)
-            if os.path.exists(path):
-                os.unlink(path)
+        folder = self.m.prefix.appdata("corvan")
+        for name in os.listdir(folder) if os.path.isdir(folder) else []:
+            if name in ("files.log", "watched.log") or (name.startswith("look-") and name.endswith(".rec")):
+                os.unlink(os.path.join(folder, name))
 
     def tearDown(self):
         self.m.stop()
