@@ -68,8 +68,11 @@ class BackupAllTest(unittest.TestCase):
         done = 0
         for path, size in self.sizes.items():
             copy = copies.get(os.path.join("t", os.path.relpath(path, self.m.drive)).lower())
-            if copy and os.path.getsize(copy) == size and int(os.path.getmtime(copy)) == int(os.path.getmtime(path)):
-                done += 1
+            try:
+                if copy and os.path.getsize(copy) == size and int(os.path.getmtime(copy)) == int(os.path.getmtime(path)):
+                    done += 1
+            except FileNotFoundError:
+                pass  # a copy moving aside into its versions while we look: counted at the next look
         return done
 
     def marker(self):
