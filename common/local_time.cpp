@@ -14,6 +14,17 @@ std::string LocalDateTimeText(const FILETIME& utc) {
   return std::string(date) + " " + time;
 }
 
+FILETIME MemberWrittenTime(const ZipMemberInfo& member) {
+  FILETIME utc{};
+  if (member.write_time != 0) {
+    utc.dwLowDateTime = static_cast<DWORD>(member.write_time);
+    utc.dwHighDateTime = static_cast<DWORD>(member.write_time >> 32);
+    return utc;
+  }
+  MomentOfDosTime(member.dos_time, &utc);
+  return utc;
+}
+
 bool MomentOfDosTime(uint32_t dosTime, FILETIME* utc) {
   FILETIME local;
   SYSTEMTIME wall, universal;

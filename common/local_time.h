@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "zip_exports.h"
+
 // False when the moment has no local time (out of range).
 bool LocalTimeOf(const FILETIME& utc, SYSTEMTIME* local);
 
@@ -18,3 +20,6 @@ std::string LocalDateTimeText(const FILETIME& utc);
 // force then (not now, as LocalTimeOf takes it). The moment of a member's (DOS date << 16) | DOS time;
 // false when it names none.
 bool MomentOfDosTime(uint32_t dosTime, FILETIME* utc);
+
+// An archive member's last-write time: its exact one where it carries one, else its DOS time.
+FILETIME MemberWrittenTime(const ZipMemberInfo& member);

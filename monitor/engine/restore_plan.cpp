@@ -66,18 +66,6 @@ bool IsWritersOwn(const std::wstring& name) {
          ComparePathsIgnoringCase(name.substr(name.size() - 4), L".tmp") == 0;
 }
 
-// The member's exact time where it carries one, else its DOS time (two-second steps, local time).
-FILETIME WrittenOf(const ZipMemberInfo& member) {
-  FILETIME utc{};
-  if (member.write_time != 0) {
-    utc.dwLowDateTime = static_cast<DWORD>(member.write_time);
-    utc.dwHighDateTime = static_cast<DWORD>(member.write_time >> 32);
-    return utc;
-  }
-  MomentOfDosTime(member.dos_time, &utc);
-  return utc;
-}
-
 int Rank(RestorePlace place) { return static_cast<int>(place); }
 
 class CatalogBuilder {
@@ -244,7 +232,7 @@ class CatalogBuilder {
     s.place = RestorePlace::kArchived;
     s.file = archive;
     s.row = member.index;
-    s.written = WrittenOf(member);
+    s.written = MemberWrittenTime(member);
     s.size = member.size64 ? member.size64 : member.size;
     // The record of the file's folder in the live tree says whose version a name is, where it has one.
     if (VersionRecord* record = LiveRecord(backupRoot + L"\\" + FolderOf(name))) {

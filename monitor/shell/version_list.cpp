@@ -91,18 +91,6 @@ std::wstring ArchivedName(const ZipMemberInfo& member) {
   return name;
 }
 
-// The member's exact time where it carries one, else its DOS time (two-second steps, local time).
-FILETIME WrittenOf(const ZipMemberInfo& member) {
-  FILETIME utc{};
-  if (member.write_time != 0) {
-    utc.dwLowDateTime = static_cast<DWORD>(member.write_time);
-    utc.dwHighDateTime = static_cast<DWORD>(member.write_time >> 32);
-    return utc;
-  }
-  MomentOfDosTime(member.dos_time, &utc);
-  return utc;
-}
-
 void AddArchived(std::vector<StoredVersion>& out, const std::wstring& archive, const std::wstring& relative,
                  const std::wstring& original, ArchiveReader& archives) {
   // The member names this file can have: its own, and those of its numbered versions, except names
@@ -134,7 +122,7 @@ void AddArchived(std::vector<StoredVersion>& out, const std::wstring& archive, c
       // Rows come with the wide names; a long name's row only with its whole name.
       v.row = member.wide_name[0] || member.full_name ? static_cast<int64_t>(member.index) : -1;
       v.number = candidate.second;
-      v.written = WrittenOf(member);
+      v.written = MemberWrittenTime(member);
       v.size = member.size;
       v.readable = member.method == 0 || member.method == 8;
       out.push_back(v);
